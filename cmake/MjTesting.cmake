@@ -1,0 +1,70 @@
+# Test, fuzz and benchmark helpers shared by every folder.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Every test program runs through scripts/test-env, which sets offscreen Qt,
+# dummy sound and the sanitizer options, so a test run by hand through it
+# sees what ctest gives it.
+set(MJ_TEST_ENV ${CMAKE_SOURCE_DIR}/scripts/test-env)
+
+# An Xvfb on a display it picks itself, for the tests labelled x11.
+add_test(NAME xvfb_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-fixture start ${CMAKE_BINARY_DIR}/xvfb)
+add_test(NAME xvfb_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-fixture stop ${CMAKE_BINARY_DIR}/xvfb)
+set_tests_properties(xvfb_start PROPERTIES FIXTURES_SETUP xvfb LABELS x11)
+set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP xvfb LABELS x11)
+
+# mj_add_tests(NAME exe DIR dir LIBS libs... [QT] [X11])
+# Builds every .cpp of DIR into one GoogleTest program. QT gives it a main that
+# owns a QApplication; X11 runs it under the Xvfb fixture with the label x11.
+function(mj_add_tests)
+  cmake_parse_arguments(T "QT;X11" "NAME;DIR" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
+  add_executable(${T_NAME} ${sources})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock)
+  if(T_QT OR T_X11)
+    target_link_libraries(${T_NAME} PRIVATE mj_qt_test_main)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
+  endif()
+  set(launcher ${MJ_TEST_ENV})
+  set(extra)
+  if(T_X11)
+    list(APPEND launcher --x11 ${CMAKE_BINARY_DIR}/xvfb)
+    set(extra LABELS x11 FIXTURES_REQUIRED xvfb)
+  endif()
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  gtest_discover_tests(${T_NAME} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 ${extra})
+endfunction()
+
+# mj_add_fuzz(NAME target SOURCE file LIBS libs...)
+# Called from fuzz/<target>/CMakeLists.txt. The corpus/ folder beside it is
+# replayed as an ordinary test in every build; with MJ_FUZZ the same source
+# also builds as a libFuzzer program.
+function(mj_add_fuzz)
+  cmake_parse_arguments(F "" "NAME;SOURCE" "LIBS" ${ARGN})
+  if(MJ_FUZZ)
+    add_executable(fuzz_${F_NAME} ${F_SOURCE})
+    target_compile_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS})
+  endif()
+  add_executable(replay_${F_NAME} ${F_SOURCE} ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  target_link_libraries(replay_${F_NAME} PRIVATE ${F_LIBS})
+  add_test(NAME fuzz_replay_${F_NAME}
+    COMMAND ${MJ_TEST_ENV} $<TARGET_FILE:replay_${F_NAME}> ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
+  set_tests_properties(fuzz_replay_${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()
+
+# mj_add_bench(NAME exe SOURCES files... LIBS libs...)
+# Benchmarks build in every preset so they never rot; only scripts/bench runs them.
+function(mj_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT MJ_BENCH)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY MJ_BENCHMARKS ${B_NAME})
+endfunction()
