@@ -3,6 +3,7 @@
 // files res/sound/<id>.wav in the program directory. A lookup answers the
 // file's bytes, or nothing when the type is not "SOUND" (in any case) or the
 // file is missing, unreadable or oversized.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,11 +12,12 @@
 
 namespace platform {
 
-// Ids the program ships.
-constexpr uint32_t kFirstTableSoundId = 29000;
-constexpr uint32_t kLastTableSoundId = 29015;
-constexpr uint32_t kFirstButtonSoundId = 29100;
-constexpr uint32_t kLastButtonSoundId = 29108;
+// The ids the program ships, as {first, last} ranges.
+struct SoundIdRange {
+    uint32_t dwFirst;
+    uint32_t dwLast;
+};
+inline constexpr std::array<SoundIdRange, 2> kBuiltInSoundIds { { { 29000, 29015 }, { 29100, 29108 } } };
 
 // The built-in sounds are clicks and short table effects of a few kilobytes;
 // the cap keeps a damaged or foreign file from being read whole.
