@@ -43,11 +43,23 @@ public:
     std::vector<std::thread::id> m_threads;
 };
 
-// A widget that is also a target and counts its paints.
+// A widget that is also a target; it repaints on every message, as a dialog
+// does when it is handed a new text, and counts its paints.
 class RecordingWidget : public QWidget, public RecordingTarget {
 public:
     explicit RecordingWidget(QWidget *pParent = nullptr) : QWidget(pParent), RecordingTarget(this) {}
+
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam,
+                      std::unique_ptr<MessagePayload> payload) override
+    {
+        m_nPaintsAtMessage = m_nPaints;
+        update();
+        return RecordingTarget::OnMessage(message, wParam, lParam, std::move(payload));
+    }
+    bool HasRepaintedSinceMessage() const { return !m_log.empty() && m_nPaints > m_nPaintsAtMessage; }
+
     int m_nPaints = 0;
+    int m_nPaintsAtMessage = 0;
 
 protected:
     void paintEvent(QPaintEvent *) override { ++m_nPaints; }
