@@ -9,9 +9,6 @@
 
 namespace engine {
 
-// UTF-8 to GBK for the literals of this folder.
-std::string ScriptGbk(std::u8string_view text);
-
 // Replaces each "%s" of the pattern, in order, by the next argument; bytes of
 // the arguments are never read as a pattern.
 std::string FormatScriptText(std::string_view pattern, std::initializer_list<std::string_view> args);

@@ -8,11 +8,12 @@
 #include "engine/script/ScriptHost.h"
 #include "engine/script/ScriptReading.h"
 #include "engine/script/ScriptWords.h"
+#include "platform/GbkText.h"
 
 namespace engine {
 namespace {
 
-std::string G(std::u8string_view text) { return ScriptGbk(text); }
+std::string G(std::u8string_view text) { return platform::Gbk(text); }
 
 // Indented compiled lines from UTF-8 statements.
 std::string Lines(std::initializer_list<std::u8string_view> statements)

@@ -6,11 +6,12 @@
 
 #include "engine/script/ScriptHost.h"
 #include "engine/script/ScriptWords.h"
+#include "platform/GbkText.h"
 
 namespace engine {
 namespace {
 
-std::string G(std::u8string_view text) { return ScriptGbk(text); }
+std::string G(std::u8string_view text) { return platform::Gbk(text); }
 
 struct FakeLink : ScriptHostLink {
     void ShowPopupText(const std::string &text) override { vecPopups.push_back(text); }
