@@ -1,0 +1,101 @@
+#pragma once
+// The engine's script interpreter: keeps the scripts loaded from script
+// resources, runs instances of them statement by statement, resolves the
+// calls they make (built-in libraries, a derived host's own functions, then
+// other loaded scripts), suspends and resumes instances that wait, and shows
+// every failure as a popup text. Engine thread only.
+//
+// Messages that resume or start an instance carry its run id, never a
+// pointer: a run id is never reused, so a message for an instance that has
+// ended or failed in the meantime finds nothing and is dropped.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/script/ScriptCompiler.h"
+#include "engine/script/ScriptRecord.h"
+#include "engine/script/ScriptValue.h"
+
+namespace engine {
+
+// What the host needs of the engine around it.
+class ScriptHostLink {
+public:
+    virtual ~ScriptHostLink() = default;
+    // Shows a text in the engine's markup as a popup on the game screen.
+    virtual void ShowPopupText(const std::string &text) = 0;
+    // Queues a message for the host's own control; it comes back through
+    // ScriptHost::HandleMessage from the engine's message pump.
+    virtual void QueueHostMessage(uint32_t nCommand, uint32_t nRunId) = 0;
+};
+
+class ScriptHost {
+public:
+    // Engine messages addressed to the host's control.
+    static constexpr uint32_t kMessageResume = 131;
+    static constexpr uint32_t kMessageStartParallel = 132;
+    // Library bits; the base library is always on.
+    static constexpr uint8_t kLibraryCreation = 1;
+    static constexpr uint8_t kLibraryEntity = 2;
+    static constexpr uint8_t kLibraryResource = 4;
+    // Runs nested through calls between scripts (and a script starting
+    // itself without a wait) stop here instead of exhausting the stack.
+    static constexpr uint32_t kMaxRunDepth = 64;
+    // Positions in compiled text are 32-bit; no real script comes near this.
+    static constexpr size_t kMaxCompiledBytes = 16u << 20;
+
+    explicit ScriptHost(ScriptHostLink &link) : m_link(link) {}
+    virtual ~ScriptHost() = default;
+    ScriptHost(const ScriptHost &) = delete;
+    ScriptHost &operator=(const ScriptHost &) = delete;
+
+    // Number of blocks read (duplicates included), or -1 when a block fails
+    // to compile or has no valid header; blocks read before stay loaded.
+    int32_t LoadScripts(std::string_view text);
+    CompileResult CompileScript(std::string_view block);
+
+    uint32_t StartScript(const std::string &name, std::string_view arguments);
+    virtual uint32_t RunScript(ScriptRecord *pRecord);
+    virtual uint32_t CallFunction(ScriptRecord *pCaller);
+    // The built-in libraries; none yet, so every name is unknown here.
+    virtual uint32_t CallBuiltin(ScriptRecord *pCaller);
+    virtual uint32_t CallOwnFunction(ScriptRecord *pCaller);
+    virtual void ReportError(const std::string &text);
+    virtual uint32_t ReportCallFailure(ScriptRecord *pCaller, uint32_t nCode);
+
+    // 0: consumed; 1: not a message of the host.
+    int HandleMessage(uint32_t nCommand, uint32_t nRunId);
+
+    void EnableCreationLibrary() { m_nLibraryMask |= kLibraryCreation; }
+    void EnableEntityLibrary() { m_nLibraryMask |= kLibraryEntity; }
+    void EnableResourceLibrary() { m_nLibraryMask |= kLibraryResource; }
+    uint8_t GetLibraryMask() const { return m_nLibraryMask; }
+
+    uint32_t GetLoadedScriptCount() const { return static_cast<uint32_t>(m_mapLoaded.size()); }
+    uint32_t GetRunningScriptCount() const { return static_cast<uint32_t>(m_mapRunning.size()); }
+    const ScriptRecord *FindLoadedScript(const std::string &name) const;
+    ScriptRecord *FindRunningScript(uint32_t nRunId);
+    ScriptVariables &GetGlobals() { return m_mapGlobals; }
+    uint32_t NextRunId() { return ++m_nRunIdCounter; }
+
+private:
+    ScriptRecord *CreateInstance(const ScriptRecord &templ);
+    void RemoveInstance(uint32_t nRunId);
+    uint32_t FailInstance(uint32_t nRunId);
+    uint32_t EndInstance(uint32_t nRunId);
+    uint32_t StepUntilBlocked(uint32_t nRunId);
+
+    ScriptHostLink &m_link;
+    uint8_t m_nLibraryMask = 0;
+    uint32_t m_nRunIdCounter = 0;
+    uint32_t m_nRunDepth = 0;
+    std::map<std::string, ScriptRecord> m_mapLoaded;
+    std::map<uint32_t, std::unique_ptr<ScriptRecord>> m_mapRunning;  // by run id, so in start order
+    ScriptVariables m_mapGlobals;
+    ScriptCompiler m_compiler;
+};
+
+}  // namespace engine

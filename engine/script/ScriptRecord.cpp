@@ -1,0 +1,630 @@
+#include "engine/script/ScriptRecord.h"
+
+#include <algorithm>
+
+#include "engine/script/ScriptReading.h"
+#include "engine/script/ScriptWords.h"
+
+namespace engine {
+
+namespace {
+
+std::string_view TrimSpaces(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+bool IsQuoted(std::string_view item) { return item.size() >= 2 && item.front() == '"' && item.back() == '"'; }
+
+}  // namespace
+
+bool IsScriptTrue(const ScriptValue &value) { return value.ToBool() != 0; }
+
+void ScriptRecord::SetSource(std::string strText, ScriptVariables *pGlobals)
+{
+    m_strText = std::move(strText);
+    m_nPosition = 0;
+    m_nStatus = 0;
+    m_pGlobals = pGlobals;
+}
+
+// The parentheses must stand in the header statement itself, not anywhere
+// further down the script.
+bool ScriptRecord::ParseHeader()
+{
+    const ScriptWords &words = GetScriptWords();
+    size_t nWord = m_strText.find(words.strBegin);
+    if (nWord == std::string::npos)
+        return false;
+    ScriptRead name = ReadName(m_strText, nWord + words.strBegin.size(), m_strError);
+    if (!name.bOk)
+        return false;
+    if (name.strText.empty()) {
+        m_strError = words.msgEmptyScriptName;
+        return false;
+    }
+    size_t nHeaderEnd = FindUnquotedByte(m_strText, nWord, ';');
+    size_t nOpen = m_strText.find('(', name.nEnd);
+    if (nOpen >= nHeaderEnd)
+        return false;
+    size_t nClose = m_strText.find(')', nOpen);
+    if (nClose >= nHeaderEnd)
+        return false;
+    m_strName = name.strText;
+    return true;
+}
+
+uint32_t ScriptRecord::Step()
+{
+    if (m_nPosition >= m_strText.size()) {
+        m_nStatus = kScriptEnded;
+        return kScriptEnded;
+    }
+    if (m_nStatus == kScriptSuspend || m_nStatus == kScriptEnded)
+        return m_nStatus;
+    m_nStatus = kScriptContinue;
+    ScriptRead word = ReadKeyword(m_strText, m_nPosition);
+    m_nPosition = static_cast<uint32_t>(word.nEnd);
+    return RunWord(word.strText);
+}
+
+uint32_t ScriptRecord::RunWord(const std::string &word)
+{
+    const ScriptWords &w = GetScriptWords();
+    if (word.empty()) {
+        // A ";" left alone: step past the line's carriage return too.
+        m_nPosition = static_cast<uint32_t>(std::min<size_t>(m_nPosition + 1, m_strText.size()));
+        return kScriptContinue;
+    }
+    if (word == w.strVariable || word == w.strGlobal)
+        return RunVariable(word == w.strGlobal);
+    if (word == w.strBind)
+        return RunBindList();
+    if (word == w.strPush)
+        return RunPushList();
+    if (word == w.strOperate)
+        return RunOperate();
+    if (word == w.strFunction)
+        return RunFunction();
+    if (word == w.strLabel)
+        return RunLabel();
+    if (word == w.strJump)
+        return RunJump();
+    if (word == w.strMatch)
+        return RunMatch();
+    if (word == w.strBegin)
+        return RunHeader();
+    if (word == w.strEnd || word == w.strReturn) {
+        m_nStatus = 0;
+        m_nPosition = 0;
+        return kScriptEnded;
+    }
+    if (word == w.strInterpreter)
+        return RunInterpreter();
+    if (word == w.strIf || word == w.strOr)
+        return RunCondition(w.msgIfBraces);
+    if (word == w.strElse)
+        return RunElse();
+    if (word == w.strWhileStart)
+        return PushBlock(m_nPosition) ? kScriptContinue : kScriptFailed;
+    if (word == w.strWhile)
+        return RunLoopCondition(w.msgWhileBraces);
+    if (word == w.strForIf)
+        return RunLoopCondition(w.msgIfBraces);
+    if (word == w.strForStart)
+        return RunForStart();
+    if (word == w.strForBegin || word == w.strMatchEnd)
+        return kScriptContinue;  // the end of a 匹配 reached by a case that ran on: nothing to do
+    if (word == "{")
+        return RunOpenBrace();
+    if (word == "}")
+        return RunCloseBrace();
+    if (word == w.strBreak)
+        return RunBreak();
+    if (word == w.strParallel) {
+        ++m_nParallelCount;
+        return kScriptContinue;
+    }
+    const std::pair<const std::string *, ScriptDefaultType> types[] = {
+        {&w.strDefaultType, ScriptDefaultType::Automatic}, {&w.strInteger, ScriptDefaultType::Integer},
+        {&w.strHandle, ScriptDefaultType::Unsigned},       {&w.strDecimal, ScriptDefaultType::Double},
+        {&w.strCharacter, ScriptDefaultType::Text},
+    };
+    for (const auto &[pWord, eType] : types) {
+        if (word == *pWord) {
+            m_eDefaultType = eType;
+            return kScriptContinue;
+        }
+    }
+    return Fail(FormatScriptText(w.msgUnknownWord, {word}));
+}
+
+uint32_t ScriptRecord::Fail(std::string strError)
+{
+    m_strError = std::move(strError);
+    return kScriptFailed;
+}
+
+void ScriptRecord::SkipStatement()
+{
+    size_t nSemicolon = FindUnquotedByte(m_strText, m_nPosition, ';');
+    m_nPosition = static_cast<uint32_t>(std::min(nSemicolon + 1, m_strText.size()));
+}
+
+uint32_t ScriptRecord::RunVariable(bool bGlobal)
+{
+    ScriptRead name = ReadPrefix(m_strText, m_nPosition, m_strError);
+    if (!name.bOk)
+        return kScriptFailed;
+    ScriptRead text = ReadSuffix(m_strText, name.nEnd, m_strError);
+    if (!text.bOk)
+        return kScriptFailed;
+    m_nPosition = static_cast<uint32_t>(text.nEnd);
+    if (!bGlobal) {
+        SetLocal(name.strText, ScriptValue::FromText(text.strText));
+        return kScriptContinue;
+    }
+    if (m_pGlobals == nullptr)
+        return kScriptContinue;
+    if (m_pGlobals->count(name.strText) != 0)
+        return Fail(FormatScriptText(GetScriptWords().msgGlobalTwice, {m_strName, name.strText}));
+    (*m_pGlobals)[name.strText] = ScriptValue::FromText(text.strText);
+    return kScriptContinue;
+}
+
+// Binds names from the position: value i of the stack to the i-th name.
+uint32_t ScriptRecord::RunBindList()
+{
+    size_t i = m_nPosition;
+    size_t nIndex = 0;
+    bool bHaveName = false;
+    while (i < m_strText.size() && m_strText[i] != ';' && m_strText[i] != ')') {
+        if (m_strText[i] == ',') {
+            if (!bHaveName)
+                return Fail(GetScriptWords().msgEmptyParameterName);
+            ++nIndex;
+            bHaveName = false;
+            ++i;
+            continue;
+        }
+        if (IsScriptSeparator(m_strText[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < m_strText.size() && !IsScriptSeparator(m_strText[j]))
+            ++j;
+        if (!bHaveName && !BindParameter(nIndex, m_strText.substr(i, j - i)))
+            return kScriptFailed;
+        bHaveName = true;
+        i = j;
+    }
+    SkipStatement();
+    return kScriptContinue;
+}
+
+uint32_t ScriptRecord::RunPushList()
+{
+    ClearValues();
+    size_t nEnd = FindUnquotedByte(m_strText, m_nPosition, ';');
+    std::string_view list = std::string_view(m_strText).substr(m_nPosition, nEnd - m_nPosition);
+    size_t nStart = 0;
+    for (;;) {
+        size_t nComma = FindUnquotedByte(list, nStart, ',');
+        bool bLast = nComma >= list.size();
+        std::string_view item = TrimSpaces(list.substr(nStart, nComma - nStart));
+        while (!item.empty() && IsScriptBlank(item.front()))
+            item.remove_prefix(1);
+        if (!IsQuoted(item)) {
+            size_t i = 0;
+            while (i < item.size() && IsScriptSeparator(item[i]))
+                ++i;
+            size_t j = i;
+            while (j < item.size() && !IsScriptSeparator(item[j]))
+                ++j;
+            item = item.substr(i, j - i);
+        }
+        if (!item.empty())
+            PushArgument(item);
+        else if (!bLast)
+            PushValue(ScriptValue());
+        if (bLast)
+            break;
+        nStart = nComma + 1;
+    }
+    m_nPosition = static_cast<uint32_t>(std::min(nEnd + 1, m_strText.size()));
+    return kScriptContinue;
+}
+
+ScriptValue ScriptRecord::TypedOperand(const ScriptValue &value) const
+{
+    ScriptValue typed = value;
+    switch (m_eDefaultType) {
+    case ScriptDefaultType::Automatic:
+        typed.DetectType();
+        break;
+    case ScriptDefaultType::Integer:
+        typed.SetType(ScriptValue::kTypeInt);
+        break;
+    case ScriptDefaultType::Unsigned:
+        typed.SetType(ScriptValue::kTypeUnsigned);
+        break;
+    case ScriptDefaultType::Double:
+        typed.SetType(ScriptValue::kTypeDouble);
+        break;
+    case ScriptDefaultType::Text:
+        typed.SetType(ScriptValue::kTypeText);
+        break;
+    }
+    return typed;
+}
+
+uint32_t ScriptRecord::RunOperate()
+{
+    if (m_vecValues.size() < 2)
+        return Fail(FormatScriptText(GetScriptWords().msgTooFewOperands, {m_strText.substr(m_nPosition)}));
+    ScriptRead op = ReadSuffix(m_strText, m_nPosition, m_strError);
+    if (!op.bOk)
+        return kScriptFailed;
+    m_nPosition = static_cast<uint32_t>(op.nEnd);
+    ScriptValue l = TypedOperand(m_vecValues[0]);
+    ScriptValue r = TypedOperand(m_vecValues[1]);
+    ClearValues();
+    const std::string &o = op.strText;
+    ScriptValue result;
+    if (o == "+")
+        result = ScriptValueAdd(l, r);
+    else if (o == "-")
+        result = ScriptValueSub(l, r);
+    else if (o == "*")
+        result = ScriptValueMul(l, r);
+    else if (o == "/")
+        result = ScriptValueDiv(l, r);
+    else if (o == "%") {
+        // A remainder by 0 (or of INT_MIN by -1) is 0 rather than a trap.
+        int32_t nLeft = l.ToInt();
+        int32_t nRight = r.ToInt();
+        result = ScriptValue::FromInt(nRight == 0 || nRight == -1 ? 0 : nLeft % nRight);
+    } else if (o == ">")
+        result = ScriptValue::FromBool(l.ToInt() > r.ToInt());
+    else if (o == ">=")
+        result = ScriptValue::FromBool(ScriptValueGreaterOrEqual(l, r));
+    else if (o == "<")
+        result = ScriptValue::FromBool(ScriptValueLess(l, r));
+    else if (o == "<=")
+        result = ScriptValue::FromBool(ScriptValueLess(l, r) || ScriptValueEqual(l, r));
+    else if (o == "==")
+        result = ScriptValue::FromBool(ScriptValueEqual(l, r));
+    else if (o == "!=")
+        result = ScriptValue::FromBool(ScriptValueNotEqual(l, r));
+    else if (o == "&&")
+        result = ScriptValue::FromBool(IsScriptTrue(l) && IsScriptTrue(r));
+    else if (o == "||")
+        result = ScriptValue::FromBool(IsScriptTrue(l) || IsScriptTrue(r));
+    else if (o == "&")
+        result = ScriptValue::FromUnsigned(static_cast<uint32_t>(l.ToInt()) & static_cast<uint32_t>(r.ToInt()));
+    else if (o == "|")
+        result = ScriptValue::FromUnsigned(static_cast<uint32_t>(l.ToInt()) | static_cast<uint32_t>(r.ToInt()));
+    else
+        return Fail(FormatScriptText(GetScriptWords().msgUnknownOperator, {o}));
+    PushValue(result);
+    return kScriptContinue;
+}
+
+uint32_t ScriptRecord::RunFunction()
+{
+    ScriptRead name = ReadPrefix(m_strText, m_nPosition, m_strError);
+    if (!name.bOk)
+        return kScriptFailed;
+    m_nPosition = static_cast<uint32_t>(name.nEnd);
+    m_strCalledName = name.strText;
+    if (!m_strCalledName.empty() && m_strCalledName[0] == '@')
+        m_strCalledName = GetValue(m_strCalledName.substr(1)).Text();
+    m_nStatus = kScriptCallRequested;
+    return kScriptCallRequested;
+}
+
+uint32_t ScriptRecord::RunLabel()
+{
+    ScriptRead name = ReadPrefix(m_strText, m_nPosition, m_strError);
+    if (!name.bOk)
+        return kScriptFailed;
+    m_nPosition = static_cast<uint32_t>(name.nEnd);
+    SetLocal(name.strText, ScriptValue::FromUnsigned(m_nPosition));
+    return kScriptContinue;
+}
+
+uint32_t ScriptRecord::RunJump()
+{
+    ScriptRead name = ReadPrefix(m_strText, m_nPosition, m_strError);
+    if (!name.bOk)
+        return kScriptFailed;
+    m_nPosition = static_cast<uint32_t>(name.nEnd);
+    const ScriptValue *pLabel = FindLocal(name.strText);
+    if (pLabel == nullptr)
+        return kScriptContinue;
+    m_nBlockCount = 0;
+    // A label is any local: a target outside the text ends the script.
+    uint32_t nTarget = static_cast<uint32_t>(pLabel->ToInt());
+    m_nPosition = static_cast<uint32_t>(std::min<size_t>(nTarget, m_strText.size()));
+    return kScriptContinue;
+}
+
+uint32_t ScriptRecord::RunMatch()
+{
+    const ScriptWords &w = GetScriptWords();
+    ScriptRead name = ReadPrefix(m_strText, m_nPosition, m_strError);
+    if (!name.bOk)
+        return kScriptFailed;
+    m_nPosition = static_cast<uint32_t>(name.nEnd);
+    ScriptValue value = GetValue(name.strText);
+    if (value.GetType() == ScriptValue::kTypeNone)
+        return Fail(w.msgMatchNothing);
+    size_t nEndWord = m_strText.find(w.strMatchEnd, m_nPosition);
+    if (nEndWord == std::string::npos)
+        return Fail(w.msgMatchWithoutEnd);
+    size_t nMatchEnd = std::min(nEndWord + w.strMatchEnd.size() + 1, m_strText.size());
+    size_t nCase = m_strText.find(w.strLabel + " " + value.Text(), m_nPosition);
+    if (nCase != std::string::npos && nCase < nMatchEnd)
+        nMatchEnd = std::min(FindUnquotedByte(m_strText, nCase, ';') + 1, m_strText.size());
+    m_nPosition = static_cast<uint32_t>(nMatchEnd);
+    return kScriptContinue;
+}
+
+uint32_t ScriptRecord::RunHeader()
+{
+    ScriptRead name = ReadName(m_strText, m_nPosition, m_strError);
+    if (!name.bOk)
+        return kScriptFailed;
+    if (name.strText.empty())
+        return Fail(GetScriptWords().msgEmptyScriptName);
+    m_nPosition = static_cast<uint32_t>(name.nEnd);
+    return RunBindList();
+}
+
+uint32_t ScriptRecord::RunInterpreter()
+{
+    ScriptRead version = ReadSuffix(m_strText, m_nPosition, m_strError);
+    if (!version.bOk)
+        return kScriptFailed;
+    m_nPosition = static_cast<uint32_t>(version.nEnd);
+    if (ParseScriptDouble(version.strText) > 1.0)
+        return Fail(GetScriptWords().msgVersionTooHigh);
+    return kScriptContinue;
+}
+
+bool ScriptRecord::ReadOperand(std::string &out)
+{
+    ScriptRead name = ReadSuffix(m_strText, m_nPosition, m_strError);
+    if (!name.bOk)
+        return false;
+    m_nPosition = static_cast<uint32_t>(name.nEnd);
+    out = name.strText;
+    return true;
+}
+
+uint32_t ScriptRecord::RunCondition(const std::string &brokenMessage)
+{
+    std::string name;
+    if (!ReadOperand(name))
+        return kScriptFailed;
+    if (IsScriptTrue(GetValue(name)))
+        return kScriptContinue;
+    return SkipNextBlock(brokenMessage);
+}
+
+uint32_t ScriptRecord::RunElse()
+{
+    if (m_vecValues.empty())
+        return Fail(FormatScriptText(GetScriptWords().msgElseWithoutCondition, {m_strText.substr(m_nPosition)}));
+    bool bTrue = IsScriptTrue(m_vecValues.back());
+    PopValue();
+    return bTrue ? SkipNextBlock(GetScriptWords().msgElseBraces) : kScriptContinue;
+}
+
+uint32_t ScriptRecord::RunLoopCondition(const std::string &brokenMessage)
+{
+    std::string name;
+    if (!ReadOperand(name))
+        return kScriptFailed;
+    if (IsScriptTrue(GetValue(name)))
+        return kScriptContinue;
+    return LeaveLoop(brokenMessage);
+}
+
+uint32_t ScriptRecord::RunForStart()
+{
+    if (!PushBlock(m_nPosition))
+        return kScriptFailed;
+    const std::string &begin = GetScriptWords().strForBegin;
+    size_t nBegin = m_strText.find(begin, m_nPosition);
+    m_nPosition = static_cast<uint32_t>(nBegin == std::string::npos ? m_strText.size() : nBegin + begin.size());
+    return kScriptContinue;
+}
+
+uint32_t ScriptRecord::RunOpenBrace()
+{
+    if (!PushBlock(0))
+        return kScriptFailed;
+    SkipStatement();
+    return kScriptContinue;
+}
+
+uint32_t ScriptRecord::RunCloseBrace()
+{
+    if (m_nBlockCount == 0)
+        return Fail(GetScriptWords().msgUnmatchedRightBrace);
+    uint32_t nTop = m_arrBlocks[m_nBlockCount - 1];
+    if (nTop != 0) {
+        m_nPosition = nTop;
+        return kScriptContinue;
+    }
+    ClearValues();
+    PushValue(ScriptValue::FromText("TRUE"));
+    --m_nBlockCount;
+    return kScriptContinue;
+}
+
+uint32_t ScriptRecord::RunBreak()
+{
+    if (m_nBlockCount == 0)
+        return kScriptContinue;
+    const size_t nStart = m_nPosition;
+    int nCount = 0;
+    bool bQuoted = false;
+    for (size_t i = nStart; i < m_strText.size(); ++i) {
+        char ch = m_strText[i];
+        if (ch == '"')
+            bQuoted = !bQuoted;
+        if (bQuoted || ch == '"')
+            continue;
+        if (ch == '{') {
+            ++nCount;
+            continue;
+        }
+        if (ch != '}' || --nCount > 0)
+            continue;
+        // Plain blocks inside the loop close on the way out; the loop's entry ends the scan.
+        uint32_t nTop = m_nBlockCount > 0 ? m_arrBlocks[m_nBlockCount - 1] : 1;
+        if (m_nBlockCount > 0)
+            --m_nBlockCount;
+        if (nTop != 0 || m_nBlockCount == 0) {
+            m_nPosition = static_cast<uint32_t>(i + 1);
+            return kScriptContinue;
+        }
+        nCount = 0;
+    }
+    return Fail(FormatScriptText(GetScriptWords().msgBreakFailed, {m_strText.substr(nStart)}));
+}
+
+uint32_t ScriptRecord::SkipNextBlock(const std::string &brokenMessage)
+{
+    int nDepth = 0;
+    bool bSeenOpen = false;
+    bool bQuoted = false;
+    for (size_t i = m_nPosition; i < m_strText.size(); ++i) {
+        char ch = m_strText[i];
+        if (ch == '"')
+            bQuoted = !bQuoted;
+        if (bQuoted || ch == '"')
+            continue;
+        if (ch == '{') {
+            ++nDepth;
+            bSeenOpen = true;
+        } else if (ch == '}' && bSeenOpen && --nDepth == 0) {
+            m_nPosition = static_cast<uint32_t>(std::min(FindUnquotedByte(m_strText, i + 1, ';') + 1, m_strText.size()));
+            return kScriptContinue;
+        }
+    }
+    return Fail(FormatScriptText(brokenMessage, {}));
+}
+
+// The loop's own "{" is not in the compiled text: the body ends at the first
+// "}" not opened after the position.
+uint32_t ScriptRecord::LeaveLoop(const std::string &brokenMessage)
+{
+    int nDepth = 0;
+    bool bQuoted = false;
+    for (size_t i = m_nPosition; i < m_strText.size(); ++i) {
+        char ch = m_strText[i];
+        if (ch == '"')
+            bQuoted = !bQuoted;
+        if (bQuoted || ch == '"')
+            continue;
+        if (ch == '{') {
+            ++nDepth;
+        } else if (ch == '}' && nDepth-- == 0) {
+            m_nPosition = static_cast<uint32_t>(std::min(FindUnquotedByte(m_strText, i + 1, ';') + 1, m_strText.size()));
+            if (m_nBlockCount > 0)
+                --m_nBlockCount;
+            return kScriptContinue;
+        }
+    }
+    return Fail(FormatScriptText(brokenMessage, {}));
+}
+
+void ScriptRecord::PushList(std::string_view text)
+{
+    if (text.empty())
+        return;
+    size_t nStart = 0;
+    for (;;) {
+        size_t nComma = FindUnquotedByte(text, nStart, ',');
+        std::string_view piece = TrimSpaces(text.substr(nStart, nComma - nStart));
+        if (nComma >= text.size()) {
+            if (!piece.empty())
+                PushValue(ScriptValue::FromText(std::string(piece)));
+            return;
+        }
+        PushValue(ScriptValue::FromText(std::string(piece)));
+        nStart = nComma + 1;
+    }
+}
+
+std::string ScriptRecord::JoinValues() const
+{
+    std::string joined;
+    for (size_t i = 0; i < m_vecValues.size(); ++i) {
+        if (i > 0)
+            joined += ',';
+        joined += m_vecValues[i].Text();
+    }
+    return joined;
+}
+
+const ScriptValue *ScriptRecord::FindLocal(const std::string &name) const
+{
+    auto it = m_mapLocals.find(name);
+    return it == m_mapLocals.end() ? nullptr : &it->second;
+}
+
+ScriptValue ScriptRecord::GetValue(const std::string &name) const
+{
+    if (const ScriptValue *pLocal = FindLocal(name))
+        return *pLocal;
+    if (m_pGlobals != nullptr) {
+        auto it = m_pGlobals->find(name);
+        if (it != m_pGlobals->end())
+            return it->second;
+    }
+    return ScriptValue::FromText(name);
+}
+
+void ScriptRecord::PushArgument(std::string_view item)
+{
+    if (IsQuoted(item)) {
+        PushValue(ScriptValue::FromText(std::string(item.substr(1, item.size() - 2))));
+        return;
+    }
+    std::string name(item);
+    if (const ScriptValue *pLocal = FindLocal(name))
+        PushValue(*pLocal);
+    else
+        PushValue(ScriptValue::FromText(std::move(name)));
+}
+
+bool ScriptRecord::BindParameter(size_t nIndex, const std::string &name)
+{
+    if (nIndex >= m_vecValues.size()) {
+        m_strError = FormatScriptText(GetScriptWords().msgMissingParameter, {m_strName});
+        return false;
+    }
+    SetLocal(name, m_vecValues[nIndex]);
+    return true;
+}
+
+bool ScriptRecord::PushBlock(uint32_t nEntry)
+{
+    if (m_nBlockCount >= kMaxBlocks) {
+        m_strError = GetScriptWords().msgTooManyBlocks;
+        return false;
+    }
+    m_arrBlocks[m_nBlockCount++] = nEntry;
+    return true;
+}
+
+}  // namespace engine
