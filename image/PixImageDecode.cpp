@@ -4,6 +4,7 @@
 
 #include "image/PixDecoderTable.h"
 #include "image/PixImageBMP.h"
+#include "image/PixImageICO.h"
 #include "image/PixMemFile.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr const char *kUnknownFormat = "Decode: Unknown or wrong format";
 // (JP2 is tried once, with id 0; JPC is never tried separately).
 constexpr PixDecoderEntry kDecoders[] = {
     {PixType::Bmp, &RunDecoder<PixImageBMP>, PixFailure::Text, true},
+    {PixType::Ico, &RunDecoder<PixImageICO>, PixFailure::TextAndFrameCount, true},
 };
 
 const PixDecoderEntry *FindDecoder(uint32_t dwType)
