@@ -5,6 +5,7 @@
 #include "image/PixDecoderTable.h"
 #include "image/PixImageBMP.h"
 #include "image/PixImageICO.h"
+#include "image/PixImagePNG.h"
 #include "image/PixMemFile.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr const char *kUnknownFormat = "Decode: Unknown or wrong format";
 constexpr PixDecoderEntry kDecoders[] = {
     {PixType::Bmp, &RunDecoder<PixImageBMP>, PixFailure::Text, true},
     {PixType::Ico, &RunDecoder<PixImageICO>, PixFailure::TextAndFrameCount, true},
+    {PixType::Png, &RunDecoder<PixImagePNG>, PixFailure::Text, true},
 };
 
 const PixDecoderEntry *FindDecoder(uint32_t dwType)
