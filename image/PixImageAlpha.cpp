@@ -1,0 +1,112 @@
+// The alpha plane of PixImage: width x height bytes, bottom row first,
+// 255 opaque.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "image/PixImage.h"
+
+bool PixImage::AlphaCreate()
+{
+    if (m_pAlpha != nullptr)
+        return true;
+    // A ghost owns nothing, so it cannot hold a plane of its own.
+    if (m_pDib == nullptr || m_pGhost != nullptr)
+        return false;
+    size_t nPlane = static_cast<size_t>(GetWidth()) * GetHeight();
+    m_pAlpha = static_cast<uint8_t *>(std::malloc(nPlane));
+    if (m_pAlpha == nullptr)
+        return false;
+    std::memset(m_pAlpha, 255, nPlane);
+    return true;
+}
+
+void PixImage::AlphaDelete()
+{
+    if (m_pGhost != nullptr)
+        return;
+    std::free(m_pAlpha);
+    m_pAlpha = nullptr;
+}
+
+void PixImage::AlphaInvert()
+{
+    if (m_pAlpha == nullptr)
+        return;
+    size_t nPlane = static_cast<size_t>(GetWidth()) * GetHeight();
+    for (size_t i = 0; i < nPlane; ++i)
+        m_pAlpha[i] = static_cast<uint8_t>(~m_pAlpha[i]);
+}
+
+bool PixImage::AlphaCopy(const PixImage &source)
+{
+    if (!source.IsValid() || !source.IsIndexed() || !source.IsGrayScale())
+        return false;
+    if (source.GetWidth() != GetWidth() || source.GetHeight() != GetHeight())
+        return false;
+    if (!AlphaCreate())
+        return false;
+    // Indices go through GetPixelIndexUnchecked: a 1- or 4-bit grey source
+    // has rows shorter than width bytes.
+    const int32_t nWidth = m_header.biWidth;
+    for (int32_t y = 0; y < m_header.biHeight; ++y) {
+        uint8_t *pOut = m_pAlpha + static_cast<size_t>(y) * nWidth;
+        for (int32_t x = 0; x < nWidth; ++x)
+            pOut[x] = source.GetPixelIndexUnchecked(x, y);
+    }
+    return true;
+}
+
+void PixImage::AlphaSet(int32_t x, int32_t y, uint8_t level)
+{
+    if (m_pAlpha != nullptr && IsInside(x, y))
+        m_pAlpha[static_cast<size_t>(x) + static_cast<size_t>(y) * GetWidth()] = level;
+}
+
+uint8_t PixImage::AlphaGet(int32_t x, int32_t y) const
+{
+    if (m_pAlpha == nullptr || !IsInside(x, y))
+        return 0;
+    return AlphaGetUnchecked(x, y);
+}
+
+uint8_t PixImage::AlphaGetUnchecked(int32_t x, int32_t y) const
+{
+    return m_pAlpha[static_cast<size_t>(x) + static_cast<size_t>(y) * GetWidth()];
+}
+
+bool PixImage::AlphaFlip()
+{
+    if (m_pAlpha == nullptr)
+        return false;
+    const size_t nWidth = GetWidth();
+    uint8_t *pRow = static_cast<uint8_t *>(std::malloc(nWidth));
+    if (pRow == nullptr)
+        return false;
+    const size_t nHeight = GetHeight();
+    for (size_t i = 0; i < nHeight / 2; ++i) {
+        uint8_t *pTop = m_pAlpha + i * nWidth;
+        uint8_t *pBottom = m_pAlpha + (nHeight - 1 - i) * nWidth;
+        std::memcpy(pRow, pTop, nWidth);
+        std::memcpy(pTop, pBottom, nWidth);
+        std::memcpy(pBottom, pRow, nWidth);
+    }
+    std::free(pRow);
+    return true;
+}
+
+bool PixImage::AlphaMirror()
+{
+    if (m_pAlpha == nullptr || m_pGhost != nullptr)
+        return false;
+    const size_t nWidth = GetWidth();
+    const size_t nPlane = nWidth * GetHeight();
+    uint8_t *pMirrored = static_cast<uint8_t *>(std::malloc(nPlane));
+    if (pMirrored == nullptr)
+        return false;
+    for (size_t nRow = 0; nRow < nPlane; nRow += nWidth)
+        std::reverse_copy(m_pAlpha + nRow, m_pAlpha + nRow + nWidth, pMirrored + nRow);
+    std::free(m_pAlpha);
+    m_pAlpha = pMirrored;
+    return true;
+}

@@ -1,0 +1,345 @@
+#include "image/PixImageBMP.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "image/PixDib.h"
+#include "image/PixMemFile.h"
+
+namespace {
+
+int32_t DpiFromPelsPerMeter(int32_t nPelsPerMeter)
+{
+    return static_cast<int32_t>(std::floor(nPelsPerMeter * 0.0254 + 0.5));
+}
+
+uint16_t ReadLE16(const uint8_t *p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+uint32_t ReadLE32(const uint8_t *p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+bool PixImageBMP::Fail(const char *szText)
+{
+    SetLastError(szText);
+    return false;
+}
+
+bool PixImageBMP::Decode(PixFile *pFile)
+{
+    if (pFile == nullptr)
+        return false;
+    PixReader reader(pFile);
+    if (!DecodeFileHeader(reader))
+        return Fail("Not a BMP");
+    if (!ReadBitmapInfo(pFile, m_bih))
+        return Fail("Error reading BMP info");
+    const bool bTopDown = m_bih.biHeight < 0;
+    const int64_t nHeight = bTopDown ? -static_cast<int64_t>(m_bih.biHeight) : m_bih.biHeight;
+    const uint32_t dwHeight = nHeight > INT32_MAX ? UINT32_MAX : static_cast<uint32_t>(nHeight);
+    if (Create(static_cast<uint32_t>(m_bih.biWidth), dwHeight, m_bih.biBitCount, PixType::Bmp) == nullptr)
+        return false;
+    SetXDPI(DpiFromPelsPerMeter(m_bih.biXPelsPerMeter));
+    SetYDPI(DpiFromPelsPerMeter(m_bih.biYPelsPerMeter));
+    if (!DecodePalette(reader))
+        return Fail("Error reading BMP info");
+    if (!DecodePixels(reader))
+        return false;
+    if (bTopDown)
+        Flip(true, true);
+    return true;
+}
+
+bool PixImageBMP::DecodeFileHeader(PixReader &reader)
+{
+    int32_t nStart = reader.Tell();
+    if (nStart < 0)
+        return false;
+    m_nStart = static_cast<uint64_t>(nStart);
+    uint8_t header[kBmpFileHeaderBytes] = {};
+    if (reader.ReadAvailable(header) == 0)
+        return false;
+    if (ReadLE16(header) == kBmpSignature) {
+        m_dwDataOffset = ReadLE32(header + 10);
+        return true;
+    }
+    // A bare DIB starts with its information header.
+    m_dwDataOffset = 0;
+    return reader.SeekTo(m_nStart);
+}
+
+bool PixImageBMP::ReadBitmapInfo(PixFile *pFile, BITMAPINFOHEADER &header)
+{
+    PixReader reader(pFile);
+    int32_t nHeaderStart = reader.Tell();
+    uint8_t bytes[kBmpInfoHeaderBytes] = {};
+    size_t nRead = reader.ReadAvailable(bytes);
+    if (nRead == 0 || nHeaderStart < 0)
+        return false;
+    PixMemFile headerFile(bytes, static_cast<uint32_t>(sizeof(bytes)));
+    PixReader fields(&headerFile);
+    ReadDibInfoHeader(fields, header);
+    m_bCoreHeader = false;
+    const uint64_t nStart = static_cast<uint64_t>(nHeaderStart);
+    if (header.biSize == kBmpCoreHeaderBytes) {
+        if (nRead < kBmpCoreHeaderBytes)
+            return false;
+        // The core layout: 16-bit unsigned width, height, planes, bit count.
+        header.biWidth = ReadLE16(bytes + 4);
+        header.biHeight = ReadLE16(bytes + 6);
+        header.biPlanes = ReadLE16(bytes + 8);
+        header.biBitCount = ReadLE16(bytes + 10);
+        header.biCompression = BI_RGB;
+        header.biSizeImage = 0;
+        header.biXPelsPerMeter = 0;
+        header.biYPelsPerMeter = 0;
+        header.biClrUsed = 0;
+        header.biClrImportant = 0;
+        m_bCoreHeader = true;
+        if (!reader.SeekTo(nStart + kBmpCoreHeaderBytes))
+            return false;
+    } else if (nRead < kBmpInfoHeaderBytes || header.biSize < kBmpInfoHeaderBytes) {
+        return false;
+    } else if (header.biSize > kBmpInfoHeaderBytes && header.biSize != kBmpOs2HeaderBytes) {
+        const int64_t nRowBytes = (static_cast<int64_t>(header.biBitCount) * header.biWidth + 31) / 32 * 4;
+        int64_t nMinimum = 0;
+        if (__builtin_mul_overflow(static_cast<int64_t>(header.biHeight), nRowBytes, &nMinimum))
+            return false;
+        if (static_cast<int64_t>(header.biSizeImage) < nMinimum || header.biPlanes != 1 || header.biClrUsed != 0)
+            return false;
+        // Bit-field masks follow the first 40 bytes of the longer headers;
+        // anything else (the palette of an RLE file too) follows the whole
+        // header.
+        uint64_t nNext = header.biCompression == BI_BITFIELDS ? kBmpInfoHeaderBytes : header.biSize;
+        if (!reader.SeekTo(nStart + nNext))
+            return false;
+    } else if (header.biSize == kBmpOs2HeaderBytes) {
+        if (!reader.SeekTo(nStart + kBmpOs2HeaderBytes))
+            return false;
+    }
+    if (header.biSizeImage == 0)
+        header.biSizeImage = static_cast<uint32_t>(DibRowBytes(static_cast<uint32_t>(header.biWidth), header.biBitCount) *
+                                                   static_cast<uint32_t>(header.biHeight));
+    if (header.biClrUsed == 0 && header.biBitCount <= 8)
+        header.biClrUsed = 1u << header.biBitCount;
+    return true;
+}
+
+bool PixImageBMP::DecodePalette(PixReader &reader)
+{
+    if (!IsIndexed())
+        return true;
+    uint64_t nEntries = m_bih.biClrUsed;
+    if (nEntries == 0 && m_bih.biBitCount <= 8)
+        nEntries = 1u << m_bih.biBitCount;
+    return ReadDibColorTable(reader, *this, nEntries, m_bCoreHeader ? 3 : 4);
+}
+
+void PixImageBMP::SeekToData(PixReader &reader)
+{
+    // A failed seek leaves the reader invalid: the rows then stay as
+    // created, like any other short pixel read.
+    if (m_dwDataOffset != 0)
+        reader.SeekTo(m_nStart + m_dwDataOffset);
+}
+
+bool PixImageBMP::DecodePixels(PixReader &reader)
+{
+    switch (m_bih.biBitCount) {
+    case 1:
+    case 4:
+    case 8: return DecodeIndexed(reader);
+    case 16: return DecodeRgb16(reader);
+    case 24: return DecodeRgb24(reader);
+    case 32: return DecodeRgb32(reader);
+    default: return true;  // read nothing; the rows stay as created
+    }
+}
+
+bool PixImageBMP::DecodeIndexed(PixReader &reader)
+{
+    SeekToData(reader);
+    switch (m_bih.biCompression) {
+    case BI_RGB:
+        reader.ReadAvailable(std::span<uint8_t>(m_pBits, m_header.biSizeImage));
+        return true;
+    case BI_RLE8:
+        DecodeRle8(reader);
+        return true;
+    case BI_RLE4:
+        DecodeRle4(reader);
+        return true;
+    default:
+        return Fail("compression type not supported");
+    }
+}
+
+bool PixImageBMP::DecodeRgb24(PixReader &reader)
+{
+    SeekToData(reader);
+    if (m_bih.biCompression != BI_RGB)
+        return Fail("unknown compression");
+    reader.ReadAvailable(std::span<uint8_t>(m_pBits, m_header.biSizeImage));
+    return true;
+}
+
+void PixImageBMP::ReadMasks(PixReader &reader, uint32_t &dwRed, uint32_t &dwGreen, uint32_t &dwBlue)
+{
+    reader.ReadU32(dwRed);
+    reader.ReadU32(dwGreen);
+    reader.ReadU32(dwBlue);
+}
+
+bool PixImageBMP::DecodeRgb16(PixReader &reader)
+{
+    uint32_t dwRed = 0x7C00, dwGreen = 0x3E0, dwBlue = 0x1F;
+    if (m_bih.biCompression == BI_BITFIELDS)
+        ReadMasks(reader, dwRed, dwGreen, dwBlue);
+    SeekToData(reader);
+    // The 16-bit rows are shorter than the 24-bit rows they become, so they
+    // are read into the image's own memory and widened in place.
+    const size_t nSource = static_cast<size_t>(GetHeight()) * ((GetWidth() + 1) / 2) * 4;
+    reader.ReadAvailable(std::span<uint8_t>(m_pBits, nSource));
+    BitfieldsToRgb(m_pBits, dwRed, dwGreen, dwBlue, 16);
+    return true;
+}
+
+bool PixImageBMP::DecodeRgb32(PixReader &reader)
+{
+    uint32_t dwRed = 0xFF0000, dwGreen = 0xFF00, dwBlue = 0xFF;
+    if (m_bih.biCompression == BI_BITFIELDS)
+        ReadMasks(reader, dwRed, dwGreen, dwBlue);
+    SeekToData(reader);
+    if (m_bih.biCompression != BI_RGB && m_bih.biCompression != BI_BITFIELDS)
+        return Fail("unknown compression");
+    const size_t nPixels = static_cast<size_t>(GetWidth()) * GetHeight();
+    uint8_t *pSource = static_cast<uint8_t *>(std::calloc(nPixels, 4));
+    if (pSource == nullptr)
+        return Fail("can't allocate memory");
+    reader.ReadAvailable(std::span<uint8_t>(pSource, nPixels * 4));
+    if (m_bih.biCompression == BI_RGB && AlphaCreate()) {
+        bool bAnyAlpha = false;
+        for (size_t i = 0; i < nPixels; ++i) {
+            m_pAlpha[i] = pSource[4 * i + 3];
+            bAnyAlpha = bAnyAlpha || m_pAlpha[i] != 0;
+        }
+        // Most 32-bit files leave the fourth byte 0: they are opaque.
+        if (!bAnyAlpha)
+            AlphaInvert();
+    }
+    BitfieldsToRgb(pSource, dwRed, dwGreen, dwBlue, 32);
+    std::free(pSource);
+    return true;
+}
+
+void PixImageBMP::DecodeRle8(PixReader &reader)
+{
+    const uint64_t nRowBytes = m_info.dwRowBytes;
+    const uint64_t nImageSize = m_header.biSizeImage;
+    uint64_t nRow = 0;
+    uint64_t nColumn = 0;
+    uint8_t status = 0;
+    while (reader.ReadU8(status)) {
+        uint8_t value = 0;
+        if (!reader.ReadU8(value))
+            return;
+        if (status != 0) {
+            // An encoded run stops at the end of its row.
+            const uint64_t nOffset = nRow * nRowBytes + nColumn;
+            for (uint64_t i = 0; i < status && nColumn + i < nRowBytes && nOffset + i < nImageSize; ++i)
+                m_pBits[nOffset + i] = value;
+            nColumn += status;
+            continue;
+        }
+        if (value == 0) {
+            nColumn = 0;
+            ++nRow;
+        } else if (value == 1) {
+            return;
+        } else if (value == 2) {
+            uint8_t dx = 0, dy = 0;
+            if (!reader.ReadU8(dx) || !reader.ReadU8(dy))
+                return;
+            nColumn += dx;
+            nRow += dy;
+        } else {
+            // An absolute run is bounded by the end of the picture only; a
+            // pad byte keeps the stream on 16-bit boundaries.
+            uint8_t run[256];
+            const size_t nCount = value + (value & 1);
+            const size_t nRead = reader.ReadAvailable(std::span<uint8_t>(run, nCount));
+            const uint64_t nOffset = nRow * nRowBytes + nColumn;
+            for (uint64_t i = 0; i < value && i < nRead && nOffset + i < nImageSize; ++i)
+                m_pBits[nOffset + i] = run[i];
+            nColumn += value;
+            if (nRead < nCount)
+                return;
+        }
+    }
+}
+
+void PixImageBMP::DecodeRle4(PixReader &reader)
+{
+    const uint64_t nRowBytes = m_info.dwRowBytes;
+    const uint64_t nImageSize = m_header.biSizeImage;
+    uint64_t nRow = 0;
+    uint64_t nColumn = 0;
+    bool bLowNibble = false;
+    auto putPixel = [&](uint8_t nibble) {
+        const uint64_t nOffset = nRow * nRowBytes + nColumn;
+        if (nOffset < nImageSize) {
+            if (bLowNibble)
+                m_pBits[nOffset] = static_cast<uint8_t>(m_pBits[nOffset] | (nibble & 0x0F));
+            else
+                m_pBits[nOffset] = static_cast<uint8_t>(nibble << 4);
+        }
+        if (bLowNibble)
+            ++nColumn;
+        bLowNibble = !bLowNibble;
+    };
+    uint8_t status = 0;
+    while (reader.ReadU8(status)) {
+        uint8_t value = 0;
+        if (!reader.ReadU8(value))
+            return;
+        if (status != 0) {
+            for (unsigned i = 0; i < status; ++i)
+                putPixel((i & 1) == 0 ? value >> 4 : value & 0x0F);
+            continue;
+        }
+        if (value == 0) {
+            nColumn = 0;
+            ++nRow;
+            bLowNibble = false;
+        } else if (value == 1) {
+            return;
+        } else if (value == 2) {
+            uint8_t dx = 0, dy = 0;
+            if (!reader.ReadU8(dx) || !reader.ReadU8(dy))
+                return;
+            nColumn += dx / 2;
+            nRow += dy;
+        } else {
+            // Two pixels per byte, and the run's bytes are padded to an even
+            // count.
+            uint8_t run[130];
+            const size_t nBytes = (value + 1) / 2;
+            const size_t nCount = nBytes + (nBytes & 1);
+            const size_t nRead = reader.ReadAvailable(std::span<uint8_t>(run, nCount));
+            for (unsigned i = 0; i < value && i / 2 < nRead; ++i)
+                putPixel((i & 1) == 0 ? run[i / 2] >> 4 : run[i / 2] & 0x0F);
+            if (nRead < nCount)
+                return;
+        }
+    }
+}

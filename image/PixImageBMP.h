@@ -1,0 +1,33 @@
+#pragma once
+// Windows bitmaps (type 1): with or without the 14-byte file header; core,
+// 40-byte, OS/2 2.x and longer headers; 1, 4, 8 and 24 bits, RLE8 and RLE4,
+// 16 and 32 bits with bit fields, top-down files.
+#include "image/PixImage.h"
+#include "image/PixReader.h"
+
+class PixImageBMP : public PixImage {
+public:
+    PixImageBMP() : PixImage(PixType::Bmp) {}
+
+    bool Decode(PixFile *pFile);
+    bool ReadBitmapInfo(PixFile *pFile, BITMAPINFOHEADER &header);
+
+private:
+    bool Fail(const char *szText);
+    bool DecodeFileHeader(PixReader &reader);
+    bool DecodePalette(PixReader &reader);
+    bool DecodePixels(PixReader &reader);
+    bool DecodeIndexed(PixReader &reader);
+    bool DecodeRgb24(PixReader &reader);
+    bool DecodeRgb16(PixReader &reader);
+    bool DecodeRgb32(PixReader &reader);
+    void DecodeRle8(PixReader &reader);
+    void DecodeRle4(PixReader &reader);
+    void SeekToData(PixReader &reader);
+    void ReadMasks(PixReader &reader, uint32_t &dwRed, uint32_t &dwGreen, uint32_t &dwBlue);
+
+    BITMAPINFOHEADER m_bih{};
+    uint64_t m_nStart = 0;
+    uint32_t m_dwDataOffset = 0;
+    bool m_bCoreHeader = false;
+};

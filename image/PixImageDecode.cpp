@@ -1,0 +1,104 @@
+// The decode dispatch: one table of decoders, tried by type id or, for id
+// 0, in table order.
+#include <climits>
+
+#include "image/PixDecoderTable.h"
+#include "image/PixImageBMP.h"
+#include "image/PixImageICO.h"
+#include "image/PixImagePNG.h"
+#include "image/PixMemFile.h"
+
+namespace {
+
+constexpr const char *kUnknownFormat = "Decode: Unknown or wrong format";
+
+// In detection order: BMP, JPEG, ICO, GIF, PNG, TIFF, TGA, WBMP, JPEG 2000
+// (JP2 is tried once, with id 0; JPC is never tried separately).
+constexpr PixDecoderEntry kDecoders[] = {
+    {PixType::Bmp, &RunDecoder<PixImageBMP>, PixFailure::Text, true},
+    {PixType::Ico, &RunDecoder<PixImageICO>, PixFailure::TextAndFrameCount, true},
+    {PixType::Png, &RunDecoder<PixImagePNG>, PixFailure::Text, true},
+};
+
+const PixDecoderEntry *FindDecoder(uint32_t dwType)
+{
+    for (const PixDecoderEntry &entry : kDecoders) {
+        if (entry.dwType == dwType)
+            return &entry;
+    }
+    return nullptr;
+}
+
+PixReport ReportFor(PixFailure eFailure)
+{
+    return eFailure == PixFailure::TextAndFrameCount ? PixReport::TextAndFrameCount : PixReport::Text;
+}
+
+}  // namespace
+
+bool FinishDecode(PixImage &target, PixImage &decoder, bool bDecoded, PixReport eReport)
+{
+    if (bDecoded && decoder.IsValid() && target.Transfer(decoder, true))
+        return true;
+    if (eReport == PixReport::Discard)
+        return false;
+    target.SetLastError(decoder.GetLastError());
+    if (eReport == PixReport::TextAndFrameCount)
+        target.SetNumFrames(decoder.GetNumFrames());
+    return false;
+}
+
+int PixImage::GetTypeIndex(uint32_t dwType)
+{
+    switch (dwType) {
+    case PixType::Bmp:
+    case PixType::Gif:
+    case PixType::Jpeg:
+    case PixType::Png:
+    case PixType::Ico:
+    case PixType::Tiff:
+    case PixType::Tga:
+        return static_cast<int>(dwType);
+    case PixType::Wbmp: return 8;
+    case PixType::Jp2: return 9;
+    case PixType::Jpc: return 10;
+    default: return 0;
+    }
+}
+
+bool PixImage::Decode(PixFile *pFile, uint32_t dwType)
+{
+    if (pFile == nullptr) {
+        SetLastError("null file handler");
+        return false;
+    }
+    if (dwType != PixType::Unknown) {
+        const PixDecoderEntry *pEntry = FindDecoder(dwType);
+        if (pEntry != nullptr)
+            return pEntry->pfnRun(*this, pFile, dwType, ReportFor(pEntry->eFailure));
+        SetLastError(kUnknownFormat);
+        return false;
+    }
+    const int32_t nStart = pFile->Tell();
+    for (const PixDecoderEntry &entry : kDecoders) {
+        if (!entry.bDetect)
+            continue;
+        pFile->Seek(nStart, PixFile::SeekSet);
+        if (entry.pfnRun(*this, pFile, PixType::Unknown, PixReport::Discard))
+            return true;
+    }
+    pFile->Seek(nStart, PixFile::SeekSet);
+    SetLastError(kUnknownFormat);
+    return false;
+}
+
+bool PixImage::Decode(const uint8_t *pBuffer, size_t nSize, uint32_t dwType)
+{
+    // Positions are 32-bit: a larger buffer cannot be addressed.
+    if (nSize > INT32_MAX) {
+        SetLastError(kUnknownFormat);
+        return false;
+    }
+    PixMemFile file(pBuffer, static_cast<uint32_t>(nSize));
+    return Decode(&file, dwType);
+}

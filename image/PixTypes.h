@@ -1,0 +1,64 @@
+#pragma once
+// The Windows bitmap layouts the image layer keeps its pictures in, and the
+// type ids of its formats.
+#include <cstdint>
+
+#pragma pack(push, 1)
+struct BITMAPINFOHEADER {
+    uint32_t biSize;
+    int32_t biWidth;
+    int32_t biHeight;
+    uint16_t biPlanes;
+    uint16_t biBitCount;
+    uint32_t biCompression;
+    uint32_t biSizeImage;
+    int32_t biXPelsPerMeter;
+    int32_t biYPelsPerMeter;
+    uint32_t biClrUsed;
+    uint32_t biClrImportant;
+};
+
+struct RGBQUAD {
+    uint8_t rgbBlue;
+    uint8_t rgbGreen;
+    uint8_t rgbRed;
+    uint8_t rgbReserved;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER is the 40-byte Windows layout");
+static_assert(sizeof(RGBQUAD) == 4, "RGBQUAD is blue, green, red, reserved");
+
+inline bool operator==(const RGBQUAD &a, const RGBQUAD &b)
+{
+    return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed &&
+           a.rgbReserved == b.rgbReserved;
+}
+
+// Compression codes of the bitmap information header.
+constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_RLE8 = 1;
+constexpr uint32_t BI_RLE4 = 2;
+constexpr uint32_t BI_BITFIELDS = 3;
+
+// Type ids of the formats. The engine picks one from a file's extension;
+// 0 asks the dispatch to try every decoder in turn.
+namespace PixType {
+constexpr uint32_t Unknown = 0;
+constexpr uint32_t Bmp = 1;
+constexpr uint32_t Gif = 2;
+constexpr uint32_t Jpeg = 3;
+constexpr uint32_t Png = 4;
+constexpr uint32_t Ico = 5;
+constexpr uint32_t Tiff = 6;
+constexpr uint32_t Tga = 7;
+constexpr uint32_t Wbmp = 9;
+constexpr uint32_t Jp2 = 11;
+constexpr uint32_t Jpc = 12;
+}  // namespace PixType
+
+// One codec option word per type index (index 0 stands for unknown ids).
+constexpr int kPixTypeIndexCount = 11;
+
+// 256 MB of pixel rows: the largest picture the layer agrees to hold.
+constexpr uint64_t PIXIMAGE_MAX_MEMORY = 268435456;
