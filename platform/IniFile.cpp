@@ -1,0 +1,166 @@
+#include "platform/IniFile.h"
+
+#include "platform/GbkText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+// Far above any ini file of the system (a few KiB); a larger file is not one
+// of ours and is neither read nor rewritten.
+constexpr uint64_t kMaxIniFileBytes = 16u * 1024u * 1024u;
+
+// Writes are read-modify-write of the whole file.
+std::mutex g_writeMutex;
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadFileBytes(const std::string &path, std::string &bytes)
+{
+    bytes.clear();
+    int nFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (nFd < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct stat info {};
+    if (fstat(nFd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > kMaxIniFileBytes) {
+        close(nFd);
+        return ReadResult::Failed;
+    }
+    char buffer[16384];
+    for (;;) {
+        ssize_t nRead = read(nFd, buffer, sizeof buffer);
+        if (nRead < 0 && errno == EINTR)
+            continue;
+        if (nRead <= 0 || bytes.size() + static_cast<size_t>(nRead) > kMaxIniFileBytes) {
+            close(nFd);
+            return nRead == 0 ? ReadResult::Ok : ReadResult::Failed;
+        }
+        bytes.append(buffer, static_cast<size_t>(nRead));
+    }
+}
+
+bool WriteAll(int nFd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t nWritten = write(nFd, bytes.data(), bytes.size());
+        if (nWritten < 0 && errno == EINTR)
+            continue;
+        if (nWritten <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(nWritten));
+    }
+    return true;
+}
+
+bool WriteInPlace(const std::string &path, std::string_view bytes)
+{
+    int nFd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (nFd < 0)
+        return false;
+    bool bOk = WriteAll(nFd, bytes);
+    return close(nFd) == 0 && bOk;
+}
+
+// A new copy renamed over the old one, so a crash mid-write never leaves
+// half a file. A directory we may not create files in (an ini file that is
+// writable in a read-only folder) gets the file rewritten in place.
+bool ReplaceFileBytes(const std::string &path, std::string_view bytes)
+{
+    std::string strTemp = path + ".XXXXXX";
+    int nFd = mkstemp(strTemp.data());
+    if (nFd < 0)
+        return WriteInPlace(path, bytes);
+    struct stat info {};
+    mode_t mode = 0;
+    if (stat(path.c_str(), &info) == 0) {
+        mode = info.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool bOk = fchmod(nFd, mode) == 0 && WriteAll(nFd, bytes);
+    bOk = close(nFd) == 0 && bOk;
+    if (!bOk || rename(strTemp.c_str(), path.c_str()) != 0) {
+        unlink(strTemp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> FindStoredValue(std::string_view section, std::string_view key, const std::string &path)
+{
+    std::string bytes;
+    if (ReadFileBytes(path, bytes) != ReadResult::Ok)
+        return std::nullopt;
+    IniDocument document(std::move(bytes));
+    std::optional<std::string_view> value = document.FindValue(section, key);
+    if (!value)
+        return std::nullopt;
+    std::string_view text = *value;
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        text = text.substr(1, text.size() - 2);
+    return std::string(text);
+}
+
+}  // namespace
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                    const std::string &path, size_t nSize)
+{
+    if (nSize == 0)
+        return std::string();
+    std::optional<std::string> value = FindStoredValue(section, key, path);
+    if (!value) {
+        size_t nEnd = defaultValue.find_last_not_of(' ');
+        value = std::string(defaultValue.substr(0, nEnd == std::string_view::npos ? 0 : nEnd + 1));
+    }
+    return GbkTruncate(*value, nSize - 1);
+}
+
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int nDefault, const std::string &path)
+{
+    std::optional<std::string> value = FindStoredValue(section, key, path);
+    if (!value || value->empty())
+        return nDefault;
+    std::string_view text = *value;
+    bool bNegative = !text.empty() && text.front() == '-';
+    if (bNegative)
+        text.remove_prefix(1);
+    // Unsigned 32-bit arithmetic: an overlong number wraps as it does on
+    // Windows instead of overflowing.
+    uint32_t dwResult = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        dwResult = dwResult * 10u + static_cast<uint32_t>(c - '0');
+    }
+    if (bNegative)
+        dwResult = 0u - dwResult;
+    return static_cast<int>(dwResult);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                               const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(g_writeMutex);
+    std::string bytes;
+    if (ReadFileBytes(path, bytes) == ReadResult::Failed)
+        return false;
+    IniDocument document(std::move(bytes));
+    if (!document.SetValue(section, key, value))
+        return false;
+    return ReplaceFileBytes(path, document.GetBytes());
+}
+
+}  // namespace platform

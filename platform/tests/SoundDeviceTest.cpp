@@ -1,0 +1,240 @@
+// The three sound devices on the mixer, run on SDL's dummy driver, which
+// plays in real time: a 100 ms track really ends about 100 ms later.
+#include "platform/MusicDevice.h"
+#include "platform/SampleLibrary.h"
+#include "platform/SystemSound.h"
+#include "platform/WaveWriter.h"
+
+#include "platform/tests/SoundTestSupport.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace {
+
+using soundtest::WaitUntil;
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* pszName, const char* pszValue)
+        : m_strName(pszName)
+    {
+        if (const char* pszOld = std::getenv(pszName))
+            m_oldValue = pszOld;
+        setenv(pszName, pszValue, 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_oldValue)
+            setenv(m_strName.c_str(), m_oldValue->c_str(), 1);
+        else
+            unsetenv(m_strName.c_str());
+    }
+
+private:
+    std::string m_strName;
+    std::optional<std::string> m_oldValue;
+};
+
+std::string WriteWave(const soundtest::ScratchDir& dir, const char* pszName, uint32_t dwMilliseconds)
+{
+    std::filesystem::path path = dir.GetPath() / pszName;
+    EXPECT_TRUE(platform::WriteWaveFile(path, dwMilliseconds));
+    return path.string();
+}
+
+TEST(SoundMusicDeviceTest, FinishedTrackAnswersStoppedAndPlaysAgainAfterRewind)
+{
+    soundtest::ScratchDir dir;
+    const std::string strPath = WriteWave(dir, "short.wav", 100);
+    platform::MusicDevice music;
+
+    music.Open(strPath);
+    EXPECT_EQ(music.QueryMode(strPath), "stopped");
+    EXPECT_EQ(music.QueryLength(strPath), "100");
+    music.Play(strPath);
+    EXPECT_EQ(music.QueryMode(strPath), "playing");
+    ASSERT_TRUE(WaitUntil([&] { return music.QueryMode(strPath) == "stopped"; }));
+
+    // A track at its end stays there until it is rewound.
+    music.Play(strPath);
+    EXPECT_EQ(music.QueryMode(strPath), "stopped");
+    music.Rewind(strPath);
+    music.Play(strPath);
+    EXPECT_EQ(music.QueryMode(strPath), "playing");
+    ASSERT_TRUE(WaitUntil([&] { return music.QueryMode(strPath) == "stopped"; }));
+
+    music.Close(strPath);
+    EXPECT_EQ(music.QueryMode(strPath), "");
+}
+
+TEST(SoundMusicDeviceTest, AnswersOnlyForTheOpenPathAndNeverStoppedForAFailedOpen)
+{
+    soundtest::ScratchDir dir;
+    const std::string strFirst = WriteWave(dir, "first.wav", 100);
+    const std::string strSecond = WriteWave(dir, "second.wav", 100);
+    const std::string strMissing = (dir.GetPath() / "default.mp3").string();
+    platform::MusicDevice music;
+
+    music.Open(strFirst);
+    music.Play(strSecond);
+    EXPECT_EQ(music.QueryMode(strSecond), "");
+    EXPECT_EQ(music.QueryMode(strFirst), "stopped");
+
+    // One music stream: opening another path closes the first.
+    music.Open(strSecond);
+    EXPECT_EQ(music.QueryMode(strFirst), "");
+    EXPECT_EQ(music.QueryMode(strSecond), "stopped");
+
+    music.Open(strMissing);
+    music.Play(strMissing);
+    EXPECT_EQ(music.QueryMode(strMissing), "");
+    EXPECT_EQ(music.QueryLength(strMissing), "");
+    EXPECT_EQ(music.QueryMode(strSecond), "");
+}
+
+TEST(SoundSampleLibraryTest, FourthPlayOfASampleRestartsTheOldestOfItsThree)
+{
+    soundtest::ScratchDir dir;
+    platform::SampleLibrary library;
+    ASSERT_TRUE(library.Init());
+    library.Start();
+
+    uint32_t hLong = 0;
+    {
+        // The library keeps its own copy: the bytes die before the sample plays.
+        std::vector<uint8_t> vecWave = platform::MakeWave(800);
+        hLong = library.LoadSample(vecWave, 3);
+    }
+    const uint32_t hOther = library.LoadSampleFile(WriteWave(dir, "other.wav", 800), 3);
+    ASSERT_NE(hLong, 0u);
+    ASSERT_NE(hOther, 0u);
+    ASSERT_NE(hLong, hOther);
+
+    const int nFirst = library.PlaySample(hLong);
+    const int nSecond = library.PlaySample(hLong);
+    const int nThird = library.PlaySample(hLong);
+    EXPECT_EQ((std::set<int> { nFirst, nSecond, nThird }).size(), 3u);
+    for (int nChannel : { nFirst, nSecond, nThird }) {
+        EXPECT_GT(nChannel, platform::kSystemSoundChannel);
+        EXPECT_EQ(Mix_Playing(nChannel), 1);
+    }
+    // Full: each further play takes the channel started earliest.
+    EXPECT_EQ(library.PlaySample(hLong), nFirst);
+    EXPECT_EQ(library.PlaySample(hLong), nSecond);
+    EXPECT_EQ(Mix_Playing(-1), 3);
+
+    // The limit is per sample: another sample still finds a free channel.
+    const int nOther = library.PlaySample(hOther);
+    EXPECT_EQ((std::set<int> { nFirst, nSecond, nThird, nOther }).size(), 4u);
+    EXPECT_EQ(Mix_Playing(-1), 4);
+}
+
+TEST(SoundSampleLibraryTest, BadSamplesGiveNoHandleAndFreeClosesTheOutput)
+{
+    soundtest::ScratchDir dir;
+    platform::SampleLibrary library;
+    ASSERT_TRUE(library.Init());
+    const std::vector<uint8_t> vecNoise { 'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'A', 'V', 'E', 0, 0 };
+    EXPECT_EQ(library.LoadSample({}, 3), 0u);
+    EXPECT_EQ(library.LoadSample(vecNoise, 3), 0u);
+    EXPECT_EQ(library.LoadSampleFile((dir.GetPath() / "click.wav").string(), 3), 0u);
+    EXPECT_EQ(library.PlaySample(0), -1);
+    EXPECT_EQ(library.PlaySample(12345), -1);
+
+    const uint32_t hClick = library.LoadSample(platform::MakeWave(50), 3);
+    ASSERT_NE(hClick, 0u);
+    library.Free();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(library.PlaySample(hClick), -1);
+    EXPECT_EQ(library.LoadSample(platform::MakeWave(50), 3), 0u);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+
+    // Init after Free brings it back.
+    ASSERT_TRUE(library.Init());
+    EXPECT_NE(library.PlaySample(library.LoadSample(platform::MakeWave(50), 3)), -1);
+}
+
+TEST(SoundSystemSoundTest, DropsASoundWhileAnotherPlays)
+{
+    soundtest::ScratchDir dir;
+    const std::string strShort = WriteWave(dir, "short.wav", 100);
+    platform::SystemSound sound;
+
+    ASSERT_TRUE(sound.PlayWave(platform::MakeWave(300)));
+    EXPECT_EQ(Mix_Playing(platform::kSystemSoundChannel), 1);
+    EXPECT_FALSE(sound.PlayWave(platform::MakeWave(100)));
+    EXPECT_FALSE(sound.PlayFile(strShort));
+
+    ASSERT_TRUE(WaitUntil([] { return Mix_Playing(platform::kSystemSoundChannel) == 0; }));
+    EXPECT_TRUE(sound.PlayFile(strShort));
+    EXPECT_EQ(Mix_Playing(platform::kSystemSoundChannel), 1);
+}
+
+TEST(SoundSystemSoundTest, PlaysWaveOnlyAndNothingForAMissingFile)
+{
+    soundtest::ScratchDir dir;
+    platform::SystemSound sound;
+    std::vector<uint8_t> vecAvi = platform::MakeWave(50);
+    std::memcpy(vecAvi.data() + 8, "AVI ", 4);
+    std::vector<uint8_t> vecCutHeader = platform::MakeWave(50);
+    vecCutHeader.resize(platform::kWaveFormHeaderBytes - 1);
+
+    struct Row {
+        const char* pszName;
+        std::vector<uint8_t> vecBytes;
+    } rows[] = {
+        { "empty", {} },
+        { "another RIFF form", vecAvi },
+        { "header cut before the form type", vecCutHeader },
+        { "RIFF WAVE with no chunks", { 'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E' } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        EXPECT_FALSE(sound.PlayWave(row.vecBytes));
+        EXPECT_EQ(Mix_Playing(platform::kSystemSoundChannel), 0);
+    }
+    EXPECT_FALSE(sound.PlayFile((dir.GetPath() / "missing.wav").string()));
+    EXPECT_EQ(Mix_Playing(platform::kSystemSoundChannel), 0);
+}
+
+TEST(SoundDeviceFailureTest, NoOutputMeansSilenceOnEveryPath)
+{
+    soundtest::ScratchDir dir;
+    const std::string strPath = WriteWave(dir, "music.wav", 100);
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
+    platform::MusicDevice music;
+    platform::SampleLibrary library;
+    platform::SystemSound sound;
+
+    music.Open(strPath);
+    music.Play(strPath);
+    EXPECT_EQ(music.QueryMode(strPath), "");
+    EXPECT_FALSE(library.Init());
+    EXPECT_EQ(library.LoadSample(platform::MakeWave(50), 3), 0u);
+    EXPECT_EQ(library.PlaySample(1), -1);
+    library.Stop();
+    library.Free();
+    EXPECT_FALSE(sound.PlayWave(platform::MakeWave(50)));
+    EXPECT_FALSE(sound.PlayFile(strPath));
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+TEST(SoundDeviceFailureTest, EnvironmentSwitchTurnsOnlyTheSampleLibraryOff)
+{
+    ScopedEnvironment off(platform::kNoSampleLibraryVariable, "1");
+    platform::SampleLibrary library;
+    platform::SystemSound sound;
+    EXPECT_FALSE(library.Init());
+    EXPECT_TRUE(sound.PlayWave(platform::MakeWave(50)));
+}
+
+}  // namespace
