@@ -3,9 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
-#include "net/channel/ZelLogFile.h"
+#include "platform/DailyLog.h"
+#include "platform/ProgramPaths.h"
 
 namespace {
 
@@ -16,6 +18,9 @@ struct LogState {
     ZelLog::Clock clock;
     std::string strDir;
     bool bDirSet = false;
+    // The date of the line being written; the file takes its name from it.
+    platform::LocalDate lineDate;
+    std::unique_ptr<platform::DailyLog> pFile;  // rebuilt when the name or folder changes
 };
 
 LogState &State()
@@ -46,9 +51,13 @@ void WriteLine(LogState &state, const char *pszText)
     strLine += pszEnd;
     if (!(state.dwFlags & ZelLog::kFlagWriteFile))
         return;
-    ZelLogDate date{now.tm_year + 1900, now.tm_mon + 1, now.tm_mday};
-    ZelLogFile file(state.strName, state.bDirSet ? state.strDir : ZelGetProgramDir(), [date] { return date; });
-    file.Append(strLine);
+    state.lineDate = {now.tm_year + 1900, now.tm_mon + 1, now.tm_mday};
+    if (!state.pFile) {
+        state.pFile = std::make_unique<platform::DailyLog>(state.strName,
+                                                           state.bDirSet ? state.strDir : platform::GetProgramDir(),
+                                                           [&state] { return state.lineDate; });
+    }
+    state.pFile->Append(strLine);
 }
 
 }  // namespace
@@ -61,10 +70,14 @@ void ZelLog::Init(const char *pszName, uint32_t dwFlags)
         state.strName.assign(pszName, strnlen(pszName, kMaxNameBytes));
     if (dwFlags != 0)
         state.dwFlags = dwFlags;
+    state.pFile.reset();
 }
 
 void ZelLog::Term()
 {
+    LogState &state = State();
+    std::lock_guard guard(state.lock);
+    state.pFile.reset();
 }
 
 void ZelLog::Log(const char *pszFormat, ...)
@@ -99,4 +112,5 @@ void ZelLog::SetDirectory(std::string strDir)
     std::lock_guard guard(state.lock);
     state.strDir = std::move(strDir);
     state.bDirSet = true;
+    state.pFile.reset();
 }
