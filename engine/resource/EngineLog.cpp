@@ -77,14 +77,22 @@ void WriteGameLogText(std::string_view gbkMessage)
 
 void WriteGameLog(const char *pszGbkFormat, ...)
 {
-    char szMessage[kLogMessageBytes];
+    // Formatted whole first, so the cut below sees where characters end.
     va_list args;
     va_start(args, pszGbkFormat);
-    int nLength = std::vsnprintf(szMessage, sizeof szMessage, pszGbkFormat, args);
+    va_list argsAgain;
+    va_copy(argsAgain, args);
+    int nLength = std::vsnprintf(nullptr, 0, pszGbkFormat, args);
     va_end(args);
-    if (nLength < 0)
+    if (nLength < 0) {
+        va_end(argsAgain);
         return;
-    WriteGameLogText(szMessage);
+    }
+    std::string message(static_cast<size_t>(nLength) + 1, '\0');
+    std::vsnprintf(message.data(), message.size(), pszGbkFormat, argsAgain);
+    va_end(argsAgain);
+    message.pop_back();
+    WriteGameLogText(message);
 }
 
 void ShowErrorBox(std::string_view gbkOperation)

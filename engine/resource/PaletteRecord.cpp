@@ -21,11 +21,11 @@ int32_t CubeDistance(int32_t nDelta)
 void PaletteRecord::Set(std::span<const uint8_t> colors, int nCount, std::string_view name)
 {
     std::memset(m_szName, 0, sizeof m_szName);
-    std::memcpy(m_szName, name.data(), std::min(name.size(), kNameBytes - 1));
+    std::copy_n(name.begin(), std::min(name.size(), kNameBytes - 1), m_szName);
     size_t nEntries = static_cast<size_t>(std::clamp(nCount, 0, static_cast<int>(kMaxColors)));
     nEntries = std::min(nEntries, colors.size() / 3);
     std::memset(m_colors, 0, sizeof m_colors);
-    std::memcpy(m_colors, colors.data(), nEntries * 3);
+    std::copy_n(colors.begin(), nEntries * 3, m_colors);
     m_dwCount = static_cast<uint32_t>(nEntries);
 }
 
@@ -33,13 +33,13 @@ bool PaletteRecord::Load(std::span<const uint8_t> quad)
 {
     if (quad.size() < kQuadColorsOffset)
         return false;
-    std::memcpy(m_szName, quad.data(), kNameBytes);
+    std::copy_n(quad.begin(), kNameBytes, m_szName);
     // A name filling all 32 bytes would run into the count.
     m_szName[kNameBytes - 1] = '\0';
     size_t nCount = quad[kQuadCountOffset] | static_cast<size_t>(quad[kQuadCountOffset + 1]) << 8;
     nCount = std::min({nCount, kMaxColors, (quad.size() - kQuadColorsOffset) / 3});
     std::memset(m_colors, 0, sizeof m_colors);
-    std::memcpy(m_colors, quad.data() + kQuadColorsOffset, nCount * 3);
+    std::copy_n(quad.begin() + kQuadColorsOffset, nCount * 3, m_colors);
     m_dwCount = static_cast<uint32_t>(nCount);
     return true;
 }

@@ -191,7 +191,7 @@ std::vector<uint8_t> WriteQuadRawName(std::span<const uint8_t, 32> rawName, std:
 std::vector<uint8_t> WriteQuad(std::string_view name, std::span<const uint8_t> colors, std::optional<uint16_t> count)
 {
     uint8_t rawName[32] = {};
-    std::memcpy(rawName, name.data(), std::min<size_t>(name.size(), 31));
+    std::copy_n(name.begin(), std::min<size_t>(name.size(), 31), rawName);
     return WriteQuadRawName(rawName, colors, count);
 }
 
