@@ -36,7 +36,7 @@ PpsImage MakeColorImage(uint8_t nCodec, uint32_t dwFrameFlags)
     image.dwFlags = (dwFrameFlags & 4) != 0 ? 8 : 0;
     image.wWidth = 6;
     image.wHeight = 4;
-    image.frames.push_back(PpsFrame {dwFrameFlags, 0, MakeColorPixels(6, 4, 0x80), {}, {}, {}, {}, {}});
+    image.frames.push_back(MakeFrame(dwFrameFlags, 0, MakeColorPixels(6, 4, 0x80)));
     if ((dwFrameFlags & 4) == 0) {
         for (size_t i = 3; i < image.frames[0].pixels.size(); i += 4)
             image.frames[0].pixels[i] = 255;
@@ -54,7 +54,7 @@ PpsImage MakeIndexImage(uint8_t nCodec, uint32_t dwFrameFlags)
     image.dwColorKey = 2;
     for (int i = 0; i < 8; ++i)
         image.palette.insert(image.palette.end(), {static_cast<uint8_t>(i * 30), 0x10, static_cast<uint8_t>(200 - i)});
-    image.frames.push_back(PpsFrame {dwFrameFlags, 0, MakeIndexPixels(5, 3, (dwFrameFlags & 4) != 0), {}, {}, {}, {}, {}});
+    image.frames.push_back(MakeFrame(dwFrameFlags, 0, MakeIndexPixels(5, 3, (dwFrameFlags & 4) != 0)));
     return image;
 }
 

@@ -27,6 +27,15 @@ struct PpsFrame {
     std::optional<uint32_t> decodedSize;  // default: pixels.size()
 };
 
+inline PpsFrame MakeFrame(uint32_t dwFrameFlags, uint32_t dwDelay, std::vector<uint8_t> pixels)
+{
+    PpsFrame frame;
+    frame.dwFrameFlags = dwFrameFlags;
+    frame.dwDelay = dwDelay;
+    frame.pixels = std::move(pixels);
+    return frame;
+}
+
 struct PpsImage {
     std::string magic = "pps";
     uint8_t nCodec = 3;
