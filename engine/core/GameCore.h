@@ -33,22 +33,20 @@ constexpr uint32_t kDefaultFrameInterval = 40;
 constexpr uint32_t kIdWarningThreshold = 2000000000;
 
 // System commands the core handles itself.
-enum SystemCommand : uint32_t {
-    kCommandLookBase = 35,        // 35 + event code: the standard button look
-    kCommandLookLast = 65,
-    kCommandResetButtonFrame = 67,
-    kCommandPointerInfo = 82,
-    kCommandDragToPointer = 83,
-    kCommandRefreshHover = 84,
-    kCommandCursorImage = 85,
-    kCommandEdgeScroll = 86,
-    kCommandPopupText = 88,
-    kCommandHook91 = 91,
-    kCommandHook92 = 92,
-    kCommandDestroyObject = 93,   // param: the object's registration id
-    kCommandDeleteEntity = 94,    // param: entity id
-    kCommandDeleteControl = 95,   // param: control id
-};
+constexpr uint32_t kCommandLookBase = 35;        // 35 + event code: the standard button look
+constexpr uint32_t kCommandLookLast = 65;
+constexpr uint32_t kCommandResetButtonFrame = 67;
+constexpr uint32_t kCommandPointerInfo = 82;
+constexpr uint32_t kCommandDragToPointer = 83;
+constexpr uint32_t kCommandRefreshHover = 84;
+constexpr uint32_t kCommandCursorImage = 85;
+constexpr uint32_t kCommandEdgeScroll = 86;
+constexpr uint32_t kCommandPopupText = 88;
+constexpr uint32_t kCommandHook91 = 91;
+constexpr uint32_t kCommandHook92 = 92;
+constexpr uint32_t kCommandDestroyObject = 93;   // param: the object's registration id
+constexpr uint32_t kCommandDeleteEntity = 94;    // param: entity id
+constexpr uint32_t kCommandDeleteControl = 95;   // param: control id
 
 class GameCore {
 public:
