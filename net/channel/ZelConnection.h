@@ -23,6 +23,7 @@ struct ZelConnection {
     std::mutex lock;
     std::condition_variable signal;
     bool bStopping = false;
+    bool bLost = false;  // the loss was reported
     uint32_t dwExpectedId = 0;  // 0: no reply expected
     uint32_t nPartsReceived = 0;
     std::vector<uint8_t> replyAssembly;

@@ -109,7 +109,8 @@ bool ZelSocket::WaitForGreeting(std::chrono::milliseconds wait)
 {
     auto record = GetConnection();
     std::unique_lock<std::mutex> lock(record->lock);
-    return record->signal.wait_for(lock, wait, [&] { return record->bGreetingDone || record->bStopping; }) &&
+    return record->signal.wait_for(lock, wait,
+                                   [&] { return record->bGreetingDone || record->bStopping || record->bLost; }) &&
            record->bGreetingDone;
 }
 
@@ -436,7 +437,14 @@ void ZelSocket::DeliverMessage(ZelReceivedItem &item)
 
 void ZelSocket::ReportLoss(uint32_t dwCode)
 {
-    if (m_bReported.exchange(true) || m_pSink == nullptr)
+    if (m_bReported.exchange(true))
+        return;
+    if (auto record = GetConnection()) {
+        std::lock_guard<std::mutex> guard(record->lock);
+        record->bLost = true;
+        record->signal.notify_all();
+    }
+    if (m_pSink == nullptr)
         return;
     ZelNetMessage message;
     message.header.dwSocket = static_cast<uint32_t>(m_fd.load());
