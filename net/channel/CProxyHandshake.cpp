@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <string_view>
 
@@ -34,10 +35,13 @@ void AppendPort(std::vector<uint8_t> &bytes, uint16_t wPort)
     bytes.push_back(uint8_t(wPort));
 }
 
+// The address is in network order already: its bytes go out as they lie in memory.
 void AppendAddress(std::vector<uint8_t> &bytes, uint32_t dwAddress)
 {
-    const auto *p = reinterpret_cast<const uint8_t *>(&dwAddress);
-    bytes.insert(bytes.end(), p, p + 4);
+    uint8_t octets[4];
+    std::memcpy(octets, &dwAddress, sizeof(octets));
+    for (uint8_t octet : octets)
+        bytes.push_back(octet);
 }
 
 void AppendField(std::vector<uint8_t> &bytes, const std::string &strField)
@@ -149,7 +153,8 @@ std::vector<uint8_t> CProxyHandshake::BuildSocks4Request() const
         return request;
     }
     // SOCKS4A: an address 0.0.0.x (x not 0) says a name follows the user id.
-    request.insert(request.end(), {0, 0, 0, 1, 0});
+    for (uint8_t byte : {0, 0, 0, 1, 0})
+        request.push_back(byte);
     request.insert(request.end(), m_target.strHost.begin(), m_target.strHost.end());
     request.push_back(0);
     return request;
