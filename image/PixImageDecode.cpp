@@ -4,6 +4,7 @@
 
 #include "image/PixDecoderTable.h"
 #include "image/PixImageBMP.h"
+#include "image/PixImageGIF.h"
 #include "image/PixImageICO.h"
 #include "image/PixImagePNG.h"
 #include "image/PixMemFile.h"
@@ -17,6 +18,7 @@ constexpr const char *kUnknownFormat = "Decode: Unknown or wrong format";
 constexpr PixDecoderEntry kDecoders[] = {
     {PixType::Bmp, &RunDecoder<PixImageBMP>, PixFailure::Text, true},
     {PixType::Ico, &RunDecoder<PixImageICO>, PixFailure::TextAndFrameCount, true},
+    {PixType::Gif, &RunDecoder<PixImageGIF>, PixFailure::TextAndFrameCount, true},
     {PixType::Png, &RunDecoder<PixImagePNG>, PixFailure::Text, true},
 };
 
