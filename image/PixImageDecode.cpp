@@ -7,6 +7,8 @@
 #include "image/PixImageGIF.h"
 #include "image/PixImageICO.h"
 #include "image/PixImagePNG.h"
+#include "image/PixImageTGA.h"
+#include "image/PixImageWBMP.h"
 #include "image/PixMemFile.h"
 
 namespace {
@@ -20,6 +22,8 @@ constexpr PixDecoderEntry kDecoders[] = {
     {PixType::Ico, &RunDecoder<PixImageICO>, PixFailure::TextAndFrameCount, true},
     {PixType::Gif, &RunDecoder<PixImageGIF>, PixFailure::TextAndFrameCount, true},
     {PixType::Png, &RunDecoder<PixImagePNG>, PixFailure::Text, true},
+    {PixType::Tga, &RunDecoder<PixImageTGA>, PixFailure::Text, true},
+    {PixType::Wbmp, &RunDecoder<PixImageWBMP>, PixFailure::Text, true},
 };
 
 const PixDecoderEntry *FindDecoder(uint32_t dwType)
