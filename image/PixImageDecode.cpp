@@ -6,6 +6,7 @@
 #include "image/PixImageBMP.h"
 #include "image/PixImageGIF.h"
 #include "image/PixImageICO.h"
+#include "image/PixImageJPG.h"
 #include "image/PixImagePNG.h"
 #include "image/PixImageTGA.h"
 #include "image/PixImageWBMP.h"
@@ -19,6 +20,7 @@ constexpr const char *kUnknownFormat = "Decode: Unknown or wrong format";
 // (JP2 is tried once, with id 0; JPC is never tried separately).
 constexpr PixDecoderEntry kDecoders[] = {
     {PixType::Bmp, &RunDecoder<PixImageBMP>, PixFailure::Text, true},
+    {PixType::Jpeg, &RunDecoder<PixImageJPG>, PixFailure::Text, true},
     {PixType::Ico, &RunDecoder<PixImageICO>, PixFailure::TextAndFrameCount, true},
     {PixType::Gif, &RunDecoder<PixImageGIF>, PixFailure::TextAndFrameCount, true},
     {PixType::Png, &RunDecoder<PixImagePNG>, PixFailure::Text, true},
