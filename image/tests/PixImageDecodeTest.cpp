@@ -83,7 +83,7 @@ TEST(PixImageDecodeTest, FailuresKeepTheTargetAndNameTheCause)
         {"empty as BMP", empty, PixType::Bmp, "Not a BMP"},
         {"id 8", png, 8, "Decode: Unknown or wrong format"},
         {"id 17", png, 17, "Decode: Unknown or wrong format"},
-        {"GIF id, decoder not built", gif, PixType::Gif, "Decode: Unknown or wrong format"},
+        {"GIF without a frame: no text", gif, PixType::Gif, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
