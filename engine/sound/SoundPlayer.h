@@ -37,6 +37,8 @@ public:
     SoundPlayer(const SoundPlayer &) = delete;
     SoundPlayer &operator=(const SoundPlayer &) = delete;
 
+    // The devices are owned and never null. A new music device starts with
+    // nothing opened (the old one closes its track as it goes).
     void SetMusicDevice(std::unique_ptr<platform::IMusicDevice> pMusic);
     void SetSystemSound(std::unique_ptr<platform::ISystemSound> pSystemSound);
     void SetWaveStore(platform::WaveStore waveStore);
