@@ -5,7 +5,9 @@
 #include "image/PixDecoderTable.h"
 #include "image/PixImageBMP.h"
 #include "image/PixImageICO.h"
+#include "image/PixImageJAS.h"
 #include "image/PixImagePNG.h"
+#include "image/PixImageTIF.h"
 #include "image/PixMemFile.h"
 
 namespace {
@@ -18,6 +20,9 @@ constexpr PixDecoderEntry kDecoders[] = {
     {PixType::Bmp, &RunDecoder<PixImageBMP>, PixFailure::Text, true},
     {PixType::Ico, &RunDecoder<PixImageICO>, PixFailure::TextAndFrameCount, true},
     {PixType::Png, &RunDecoder<PixImagePNG>, PixFailure::Text, true},
+    {PixType::Tiff, &RunDecoder<PixImageTIF>, PixFailure::TextAndFrameCount, true},
+    {PixType::Jp2, &RunDecoder<PixImageJAS>, PixFailure::Text, true},
+    {PixType::Jpc, &RunDecoder<PixImageJAS>, PixFailure::Text, false},
 };
 
 const PixDecoderEntry *FindDecoder(uint32_t dwType)

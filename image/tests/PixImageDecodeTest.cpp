@@ -5,6 +5,8 @@
 #include "image/PixImage.h"
 #include "image/PixMemFile.h"
 #include "ImageFixtures.h"
+#include "Jp2Fixtures.h"
+#include "TiffFixtures.h"
 
 namespace {
 
@@ -24,6 +26,17 @@ Bytes SmallPng()
     spec.nColorType = PNG_COLOR_TYPE_RGB_ALPHA;
     spec.rows = {{1, 2, 3, 4, 5, 6, 7, 8}};
     return fixtures::MakePng(spec);
+}
+
+Bytes SmallTiff()
+{
+    return fixtures::MakeTiff(fixtures::TiffPage{.nWidth = 2, .nHeight = 1, .data = {3, 4}});
+}
+
+Bytes SmallJpeg2000(OPJ_CODEC_FORMAT eCodec)
+{
+    return fixtures::MakeJpeg2000({.eCodec = eCodec, .nWidth = 2, .nHeight = 1, .eColorSpace = OPJ_CLRSPC_GRAY,
+                                   .components = {{.samples = {5, 6}}}});
 }
 
 Bytes SmallIco()
@@ -49,6 +62,11 @@ TEST(PixImageDecodeTest, TypeZeroDetectsEachFormatFromWhereTheFileStands)
         {"BMP", SmallBmp(), PixType::Bmp},
         {"ICO", SmallIco(), PixType::Ico},
         {"PNG", SmallPng(), PixType::Png},
+        {"TIFF", SmallTiff(), PixType::Tiff},
+        {"JP2", SmallJpeg2000(OPJ_CODEC_JP2), PixType::Jp2},
+        // Code streams have no entry of their own: the JPEG 2000 decoder
+        // tells them apart from JP2 files.
+        {"code stream", SmallJpeg2000(OPJ_CODEC_J2K), PixType::Jpc},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
