@@ -9,8 +9,9 @@ namespace engine {
 namespace {
 
 // Set at process start, before any test runs: every number the script value
-// writes or reads must come out the same under a comma-decimal locale.
-const bool g_bCommaLocale = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+// writes or reads must come out the same under a comma-decimal locale. Only
+// the numeric category changes, so system texts in other tests stay as they are.
+const bool g_bCommaLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
 
 TEST(ScriptValueLocaleTest, ProcessRunsUnderCommaDecimalLocale)
 {

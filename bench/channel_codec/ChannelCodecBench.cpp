@@ -1,0 +1,241 @@
+// Throughput of the channel's hot paths against the best libraries doing the
+// same work. The masked OpenSSL figures come from a second run of this
+// program with OPENSSL_ia32cap set, since OpenSSL reads it once at start.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/channel/ZelAes.h"
+#include "net/channel/ZelChannelKey.h"
+#include "net/channel/ZelCrc32.h"
+#include "net/channel/ZelFrame.h"
+#include "net/channel/ZelFrameAssembler.h"
+#include "net/channel/ZelLog.h"
+#include "net/channel/ZelMessageCodec.h"
+
+namespace {
+
+const char *kMaskedChildVariable = "MJ_BENCH_MASKED_CHILD";
+const char *kOpenSslMask = "~0x200020200000000";  // AES-NI, PCLMUL, SSSE3
+const int kSizes[] = {4000, 1 << 20};
+
+std::vector<uint8_t> Sample(size_t n)
+{
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = static_cast<uint8_t>(i * 131 + (i >> 8));
+    return v;
+}
+
+void SetBytes(benchmark::State &state, size_t n)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+
+void CrcOurs(benchmark::State &state)
+{
+    auto data = Sample(size_t(state.range(0)));
+    ZelCrc32::SetPath(ZelCpuPath::Auto);
+    ZelCrc32 crc;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc.Compute(data));
+    SetBytes(state, data.size());
+}
+
+void CrcOursTable(benchmark::State &state)
+{
+    auto data = Sample(size_t(state.range(0)));
+    ZelCrc32::SetPath(ZelCpuPath::Portable);
+    ZelCrc32 crc;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc.Compute(data));
+    ZelCrc32::SetPath(ZelCpuPath::Auto);
+    SetBytes(state, data.size());
+}
+
+void CrcZlib(benchmark::State &state)
+{
+    auto data = Sample(size_t(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32(0, data.data(), static_cast<uInt>(data.size())));
+    SetBytes(state, data.size());
+}
+
+template <bool bEncrypt>
+void AesOurs(benchmark::State &state, ZelCpuPath ePath)
+{
+    auto data = Sample(size_t(state.range(0)));
+    std::vector<uint8_t> out(ZelAes::GetEcbOutputSize(data.size()));
+    ZelAes::SetPath(ePath);
+    ZelAes aes;
+    aes.SetKey(kZelChannelKey.data(), 128);
+    ZelAes::SetPath(ZelCpuPath::Auto);
+    if (ePath == ZelCpuPath::Accelerated && !aes.IsUsingAesNi()) {
+        state.SkipWithError("no AES-NI");
+        return;
+    }
+    for (auto _ : state) {
+        if (bEncrypt)
+            aes.EncryptEcb(data, out.data());
+        else
+            aes.DecryptEcb(data, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetBytes(state, data.size());
+}
+
+template <bool bEncrypt>
+void AesOpenSsl(benchmark::State &state)
+{
+    auto data = Sample(size_t(state.range(0)));
+    std::vector<uint8_t> out(data.size() + 16);
+    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX *)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, kZelChannelKey.data(), nullptr, bEncrypt ? 1 : 0);
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    int nOut = 0;
+    for (auto _ : state) {
+        EVP_CipherUpdate(ctx.get(), out.data(), &nOut, data.data(), static_cast<int>(data.size()));
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetBytes(state, data.size());
+}
+
+void WholeMessage(benchmark::State &state)
+{
+    auto data = Sample(size_t(state.range(0)));
+    auto params = ZelGameChannelParams();
+    ZelFrameCounters counters;
+    for (auto _ : state) {
+        ZelByteBuffer composed;
+        ZelEncodeMessage(params, ZelAppHeader::ForCode(211000), data, composed);
+        auto frames = ZelBuildMessageFrames(composed.View(), kZelFrameTypeMessage, counters.NextMessageId(), false,
+                                            counters, ZelCrcMode::With);
+        ZelFrameAssembler assembler;
+        std::vector<ZelReceivedItem> items;
+        for (const auto &frame : frames)
+            assembler.Feed(frame, items);
+        ZelMessage message;
+        if (items.size() != 1 || !ZelDecodeMessage(params, items[0].bytes, message).IsOk()) {
+            state.SkipWithError("round trip failed");
+            return;
+        }
+        benchmark::DoNotOptimize(message.data.data());
+    }
+    SetBytes(state, data.size());
+}
+
+void Register(const std::string &name, void (*fn)(benchmark::State &))
+{
+    for (int n : kSizes)
+        benchmark::RegisterBenchmark(name.c_str(), fn)->Arg(n)->MinTime(0.3);
+}
+
+void RegisterAll()
+{
+    Register("Crc32_Ours", CrcOurs);
+    Register("Crc32_OursTable", CrcOursTable);
+    Register("Crc32_Zlib", CrcZlib);
+    Register("AesEnc_OursAesNi", [](benchmark::State &s) { AesOurs<true>(s, ZelCpuPath::Accelerated); });
+    Register("AesDec_OursAesNi", [](benchmark::State &s) { AesOurs<false>(s, ZelCpuPath::Accelerated); });
+    Register("AesEnc_OursTable", [](benchmark::State &s) { AesOurs<true>(s, ZelCpuPath::Portable); });
+    Register("AesDec_OursTable", [](benchmark::State &s) { AesOurs<false>(s, ZelCpuPath::Portable); });
+    Register("AesEnc_OpenSsl", AesOpenSsl<true>);
+    Register("AesDec_OpenSsl", AesOpenSsl<false>);
+    for (int n : {16, 4000, 65536})
+        benchmark::RegisterBenchmark("Message_EncodeDecode", WholeMessage)->Arg(n);
+}
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> m_throughput;  // bytes per second by name
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const auto &run : runs) {
+            auto it = run.counters.find("bytes_per_second");
+            if (it != run.counters.end())
+                m_throughput[run.run_name.function_name + "/" + run.run_name.args] = it->second;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+std::map<std::string, double> RunMaskedOpenSsl()
+{
+    std::map<std::string, double> results;
+    std::string command = std::string(kMaskedChildVariable) + "=1 OPENSSL_ia32cap='" + kOpenSslMask +
+                          "' /proc/" + std::to_string(::getpid()) + "/exe --benchmark_filter=OpenSsl --benchmark_color=false 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE *)> pipe(::popen(command.c_str(), "r"), &::pclose);
+    if (!pipe)
+        return results;
+    char szLine[512];
+    while (std::fgets(szLine, sizeof(szLine), pipe.get())) {
+        char szName[256];
+        double dBytes = 0;
+        const char *pszResult = std::strstr(szLine, "RESULT ");
+        if (pszResult != nullptr && std::sscanf(pszResult, "RESULT %255s %lf", szName, &dBytes) == 2)
+            results[szName] = dBytes;
+    }
+    return results;
+}
+
+void PrintRatio(const char *pszWhat, double dOurs, double dTheirs, double dGoal)
+{
+    if (dOurs <= 0 || dTheirs <= 0) {
+        std::printf("%-44s  (no figure)\n", pszWhat);
+        return;
+    }
+    double dRatio = dOurs / dTheirs;
+    std::printf("%-44s ours %7.2f GB/s  ref %7.2f GB/s  ratio %5.2f  goal %.2f %s\n", pszWhat, dOurs / 1e9,
+                dTheirs / 1e9, dRatio, dGoal, dRatio >= dGoal ? "met" : "MISSED");
+}
+
+void PrintSummary(const std::map<std::string, double> &ours, const std::map<std::string, double> &masked)
+{
+    auto get = [](const std::map<std::string, double> &m, const std::string &k) {
+        auto it = m.find(k);
+        return it == m.end() ? 0.0 : it->second;
+    };
+    std::printf("\nRatios (throughput ours / reference):\n");
+    for (int n : kSizes) {
+        std::string s = "/";
+        s += std::to_string(n);
+        PrintRatio(("CRC-32 vs zlib crc32" + s).c_str(), get(ours, "Crc32_Ours" + s), get(ours, "Crc32_Zlib" + s), 0.95);
+        PrintRatio(("AES-128-ECB enc AES-NI vs EVP" + s).c_str(), get(ours, "AesEnc_OursAesNi" + s),
+                   get(ours, "AesEnc_OpenSsl" + s), 0.8);
+        PrintRatio(("AES-128-ECB dec AES-NI vs EVP" + s).c_str(), get(ours, "AesDec_OursAesNi" + s),
+                   get(ours, "AesDec_OpenSsl" + s), 0.8);
+        PrintRatio(("AES-128-ECB enc table vs EVP masked" + s).c_str(), get(ours, "AesEnc_OursTable" + s),
+                   get(masked, "AesEnc_OpenSsl" + s), 0.9);
+        PrintRatio(("AES-128-ECB dec table vs EVP masked" + s).c_str(), get(ours, "AesDec_OursTable" + s),
+                   get(masked, "AesDec_OpenSsl" + s), 0.9);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    ZelLog::Init(nullptr, ZelLog::kFlagLineEnd);
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (std::getenv(kMaskedChildVariable) != nullptr) {
+        for (const auto &[name, dBytes] : reporter.m_throughput)
+            std::printf("RESULT %s %.0f\n", name.c_str(), dBytes);
+        return 0;
+    }
+    PrintSummary(reporter.m_throughput, RunMaskedOpenSsl());
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,243 @@
+#include "engine/resource/ImageDecoding.h"
+
+#include "engine/resource/CodecLayerDecoder.h"
+#include "engine/resource/EngineFiles.h"
+
+#include <algorithm>
+#include <array>
+
+namespace engine {
+
+namespace {
+
+struct ExtensionType {
+    std::string_view ext;
+    uint32_t dwType;
+};
+
+// ".pcx", ".wmf" and ".mng" name types the codec layer has no decoder for,
+// so such files fail to load.
+constexpr std::array<ExtensionType, 11> kExtensionTypes = {{
+    {".bmp", 1},
+    {".gif", 2},
+    {".jpg", 3},
+    {".png", 4},
+    {".ico", 5},
+    {".tif", 6},
+    {".tga", 7},
+    {".pcx", 8},
+    {".wbmp", 9},
+    {".wmf", 10},
+    {".mng", 17},
+}};
+
+// Frame 0 of an animation shows this long; later frames take the file's.
+constexpr uint32_t kFirstFrameDelayMs = 100;
+
+ImageDecodeFunction &InstalledDecoder()
+{
+    static ImageDecodeFunction s_decoder;
+    return s_decoder;
+}
+
+std::unique_ptr<IDecodedImage> DecodeWithCodecLayer(std::span<const uint8_t> bytes, uint32_t dwType, bool bAllFrames,
+                                                    int32_t nLastFrame)
+{
+    if (InstalledDecoder())
+        return InstalledDecoder()(bytes, dwType, bAllFrames, nLastFrame);
+    return DecodeWithDefaultCodec(bytes, dwType, bAllFrames, nLastFrame);
+}
+
+PixelColor ToPixelColor(uint32_t dwColorRef)
+{
+    return PixelColor {static_cast<uint8_t>(dwColorRef), static_cast<uint8_t>(dwColorRef >> 8),
+                       static_cast<uint8_t>(dwColorRef >> 16)};
+}
+
+uint32_t ToColorRef(PixelColor color)
+{
+    return uint32_t {color.nRed} | uint32_t {color.nGreen} << 8 | uint32_t {color.nBlue} << 16;
+}
+
+bool AllocatePixels(ImageRecord &image, uint64_t nBytesPerPixel)
+{
+    uint64_t nBytes = uint64_t {image.m_wWidth} * image.m_wHeight * image.m_wFrameCount * nBytesPerPixel;
+    if (nBytes > kMaxImagePixelBytes)
+        return false;
+    image.m_dwPixelBytes = static_cast<uint32_t>(nBytes);
+    image.m_pixels.assign(static_cast<size_t>(nBytes), 0);
+    return true;
+}
+
+// Colour key of a true-colour image: GIF and PNG bring their own; other
+// types key the record's colour (magenta unless changed).
+void SetTrueColorKey(IDecodedImage &decoded, uint32_t dwType, ImageRecord &image)
+{
+    if (dwType == kImageTypeGif || dwType == kImageTypePng)
+        image.m_dwColorKey = ToColorRef(decoded.GetTransColor());
+    else
+        decoded.SetTransColor(ToPixelColor(image.m_dwColorKey));
+}
+
+void SetPaletteAndKey(IDecodedImage &decoded, uint32_t dwType, uint32_t nEntries, ImageRecord &image)
+{
+    image.m_dwFlags |= kImageOwnPalette;
+    // Pixels may hold any index, so the palette always has 256 entries.
+    image.m_ownPalette.assign(256 * 3, 0);
+    for (uint32_t i = 0; i < nEntries; ++i) {
+        PixelColor color = decoded.GetPaletteColor(static_cast<uint8_t>(i));
+        image.m_ownPalette[i * 3] = color.nRed;
+        image.m_ownPalette[i * 3 + 1] = color.nGreen;
+        image.m_ownPalette[i * 3 + 2] = color.nBlue;
+    }
+    image.m_pPalette = image.m_ownPalette.data();
+    image.m_wPaletteCount = static_cast<uint16_t>(nEntries);
+    if (dwType == kImageTypeGif || dwType == kImageTypePng) {
+        image.m_dwColorKey = static_cast<uint32_t>(decoded.GetTransIndex());
+        return;
+    }
+    PixelColor key = ToPixelColor(image.m_dwColorKey);
+    uint8_t nNearest = decoded.GetNearestIndex(key);
+    if (decoded.GetPaletteColor(nNearest) == key) {
+        decoded.SetTransIndex(nNearest);
+        image.m_dwColorKey = nNearest;
+    } else {
+        // 0xFF00FF becomes 0xFF00FE, which no index matches.
+        image.m_dwColorKey &= ~uint32_t {1};
+    }
+}
+
+// Copies one frame top-down into its place in the block; answers how many
+// pixels were transparent by key.
+uint64_t CopyFrame(const IDecodedImage &source, uint32_t nFrame, ImageRecord &image)
+{
+    bool bAlpha = (image.m_dwFlags & kImageAlpha) != 0;
+    bool bPalette = image.IsPaletteImage();
+    uint32_t nBytesPerPixel = image.GetBytesPerPixel();
+    int32_t nWidth = image.m_wWidth;
+    int32_t nHeight = image.m_wHeight;
+    uint8_t *pOut = image.m_pixels.data() + size_t {nFrame} * nWidth * nHeight * nBytesPerPixel;
+    int32_t nTransIndex = source.GetTransIndex();
+    PixelColor transColor = source.GetTransColor();
+    uint64_t nKeyed = 0;
+    for (int32_t y = 0; y < nHeight; ++y) {
+        int32_t nSourceY = nHeight - 1 - y;
+        for (int32_t x = 0; x < nWidth; ++x, pOut += nBytesPerPixel) {
+            if (bPalette) {
+                pOut[0] = source.GetPixelIndex(x, nSourceY);
+                if (bAlpha)
+                    pOut[1] = source.AlphaGet(x, nSourceY);
+                else if (pOut[0] == nTransIndex)
+                    ++nKeyed;
+                continue;
+            }
+            PixelColor color = source.GetPixelColor(x, nSourceY);
+            pOut[0] = color.nBlue;
+            pOut[1] = color.nGreen;
+            pOut[2] = color.nRed;
+            if (bAlpha) {
+                pOut[3] = source.AlphaGet(x, nSourceY);
+            } else {
+                bool bKeyed = color == transColor;
+                pOut[3] = bKeyed ? 0 : 255;
+                nKeyed += bKeyed ? 1 : 0;
+            }
+        }
+    }
+    return nKeyed;
+}
+
+bool CopyFrames(const IDecodedImage &decoded, ImageRecord &image)
+{
+    uint64_t nKeyed = 0;
+    for (uint32_t f = 0; f < image.m_wFrameCount; ++f) {
+        std::unique_ptr<IDecodedImage> pFrame;
+        if (f > 0) {
+            pFrame = decoded.GetFrame(static_cast<int32_t>(f));
+            if (pFrame == nullptr)
+                return false;
+            image.m_frameDelays[f] = pFrame->GetFrameDelay() * 10;
+        }
+        nKeyed += CopyFrame(f == 0 ? decoded : *pFrame, f, image);
+    }
+    if ((image.m_dwFlags & kImageAlpha) == 0 && nKeyed == 0)
+        image.m_dwFlags &= ~uint32_t {kImageKeyed};
+    return true;
+}
+
+bool ConvertDecodedImage(std::span<const uint8_t> bytes, uint32_t dwType, std::unique_ptr<IDecodedImage> pDecoded,
+                         ImageRecord &image)
+{
+    uint32_t nWidth = pDecoded->GetWidth();
+    uint32_t nHeight = pDecoded->GetHeight();
+    int32_t nFrames = pDecoded->GetNumFrames();
+    if (nWidth > kMaxImageDimension || nHeight > kMaxImageDimension || nFrames < 0 ||
+        static_cast<uint32_t>(nFrames) > kMaxImageDimension)
+        return false;
+    image.m_dwFlags = kImageKeyed | (pDecoded->AlphaIsValid() ? uint32_t {kImageAlpha} : 0);
+    image.m_wWidth = static_cast<uint16_t>(nWidth);
+    image.m_wHeight = static_cast<uint16_t>(nHeight);
+    image.m_wFrameCount = static_cast<uint16_t>(std::max(nFrames, 1));
+    if (nFrames > 0)
+        image.m_dwFlags |= kImageFrameDelays;
+
+    uint32_t nEntries = pDecoded->GetPaletteSize() / 4;
+    bool bPalette = nEntries > 0 && nEntries <= 256;
+    if (bPalette)
+        SetPaletteAndKey(*pDecoded, dwType, nEntries, image);
+    else
+        SetTrueColorKey(*pDecoded, dwType, image);
+    if (!AllocatePixels(image, image.GetBytesPerPixel()))
+        return false;
+
+    if (image.m_wFrameCount >= 2) {
+        image.m_frameDelays.assign(image.m_wFrameCount, kFirstFrameDelayMs);
+        pDecoded = DecodeWithCodecLayer(bytes, dwType, true, image.m_wFrameCount - 1);
+        if (pDecoded == nullptr)
+            return false;
+    }
+    return CopyFrames(*pDecoded, image);
+}
+
+}  // namespace
+
+void SetImageDecoder(ImageDecodeFunction decoder)
+{
+    InstalledDecoder() = std::move(decoder);
+}
+
+uint32_t GetImageTypeForExtension(std::string_view ext)
+{
+    for (const ExtensionType &entry : kExtensionTypes) {
+        if (entry.ext == ext)
+            return entry.dwType;
+    }
+    return 0;
+}
+
+bool DecodeImageFile(std::string path, std::string_view ext, ImageRecord &image)
+{
+    std::optional<FileBytes> bytes = LoadWholeFile(path);
+    if (!bytes)
+        return false;
+    return DecodeImageMemory(bytes->span(), ext, image);
+}
+
+bool DecodeImageMemory(std::span<const uint8_t> bytes, std::string_view ext, ImageRecord &image)
+{
+    uint32_t dwType = GetImageTypeForExtension(ext);
+    if (dwType == 0)
+        return false;
+    std::unique_ptr<IDecodedImage> pDecoded = DecodeWithCodecLayer(bytes, dwType, false, 0);
+    if (pDecoded == nullptr)
+        return false;
+    ImageRecord converted;
+    converted.m_dwResourceId = image.m_dwResourceId;
+    converted.m_dwColorKey = image.m_dwColorKey;
+    if (!ConvertDecodedImage(bytes, dwType, std::move(pDecoded), converted))
+        return false;
+    image = std::move(converted);
+    return true;
+}
+
+}  // namespace engine

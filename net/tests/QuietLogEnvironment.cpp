@@ -1,0 +1,16 @@
+// Keeps the channel log's lines out of the build folder while tests run; the
+// log's own tests point it at a folder of their own.
+#include <gtest/gtest.h>
+
+#include "net/channel/ZelLog.h"
+
+namespace {
+
+class QuietLogEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ZelLog::Init(nullptr, ZelLog::kFlagLineEnd); }
+};
+
+const auto *g_pEnvironment = ::testing::AddGlobalTestEnvironment(new QuietLogEnvironment);
+
+}  // namespace
