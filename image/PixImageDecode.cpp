@@ -4,8 +4,14 @@
 
 #include "image/PixDecoderTable.h"
 #include "image/PixImageBMP.h"
+#include "image/PixImageGIF.h"
 #include "image/PixImageICO.h"
+#include "image/PixImageJAS.h"
+#include "image/PixImageJPG.h"
 #include "image/PixImagePNG.h"
+#include "image/PixImageTGA.h"
+#include "image/PixImageTIF.h"
+#include "image/PixImageWBMP.h"
 #include "image/PixMemFile.h"
 
 namespace {
@@ -16,8 +22,15 @@ constexpr const char *kUnknownFormat = "Decode: Unknown or wrong format";
 // (JP2 is tried once, with id 0; JPC is never tried separately).
 constexpr PixDecoderEntry kDecoders[] = {
     {PixType::Bmp, &RunDecoder<PixImageBMP>, PixFailure::Text, true},
+    {PixType::Jpeg, &RunDecoder<PixImageJPG>, PixFailure::Text, true},
     {PixType::Ico, &RunDecoder<PixImageICO>, PixFailure::TextAndFrameCount, true},
+    {PixType::Gif, &RunDecoder<PixImageGIF>, PixFailure::TextAndFrameCount, true},
     {PixType::Png, &RunDecoder<PixImagePNG>, PixFailure::Text, true},
+    {PixType::Tiff, &RunDecoder<PixImageTIF>, PixFailure::TextAndFrameCount, true},
+    {PixType::Tga, &RunDecoder<PixImageTGA>, PixFailure::Text, true},
+    {PixType::Wbmp, &RunDecoder<PixImageWBMP>, PixFailure::Text, true},
+    {PixType::Jp2, &RunDecoder<PixImageJAS>, PixFailure::Text, true},
+    {PixType::Jpc, &RunDecoder<PixImageJAS>, PixFailure::Text, false},
 };
 
 const PixDecoderEntry *FindDecoder(uint32_t dwType)

@@ -151,14 +151,16 @@ bool CopyFrames(const IDecodedImage &decoded, ImageRecord &image)
 {
     uint64_t nKeyed = 0;
     for (uint32_t f = 0; f < image.m_wFrameCount; ++f) {
-        std::unique_ptr<IDecodedImage> pFrame;
+        // A decode that keeps every frame delivers the last frame as the
+        // image itself, so frame 0 comes from the frame list too; only a
+        // decoder without a list entry for it falls back to the image.
+        std::unique_ptr<IDecodedImage> pFrame = decoded.GetFrame(static_cast<int32_t>(f));
         if (f > 0) {
-            pFrame = decoded.GetFrame(static_cast<int32_t>(f));
             if (pFrame == nullptr)
                 return false;
             image.m_frameDelays[f] = pFrame->GetFrameDelay() * 10;
         }
-        nKeyed += CopyFrame(f == 0 ? decoded : *pFrame, f, image);
+        nKeyed += CopyFrame(pFrame != nullptr ? *pFrame : decoded, f, image);
     }
     if ((image.m_dwFlags & kImageAlpha) == 0 && nKeyed == 0)
         image.m_dwFlags &= ~uint32_t {kImageKeyed};

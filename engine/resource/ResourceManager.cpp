@@ -7,6 +7,7 @@
 #include "engine/resource/ImageDecoding.h"
 #include "engine/resource/PpsDecoder.h"
 #include "platform/GbkText.h"
+#include "platform/ProgramPaths.h"
 
 #include <cstdlib>
 #include <utility>
@@ -19,6 +20,7 @@ constexpr std::string_view kKindImage = ".imge";
 constexpr std::string_view kKindScript = ".script";
 constexpr std::string_view kKindPalette = ".quad";
 constexpr std::string_view kExtPps = ".pps";
+constexpr std::string_view kKindSound = ".sound";
 constexpr size_t kInitialIdCapacity = 10;
 // Raw resources are sounds, scripts and small data files of a few MiB; a
 // record's size is a u32 in any case.
@@ -93,6 +95,7 @@ void ResourceManager::UnloadAll()
     m_nIdCount = 0;
     for (auto &[dwId, record] : m_records)
         m_pfnReleaseObject(record);
+    UnloadBass();
     m_records.clear();
     m_palettes.clear();
     FreeTrackedBlocks();
@@ -424,6 +427,77 @@ uint32_t ResourceManager::LoadPps(std::unique_ptr<FileBytes> pBytes, ImageRecord
     }
     image.m_pPalette = pPalette->Colors();
     return dwPixelBytes;
+}
+
+platform::ISampleLibrary *ResourceManager::LoadBass()
+{
+    if (IsSoundLibraryLoaded())
+        return m_pSoundLibrary;
+    platform::ISampleLibrary *pLibrary = m_pSampleLibrary;
+    if (pLibrary == nullptr) {
+        if (!m_pOwnedSampleLibrary)
+            m_pOwnedSampleLibrary = std::make_unique<platform::SampleLibrary>();
+        pLibrary = m_pOwnedSampleLibrary.get();
+    }
+    // The library counts as present when the output opened; without it the
+    // player uses the system-sound path.
+    if (!pLibrary->Init())
+        return nullptr;
+    pLibrary->Start();
+    m_pSoundLibrary = pLibrary;
+    m_dwSoundLibraryFlags |= kSoundLibraryLoaded;
+    return pLibrary;
+}
+
+void ResourceManager::UnloadBass()
+{
+    if (!IsSoundLibraryLoaded())
+        return;
+    m_pSoundLibrary->Stop();
+    // Free drops every sample, so the cache goes with it.
+    m_pSoundLibrary->Free();
+    m_pSoundLibrary = nullptr;
+    m_samples.clear();
+    m_dwSoundLibraryFlags &= ~uint32_t {kSoundLibraryLoaded};
+}
+
+uint32_t ResourceManager::FindSample(std::string_view name) const
+{
+    auto it = m_samples.find(std::string(name));
+    return it == m_samples.end() ? 0 : it->second;
+}
+
+void ResourceManager::AddSample(std::string name, uint32_t hSample)
+{
+    if (hSample != 0)
+        m_samples.insert_or_assign(std::move(name), hSample);
+}
+
+uint32_t ResourceManager::LoadSampleByName(std::string_view name)
+{
+    if (!IsSoundLibraryLoaded())
+        return 0;
+    std::string ext = GetFileExtLower(name);
+    uint32_t hSample = 0;
+    if (ext == ".wav" || ext == ".mp3" || ext == ".ogg" || ext == kKindSound)
+        hSample = m_pSoundLibrary->LoadSampleFile(platform::ResolvePath(name), kSampleMaxPlaybacks);
+    if (hSample == 0 && (ext.empty() || ext == kKindSound))
+        hSample = LoadSampleFromRecord(GetFileBaseName(name));
+    AddSample(std::string(name), hSample);
+    return hSample;
+}
+
+uint32_t ResourceManager::LoadSampleFromRecord(std::string_view base)
+{
+    ResourceRecord *pRecord = FindRecordByName(std::string(base) + std::string(kKindSound));
+    // A file that could not be read leaves its record without bytes: no
+    // sample, and not the fatal path, as for any raw resource.
+    if (pRecord == nullptr || pRecord->m_pBytes == nullptr)
+        return 0;
+    uint32_t hSample = m_pSoundLibrary->LoadSample(pRecord->m_pBytes->span(), kSampleMaxPlaybacks);
+    // The library decoded its own copy.
+    ReleaseObject(pRecord->m_dwId);
+    return hSample;
 }
 
 }  // namespace engine

@@ -12,10 +12,12 @@
 #include "engine/resource/PaletteRecord.h"
 #include "engine/resource/ResourceRecord.h"
 #include "engine/resource/ScriptLoader.h"
+#include "platform/SampleLibrary.h"
 
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +33,19 @@ using MemResReleaseFunction = void (*)(void *);
 constexpr uint32_t kFirstNewId = 19840323;
 // Registration mode that opens resource directory + path, lower-cased.
 constexpr int kRegisterInResourceDirectory = 1;
+
+// Bits of the sound library flags.
+enum SoundLibraryFlags : uint32_t {
+    kSoundLibraryLoaded = 1,
+    // The older entry-point set plays at a given volume, frequency and pan.
+    // The mixer offers the newer behaviour only (full volume), so this bit
+    // is never set here.
+    kSoundLibraryOlderSet = 2,
+};
+
+// Each sample plays on at most this many channels at once; a further play
+// restarts the one started earliest.
+constexpr uint32_t kSampleMaxPlaybacks = 3;
 
 class ResourceManager {
 public:
@@ -101,6 +116,26 @@ public:
     // Decodes ".pps" bytes and resolves a named palette; pixel bytes or 0.
     uint32_t LoadPps(std::unique_ptr<FileBytes> pBytes, ImageRecord &image);
 
+    // The optional sound library. LoadBass starts it and answers it, or none
+    // when it is absent (the output did not open); the registry's last
+    // release unloads it, and until the next LoadBass nothing is called on
+    // it. SetSampleLibrary installs a stand-in (not owned; nullptr goes back
+    // to the mixer's own library); call it while the library is unloaded.
+    void SetSampleLibrary(platform::ISampleLibrary *pLibrary) { m_pSampleLibrary = pLibrary; }
+    platform::ISampleLibrary *LoadBass();
+    void UnloadBass();
+    bool IsSoundLibraryLoaded() const { return (m_dwSoundLibraryFlags & kSoundLibraryLoaded) != 0; }
+    platform::ISampleLibrary *GetSoundLibrary() const { return m_pSoundLibrary; }
+    uint32_t GetSoundLibraryFlags() const { return m_dwSoundLibraryFlags; }
+    // The sample cache: names as given (GBK) to non-zero sample handles.
+    uint32_t FindSample(std::string_view name) const;
+    void AddSample(std::string name, uint32_t hSample);
+    size_t GetSampleCount() const { return m_samples.size(); }
+    // Loads a sound file, or the registered base + ".sound" resource, as a
+    // sample and caches a non-zero result under name; 0 when the library is
+    // unloaded, the extension is not a sound's or nothing loads.
+    uint32_t LoadSampleByName(std::string_view name);
+
     // Registration with given hashes, so tests can reach the rotations and
     // the three-way collision without searching for colliding names.
     uint32_t AddRecordWithHashes(uint32_t dwR, uint32_t dwJ, uint32_t dwT, ResourceRecord record);
@@ -117,6 +152,7 @@ private:
     ResourceRecord *LoadFoundRecord(ResourceRecord *pRecord);
     void FreeTrackedBlocks();
     void UnloadAll();
+    uint32_t LoadSampleFromRecord(std::string_view base);
 
     std::map<uint32_t, ResourceRecord> m_records;
     std::list<TrackedBlock> m_trackedBlocks;
@@ -132,6 +168,11 @@ private:
     // the process inside a lookup, and the destructor must unlock first.
     int m_nLookupDepth = 0;
     void (*m_pfnReleaseObject)(ResourceRecord &) = ReleaseRecordObject;
+    platform::ISampleLibrary *m_pSampleLibrary = nullptr;  // installed, not owned
+    std::unique_ptr<platform::SampleLibrary> m_pOwnedSampleLibrary;
+    platform::ISampleLibrary *m_pSoundLibrary = nullptr;   // while loaded
+    uint32_t m_dwSoundLibraryFlags = 0;
+    std::map<std::string, uint32_t> m_samples;
 };
 
 }  // namespace engine

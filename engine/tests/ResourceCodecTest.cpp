@@ -4,6 +4,7 @@
 
 #include "engine/resource/ResourceManager.h"
 #include "engine/tests/ResourceTestSupport.h"
+#include "image/tests/GifFixtures.h"
 #include "image/tests/ImageFixtures.h"
 
 namespace engine {
@@ -52,6 +53,32 @@ TEST_F(ResourceCodecTest, RgbaPngKeepsItsAlpha)
     ASSERT_NE(pImage, nullptr);
     EXPECT_TRUE(pImage->m_dwFlags & kImageAlpha);
     EXPECT_EQ(pImage->m_pixels, (std::vector<uint8_t> {30, 20, 10, 40, 70, 60, 50, 255}));
+}
+
+TEST_F(ResourceCodecTest, AnimatedGifStacksItsFramesWithTheirDelays)
+{
+    // 2 x 2 screen, 4-entry table, two frames with delays of 7 and 12
+    // hundredths; index 0 is transparent in both.
+    auto frame = [](uint8_t nIndex, uint16_t nDelay) {
+        fixtures::GifFrame f;
+        f.nWidth = f.nHeight = 2;
+        f.indices = {0, nIndex, nIndex, nIndex};
+        f.bControl = true;
+        f.bTransparent = true;
+        f.nTransIndex = 0;
+        f.nDelay = nDelay;
+        return f;
+    };
+    Bytes gif = fixtures::MakeGif(2, 2, fixtures::MakeGifTable(4), {frame(1, 7), frame(2, 12)});
+    ResourceManager registry;
+    ImageRecord *pImage = LoadFile(registry, "Spin.gif", gif);
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(pImage->m_wFrameCount, 2);
+    EXPECT_TRUE(pImage->m_dwFlags & kImageOwnPalette);
+    EXPECT_EQ(pImage->m_dwColorKey, 0u);
+    EXPECT_EQ(pImage->m_frameDelays, (std::vector<uint32_t> {100, 120}));
+    // Frames stacked top to bottom, one index byte per pixel.
+    EXPECT_EQ(pImage->m_pixels, (std::vector<uint8_t> {0, 1, 1, 1, 0, 2, 2, 2}));
 }
 
 }  // namespace

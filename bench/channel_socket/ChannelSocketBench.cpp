@@ -1,0 +1,230 @@
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "net/channel/ZelLog.h"
+#include "net/channel/ZelSocket.h"
+#include "tools/server-standin/CServerStandin.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The 16-byte request head of the game's table requests: one 160-byte frame.
+constexpr size_t kRequestBodyBytes = 16;
+constexpr size_t kFrameBytes = 160;
+constexpr size_t kBatchBytes = 64 * 1024;
+
+std::map<std::string, double> g_medianUs;
+
+double Median(std::vector<double> samples)
+{
+    if (samples.empty())
+        return 0;
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
+
+int ListenLoopback(uint16_t &wPort)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLength = sizeof(address);
+    bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    listen(fd, 1);
+    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &nLength);
+    wPort = ntohs(address.sin_port);
+    return fd;
+}
+
+void SetNoDelay(int fd)
+{
+    int nOn = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOn, sizeof(nOn));
+}
+
+bool ReadExactly(int fd, uint8_t *p, size_t n)
+{
+    for (size_t nGot = 0; nGot < n;) {
+        ssize_t r = recv(fd, p + nGot, n - nGot, 0);
+        if (r <= 0)
+            return false;
+        nGot += size_t(r);
+    }
+    return true;
+}
+
+class NullSink : public IZelMessageSink {
+public:
+    void OnNetMessage(ZelNetMessage &&) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_nCount;
+        m_changed.notify_all();
+    }
+    void WaitFor(uint64_t n)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_nCount >= n; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    uint64_t m_nCount = 0;
+};
+
+void RequestRoundTrip(benchmark::State &state)
+{
+    CServerStandin server;
+    server.Start();
+    NullSink sink;
+    ZelSocket socket(ZelGameChannelParams());
+    if (!socket.Connect("127.0.0.1", server.GetPort(), &sink, {})) {
+        state.SkipWithError("connect failed");
+        return;
+    }
+    SetNoDelay(socket.GetSocket());
+    std::vector<uint8_t> body(kRequestBodyBytes, 0x11);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        auto started = Clock::now();
+        ZelMessage reply;
+        bool bTimedOut = false;
+        if (!socket.SendRequest(ZelAppHeader::ForCode(229025), body, true, &reply, &bTimedOut,
+                                std::chrono::milliseconds(5000))) {
+            state.SkipWithError("request failed");
+            break;
+        }
+        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
+    }
+    g_medianUs["request"] = Median(samples);
+    state.counters["median_us"] = g_medianUs["request"];
+    socket.Close();
+}
+
+void BareTcpPingPong(benchmark::State &state)
+{
+    uint16_t wPort = 0;
+    int listener = ListenLoopback(wPort);
+    std::thread echo([&] {
+        int fd = accept(listener, nullptr, nullptr);
+        SetNoDelay(fd);
+        uint8_t frame[kFrameBytes];
+        while (ReadExactly(fd, frame, sizeof(frame)))
+            send(fd, frame, sizeof(frame), MSG_NOSIGNAL);
+        close(fd);
+    });
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(wPort);
+    connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    SetNoDelay(fd);
+    uint8_t frame[kFrameBytes] = {};
+    std::vector<double> samples;
+    for (auto _ : state) {
+        auto started = Clock::now();
+        send(fd, frame, sizeof(frame), MSG_NOSIGNAL);
+        ReadExactly(fd, frame, sizeof(frame));
+        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
+    }
+    g_medianUs["bare"] = Median(samples);
+    state.counters["median_us"] = g_medianUs["bare"];
+    close(fd);
+    echo.join();
+    close(listener);
+}
+
+// Pushes of a 16-byte body, pre-encoded, written in 64 KiB batches.
+void PushesThroughWorker(benchmark::State &state)
+{
+    uint16_t wPort = 0;
+    int listener = ListenLoopback(wPort);
+    NullSink sink;
+    ZelSocket channel(ZelGameChannelParams());
+    int writer = -1;
+    std::thread acceptor([&] { writer = accept(listener, nullptr, nullptr); });
+    bool bConnected = channel.Connect("127.0.0.1", wPort, &sink, {});
+    acceptor.join();
+    uint8_t greeting[25];
+    if (!bConnected || !ReadExactly(writer, greeting, sizeof(greeting))) {
+        state.SkipWithError("connect failed");
+        return;
+    }
+    ZelFrameCounters counters;
+    std::vector<uint8_t> batch;
+    size_t nPerBatch = 0;
+    std::vector<uint8_t> body(kRequestBodyBytes, 0x22);
+    while (batch.size() + kFrameBytes <= kBatchBytes) {
+        ZelByteBuffer composed;
+        ZelEncodeMessage(ZelGameChannelParams(), ZelAppHeader::ForCode(211001), body, composed);
+        auto frames = ZelBuildMessageFrames(composed.View(), kZelFrameTypeMessage, counters.NextMessageId(), false,
+                                            counters, ZelCrcMode::With);
+        batch.insert(batch.end(), frames[0].begin(), frames[0].end());
+        ++nPerBatch;
+    }
+    uint64_t nSent = 0;
+    for (auto _ : state) {
+        send(writer, batch.data(), batch.size(), MSG_NOSIGNAL);
+        nSent += nPerBatch;
+        sink.WaitFor(nSent);
+    }
+    state.SetItemsProcessed(int64_t(nSent));
+    channel.Close();
+    close(writer);
+    close(listener);
+}
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    double m_dPushesPerSecond = 0;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const auto &run : runs) {
+            auto it = run.counters.find("items_per_second");
+            if (it != run.counters.end())
+                m_dPushesPerSecond = it->second;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    ZelLog::Init(nullptr, ZelLog::kFlagLineEnd);
+    benchmark::RegisterBenchmark("Request_RoundTrip", RequestRoundTrip)->UseRealTime();
+    benchmark::RegisterBenchmark("BareTcp_PingPong160", BareTcpPingPong)->UseRealTime();
+    benchmark::RegisterBenchmark("Pushes_ThroughWorker", PushesThroughWorker)->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    double dRequest = g_medianUs["request"], dBare = g_medianUs["bare"];
+    if (dRequest > 0 && dBare > 0) {
+        double dRatio = dRequest / dBare;
+        std::printf("\nrequest round trip median %.1f us, bare ping-pong median %.1f us, ratio %.2f, goal <= 2.00 %s\n",
+                    dRequest, dBare, dRatio, dRatio <= 2.0 ? "met" : "MISSED");
+    }
+    if (reporter.m_dPushesPerSecond > 0)
+        std::printf("pushes through the worker %.0f/s, goal >= 100000 %s\n", reporter.m_dPushesPerSecond,
+                    reporter.m_dPushesPerSecond >= 100000 ? "met" : "MISSED");
+    benchmark::Shutdown();
+    return 0;
+}

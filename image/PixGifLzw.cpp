@@ -1,0 +1,300 @@
+#include "image/PixGifLzw.h"
+
+#include <algorithm>
+
+namespace {
+
+// GIF allows minimum code sizes of 2 to 8; 9 is accepted as well, which
+// still keeps the first code width at 10 bits, below the 12-bit maximum.
+constexpr int kMinCodeSize = 2;
+constexpr int kMaxCodeSize = 9;
+
+constexpr int kInterlaceStart[4] = {0, 4, 2, 1};
+constexpr int kInterlaceStep[4] = {8, 8, 4, 2};
+
+}  // namespace
+
+PixGifLzw::PixGifLzw() : m_readAhead(kReadAheadBytes) {}
+
+void PixGifLzw::Begin(PixFile *pFile)
+{
+    m_pFile = pFile;
+    m_nReadAheadStart = pFile->Tell();
+    m_nReadAheadFill = 0;
+    m_nReadAheadPos = 0;
+    m_bFileEnded = false;
+    m_nBlockLeft = 0;
+    m_bBlocksEnded = false;
+    m_nBitBuffer = 0;
+    m_nBitCount = 0;
+    m_nStack = 0;
+    m_nPrevCode = -1;
+    m_nFirstChar = 0;
+    m_nBadCodes = 0;
+    m_nLineFill = 0;
+    m_nRowsSeen = 0;
+    m_nPass = 0;
+    m_nNextRow = 0;
+}
+
+int PixGifLzw::ReadFileByte()
+{
+    if (m_nReadAheadPos == m_nReadAheadFill) {
+        if (m_bFileEnded)
+            return -1;
+        m_nReadAheadStart += m_nReadAheadFill;
+        m_nReadAheadPos = 0;
+        m_nReadAheadFill = static_cast<int>(m_pFile->Read(m_readAhead.data(), 1, m_readAhead.size()));
+        if (m_nReadAheadFill == 0) {
+            m_bFileEnded = true;
+            return -1;
+        }
+    }
+    return m_readAhead[static_cast<size_t>(m_nReadAheadPos++)];
+}
+
+int PixGifLzw::ReadDataByte()
+{
+    if (m_nBlockLeft == 0) {
+        if (m_bBlocksEnded)
+            return -1;
+        int nLength = ReadFileByte();
+        if (nLength <= 0) {
+            m_bBlocksEnded = true;
+            return -1;
+        }
+        m_nBlockLeft = nLength;
+    }
+    int nByte = ReadFileByte();
+    if (nByte < 0) {
+        m_bBlocksEnded = true;
+        return -1;
+    }
+    --m_nBlockLeft;
+    return nByte;
+}
+
+int PixGifLzw::ReadCode()
+{
+    while (m_nBitCount < m_nCodeBits) {
+        int nByte = ReadDataByte();
+        if (nByte < 0)
+            return -1;
+        m_nBitBuffer |= static_cast<uint32_t>(nByte) << m_nBitCount;
+        m_nBitCount += 8;
+    }
+    int nCode = static_cast<int>(m_nBitBuffer & ((1u << m_nCodeBits) - 1));
+    m_nBitBuffer >>= m_nCodeBits;
+    m_nBitCount -= m_nCodeBits;
+    return nCode;
+}
+
+void PixGifLzw::SkipRemainingBlocks()
+{
+    while (!m_bBlocksEnded) {
+        while (m_nBlockLeft > 0) {
+            if (ReadFileByte() < 0)
+                return;
+            --m_nBlockLeft;
+        }
+        int nLength = ReadFileByte();
+        if (nLength <= 0)
+            return;
+        m_nBlockLeft = nLength;
+    }
+}
+
+void PixGifLzw::Reposition(int32_t nDataStart)
+{
+    if (m_nBadCodes > 0) {
+        SearchNextImage(nDataStart);
+        return;
+    }
+    m_pFile->Seek(m_nReadAheadStart + m_nReadAheadPos, PixFile::SeekSet);
+}
+
+// Bad codes mean the sub-block lengths cannot be trusted either: look for
+// the next image the way a byte scan would, a block terminator followed by
+// the image separator.
+void PixGifLzw::SearchNextImage(int32_t nDataStart)
+{
+    m_pFile->Seek(nDataStart, PixFile::SeekSet);
+    int nPrevious = -1;
+    for (;;) {
+        int nByte = m_pFile->GetC();
+        if (nByte < 0)
+            return;
+        if (nPrevious == 0 && nByte == ',') {
+            m_pFile->Seek(-1, PixFile::SeekCur);
+            return;
+        }
+        nPrevious = nByte;
+    }
+}
+
+void PixGifLzw::DecodeFrame(PixFile *pFile, PixImage *pFrame, uint32_t dwLineWidth, bool bInterlaced)
+{
+    if (pFile == nullptr)
+        return;
+    Begin(pFile);
+    const int32_t nDataStart = pFile->Tell();
+    m_pFrame = pFrame != nullptr && pFrame->IsValid() && dwLineWidth > 0 ? pFrame : nullptr;
+    m_bInterlaced = bInterlaced;
+    if (m_pFrame != nullptr)
+        m_line.assign(dwLineWidth, 0);
+    int nCodeSize = ReadFileByte();
+    if (nCodeSize >= kMinCodeSize && nCodeSize <= kMaxCodeSize) {
+        DecodeCodes(nCodeSize);
+        SkipRemainingBlocks();
+    }
+    Reposition(nDataStart);
+    m_pFrame = nullptr;
+}
+
+void PixGifLzw::DecodeCodes(int nCodeSize)
+{
+    const int nClear = 1 << nCodeSize;
+    const int nEnd = nClear + 1;
+    m_nFirstFree = nEnd + 1;
+    m_nCodeBits = nCodeSize + 1;
+    m_nLimit = 1 << m_nCodeBits;
+    m_nNextSlot = m_nFirstFree;
+    for (int nCode = 0; nCode < nClear; ++nCode) {
+        m_suffix[nCode] = static_cast<uint8_t>(nCode);
+        m_prefix[nCode] = 0;
+    }
+    for (;;) {
+        int nCode = ReadCode();
+        if (nCode < 0)
+            return;  // the partial line is dropped
+        if (nCode == nEnd)
+            break;
+        if (nCode == nClear) {
+            m_nCodeBits = nCodeSize + 1;
+            m_nLimit = 1 << m_nCodeBits;
+            m_nNextSlot = m_nFirstFree;
+            do {
+                nCode = ReadCode();
+            } while (nCode == nClear);
+            if (nCode < 0)
+                return;
+            if (nCode == nEnd)
+                break;
+            m_nPrevCode = -1;
+        }
+        if (m_nPrevCode < 0) {
+            // The first code after a clear (or a stream without one) is a
+            // root; anything else there cannot be decoded.
+            if (nCode >= m_nNextSlot)
+                nCode = 0;
+            m_nPrevCode = nCode;
+            m_nFirstChar = m_suffix[nCode < nClear ? nCode : 0];
+            if (m_pFrame != nullptr) {
+                m_stack[m_nStack++] = m_nFirstChar;
+                EmitStack();
+            }
+            continue;
+        }
+        PushCode(nCode);
+    }
+    if (m_pFrame != nullptr && m_nLineFill > 0)
+        StoreLine();
+}
+
+void PixGifLzw::PushCode(int nCode)
+{
+    const int nThisCode = nCode;
+    if (nCode >= m_nNextSlot) {
+        if (nCode > m_nNextSlot)
+            ++m_nBadCodes;
+        if (m_pFrame != nullptr)
+            m_stack[m_nStack++] = m_nFirstChar;
+        nCode = m_nPrevCode;
+    }
+    if (m_pFrame != nullptr) {
+        while (nCode >= m_nFirstFree && m_nStack < kStackLimit) {
+            m_stack[m_nStack++] = m_suffix[nCode];
+            nCode = m_prefix[nCode];
+        }
+        // A chain cut by the stack limit leaves a table code here; its
+        // low byte stands in for the root.
+        m_nFirstChar = nCode < m_nFirstFree ? m_suffix[nCode] : static_cast<uint8_t>(nCode);
+        m_stack[m_nStack++] = m_nFirstChar;
+    }
+    if (m_nNextSlot < m_nLimit) {
+        m_suffix[m_nNextSlot] = m_nFirstChar;
+        m_prefix[m_nNextSlot] = static_cast<uint16_t>(m_nPrevCode);
+        ++m_nNextSlot;
+    }
+    if (m_nNextSlot >= m_nLimit && m_nCodeBits < kMaxCodeBits) {
+        ++m_nCodeBits;
+        m_nLimit <<= 1;
+    }
+    m_nPrevCode = nThisCode;
+    if (m_pFrame != nullptr)
+        EmitStack();
+}
+
+void PixGifLzw::EmitStack()
+{
+    const uint32_t nWidth = static_cast<uint32_t>(m_line.size());
+    while (m_nStack > 0) {
+        m_line[m_nLineFill++] = m_stack[--m_nStack];
+        if (m_nLineFill == nWidth)
+            StoreLine();
+    }
+}
+
+int32_t PixGifLzw::NextRow()
+{
+    const int32_t nHeight = static_cast<int32_t>(m_pFrame->GetHeight());
+    if (!m_bInterlaced)
+        return m_nRowsSeen < nHeight ? m_nRowsSeen++ : -1;
+    if (m_nPass >= 4)
+        return -1;
+    int32_t nRow = m_nNextRow;
+    m_nNextRow += kInterlaceStep[m_nPass];
+    while (m_nPass < 4 && m_nNextRow >= nHeight) {
+        ++m_nPass;
+        if (m_nPass < 4)
+            m_nNextRow = kInterlaceStart[m_nPass];
+    }
+    return nRow;
+}
+
+void PixGifLzw::StoreLine()
+{
+    const uint32_t nFill = m_nLineFill;
+    m_nLineFill = 0;
+    int32_t nRow = NextRow();
+    if (nRow < 0)
+        return;
+    uint8_t *pRow = m_pFrame->GetBits(m_pFrame->GetHeight() - 1 - static_cast<uint32_t>(nRow));
+    if (pRow == nullptr)
+        return;
+    const uint32_t nWidth = std::min<uint32_t>(nFill, m_pFrame->GetWidth());
+    switch (m_pFrame->GetBpp()) {
+    case 8:
+        std::copy(m_line.begin(), m_line.begin() + nWidth, pRow);
+        break;
+    case 4:
+        for (uint32_t x = 0; x < nWidth; ++x) {
+            uint8_t nIndex = m_line[x] & 0x0F;
+            if ((x & 1) == 0)
+                pRow[x >> 1] = static_cast<uint8_t>(nIndex << 4);
+            else
+                pRow[x >> 1] = static_cast<uint8_t>(pRow[x >> 1] | nIndex);
+        }
+        break;
+    case 1:
+        for (uint32_t x = 0; x < nWidth; ++x) {
+            if ((x & 7) == 0)
+                pRow[x >> 3] = 0;
+            if ((m_line[x] & 1) != 0)
+                pRow[x >> 3] = static_cast<uint8_t>(pRow[x >> 3] | (0x80 >> (x & 7)));
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The LZW stage of the GIF decoder: reads one frame's code-size byte and
+// its data sub-blocks from the file and, when given a frame image, stores
+// the decoded lines into it (stream row r into image row height - 1 - r,
+// or in the four interlace passes). Without a frame it only walks the codes,
+// which is what the counting pass needs to find the frame's end.
+//
+// Codes never index past the 4096-entry tables, and the decode stack stops
+// at 4094 bytes. Afterwards the file stands after the frame's data: after
+// its block terminator when the data ended normally, on the ',' of the next
+// image when bad codes were met, or at the end of the file.
+#include <cstdint>
+#include <vector>
+
+#include "image/PixFile.h"
+#include "image/PixImage.h"
+
+class PixGifLzw {
+public:
+    PixGifLzw();
+
+    // pFrame may be null (count only). The frame's width is the line width.
+    void DecodeFrame(PixFile *pFile, PixImage *pFrame, uint32_t dwLineWidth, bool bInterlaced);
+    uint32_t GetBadCodeCount() const { return m_nBadCodes; }
+
+private:
+    static constexpr int kTableSize = 4096;
+    static constexpr int kMaxCodeBits = 12;
+    // The stack keeps two bytes of room for the first character and the
+    // final character of a string.
+    static constexpr int kStackLimit = 4094;
+    static constexpr int kReadAheadBytes = 16383;
+
+    void Begin(PixFile *pFile);
+    int ReadFileByte();
+    int ReadDataByte();
+    int ReadCode();
+    void SkipRemainingBlocks();
+    void Reposition(int32_t nDataStart);
+    void SearchNextImage(int32_t nDataStart);
+    void DecodeCodes(int nCodeSize);
+    void PushCode(int nCode);
+    void EmitStack();
+    void StoreLine();
+    int32_t NextRow();
+
+    PixFile *m_pFile = nullptr;
+    std::vector<uint8_t> m_readAhead;
+    int32_t m_nReadAheadStart = 0;  // file position of m_readAhead[0]
+    int m_nReadAheadFill = 0;
+    int m_nReadAheadPos = 0;
+    bool m_bFileEnded = false;
+
+    int m_nBlockLeft = 0;
+    bool m_bBlocksEnded = false;
+    uint32_t m_nBitBuffer = 0;
+    int m_nBitCount = 0;
+    int m_nCodeBits = 0;
+
+    uint8_t m_stack[kTableSize];
+    uint8_t m_suffix[kTableSize];
+    uint16_t m_prefix[kTableSize];
+    int m_nStack = 0;
+    int m_nNextSlot = 0;
+    int m_nLimit = 0;
+    int m_nFirstFree = 0;
+    int m_nPrevCode = -1;
+    uint8_t m_nFirstChar = 0;
+    uint32_t m_nBadCodes = 0;
+
+    PixImage *m_pFrame = nullptr;
+    std::vector<uint8_t> m_line;
+    uint32_t m_nLineFill = 0;
+    bool m_bInterlaced = false;
+    int32_t m_nRowsSeen = 0;
+    int m_nPass = 0;
+    int32_t m_nNextRow = 0;
+};

@@ -1,0 +1,460 @@
+#include "image/PixImageGIF.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/PixReader.h"
+
+namespace {
+
+constexpr uint8_t kSignature[4] = {'G', 'I', 'F', '8'};
+constexpr size_t kScreenDescriptorBytes = 13;  // signature, version, screen
+constexpr uint8_t kGlobalTableFlag = 0x80;
+constexpr uint8_t kLocalTableFlag = 0x80;
+constexpr uint8_t kInterlaceFlag = 0x40;
+constexpr uint8_t kTransparencyFlag = 0x01;
+constexpr int kGraphicControlBytes = 4;
+constexpr int kApplicationIdBytes = 11;
+
+constexpr int kGraphicControlLabel = 0xF9;
+constexpr int kCommentLabel = 0xFE;
+constexpr int kApplicationLabel = 0xFF;
+
+uint8_t DisposalOf(uint8_t nFlags)
+{
+    return static_cast<uint8_t>((nFlags >> 2) & 7);
+}
+
+uint32_t BitsForEntries(uint32_t nEntries)
+{
+    if (nEntries <= 2)
+        return 1;
+    if (nEntries <= 16)
+        return 4;
+    return 8;
+}
+
+}  // namespace
+
+bool PixImageGIF::Decode(PixFile *pFile)
+{
+    if (pFile == nullptr || !ReadScreen(pFile))
+        return false;
+    m_nFrameField = GetFrameIndex();
+    m_bAllFrames = GetRetrieveAllFrames();
+    m_nTrueColor = m_bGlobalTable ? 0 : 1;
+    m_nFrameCount = CountFrames(pFile);
+    SetNumFrames(m_nFrameCount);
+    if (m_nFrameField < 0 || m_nFrameField >= m_nFrameCount)
+        return false;
+    if (m_nFrameCount == 1)
+        m_nTrueColor = 0;
+    if (!DecodeFrames(pFile))
+        return false;
+    if (m_nTrueColor >= 2)
+        return FinishTrueColor();
+    if (m_bAllFrames)
+        return FillFrameList();
+    return true;
+}
+
+bool PixImageGIF::ReadScreen(PixFile *pFile)
+{
+    uint8_t header[kScreenDescriptorBytes];
+    PixReader reader(pFile);
+    if (!reader.ReadBytes(header) || std::memcmp(header, kSignature, sizeof(kSignature)) != 0)
+        return false;
+    m_nScreenWidth = static_cast<uint16_t>(header[6] | (header[7] << 8));
+    m_nScreenHeight = static_cast<uint16_t>(header[8] | (header[9] << 8));
+    const uint8_t nFlags = header[10];
+    m_bGlobalTable = (nFlags & kGlobalTableFlag) != 0;
+    if (m_bGlobalTable)
+        ReadColorTable(pFile, nFlags, m_global);
+    return true;
+}
+
+// A table cut short by the end of the file keeps black entries.
+void PixImageGIF::ReadColorTable(PixFile *pFile, uint8_t nFlags, ColorTable &table)
+{
+    table.nEntries = 2u << (nFlags & 7);
+    std::memset(table.rgb, 0, sizeof(table.rgb));
+    pFile->Read(table.rgb, 1, static_cast<size_t>(table.nEntries) * 3);
+}
+
+PixImageGIF::ScanItem PixImageGIF::ScanToNextItem(PixFile *pFile)
+{
+    bool bArmed = true;
+    for (;;) {
+        const int nByte = pFile->GetC();
+        if (nByte < 0)
+            return ScanItem::End;
+        if (!bArmed) {
+            bArmed = nByte == 0;
+            continue;
+        }
+        if (nByte == '!')
+            return ScanItem::Extension;
+        if (nByte == ',')
+            return ScanItem::Image;
+        if (nByte == ';')
+            return ScanItem::End;
+        bArmed = nByte == 0;
+    }
+}
+
+bool PixImageGIF::ReadSubBlock(PixFile *pFile, uint8_t *pData, int &nLength)
+{
+    nLength = pFile->GetC();
+    if (nLength < 0) {
+        nLength = 0;
+        return false;
+    }
+    return pFile->Read(pData, 1, static_cast<size_t>(nLength)) == static_cast<size_t>(nLength);
+}
+
+void PixImageGIF::SkipSubBlocks(PixFile *pFile)
+{
+    for (;;) {
+        const int nLength = pFile->GetC();
+        if (nLength <= 0)
+            return;
+        if (!pFile->Seek(nLength, PixFile::SeekCur))
+            return;
+    }
+}
+
+bool PixImageGIF::ReadExtension(PixFile *pFile)
+{
+    const int nLabel = pFile->GetC();
+    if (nLabel < 0)
+        return false;
+    uint8_t block[255];
+    int nLength = 0;
+    switch (nLabel) {
+    case kGraphicControlLabel:
+        if (!ReadGraphicControl(pFile))
+            return false;
+        break;
+    case kCommentLabel:
+        ReadSubBlock(pFile, block, nLength);
+        if (nLength == 0)
+            return true;  // that was the terminator
+        break;
+    case kApplicationLabel:
+        if (!ReadSubBlock(pFile, block, nLength) || nLength != kApplicationIdBytes)
+            return false;
+        ReadSubBlock(pFile, block, nLength);
+        if (nLength == 0)
+            return true;
+        break;
+    default:
+        break;
+    }
+    SkipSubBlocks(pFile);
+    return true;
+}
+
+bool PixImageGIF::ReadGraphicControl(PixFile *pFile)
+{
+    const int nSize = pFile->GetC();
+    if (nSize < 0)
+        return false;
+    uint8_t bytes[kGraphicControlBytes] = {};
+    const size_t nRead = pFile->Read(bytes, 1, sizeof(bytes));
+    if (static_cast<size_t>(nSize) != nRead)
+        return false;
+    m_nControlFlags = bytes[0];
+    m_nControlDelay = static_cast<uint16_t>(bytes[1] | (bytes[2] << 8));
+    m_nControlIndex = bytes[3];
+    m_nTransIndex = (m_nControlFlags & kTransparencyFlag) != 0 ? m_nControlIndex : -1;
+    return true;
+}
+
+bool PixImageGIF::ReadImageDescriptor(PixFile *pFile, ImageDescriptor &desc)
+{
+    PixReader reader(pFile);
+    reader.ReadU16(desc.nLeft);
+    reader.ReadU16(desc.nTop);
+    reader.ReadU16(desc.nWidth);
+    reader.ReadU16(desc.nHeight);
+    reader.ReadU8(desc.nFlags);
+    return reader.IsValid();
+}
+
+// Frames of width or height 0 are passed over like frames outside the
+// screen: they hold no pixel to compose.
+bool PixImageGIF::FitsScreen(const ImageDescriptor &desc) const
+{
+    if (desc.nWidth == 0 || desc.nHeight == 0)
+        return false;
+    return desc.nLeft + desc.nWidth <= m_nScreenWidth && desc.nTop + desc.nHeight <= m_nScreenHeight;
+}
+
+int32_t PixImageGIF::CountFrames(PixFile *pFile)
+{
+    const int32_t nStart = pFile->Tell();
+    int32_t nCount = 0;
+    bool bFirstImage = true;
+    for (;;) {
+        const ScanItem item = ScanToNextItem(pFile);
+        if (item == ScanItem::End)
+            break;
+        if (item == ScanItem::Extension) {
+            ReadExtension(pFile);  // a failure here does not end the count
+            continue;
+        }
+        ImageDescriptor desc{};
+        if (!ReadImageDescriptor(pFile, desc))
+            break;
+        if (bFirstImage && m_nScreenWidth == 0 && m_nScreenHeight == 0) {
+            m_nScreenWidth = desc.nWidth;
+            m_nScreenHeight = desc.nHeight;
+        }
+        bFirstImage = false;
+        if (!FitsScreen(desc))
+            continue;
+        ++nCount;
+        if ((desc.nFlags & kLocalTableFlag) != 0)
+            ReadColorTable(pFile, desc.nFlags, m_local);
+        m_lzw.DecodeFrame(pFile, nullptr, desc.nWidth, (desc.nFlags & kInterlaceFlag) != 0);
+    }
+    pFile->Seek(nStart, PixFile::SeekSet);
+    return nCount;
+}
+
+bool PixImageGIF::DecodeFrames(PixFile *pFile)
+{
+    int32_t nIndex = 0;
+    bool bStop = false;
+    while (!bStop) {
+        const ScanItem item = ScanToNextItem(pFile);
+        if (item == ScanItem::End)
+            break;
+        if (item == ScanItem::Extension) {
+            if (!ReadExtension(pFile))
+                break;  // the frames decoded so far stand
+            continue;
+        }
+        ImageDescriptor desc{};
+        if (!ReadImageDescriptor(pFile, desc))
+            break;
+        if (!FitsScreen(desc))
+            continue;
+        if (!DecodeFrame(pFile, desc, nIndex, bStop))
+            return false;
+        ++nIndex;
+    }
+    return true;
+}
+
+bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32_t nIndex, bool &bStop)
+{
+    if (nIndex == 0 && desc.nWidth != m_nScreenWidth && desc.nHeight != m_nScreenHeight)
+        ++m_nTrueColor;
+    if (m_nTrueColor >= 2)
+        m_nFrameField = m_nFrameCount - 1;
+    const ColorTable *pTable = m_bGlobalTable ? &m_global : nullptr;
+    if ((desc.nFlags & kLocalTableFlag) != 0) {
+        ReadColorTable(pFile, desc.nFlags, m_local);
+        pTable = &m_local;
+    }
+    PixImage frame(PixType::Gif);
+    if (!BuildFrame(pFile, desc, pTable, frame))
+        return false;
+    const uint8_t nDisposal = DisposalOf(m_nControlFlags);
+    if (m_nTrueColor >= 2) {
+        if (!ComposeTrueColor(frame, desc))
+            return false;
+    } else {
+        PixImage canvas(PixType::Gif);
+        if (!PrepareCanvas(canvas, frame.GetBpp(), nIndex))
+            return false;
+        ComposeFrame(canvas, frame, desc);
+        canvas.SetPalette(frame.GetPalette(), frame.GetPaletteEntries());
+        Transfer(canvas, false);
+        m_info.nNumFrames = m_nFrameCount;
+        m_info.nFrame = m_nFrameField;
+        m_info.bGetAllFrames = m_bAllFrames;
+        m_info.dwFrameDelay = m_nControlDelay;
+        m_info.nDisposalMethod = nDisposal;
+        SetTransIndex(m_nFirstTransIndex);
+        if (!KeepFrame(nIndex))
+            return false;
+        if (nDisposal <= 1)
+            m_pSaved = std::make_unique<PixImage>(*this);
+    }
+    m_nPreviousDisposal = nDisposal;
+    if (nIndex == m_nFrameField)
+        bStop = true;
+    return true;
+}
+
+bool PixImageGIF::BuildFrame(PixFile *pFile, const ImageDescriptor &desc, const ColorTable *pTable, PixImage &frame)
+{
+    const uint32_t nEntries = pTable != nullptr ? pTable->nEntries : 0;
+    if (frame.Create(desc.nWidth, desc.nHeight, BitsForEntries(nEntries), PixType::Gif) == nullptr) {
+        SetLastError(frame.GetLastError());
+        return false;
+    }
+    if (pTable != nullptr) {
+        uint8_t red[256], green[256], blue[256];
+        for (uint32_t i = 0; i < 256; ++i) {
+            const bool bInTable = i < nEntries;
+            red[i] = bInTable ? pTable->rgb[3 * i] : 255;
+            green[i] = bInTable ? pTable->rgb[3 * i + 1] : 255;
+            blue[i] = bInTable ? pTable->rgb[3 * i + 2] : 255;
+        }
+        frame.SetPalette(m_nTransIndex >= 0 ? 256 : nEntries, red, green, blue);
+    }
+    m_lzw.DecodeFrame(pFile, &frame, desc.nWidth, (desc.nFlags & kInterlaceFlag) != 0);
+    return true;
+}
+
+bool PixImageGIF::PrepareCanvas(PixImage &canvas, uint32_t nBits, int32_t nIndex)
+{
+    if (nIndex == 0) {
+        canvas.CopyInfo(*this);
+        if (canvas.Create(m_nScreenWidth, m_nScreenHeight, nBits, PixType::Gif) == nullptr) {
+            SetLastError(canvas.GetLastError());
+            return false;
+        }
+        canvas.Clear(m_nControlIndex);
+        m_nFirstTransIndex = m_nTransIndex;
+        m_pSaved = std::make_unique<PixImage>(canvas);
+        return m_pSaved->IsValid();
+    }
+    switch (m_nPreviousDisposal) {
+    case 2:
+        canvas.Copy(this, false);
+        canvas.Clear(static_cast<uint8_t>(m_nFirstTransIndex));
+        break;
+    case 3:
+        canvas.Copy(m_pSaved.get());
+        if (m_pSaved != nullptr && m_pSaved->IsGrayScale())
+            canvas.AlphaCopy(*m_pSaved);
+        break;
+    default:
+        canvas.Copy(this);
+        break;
+    }
+    if (!canvas.IsValid()) {
+        SetLastError(canvas.GetLastError());
+        return false;
+    }
+    return true;
+}
+
+// The canvas depth comes from the first frame; a later frame with a larger
+// table is written through the masking index setter, so its indices lose
+// their high bits but never leave the row.
+void PixImageGIF::ComposeFrame(PixImage &canvas, const PixImage &frame, const ImageDescriptor &desc) const
+{
+    const int32_t nCanvasWidth = static_cast<int32_t>(canvas.GetWidth());
+    const int32_t nCanvasHeight = static_cast<int32_t>(canvas.GetHeight());
+    const int32_t nFrameHeight = static_cast<int32_t>(frame.GetHeight());
+    const int32_t nLeft = desc.nLeft;
+    const int32_t nRight = std::min<int32_t>(nCanvasWidth, nLeft + static_cast<int32_t>(frame.GetWidth()));
+    const int32_t nBase = nCanvasHeight - desc.nTop - nFrameHeight;
+    const int32_t nFirstRow = std::max<int32_t>(0, -nBase);
+    const int32_t nLastRow = std::min<int32_t>(nFrameHeight, nCanvasHeight - nBase);
+    if (nLeft >= nRight || nFirstRow >= nLastRow)
+        return;
+    const int32_t nTrans = m_nTransIndex;
+    const bool bBytes = canvas.GetBpp() == 8 && frame.GetBpp() == 8;
+    for (int32_t y = nFirstRow; y < nLastRow; ++y) {
+        if (bBytes) {
+            const uint8_t *pIn = frame.GetBits(static_cast<uint32_t>(y));
+            uint8_t *pOut = canvas.GetBits(static_cast<uint32_t>(nBase + y)) + nLeft;
+            for (int32_t x = 0; x < nRight - nLeft; ++x) {
+                if (pIn[x] != nTrans)
+                    pOut[x] = pIn[x];
+            }
+            continue;
+        }
+        for (int32_t x = nLeft; x < nRight; ++x) {
+            const uint8_t nIndex = frame.GetPixelIndexUnchecked(x - nLeft, y);
+            if (nIndex != nTrans)
+                canvas.SetPixelIndexUnchecked(x, nBase + y, nIndex);
+        }
+    }
+}
+
+bool PixImageGIF::ComposeTrueColor(const PixImage &frame, const ImageDescriptor &desc)
+{
+    if (m_pTrueColor == nullptr) {
+        m_pTrueColor = std::make_unique<PixImage>(PixType::Gif);
+        m_pTrueColor->CopyInfo(*this);
+        if (m_pTrueColor->Create(m_nScreenWidth, m_nScreenHeight, 24, PixType::Gif) == nullptr) {
+            SetLastError(m_pTrueColor->GetLastError());
+            return false;
+        }
+    }
+    const int32_t nFrameWidth = static_cast<int32_t>(frame.GetWidth());
+    const int32_t nFrameHeight = static_cast<int32_t>(frame.GetHeight());
+    const int32_t nBase = static_cast<int32_t>(m_nScreenHeight) - desc.nTop - nFrameHeight;
+    for (int32_t y = 0; y < nFrameHeight; ++y) {
+        for (int32_t x = 0; x < nFrameWidth; ++x)
+            m_pTrueColor->SetPixelColor(desc.nLeft + x, nBase + y, frame.GetPixelColor(x, y));
+    }
+    m_rgbLastTrans = frame.GetPaletteColor(m_nControlIndex);
+    return true;
+}
+
+bool PixImageGIF::KeepFrame(int32_t nIndex)
+{
+    if (!m_bAllFrames)
+        return true;
+    if (m_kept.empty()) {
+        // Every kept frame is a full canvas; the list as a whole stays under
+        // the layer's picture cap.
+        const uint64_t nTotal = static_cast<uint64_t>(GetSize()) * static_cast<uint64_t>(m_nFrameCount);
+        if (nTotal > PIXIMAGE_MAX_MEMORY) {
+            SetLastError("PIXIMAGE_MAX_MEMORY exceeded");
+            return false;
+        }
+        m_kept.resize(static_cast<size_t>(m_nFrameCount));
+    }
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_kept.size())
+        return true;
+    m_kept[static_cast<size_t>(nIndex)] = std::make_unique<PixImage>(*this);
+    m_kept[static_cast<size_t>(nIndex)]->SetRetrieveAllFrames(false);
+    return m_kept[static_cast<size_t>(nIndex)]->IsValid();
+}
+
+// Entries the scan never reached (it stopped at the frame field or at a
+// broken extension) hold the last composed picture, so a caller walking
+// the list by the frame count never meets a null frame.
+bool PixImageGIF::FillFrameList()
+{
+    if (m_kept.empty())
+        return true;
+    DestroyFrames();
+    for (std::unique_ptr<PixImage> &pFrame : m_kept) {
+        if (pFrame == nullptr) {
+            pFrame = std::make_unique<PixImage>(*this);
+            pFrame->SetRetrieveAllFrames(false);
+        }
+        if (!AppendFrame(pFrame.release()))
+            return false;
+    }
+    m_kept.clear();
+    SetNumFrames(m_nFrameCount);
+    return true;
+}
+
+bool PixImageGIF::FinishTrueColor()
+{
+    if (m_pTrueColor == nullptr)
+        return false;
+    if ((m_nControlFlags & kTransparencyFlag) != 0) {
+        m_pTrueColor->SetTransColor(m_rgbLastTrans);
+        m_pTrueColor->SetTransIndex(0);
+    }
+    Transfer(*m_pTrueColor, true);
+    m_pTrueColor.reset();
+    m_info.nNumFrames = m_nFrameCount;
+    m_info.nFrame = m_nFrameField;
+    m_info.dwFrameDelay = m_nControlDelay;
+    m_info.nDisposalMethod = DisposalOf(m_nControlFlags);
+    return true;
+}

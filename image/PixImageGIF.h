@@ -1,0 +1,80 @@
+#pragma once
+// GIF87a and GIF89a (type 2). Frames are composed onto a canvas of the
+// logical screen size, following each frame's disposal method, so every
+// delivered frame is the whole picture as shown at that moment. The frame
+// field picks the frame delivered; with retrieve-all-frames every composed
+// frame up to it is kept in the frame list (which always has the frame
+// count's entries, none of them null). A GIF without a global table whose
+// first frame is smaller than the screen in both directions and which has
+// several frames is read as one 24-bit picture of all frames.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "image/PixGifLzw.h"
+#include "image/PixImage.h"
+
+class PixImageGIF : public PixImage {
+public:
+    PixImageGIF() : PixImage(PixType::Gif) {}
+
+    bool Decode(PixFile *pFile);
+
+private:
+    struct ColorTable {
+        uint8_t rgb[256 * 3];
+        uint32_t nEntries;
+    };
+    struct ImageDescriptor {
+        uint16_t nLeft;
+        uint16_t nTop;
+        uint16_t nWidth;
+        uint16_t nHeight;
+        uint8_t nFlags;
+    };
+    enum class ScanItem { Extension, Image, End };
+
+    bool ReadScreen(PixFile *pFile);
+    static void ReadColorTable(PixFile *pFile, uint8_t nFlags, ColorTable &table);
+    ScanItem ScanToNextItem(PixFile *pFile);
+    bool ReadExtension(PixFile *pFile);
+    bool ReadGraphicControl(PixFile *pFile);
+    static bool ReadSubBlock(PixFile *pFile, uint8_t *pData, int &nLength);
+    static void SkipSubBlocks(PixFile *pFile);
+    bool ReadImageDescriptor(PixFile *pFile, ImageDescriptor &desc);
+    bool FitsScreen(const ImageDescriptor &desc) const;
+    int32_t CountFrames(PixFile *pFile);
+    bool DecodeFrames(PixFile *pFile);
+    bool DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32_t nIndex, bool &bStop);
+    bool BuildFrame(PixFile *pFile, const ImageDescriptor &desc, const ColorTable *pTable, PixImage &frame);
+    bool PrepareCanvas(PixImage &canvas, uint32_t nBits, int32_t nIndex);
+    void ComposeFrame(PixImage &canvas, const PixImage &frame, const ImageDescriptor &desc) const;
+    bool ComposeTrueColor(const PixImage &frame, const ImageDescriptor &desc);
+    bool KeepFrame(int32_t nIndex);
+    bool FinishTrueColor();
+    bool FillFrameList();
+
+    uint16_t m_nScreenWidth = 0;
+    uint16_t m_nScreenHeight = 0;
+    bool m_bGlobalTable = false;
+    ColorTable m_global{};
+    ColorTable m_local{};
+
+    // Graphic control state; it carries over from the counting pass.
+    uint8_t m_nControlFlags = 0;
+    uint16_t m_nControlDelay = 0;
+    uint8_t m_nControlIndex = 0;
+    int32_t m_nTransIndex = -1;
+
+    int32_t m_nFrameCount = 0;
+    int32_t m_nFrameField = 0;
+    bool m_bAllFrames = false;
+    int m_nTrueColor = 0;
+    int32_t m_nFirstTransIndex = -1;
+    uint8_t m_nPreviousDisposal = 0;
+    RGBQUAD m_rgbLastTrans{};
+    std::unique_ptr<PixImage> m_pSaved;
+    std::unique_ptr<PixImage> m_pTrueColor;
+    std::vector<std::unique_ptr<PixImage>> m_kept;
+    PixGifLzw m_lzw;
+};

@@ -1,0 +1,66 @@
+#include "image/PixImageWBMP.h"
+
+#include <algorithm>
+
+namespace {
+
+// No dimension of a picture the layer can hold is larger; a bigger value
+// is kept at this size and refused by Create.
+constexpr uint64_t kMaxFieldValue = 0x7FFFFFFF;
+
+bool AtEnd(PixFile *pFile)
+{
+    if (pFile->Eof())
+        return true;
+    const int32_t nSize = pFile->Size();
+    return nSize >= 0 && pFile->Tell() >= nSize;
+}
+
+}  // namespace
+
+bool PixImageWBMP::ReadMultiByte(PixFile *pFile, uint64_t &value)
+{
+    value = 0;
+    for (;;) {
+        const int nByte = pFile->GetC();
+        if (nByte < 0)
+            return false;
+        value = std::min(kMaxFieldValue, (value << 7) | static_cast<uint64_t>(nByte & 0x7F));
+        if ((nByte & 0x80) == 0)
+            return true;
+    }
+}
+
+bool PixImageWBMP::Decode(PixFile *pFile)
+{
+    if (pFile == nullptr)
+        return false;
+    uint64_t fields[4] = {};  // type, fixed header, width, height
+    for (uint64_t &field : fields) {
+        if (!ReadMultiByte(pFile, field))
+            break;
+    }
+    if (AtEnd(pFile)) {
+        SetLastError("Not a WBMP");
+        return false;
+    }
+    if (fields[0] != 0) {
+        SetLastError("Unsupported WBMP type");
+        return false;
+    }
+    const uint64_t nWidth = fields[2];
+    const uint64_t nHeight = fields[3];
+    if (nWidth == 0 || nHeight == 0) {
+        SetLastError("Corrupted WBMP");
+        return false;
+    }
+    if (Create(static_cast<uint32_t>(nWidth), static_cast<uint32_t>(nHeight), 1, PixType::Wbmp) == nullptr) {
+        SetLastError("WBMP Create failed");
+        return false;
+    }
+    SetGrayPalette();
+    const size_t nLineBytes = static_cast<size_t>((nWidth + 7) / 8);
+    for (uint32_t y = 0; y < GetHeight(); ++y)
+        pFile->Read(GetBits(GetHeight() - 1 - y), 1, nLineBytes);
+    return true;
+}

@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "image/PixImage.h"
+#include "image/PixMemFile.h"
+#include "image/tests/GifFixtures.h"
+
+namespace {
+
+using namespace fixtures;
+
+std::vector<uint8_t> Pattern(uint32_t nWidth, uint32_t nHeight, uint32_t nColors)
+{
+    std::vector<uint8_t> out;
+    for (uint32_t y = 0; y < nHeight; ++y)
+        for (uint32_t x = 0; x < nWidth; ++x)
+            out.push_back(static_cast<uint8_t>((x * 3 + y * 5) % nColors));
+    return out;
+}
+
+GifFrame FullFrame(uint16_t nWidth, uint16_t nHeight, std::vector<uint8_t> indices)
+{
+    GifFrame f;
+    f.nWidth = nWidth;
+    f.nHeight = nHeight;
+    f.indices = std::move(indices);
+    return f;
+}
+
+bool DecodeGif(PixImage &image, const Bytes &file, int32_t nFrame = 0, bool bAll = false)
+{
+    image.SetFrame(nFrame);
+    image.SetRetrieveAllFrames(bAll);
+    return image.Decode(file.data(), file.size(), PixType::Gif);
+}
+
+TEST(PixImageGIFTest, TableSizeSetsTheDepthAndEveryIndexSurvives)
+{
+    struct Row {
+        const char *name;
+        uint32_t nEntries;
+        uint16_t nExpectedBpp;
+    } rows[] = {
+        {"2 entries", 2, 1},
+        {"4 entries", 4, 4},
+        {"16 entries", 16, 4},
+        {"256 entries", 256, 8},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        GifFrame f = FullFrame(13, 7, Pattern(13, 7, row.nEntries));
+        f.bControl = true;
+        f.nDelay = 25;
+        Bytes file = MakeGif(13, 7, MakeGifTable(row.nEntries), {f});
+        PixImage image;
+        ASSERT_TRUE(DecodeGif(image, file)) << image.GetLastError();
+        EXPECT_EQ(image.GetType(), PixType::Gif);
+        EXPECT_EQ(image.GetBpp(), row.nExpectedBpp);
+        EXPECT_EQ(image.GetNumFrames(), 1);
+        EXPECT_EQ(image.GetFrameDelay(), 25u);
+        EXPECT_EQ(TopDownIndices(image), f.indices);
+        RGBQUAD last = image.GetPaletteColor(static_cast<uint8_t>(row.nEntries - 1));
+        EXPECT_EQ(ColorOf(last), ((row.nEntries - 1) << 16) | ((256 - row.nEntries) << 8) |
+                                     (((row.nEntries - 1) * 7) & 0xFF));
+    }
+}
+
+// Noise makes the encoder fill its table: codes grow to 12 bits and clear
+// codes follow, mid-stream.
+TEST(PixImageGIFTest, NoiseThroughFullTablesAndClearCodes)
+{
+    std::mt19937 random(7);
+    std::vector<uint8_t> indices(150 * 140);
+    for (uint8_t &i : indices)
+        i = static_cast<uint8_t>(random() % 256);
+    Bytes file = MakeGif(150, 140, MakeGifTable(256), {FullFrame(150, 140, indices)});
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, file));
+    EXPECT_EQ(TopDownIndices(image), indices);
+}
+
+TEST(PixImageGIFTest, InterlacedFrameEqualsItsPlainTwin)
+{
+    for (uint16_t nHeight : {1, 2, 3, 5, 8, 9, 17}) {
+        SCOPED_TRACE(nHeight);
+        GifFrame plain = FullFrame(6, nHeight, Pattern(6, nHeight, 16));
+        GifFrame interlaced = plain;
+        interlaced.bInterlaced = true;
+        PixImage a, b;
+        ASSERT_TRUE(DecodeGif(a, MakeGif(6, nHeight, MakeGifTable(16), {plain})));
+        ASSERT_TRUE(DecodeGif(b, MakeGif(6, nHeight, MakeGifTable(16), {interlaced})));
+        EXPECT_EQ(TopDownIndices(b), TopDownIndices(a));
+        EXPECT_EQ(TopDownIndices(a), plain.indices);
+    }
+}
+
+// Four frames on a 4 x 4 screen, transparent index 3 throughout:
+//   0: all 1, disposal 1 (kept as the saved frame)
+//   1: 2 x 2 at (1, 1) holding 2 3 / 3 2, disposal 2
+//   2: 1 x 1 at (0, 0) holding 2, disposal 3
+//   3: 1 x 1 at (3, 3) holding 0
+std::vector<GifFrame> ComposedFrames()
+{
+    GifFrame f0 = FullFrame(4, 4, std::vector<uint8_t>(16, 1));
+    f0.nDisposal = 1;
+    GifFrame f1 = FullFrame(2, 2, {2, 3, 3, 2});
+    f1.nLeft = 1;
+    f1.nTop = 1;
+    f1.nDisposal = 2;
+    GifFrame f2 = FullFrame(1, 1, {2});
+    f2.nDisposal = 3;
+    GifFrame f3 = FullFrame(1, 1, {0});
+    f3.nLeft = 3;
+    f3.nTop = 3;
+    std::vector<GifFrame> frames = {f0, f1, f2, f3};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i].bControl = true;
+        frames[i].bTransparent = true;
+        frames[i].nTransIndex = 3;
+        frames[i].nDelay = static_cast<uint16_t>(10 * (i + 1));
+    }
+    return frames;
+}
+
+const std::vector<uint8_t> kComposed[4] = {
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1},
+    {2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0},
+};
+
+TEST(PixImageGIFTest, FramesComposeByDisposalAndTransparency)
+{
+    const Bytes file = MakeGif(4, 4, MakeGifTable(4), ComposedFrames());
+    for (int32_t nFrame = 0; nFrame < 4; ++nFrame) {
+        SCOPED_TRACE(nFrame);
+        PixImage image;
+        ASSERT_TRUE(DecodeGif(image, file, nFrame)) << image.GetLastError();
+        EXPECT_EQ(image.GetNumFrames(), 4);
+        EXPECT_EQ(image.GetWidth(), 4u);
+        EXPECT_EQ(TopDownIndices(image), kComposed[nFrame]);
+        EXPECT_EQ(image.GetFrameDelay(), static_cast<uint32_t>(10 * (nFrame + 1)));
+        EXPECT_EQ(image.GetTransIndex(), 3);
+        EXPECT_EQ(image.GetFrameListSize(), 0u);
+    }
+}
+
+TEST(PixImageGIFTest, RetrieveAllKeepsEveryComposedFrameWithItsDelay)
+{
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, MakeGif(4, 4, MakeGifTable(4), ComposedFrames()), 3, true));
+    ASSERT_EQ(image.GetFrameListSize(), 4u);
+    EXPECT_EQ(image.GetNumFrames(), 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const PixImage *pFrame = image.GetFrame(i);
+        ASSERT_NE(pFrame, nullptr);
+        EXPECT_EQ(TopDownIndices(*pFrame), kComposed[i]);
+        EXPECT_EQ(pFrame->GetFrameDelay(), static_cast<uint32_t>(10 * (i + 1)));
+        EXPECT_FALSE(pFrame->GetRetrieveAllFrames());
+    }
+}
+
+// The second graphic control says 5 bytes: the counting pass goes on and
+// finds three frames, the decoding pass stops there. Every list entry must
+// still be a picture.
+TEST(PixImageGIFTest, BrokenExtensionCutsTheScanButTheListHasNoHoles)
+{
+    std::vector<GifFrame> frames = {FullFrame(2, 2, {1, 1, 1, 1}), FullFrame(2, 2, {2, 2, 2, 2}),
+                                    FullFrame(2, 2, {3, 3, 3, 3})};
+    frames[1].before = {'!', 0xF9, 5, 0, 0, 0, 0, 0};
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, MakeGif(2, 2, MakeGifTable(4), frames), 2, true)) << image.GetLastError();
+    EXPECT_EQ(image.GetNumFrames(), 3);
+    ASSERT_EQ(image.GetFrameListSize(), 3u);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(image.GetFrame(i), nullptr);
+        EXPECT_EQ(TopDownIndices(*image.GetFrame(i)), std::vector<uint8_t>(4, 1));
+    }
+}
+
+TEST(PixImageGIFTest, ExtensionsAreSkippedOrRefused)
+{
+    const Bytes netscape = {'!', 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
+    const Bytes comment = {'!', 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0};
+    const Bytes emptyComment = {'!', 0xFE, 0};
+    const Bytes shortApplication = {'!', 0xFF, 8, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', 0};
+    struct Row {
+        const char *name;
+        Bytes before;
+        int32_t nFramesDecoded;  // frame 1 reachable
+    } rows[] = {
+        {"application block", netscape, 2},
+        {"comment of two sub-blocks", comment, 2},
+        {"empty comment", emptyComment, 2},
+        {"application id not 11 bytes", shortApplication, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<GifFrame> frames = {FullFrame(2, 1, {1, 2}), FullFrame(2, 1, {2, 1})};
+        frames[1].before = row.before;
+        PixImage image;
+        ASSERT_TRUE(DecodeGif(image, MakeGif(2, 1, MakeGifTable(4), frames), 1));
+        EXPECT_EQ(image.GetNumFrames(), 2);
+        EXPECT_EQ(TopDownIndices(image), row.nFramesDecoded == 2 ? frames[1].indices : frames[0].indices);
+    }
+}
+
+TEST(PixImageGIFTest, ZeroScreenTakesTheFirstFrameSize)
+{
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, MakeGif(0, 0, MakeGifTable(4), {FullFrame(3, 2, {0, 1, 2, 3, 2, 1})})));
+    EXPECT_EQ(image.GetWidth(), 3u);
+    EXPECT_EQ(image.GetHeight(), 2u);
+    EXPECT_EQ(TopDownIndices(image), (std::vector<uint8_t>{0, 1, 2, 3, 2, 1}));
+}
+
+// No global table, two frames, the first smaller than the screen both ways:
+// one 24-bit picture of every frame's pixels, transparent or not.
+TEST(PixImageGIFTest, TrueColourGifGathersAllFramesIntoOnePicture)
+{
+    GifFrame f0 = FullFrame(2, 2, {0, 1, 1, 0});
+    f0.nLeft = 1;
+    f0.nTop = 1;
+    f0.localTable = {255, 0, 0, 0, 0, 255};  // red, blue
+    GifFrame f1 = FullFrame(4, 1, {0, 1, 0, 1});
+    f1.localTable = {0, 255, 0, 255, 255, 255};  // green, white
+    f1.bControl = true;
+    f1.bTransparent = true;
+    f1.nTransIndex = 1;
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, MakeGif(4, 4, {}, {f0, f1}))) << image.GetLastError();
+    EXPECT_EQ(image.GetBpp(), 24);
+    EXPECT_EQ(image.GetNumFrames(), 2);
+    EXPECT_EQ(image.GetFrameIndex(), 1);
+    auto at = [&](int x, int yFromTop) { return ColorOf(image.GetPixelColor(x, 3 - yFromTop, false)); };
+    EXPECT_EQ(at(0, 0), 0x00FF00u);
+    EXPECT_EQ(at(1, 0), 0xFFFFFFu);
+    EXPECT_EQ(at(1, 1), 0xFF0000u);
+    EXPECT_EQ(at(2, 1), 0x0000FFu);
+    EXPECT_EQ(at(1, 2), 0x0000FFu);
+    EXPECT_EQ(at(2, 2), 0xFF0000u);
+    EXPECT_EQ(at(0, 3), 0u);
+    EXPECT_EQ(ColorOf(image.GetTransColor()), 0xFFFFFFu);
+}
+
+TEST(PixImageGIFTest, FramesThatCannotBeComposedArePassedOver)
+{
+    GifFrame outside = FullFrame(3, 1, {1, 1, 1});
+    outside.nLeft = 2;  // 2 + 3 > screen width 4
+    GifFrame empty = FullFrame(0, 1, {});
+    std::vector<GifFrame> frames = {FullFrame(4, 1, {1, 2, 3, 0}), outside, empty, FullFrame(4, 1, {3, 3, 3, 3})};
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, MakeGif(4, 1, MakeGifTable(4), frames), 1));
+    EXPECT_EQ(image.GetNumFrames(), 2);
+    EXPECT_EQ(TopDownIndices(image), (std::vector<uint8_t>{3, 3, 3, 3}));
+}
+
+// The canvas depth follows the first frame (1 bit); a later 256-colour
+// frame is written masked, never past the canvas rows.
+TEST(PixImageGIFTest, WiderLaterFrameIsMaskedIntoTheCanvas)
+{
+    GifFrame f1 = FullFrame(9, 3, std::vector<uint8_t>(27, 0xFF));
+    f1.localTable = MakeGifTable(256);
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, MakeGif(9, 3, MakeGifTable(2), {FullFrame(9, 3, std::vector<uint8_t>(27, 0)), f1}), 1));
+    EXPECT_EQ(image.GetBpp(), 1);
+    EXPECT_EQ(TopDownIndices(image), std::vector<uint8_t>(27, 1));
+}
+
+// A grey two-entry canvas restored by disposal 3 takes its alpha from the
+// saved picture's 1-bit indices.
+TEST(PixImageGIFTest, RestoreToPreviousOnAGreyOneBitCanvas)
+{
+    GifFrame f0 = FullFrame(9, 2, {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    f0.bControl = true;
+    GifFrame f1 = FullFrame(1, 1, {1});
+    f1.bControl = true;
+    f1.nDisposal = 3;
+    GifFrame f2 = FullFrame(1, 1, {0});
+    f2.nLeft = 8;
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, MakeGif(9, 2, {0, 0, 0, 1, 1, 1}, {f0, f1, f2}), 2));
+    std::vector<uint8_t> expected = f0.indices;
+    expected[8] = 0;
+    EXPECT_EQ(TopDownIndices(image), expected);
+    ASSERT_TRUE(image.AlphaIsValid());
+    EXPECT_EQ(image.AlphaGet(0, 1), 1);
+    EXPECT_EQ(image.AlphaGet(1, 1), 0);
+}
+
+TEST(PixImageGIFTest, DamagedDataKeepsWhatWasDecoded)
+{
+    const std::vector<uint8_t> indices = Pattern(16, 16, 256);
+    Bytes file = MakeGif(16, 16, MakeGifTable(256), {FullFrame(16, 16, indices)}, false);
+    const size_t nHeaderBytes = 13 + 768 + 10 + 1 + 1;  // screen, table, descriptor, code size, block length
+    file.resize(nHeaderBytes + 60);
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, file));
+    std::vector<uint8_t> decoded = TopDownIndices(image);
+    EXPECT_TRUE(std::equal(indices.begin(), indices.begin() + 16, decoded.begin()));
+    EXPECT_EQ(decoded.back(), 0);
+}
+
+// Code 7 is beyond the next free slot (6): the decoder looks for the next
+// image by its separator and finds the second frame.
+TEST(PixImageGIFTest, BadCodeResumesAtTheNextImage)
+{
+    ByteWriter w;
+    w.Raw({'G', 'I', 'F', '8', '7', 'a'}).U16(2).U16(1).U8(0x81).U8(0).U8(0);
+    w.Raw(MakeGifTable(4));
+    w.U8(',').U16(0).U16(0).U16(2).U16(1).U8(0);
+    // code size 2; codes of 3 bits: clear 4, 1, bad 7, end 5
+    w.U8(2).U8(2).U8(0xCC).U8(0x0B).U8(0);
+    Bytes second = MakeGif(2, 1, MakeGifTable(4), {FullFrame(2, 1, {3, 2})});
+    w.bytes.insert(w.bytes.end(), second.begin() + 13 + 12, second.end());
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, w.bytes, 1)) << image.GetLastError();
+    EXPECT_EQ(image.GetNumFrames(), 2);
+    EXPECT_EQ(TopDownIndices(image), (std::vector<uint8_t>{3, 2}));
+}
+
+TEST(PixImageGIFTest, FailuresAndTheFrameCountTheyReport)
+{
+    const Bytes good = MakeGif(2, 1, MakeGifTable(4), {FullFrame(2, 1, {1, 2})});
+    Bytes badSignature = good;
+    badSignature[3] = '9';
+    struct Row {
+        const char *name;
+        Bytes file;
+        int32_t nFrame;
+        int32_t nFrames;
+    } rows[] = {
+        {"signature", badSignature, 0, 0},
+        {"frame field past the count", good, 1, 1},
+        {"negative frame field", good, -1, 1},
+        {"header only", Bytes(good.begin(), good.begin() + 13), 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        PixImage image;
+        EXPECT_FALSE(DecodeGif(image, row.file, row.nFrame));
+        EXPECT_STREQ(image.GetLastError(), "");
+        EXPECT_EQ(image.GetNumFrames(), row.nFrames);
+        EXPECT_FALSE(image.IsValid());
+    }
+}
+
+// Nine frames of a 32 MB canvas would keep 288 MB: refused.
+TEST(PixImageGIFTest, KeptFramesStayUnderTheMemoryCap)
+{
+    std::vector<GifFrame> frames(9, FullFrame(1, 1, {1}));
+    const Bytes file = MakeGif(16384, 16384, MakeGifTable(2), frames);
+    PixImage image;
+    EXPECT_FALSE(DecodeGif(image, file, 8, true));
+    EXPECT_STREQ(image.GetLastError(), "PIXIMAGE_MAX_MEMORY exceeded");
+}
+
+TEST(PixImageGIFTest, TypeZeroFindsAGif)
+{
+    const Bytes file = MakeGif(2, 1, MakeGifTable(4), {FullFrame(2, 1, {1, 2})});
+    PixImage image;
+    ASSERT_TRUE(image.Decode(file.data(), file.size(), PixType::Unknown));
+    EXPECT_EQ(image.GetType(), PixType::Gif);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// What the channel hands its owner: a received message or a loss report,
+// moved to the owner's sink on the channel's worker thread.
+#include <cstdint>
+
+#include "net/channel/ZelMessage.h"
+
+// Body codes of the loss reports the channel makes itself.
+inline constexpr uint32_t kZelCodeClosed = 1;  // the peer closed in order
+inline constexpr uint32_t kZelCodeFailed = 2;  // reset, socket error or a bad frame
+
+// {socket, message id, reply-wanted flag, channel id, 0, 0}. A loss report
+// carries {socket, 0, 0, channel id, 0, 0}; the owner drops messages whose
+// channel id is not the current one.
+struct ZelMsgHeader {
+    uint32_t dwSocket = 0;
+    uint32_t dwMessageId = 0;
+    uint32_t dwReplyWanted = 0;
+    uint32_t dwChannelId = 0;
+    uint32_t dwReserved1 = 0;
+    uint32_t dwReserved2 = 0;
+};
+
+struct ZelNetMessage {
+    ZelMsgHeader header;
+    ZelMessage body;
+};
+
+// The owner's end of the channel. OnNetMessage runs on the channel's worker
+// thread (a loss from a failed send: on the sending thread) and must not
+// close the channel from there.
+class IZelMessageSink {
+public:
+    virtual ~IZelMessageSink() = default;
+    virtual void OnNetMessage(ZelNetMessage &&message) = 0;
+};

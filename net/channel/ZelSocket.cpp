@@ -1,0 +1,454 @@
+#include "net/channel/ZelSocket.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "net/channel/ZelByteReader.h"
+#include "net/channel/ZelConnection.h"
+#include "net/channel/ZelLog.h"
+#include "platform/WaitPump.h"
+
+namespace {
+
+// Received bytes are read in blocks of this size until the socket would block.
+constexpr size_t kReceiveBlockBytes = 4096;
+// Close waits this long for requests in flight, checking every 10 ms.
+constexpr auto kInFlightWait = std::chrono::milliseconds(3000);
+
+class ScopedCount {
+public:
+    explicit ScopedCount(std::atomic<int> &count) : m_count(count) { ++m_count; }
+    ~ScopedCount() { --m_count; }
+    ScopedCount(const ScopedCount &) = delete;
+    ScopedCount &operator=(const ScopedCount &) = delete;
+
+private:
+    std::atomic<int> &m_count;
+};
+
+}  // namespace
+
+ZelSocket::ZelSocket(const ZelChannelParams &params, ZelCrcMode eCrc) : m_params(params), m_eCrc(eCrc) {}
+
+ZelSocket::~ZelSocket()
+{
+    Close();
+}
+
+bool ZelSocket::Connect(const std::string &strHost, uint16_t wPort, IZelMessageSink *pSink,
+                        const ZelStartOptions &options)
+{
+    Close();
+    sockaddr_in address{};
+    if (!ZelResolveAddress(strHost, wPort, address))
+        return false;
+    int fd = ZelCreateTcpSocket();
+    if (fd < 0)
+        return false;
+    return Start(fd, pSink, options, &address);
+}
+
+bool ZelSocket::Attach(int fd, IZelMessageSink *pSink, const ZelStartOptions &options)
+{
+    Close();
+    if (fd < 0)
+        return false;
+    int nFlags = fcntl(fd, F_GETFL);
+    if (nFlags < 0 || fcntl(fd, F_SETFL, nFlags | O_NONBLOCK) != 0) {
+        close(fd);
+        return false;
+    }
+    return Start(fd, pSink, options, nullptr);
+}
+
+// Order: stop latch, channel id, connect, record, greeting, worker; a failing
+// step closes the channel again.
+bool ZelSocket::Start(int fd, IZelMessageSink *pSink, const ZelStartOptions &options, const sockaddr_in *pAddress)
+{
+    m_eMode = options.eMode;
+    m_pSink = pSink;
+    m_bStopping = false;
+    m_bReported = false;
+    m_nBytesReceived = 0;
+    m_fd = fd;
+    m_nStopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_nChannelId = ZelNextChannelId();
+    if (m_nStopFd.load() < 0 ||
+        (pAddress != nullptr &&
+         !ZelConnectSocket(fd, *pAddress, ZelClock::now() + options.connectTimeout, &m_bStopping))) {
+        Close();
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_objectLock);
+        m_pConnection = std::make_shared<ZelConnection>();
+    }
+    m_pAssembler = std::make_unique<ZelFrameAssembler>(m_params.nMaxPart);
+    m_pGreetingReader = std::make_unique<ZelGreetingReader>();
+    if (m_eMode == ZelSocketMode::Client) {
+        auto greeting = ZelBuildGreeting(options.greetingText);
+        if (ZelSendAll(fd, greeting, m_nStopFd.load()) != greeting.size()) {
+            Close();
+            return false;
+        }
+    }
+    m_worker = std::thread([this] { RunWorker(); });
+    if (m_eMode == ZelSocketMode::Server && !WaitForGreeting(options.serverWait)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool ZelSocket::WaitForGreeting(std::chrono::milliseconds wait)
+{
+    auto record = GetConnection();
+    std::unique_lock<std::mutex> lock(record->lock);
+    return record->signal.wait_for(lock, wait,
+                                   [&] { return record->bGreetingDone || record->bStopping || record->bLost; }) &&
+           record->bGreetingDone;
+}
+
+void ZelSocket::Close()
+{
+    m_bStopping = true;
+    if (int nStopFd = m_nStopFd.load(); nStopFd >= 0) {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(nStopFd, &one, sizeof(one));
+    }
+    auto record = GetConnection();
+    if (record) {
+        std::lock_guard<std::mutex> guard(record->lock);
+        record->bStopping = true;
+        record->signal.notify_all();
+    }
+    if (m_worker.joinable())
+        m_worker.join();
+    {
+        // A send in progress holds the send lock; the stop latch above cuts
+        // its wait for writability short.
+        std::unique_lock<std::mutex> sending;
+        if (record) {
+            ++record->nClosing;
+            sending = std::unique_lock<std::mutex>(record->sendLock);
+        }
+        int fd = m_fd.exchange(-1);
+        ZelCloseSocket(fd);
+        int nStopFd = m_nStopFd.exchange(-1);
+        ZelCloseSocket(nStopFd);
+    }
+    m_nChannelId = 0;
+    m_nBytesReceived = 0;
+    WaitForRequestsInFlight();
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    m_pConnection.reset();
+}
+
+void ZelSocket::WaitForRequestsInFlight()
+{
+    auto giveUp = ZelClock::now() + kInFlightWait;
+    while (m_nInFlight.load() > 0 && ZelClock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::shared_ptr<ZelConnection> ZelSocket::GetConnection() const
+{
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    return m_pConnection;
+}
+
+bool ZelSocket::IsConnected() const
+{
+    return ZelIsSocketAlive(m_fd.load());
+}
+
+std::vector<uint8_t> ZelSocket::GetGreeting() const
+{
+    auto record = GetConnection();
+    if (!record)
+        return {};
+    std::lock_guard<std::mutex> guard(record->lock);
+    return record->greeting;
+}
+
+// ---- sending ----
+
+bool ZelSocket::SendRequest(const ZelAppHeader &header, std::span<const uint8_t> data, bool bReplyWanted,
+                            ZelMessage *pReply, bool *pbTimedOut, std::chrono::milliseconds timeout,
+                            uint32_t dwCipherFlags, uint32_t dwCompressFlags)
+{
+    ScopedCount inFlight(m_nInFlight);
+    auto record = GetConnection();
+    if (!record || record->nClosing.load() > 0)
+        return false;
+    if (pbTimedOut != nullptr)
+        *pbTimedOut = false;
+    ZelChannelParams params = m_params;
+    if (dwCipherFlags != 0)
+        params.dwCipherFlags = dwCipherFlags;
+    if (dwCompressFlags != 0)
+        params.dwCompressFlags = dwCompressFlags;
+    ZelByteBuffer composed;
+    if (!ZelEncodeMessage(params, header, data, composed))
+        return false;
+    uint32_t dwId = 0;
+    if (!SendParts(composed.View(), bReplyWanted, &dwId))
+        return false;
+    if (!bReplyWanted)
+        return true;
+    if (WaitForReply(*record, dwId, pReply, timeout))
+        return true;
+    if (pbTimedOut != nullptr)
+        *pbTimedOut = true;
+    return false;
+}
+
+bool ZelSocket::WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *pReply,
+                             std::chrono::milliseconds timeout)
+{
+    auto deadline = ZelClock::now() + timeout;
+    std::unique_lock<std::mutex> lock(record.lock);
+    auto isMine = [&] { return record.bReplyReady && record.dwReplyId == dwId; };
+    for (;;) {
+        auto now = ZelClock::now();
+        if (record.bStopping || now >= deadline)
+            return false;
+        auto slice = std::min<ZelClock::duration>(deadline - now, std::chrono::milliseconds(kZelWaitSliceMs));
+        if (record.signal.wait_for(lock, slice, [&] { return isMine() || record.bStopping; }) && isMine())
+            break;
+        if (record.bStopping)
+            return false;
+        lock.unlock();
+        platform::RunWaitPump();
+        lock.lock();
+    }
+    record.bReplyReady = false;
+    if (pReply != nullptr)
+        *pReply = std::move(record.reply);
+    record.reply = {};
+    return true;
+}
+
+bool ZelSocket::SendParts(std::span<const uint8_t> composed, bool bReplyWanted, uint32_t *pdwMessageId)
+{
+    auto record = GetConnection();
+    if (!record || record->nClosing.load() > 0 || !IsConnected())
+        return false;
+    std::lock_guard<std::mutex> sending(record->sendLock);
+    uint32_t dwId = record->counters.NextMessageId();
+    if (bReplyWanted) {
+        // One critical section: a reply stored from here on is either this
+        // request's or carries an id the waiter will not take.
+        std::lock_guard<std::mutex> guard(record->lock);
+        record->bReplyReady = false;
+        record->reply = {};
+        record->ClearExpectation();
+        record->dwExpectedId = dwId;
+    }
+    if (pdwMessageId != nullptr)
+        *pdwMessageId = dwId;
+    if (m_beforeSend)
+        m_beforeSend(dwId);
+    auto frames = ZelBuildMessageFrames(composed, kZelFrameTypeMessage, dwId, bReplyWanted, record->counters, m_eCrc,
+                                        m_params.nMaxPart);
+    return !frames.empty() && SendFrames(*record, frames);
+}
+
+// A frame that left only in part leaves the peer's stream broken: the channel
+// has failed.
+bool ZelSocket::SendFrames(ZelConnection &, const std::vector<std::vector<uint8_t>> &frames)
+{
+    for (const auto &frame : frames) {
+        size_t nSent = ZelSendAll(m_fd.load(), frame, m_nStopFd.load());
+        if (nSent == frame.size())
+            continue;
+        if (nSent > 0)
+            ReportLoss(kZelCodeFailed);
+        return false;
+    }
+    return true;
+}
+
+bool ZelSocket::SendRaw(std::span<const uint8_t> data)
+{
+    std::vector<uint8_t> block(4 + data.size());
+    ZelStoreU32(block.data(), static_cast<uint32_t>(data.size()));
+    std::copy(data.begin(), data.end(), block.begin() + 4);
+    return SendAll(block) == block.size();
+}
+
+size_t ZelSocket::SendAll(std::span<const uint8_t> bytes)
+{
+    auto record = GetConnection();
+    if (!record)
+        return 0;
+    std::lock_guard<std::mutex> sending(record->sendLock);
+    return ZelSendAll(m_fd.load(), bytes, m_nStopFd.load());
+}
+
+// ---- worker thread ----
+
+void ZelSocket::RunWorker()
+{
+    auto record = GetConnection();
+    bool bReading = true;
+    while (!m_bStopping.load()) {
+        pollfd entries[2] = {{m_nStopFd.load(), POLLIN, 0}, {m_fd.load(), POLLIN, 0}};
+        int n = poll(entries, bReading ? 2 : 1, -1);
+        if (n < 0 && errno != EINTR)
+            break;
+        if (entries[0].revents != 0)
+            break;
+        if (bReading && entries[1].revents != 0 && !ReceivePass(*record))
+            bReading = false;
+    }
+}
+
+// Reads and handles block by block until the socket would block. False when
+// the channel has reported its loss and reading ends.
+bool ZelSocket::ReceivePass(ZelConnection &record)
+{
+    uint8_t block[kReceiveBlockBytes];
+    for (;;) {
+        if (m_bReported.load())
+            return false;
+        ssize_t n = recv(m_fd.load(), block, sizeof(block), 0);
+        if (n > 0) {
+            m_nBytesReceived += uint64_t(n);
+            if (!HandleBytes(record, {block, size_t(n)})) {
+                ReportLoss(kZelCodeFailed);
+                return false;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        ReportLoss(n == 0 ? kZelCodeClosed : kZelCodeFailed);
+        return false;
+    }
+}
+
+bool ZelSocket::HandleBytes(ZelConnection &record, std::span<const uint8_t> bytes)
+{
+    if (m_eMode == ZelSocketMode::Server && m_pGreetingReader->GetStatus() != ZelGreetingReader::Status::Done) {
+        size_t nUsed = 0;
+        auto eStatus = m_pGreetingReader->Feed(bytes, &nUsed);
+        if (eStatus == ZelGreetingReader::Status::Failed) {
+            ZelLog::Log("greeting length error!");
+            return false;
+        }
+        if (eStatus == ZelGreetingReader::Status::Done) {
+            std::lock_guard<std::mutex> guard(record.lock);
+            record.greeting = m_pGreetingReader->GetText();
+            record.bGreetingDone = true;
+            record.signal.notify_all();
+        }
+        bytes = bytes.subspan(nUsed);
+    }
+    std::vector<ZelReceivedItem> items;
+    ZelFrameStatus eStatus = bytes.empty() ? ZelFrameStatus::Ok : m_pAssembler->Feed(bytes, items);
+    // Items completed before a bad frame still count, in arrival order.
+    for (auto &item : items) {
+        if (!HandleItem(record, item))
+            return false;
+    }
+    if (eStatus != ZelFrameStatus::Ok) {
+        ZelLog::Log("%s", ZelDescribe(eStatus));
+        return false;
+    }
+    return true;
+}
+
+bool ZelSocket::HandleItem(ZelConnection &record, ZelReceivedItem &item)
+{
+    if (item.eKind == ZelReceivedItem::Kind::ReplyPart)
+        return HandleReplyPart(record, item);
+    DeliverMessage(item);
+    return true;
+}
+
+bool ZelSocket::HandleReplyPart(ZelConnection &record, ZelReceivedItem &item)
+{
+    std::vector<uint8_t> assembled;
+    {
+        std::lock_guard<std::mutex> guard(record.lock);
+        if (record.dwExpectedId == 0) {
+            ZelLog::Log("reply without request! id = %u", item.dwMessageId);
+            return false;
+        }
+        if (item.dwMessageId < record.dwExpectedId || item.dwPart <= record.nPartsReceived)
+            return true;  // a late reply to an earlier request, or a repeated part
+        if (item.dwMessageId > record.dwExpectedId || item.dwPart > record.nPartsReceived + 1) {
+            ZelLog::Log("reply out of order! id = %u part = %u", item.dwMessageId, item.dwPart);
+            record.ClearExpectation();
+            return false;
+        }
+        if (item.bytes.size() + 4 > kZelMaxMessageBytes - std::min(kZelMaxMessageBytes, record.replyAssembly.size())) {
+            ZelLog::Log("%s", ZelDescribe(ZelFrameStatus::MessageTooLarge));
+            record.ClearExpectation();
+            return false;
+        }
+        ++record.nPartsReceived;
+        uint8_t length[4];
+        ZelStoreU32(length, static_cast<uint32_t>(item.bytes.size()));
+        record.replyAssembly.insert(record.replyAssembly.end(), length, length + 4);
+        record.replyAssembly.insert(record.replyAssembly.end(), item.bytes.begin(), item.bytes.end());
+        if (!item.bLastPart)
+            return true;
+        assembled = record.replyAssembly;
+    }
+    DeliverReply(record, item.dwMessageId, std::move(assembled));
+    return true;
+}
+
+// A reply that does not decode leaves the expectation: its requester times out.
+void ZelSocket::DeliverReply(ZelConnection &record, uint32_t dwId, std::vector<uint8_t> assembled)
+{
+    ZelMessage message;
+    if (!ZelDecodeMessage(m_params, assembled, message).IsOk())
+        return;
+    std::lock_guard<std::mutex> guard(record.lock);
+    record.reply = std::move(message);
+    record.dwReplyId = dwId;
+    record.bReplyReady = true;
+    if (record.dwExpectedId == dwId)
+        record.ClearExpectation();
+    record.signal.notify_all();
+}
+
+void ZelSocket::DeliverMessage(ZelReceivedItem &item)
+{
+    ZelNetMessage message;
+    if (m_pSink == nullptr || !ZelDecodeMessage(m_params, item.bytes, message.body).IsOk())
+        return;
+    message.header.dwSocket = static_cast<uint32_t>(m_fd.load());
+    message.header.dwMessageId = item.dwMessageId;
+    message.header.dwReplyWanted = item.bReplyWanted ? 1 : 0;
+    message.header.dwChannelId = m_nChannelId.load();
+    m_pSink->OnNetMessage(std::move(message));
+}
+
+void ZelSocket::ReportLoss(uint32_t dwCode)
+{
+    if (m_bReported.exchange(true))
+        return;
+    if (auto record = GetConnection()) {
+        std::lock_guard<std::mutex> guard(record->lock);
+        record->bLost = true;
+        record->signal.notify_all();
+    }
+    if (m_pSink == nullptr)
+        return;
+    ZelNetMessage message;
+    message.header.dwSocket = static_cast<uint32_t>(m_fd.load());
+    message.header.dwChannelId = m_nChannelId.load();
+    message.body.header = ZelAppHeader::ForCode(dwCode);
+    m_pSink->OnNetMessage(std::move(message));
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The network channel: one TCP connection, one worker thread that polls the
+// socket and an eventfd, cuts and checks frames, assembles messages and
+// replies, and moves every received message to the owner's sink; and the
+// sending half with the blocking request.
+//
+// Threads: the owner calls Connect/Attach, Close and the sends (in the client
+// all from the UI thread); the worker receives. Sends of whole messages are
+// serialised, so two threads may send on one channel.
+//
+// Loss: an orderly close by the peer is reported once as code 1; a reset, a
+// socket error, a bad frame or a reply-protocol error once as code 2; either
+// report stops reading, and the channel stays open until the owner closes it.
+//
+// Request and reply: one waited request per connection at a time. Its
+// expectation (the message id it waits for) is set in the same critical
+// section that clears the reply slot, and the worker stores a reply with its
+// message id, so a waiter only ever takes its own reply.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "net/channel/ZelFrame.h"
+#include "net/channel/ZelFrameAssembler.h"
+#include "net/channel/ZelGreetingReader.h"
+#include "net/channel/ZelMessageCodec.h"
+#include "net/channel/ZelNetMessage.h"
+#include "net/channel/ZelSocketIo.h"
+
+enum class ZelSocketMode { Client, Server };
+
+struct ZelStartOptions {
+    ZelSocketMode eMode = ZelSocketMode::Client;
+    // Client mode: sent as [u32 length][text][0] before anything else.
+    std::string_view greetingText = kZelGreetingText;
+    // Server mode: how long Start waits for the peer's greeting.
+    std::chrono::milliseconds serverWait{5000};
+    std::chrono::milliseconds connectTimeout{10000};
+};
+
+struct ZelConnection;
+
+class ZelSocket {
+public:
+    explicit ZelSocket(const ZelChannelParams &params, ZelCrcMode eCrc = ZelCrcMode::With);
+    // Closes a channel its owner left running, so that no worker outlives it.
+    virtual ~ZelSocket();
+    ZelSocket(const ZelSocket &) = delete;
+    ZelSocket &operator=(const ZelSocket &) = delete;
+
+    // Resolves host, connects with the time-out, greets (client mode) and
+    // starts the worker. False leaves the channel closed.
+    bool Connect(const std::string &strHost, uint16_t wPort, IZelMessageSink *pSink, const ZelStartOptions &options);
+    // Starts the channel on a connected socket, which it owns from now on
+    // (closed by Close, also when the start fails). Server mode waits for
+    // the peer's greeting.
+    bool Attach(int fd, IZelMessageSink *pSink, const ZelStartOptions &options);
+    // Wakes and joins the worker, ends a waiting request at once (as timed
+    // out), closes the socket, waits up to 3 s for requests in flight.
+    void Close();
+
+    // Transforms, cuts and sends a message; with bReplyWanted waits up to
+    // timeout for the reply with the same message id and moves it to *pReply.
+    // *pbTimedOut: untouched when the channel is closed or closing, false for
+    // send or transform failures, true for a time-out or a Close. Flags of 0
+    // take the channel's own.
+    bool SendRequest(const ZelAppHeader &header, std::span<const uint8_t> data, bool bReplyWanted,
+                     ZelMessage *pReply, bool *pbTimedOut, std::chrono::milliseconds timeout,
+                     uint32_t dwCipherFlags = 0, uint32_t dwCompressFlags = 0);
+    // One frame per unit of a composed buffer under a new message id (stored
+    // in *pdwMessageId). With bReplyWanted the expectation is set first.
+    bool SendParts(std::span<const uint8_t> composed, bool bReplyWanted, uint32_t *pdwMessageId = nullptr);
+    // [u32 length][data], outside frames: the greeting.
+    bool SendRaw(std::span<const uint8_t> data);
+    // Bytes as they are, whole or as far as the socket takes them.
+    size_t SendAll(std::span<const uint8_t> bytes);
+
+    int GetSocket() const { return m_fd.load(); }
+    uint32_t GetChannelId() const { return m_nChannelId.load(); }
+    bool IsConnected() const;
+    const ZelChannelParams &GetParams() const { return m_params; }
+    // Server mode: the text of the peer's greeting.
+    std::vector<uint8_t> GetGreeting() const;
+    uint64_t GetBytesReceived() const { return m_nBytesReceived.load(); }
+
+    // Test seam: runs in a waited or plain send after the expectation is set
+    // and before the first frame leaves, with the new message id.
+    void SetBeforeSendHook(std::function<void(uint32_t)> hook) { m_beforeSend = std::move(hook); }
+
+private:
+    bool Start(int fd, IZelMessageSink *pSink, const ZelStartOptions &options, const sockaddr_in *pAddress);
+    bool WaitForGreeting(std::chrono::milliseconds wait);
+    std::shared_ptr<ZelConnection> GetConnection() const;
+    bool SendFrames(ZelConnection &record, const std::vector<std::vector<uint8_t>> &frames);
+    bool WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *pReply, std::chrono::milliseconds timeout);
+    void WaitForRequestsInFlight();
+
+    // Worker thread.
+    void RunWorker();
+    bool ReceivePass(ZelConnection &record);
+    bool HandleBytes(ZelConnection &record, std::span<const uint8_t> bytes);
+    bool HandleItem(ZelConnection &record, ZelReceivedItem &item);
+    bool HandleReplyPart(ZelConnection &record, ZelReceivedItem &item);
+    void DeliverReply(ZelConnection &record, uint32_t dwId, std::vector<uint8_t> assembled);
+    void DeliverMessage(ZelReceivedItem &item);
+    void ReportLoss(uint32_t dwCode);
+
+    ZelChannelParams m_params;
+    ZelCrcMode m_eCrc;
+    ZelSocketMode m_eMode = ZelSocketMode::Client;
+    IZelMessageSink *m_pSink = nullptr;
+    std::atomic<int> m_fd{-1};
+    std::atomic<int> m_nStopFd{-1};
+    std::atomic<uint32_t> m_nChannelId{0};
+    std::atomic<bool> m_bStopping{false};
+    std::atomic<bool> m_bReported{false};
+    std::atomic<int> m_nInFlight{0};
+    std::atomic<uint64_t> m_nBytesReceived{0};
+    std::thread m_worker;
+    // Guards the record pointer only; never held with a record's locks.
+    mutable std::mutex m_objectLock;
+    std::shared_ptr<ZelConnection> m_pConnection;
+    // Worker only.
+    std::unique_ptr<ZelFrameAssembler> m_pAssembler;
+    std::unique_ptr<ZelGreetingReader> m_pGreetingReader;
+    std::function<void(uint32_t)> m_beforeSend;
+};

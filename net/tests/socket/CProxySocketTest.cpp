@@ -1,0 +1,305 @@
+#include "net/channel/CProxySocket.h"
+
+#include <gtest/gtest.h>
+
+#include "net/channel/CBase64.h"
+#include "net/channel/ZelSocket.h"
+#include "net/tests/socket/FakeProxy.h"
+#include "net/tests/socket/RecordingSink.h"
+#include "platform/WaitPump.h"
+#include "tools/server-standin/CServerStandin.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+// Never resolves here, so SOCKS4A, SOCKS5 and HTTP send it as a name.
+const std::string kUnresolvable = "target.invalid";
+
+Bytes Text(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const auto &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+CProxyTarget NameTarget()
+{
+    return {kUnresolvable, 0, 5000};
+}
+
+CProxyTarget AddressTarget()
+{
+    return {"", htonl(0x7F000001), 5000};  // 127.0.0.1
+}
+
+// Feeds the whole reply, one byte per call when asked, as the socket does.
+CProxyHandshake::Result FeedAll(CProxyHandshake &handshake, const Bytes &reply, Bytes &sent, bool bByteByByte)
+{
+    auto eResult = CProxyHandshake::Result::NeedMore;
+    for (size_t i = 0; i < reply.size() && eResult == CProxyHandshake::Result::NeedMore;) {
+        size_t n = bByteByByte ? 1 : std::min(handshake.GetWanted(), reply.size() - i);
+        eResult = handshake.Feed({reply.data() + i, n}, sent);
+        i += n;
+    }
+    return eResult;
+}
+
+TEST(CProxyHandshake, RequestBytes)
+{
+    struct Row {
+        const char *name;
+        CProxyType eType;
+        CProxyTarget target;
+        CProxyCredentials credentials;
+        Bytes expected;
+    };
+    const Row rows[] = {
+        {"socks4 address", CProxyType::Socks4, AddressTarget(), {}, {4, 1, 0x13, 0x88, 127, 0, 0, 1, 0}},
+        {"socks4a name", CProxyType::Socks4a, NameTarget(), {},
+         Join({{4, 1, 0x13, 0x88, 0, 0, 0, 1, 0}, Text(kUnresolvable), {0}})},
+        {"socks5", CProxyType::Socks5, NameTarget(), {}, {5, 1, 0}},
+        {"socks5 credentials", CProxyType::Socks5, NameTarget(), {true, "", ""}, {5, 2, 2, 0}},
+        {"http", CProxyType::Http, NameTarget(), {},
+         Text("CONNECT target.invalid:5000 HTTP/1.1\r\nHost: target.invalid:5000\r\n\r\n")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CProxyHandshake handshake(row.eType, CProxyOperation::Connect, row.target, row.credentials);
+        EXPECT_EQ(handshake.Start(), row.expected);
+    }
+}
+
+// 31 + 1 + 31 bytes of credentials give 84 Base64 characters, which must stay
+// on their header lines.
+TEST(CProxyHandshake, HttpCredentialsStayOnOneLine)
+{
+    std::string strUser(31, 'u'), strPassword(31, 'p');
+    CProxyHandshake handshake(CProxyType::Http, CProxyOperation::Connect, NameTarget(), {true, strUser, strPassword});
+    auto request = handshake.Start();
+    std::string strRequest(request.begin(), request.end());
+    std::vector<uint8_t> encoded;
+    CBase64().EncodeToArray(Text(strUser + ":" + strPassword), encoded);
+    std::string strEncoded(encoded.begin(), encoded.end());
+    EXPECT_EQ(strRequest, "CONNECT target.invalid:5000 HTTP/1.1\r\nHost: target.invalid:5000\r\n"
+                          "Authorization: Basic " + strEncoded + "\r\n"
+                          "Proxy-Authorization: Basic " + strEncoded + "\r\n\r\n");
+}
+
+TEST(CProxyHandshake, RepliesWholeAndByteByByte)
+{
+    Bytes name200(200, 'n');
+    struct Row {
+        const char *name;
+        CProxyType eType;
+        CProxyCredentials credentials;
+        Bytes reply;
+        CProxyHandshake::Result eResult;
+        CProxyFailure eFailure;
+        Bytes sent;  // what the client sends in answer
+        size_t nFed;  // bytes taken before the result
+    };
+    Bytes ipv4Answer = {5, 0, 0, 1, 10, 0, 0, 1, 0x13, 0x88};
+    Bytes nameAnswer = Join({{5, 0, 0, 3, 200}, name200, {0x13, 0x88}});
+    Bytes ipv6Answer = Join({{5, 0, 0, 4}, Bytes(16, 0xFE), {0x13, 0x88}});
+    Bytes socks5Request = Join({{5, 1, 0, 3, 14}, Text(kUnresolvable), {0x13, 0x88}});
+    const Row rows[] = {
+        {"socks4 granted", CProxyType::Socks4a, {}, {0, 90, 0, 0, 0, 0, 0, 0}, CProxyHandshake::Result::Done,
+         CProxyFailure::None, {}, 8},
+        {"socks4 refused", CProxyType::Socks4a, {}, {0, 91, 0, 0, 0, 0, 0, 0}, CProxyHandshake::Result::Failed,
+         CProxyFailure::Refused, {}, 8},
+        {"socks5 ipv4", CProxyType::Socks5, {}, Join({{5, 0}, ipv4Answer}), CProxyHandshake::Result::Done,
+         CProxyFailure::None, socks5Request, 12},
+        {"socks5 name of 200", CProxyType::Socks5, {}, Join({{5, 0}, nameAnswer}), CProxyHandshake::Result::Done,
+         CProxyFailure::None, socks5Request, 2 + 207},
+        {"socks5 ipv6", CProxyType::Socks5, {}, Join({{5, 0}, ipv6Answer}), CProxyHandshake::Result::Done,
+         CProxyFailure::None, socks5Request, 2 + 22},
+        {"socks5 empty credentials", CProxyType::Socks5, {true, "", ""}, Join({{5, 2}, {1, 0}, ipv4Answer}),
+         CProxyHandshake::Result::Done, CProxyFailure::None, Join({{1, 0, 0}, socks5Request}), 14},
+        {"socks5 no method", CProxyType::Socks5, {}, {5, 255}, CProxyHandshake::Result::Failed,
+         CProxyFailure::NoAcceptableMethod, {}, 2},
+        {"socks5 method 2 without credentials", CProxyType::Socks5, {}, {5, 2}, CProxyHandshake::Result::Failed,
+         CProxyFailure::NoAcceptableMethod, {}, 2},
+        {"socks5 auth refused", CProxyType::Socks5, {true, "u", "p"}, {5, 2, 1, 1}, CProxyHandshake::Result::Failed,
+         CProxyFailure::AuthFailed, {1, 1, 'u', 1, 'p'}, 4},
+        {"socks5 request refused", CProxyType::Socks5, {}, {5, 0, 5, 5, 0, 1, 0}, CProxyHandshake::Result::Failed,
+         CProxyFailure::Refused, socks5Request, 7},
+        {"socks5 address type 2", CProxyType::Socks5, {}, {5, 0, 5, 0, 0, 2, 0}, CProxyHandshake::Result::Failed,
+         CProxyFailure::BadAddressType, socks5Request, 7},
+        {"http 200", CProxyType::Http, {}, Text("HTTP/1.1 200 Connection established\r\nVia: x\r\n\r\n"),
+         CProxyHandshake::Result::Done, CProxyFailure::None, {}, 47},
+        {"http 407 at its line end", CProxyType::Http, {},
+         Text("HTTP/1.1 407 Proxy Authentication Required\r\nMore"), CProxyHandshake::Result::Failed,
+         CProxyFailure::Refused, {}, 44},
+        {"not http at the first odd byte", CProxyType::Http, {}, Text("HTTX/1.1 200 OK\r\n\r\n"),
+         CProxyHandshake::Result::Failed, CProxyFailure::Refused, {}, 4},
+    };
+    for (bool bByteByByte : {false, true}) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (bByteByByte ? " byte by byte" : " whole"));
+            CProxyHandshake handshake(row.eType, CProxyOperation::Connect, NameTarget(), row.credentials);
+            handshake.Start();
+            Bytes sent;
+            auto eResult = CProxyHandshake::Result::NeedMore;
+            size_t nFed = 0;
+            while (nFed < row.reply.size() && eResult == CProxyHandshake::Result::NeedMore) {
+                size_t n = bByteByByte ? 1 : std::min(handshake.GetWanted(), row.reply.size() - nFed);
+                eResult = handshake.Feed({row.reply.data() + nFed, n}, sent);
+                nFed += n;
+            }
+            EXPECT_EQ(eResult, row.eResult);
+            EXPECT_EQ(handshake.GetFailure(), row.eFailure);
+            EXPECT_EQ(sent, row.sent);
+            EXPECT_EQ(nFed, row.nFed);
+        }
+    }
+}
+
+TEST(CProxyHandshake, HttpReplyIsCappedAndDataBeforeRequestFails)
+{
+    CProxyHandshake http(CProxyType::Http, CProxyOperation::Connect, NameTarget(), {});
+    http.Start();
+    Bytes sent;
+    Bytes reply = Join({Text("HTTP/1.1 200 OK\r\n"), Bytes(kProxyMaxHttpReplyBytes, 'x')});
+    EXPECT_EQ(FeedAll(http, reply, sent, true), CProxyHandshake::Result::Failed);
+    EXPECT_EQ(http.GetFailure(), CProxyFailure::ReplyTooLong);
+
+    CProxyHandshake early(CProxyType::Socks5, CProxyOperation::Connect, NameTarget(), {});
+    EXPECT_EQ(early.Feed(Bytes{5}, sent), CProxyHandshake::Result::Failed);
+    EXPECT_EQ(early.GetFailure(), CProxyFailure::DataBeforeRequest);
+
+    CProxyHandshake none(CProxyType::None, CProxyOperation::Connect, NameTarget(), {});
+    EXPECT_TRUE(none.Start().empty());
+}
+
+TEST(CProxyHandshake, BindReportsTheListeningAddressThenTheAccept)
+{
+    CProxyHandshake socks4(CProxyType::Socks4, CProxyOperation::Bind, AddressTarget(), {});
+    EXPECT_EQ(socks4.Start()[1], 2);
+    Bytes sent;
+    EXPECT_EQ(FeedAll(socks4, {0, 90, 0x1F, 0x90, 10, 1, 2, 3}, sent, false), CProxyHandshake::Result::Bound);
+    EXPECT_EQ(socks4.GetBoundPort(), 8080);
+    EXPECT_EQ(socks4.GetBoundAddress(), htonl(0x0A010203));
+    EXPECT_EQ(FeedAll(socks4, {0, 90, 0, 0, 0, 0, 0, 0}, sent, false), CProxyHandshake::Result::Done);
+
+    CProxyHandshake socks5(CProxyType::Socks5, CProxyOperation::Bind, AddressTarget(), {});
+    socks5.Start();
+    EXPECT_EQ(FeedAll(socks5, {5, 0}, sent, false), CProxyHandshake::Result::NeedMore);
+    EXPECT_EQ(sent, Bytes({5, 2, 0, 1, 127, 0, 0, 1, 0x13, 0x88}));
+    EXPECT_EQ(FeedAll(socks5, {5, 0, 0, 1, 10, 1, 2, 3, 0x1F, 0x90}, sent, false), CProxyHandshake::Result::Bound);
+    EXPECT_EQ(socks5.GetBoundPort(), 8080);
+    EXPECT_EQ(FeedAll(socks5, {5, 0, 0, 1, 10, 9, 9, 9, 0, 1}, sent, false), CProxyHandshake::Result::Done);
+}
+
+// The whole road: the proxy's handshake, the hand-over to the channel, the
+// greeting through the tunnel and a waited request with its reply.
+TEST(CGameSocket, RequestReachesTheStandinThroughEachProxy)
+{
+    CServerStandin server;
+    ASSERT_TRUE(server.Start());
+    Bytes socks5Request = Join({{5, 1, 0, 3, 14}, Text(kUnresolvable), {0x13, 0x88}});
+    Bytes ipv4Answer = {5, 0, 0, 1, 10, 0, 0, 1, 0x13, 0x88};
+    std::string strUser = "user", strPassword = "pwd";
+    std::string strHttp = "CONNECT target.invalid:5000 HTTP/1.1\r\nHost: target.invalid:5000\r\n"
+                          "Authorization: Basic dXNlcjpwd2Q=\r\nProxy-Authorization: Basic dXNlcjpwd2Q=\r\n\r\n";
+    struct Row {
+        const char *name;
+        int nType;
+        std::string strTarget;
+        const std::string *pUser;
+        std::vector<FakeProxyStep> steps;
+        Bytes expected;
+    };
+    const Row rows[] = {
+        {"socks4", 1, "127.0.0.1", nullptr, {{9, {0, 90, 0, 0, 0, 0, 0, 0}}}, {4, 1, 0x13, 0x88, 127, 0, 0, 1, 0}},
+        {"socks4a", 2, kUnresolvable, nullptr, {{24, {0, 90, 0, 0, 0, 0, 0, 0}}},
+         Join({{4, 1, 0x13, 0x88, 0, 0, 0, 1, 0}, Text(kUnresolvable), {0}})},
+        {"socks5", 3, kUnresolvable, nullptr, {{3, {5, 0}}, {socks5Request.size(), ipv4Answer}},
+         Join({{5, 1, 0}, socks5Request})},
+        {"socks5 credentials", 3, kUnresolvable, &strUser,
+         {{4, {5, 2}}, {10, {1, 0}}, {socks5Request.size(), ipv4Answer}},
+         Join({{5, 2, 2, 0}, {1, 4, 'u', 's', 'e', 'r', 3, 'p', 'w', 'd'}, socks5Request})},
+        {"http", 4, kUnresolvable, &strUser, {{0, Text("HTTP/1.0 200 OK\r\n\r\n")}}, Text(strHttp)},
+    };
+    for (bool bByteByByte : {false, true}) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (bByteByByte ? " byte by byte" : ""));
+            FakeProxy proxy(row.steps, server.GetPort(), bByteByByte);
+            CGameSocket game;
+            ASSERT_TRUE(game.ConnectViaProxy(row.strTarget, 5000, row.nType, "127.0.0.1", proxy.GetPort(), row.pUser,
+                                             strPassword, 1000ms));
+            EXPECT_EQ(proxy.GetReceived(), row.expected);
+            RecordingSink sink;
+            ZelSocket channel(ZelGameChannelParams());
+            ASSERT_TRUE(channel.Attach(game.Detach(), &sink, {}));
+            game.Close();  // must not close the handed-over socket
+            ZelMessage reply;
+            bool bTimedOut = false;
+            EXPECT_TRUE(channel.SendRequest(ZelAppHeader::ForCode(201001), {}, true, &reply, &bTimedOut, 1000ms));
+            EXPECT_EQ(reply.header.GetCode(), 10u);
+            channel.Close();
+            EXPECT_TRUE(sink.GetMessages().empty());
+        }
+    }
+}
+
+TEST(CGameSocket, FailuresAndTheSingleDeadline)
+{
+    CServerStandin server;
+    ASSERT_TRUE(server.Start());
+    CGameSocket game;
+    // SOCKS4 cannot carry a name: an unresolvable target fails at once.
+    auto started = Clock::now();
+    EXPECT_FALSE(game.ConnectViaProxy(kUnresolvable, 5000, 1, "127.0.0.1", server.GetPort(), nullptr, "", 1000ms));
+    EXPECT_FALSE(game.ConnectViaProxy("127.0.0.1", 5000, 5, "127.0.0.1", server.GetPort(), nullptr, "", 1000ms));
+    EXPECT_LT(Clock::now() - started, 500ms);
+
+    // Without a proxy no handshake confirms the connection: the deadline ends it.
+    std::atomic<int> nPumps{0};
+    platform::SetWaitPump([&] { ++nPumps; });
+    started = Clock::now();
+    EXPECT_FALSE(game.ConnectViaProxy("127.0.0.1", server.GetPort(), 0, "", 0, nullptr, "", 200ms));
+    platform::SetWaitPump({});
+    EXPECT_GE(Clock::now() - started, 200ms);
+    EXPECT_EQ(game.GetFailure(), CProxyFailure::TimedOut);
+    EXPECT_GE(nPumps.load(), 5);
+
+    std::atomic<bool> bAbort{true};
+    started = Clock::now();
+    EXPECT_FALSE(game.ConnectViaProxy("127.0.0.1", server.GetPort(), 0, "", 0, nullptr, "", 5000ms, &bAbort));
+    EXPECT_LT(Clock::now() - started, 500ms);
+    EXPECT_EQ(game.GetFailure(), CProxyFailure::Aborted);
+    EXPECT_EQ(game.GetSocket(), -1);
+
+    // A refusal ends the handshake without waiting for the deadline.
+    FakeProxy refusing({{3, {5, 255}}}, 0, false);
+    started = Clock::now();
+    EXPECT_FALSE(game.ConnectViaProxy(kUnresolvable, 5000, 3, "127.0.0.1", refusing.GetPort(), nullptr, "", 5000ms));
+    EXPECT_LT(Clock::now() - started, 1000ms);
+    EXPECT_EQ(game.GetFailure(), CProxyFailure::NoAcceptableMethod);
+}
+
+TEST(CProxySocket, SendAndReceiveWaitWhileTheHandshakeRuns)
+{
+    FakeProxy proxy({{3, {5, 0}}}, 0, false);
+    CProxySocket socket;
+    socket.SetProxy(CProxyType::Socks5, "127.0.0.1", proxy.GetPort());
+    ASSERT_TRUE(socket.ConnectToHost(kUnresolvable, 5000));
+    uint8_t byte = 0;
+    errno = 0;
+    EXPECT_EQ(socket.Send(&byte, 1), -1);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    errno = 0;
+    EXPECT_EQ(socket.Receive(&byte, 1), -1);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+}
+
+}  // namespace

@@ -1,0 +1,433 @@
+#include "net/channel/ZelSocket.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "net/channel/ZelByteReader.h"
+#include "net/tests/socket/RecordingSink.h"
+#include "platform/WaitPump.h"
+#include "tools/server-standin/CServerStandin.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kEnterTable = 201001;
+
+CStandinReply Shaped(CStandinFault eFault, uint32_t dwStatus = 10, std::vector<uint8_t> data = {})
+{
+    CStandinReply reply;
+    reply.eFault = eFault;
+    reply.dwStatus = dwStatus;
+    reply.data = std::move(data);
+    return reply;
+}
+
+CStandinReply WithPartSize(CStandinReply reply, size_t nPartSize)
+{
+    reply.nPartSize = nPartSize;
+    return reply;
+}
+
+CStandinReply EvenUnwanted(CStandinReply reply)
+{
+    reply.bEvenUnwanted = true;
+    return reply;
+}
+
+std::vector<uint8_t> Bytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+// A stand-in on loopback, a client channel connected to it and greeted.
+struct Loopback {
+    CServerStandin server;
+    RecordingSink sink;
+    ZelSocket socket{ZelGameChannelParams()};
+
+    Loopback()
+    {
+        EXPECT_TRUE(server.Start());
+        EXPECT_TRUE(socket.Connect("127.0.0.1", server.GetPort(), &sink, {}));
+        EXPECT_TRUE(server.WaitForSessions(1, 1000ms));
+    }
+
+    struct Result {
+        bool bOk = false;
+        bool bTimedOut = false;
+        ZelMessage reply;
+    };
+
+    Result Request(uint32_t dwCode, std::vector<uint8_t> data = {}, std::chrono::milliseconds timeout = 1000ms,
+                   bool bReplyWanted = true)
+    {
+        Result result;
+        result.bOk = socket.SendRequest(ZelAppHeader::ForCode(dwCode), data, bReplyWanted, &result.reply,
+                                        &result.bTimedOut, timeout);
+        return result;
+    }
+
+    // Waits (bounded) until the client has read at least n bytes in all.
+    bool WaitForBytesReceived(uint64_t n)
+    {
+        auto giveUp = Clock::now() + 1000ms;
+        while (socket.GetBytesReceived() < n && Clock::now() < giveUp)
+            std::this_thread::yield();
+        return socket.GetBytesReceived() >= n;
+    }
+};
+
+TEST(ZelSocket, ClientGreetsWithTheGameText)
+{
+    Loopback loop;
+    std::string_view text = kZelGreetingText;
+    auto expected = Bytes(text);
+    expected.push_back(0);
+    EXPECT_EQ(loop.server.GetGreeting(), expected);
+    EXPECT_NE(loop.socket.GetChannelId(), 0u);
+}
+
+// Replies as the stand-in can shape them, and what the waiting request and
+// the owner then see.
+TEST(ZelSocket, WaitedRequestAgainstShapedReplies)
+{
+    std::vector<uint8_t> body(100);
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = uint8_t(i * 7);
+    struct Row {
+        const char *name;
+        CStandinFault eFault;
+        size_t nPartSize;
+        std::vector<uint32_t> partOrder;
+        bool bOk;
+        size_t nFailures;  // code-2 reports
+    };
+    // 100 data bytes make a 180-byte transformed message: 3 parts of 60.
+    const Row rows[] = {
+        {"whole", CStandinFault::None, kZelMaxPartBytes, {}, true, 0},
+        {"three parts", CStandinFault::None, 60, {}, true, 0},
+        {"repeated part", CStandinFault::None, 60, {1, 1, 2, 2, 3}, true, 0},
+        {"skipped part", CStandinFault::None, 60, {1, 3}, false, 1},
+        {"byte by byte", CStandinFault::ByteByByte, 60, {}, true, 0},
+        {"unencrypted", CStandinFault::Unencrypted, kZelMaxPartBytes, {}, true, 0},
+        {"compressed", CStandinFault::Compressed, kZelMaxPartBytes, {}, true, 0},
+        {"higher id", CStandinFault::HigherId, kZelMaxPartBytes, {}, false, 1},
+        {"bad crc", CStandinFault::BadCrc, kZelMaxPartBytes, {}, false, 1},
+        {"length out of range", CStandinFault::LengthOutOfRange, kZelMaxPartBytes, {}, false, 1},
+        {"silence", CStandinFault::Silence, kZelMaxPartBytes, {}, false, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Loopback loop;
+        CStandinReply reply;
+        reply.dwStatus = 10;
+        reply.data = body;
+        reply.eFault = row.eFault;
+        reply.nPartSize = row.nPartSize;
+        reply.partOrder = row.partOrder;
+        loop.server.SetReply(kEnterTable, reply);
+        auto result = loop.Request(kEnterTable, {}, row.bOk ? 1000ms : 300ms);
+        EXPECT_EQ(result.bOk, row.bOk);
+        EXPECT_EQ(result.bTimedOut, !row.bOk);
+        if (row.bOk) {
+            EXPECT_EQ(result.reply.header.GetCode(), 10u);
+            EXPECT_EQ(result.reply.data, body);
+        }
+        loop.socket.Close();
+        EXPECT_EQ(loop.sink.CountLosses(kZelCodeFailed), row.nFailures);
+        EXPECT_EQ(loop.sink.GetMessages().size(), row.nFailures);
+    }
+}
+
+TEST(ZelSocket, ReplyWithLowerIdIsIgnored)
+{
+    Loopback loop;
+    ASSERT_TRUE(loop.Request(201020, {}, 1000ms, false).bOk);
+    loop.server.SetReply(kEnterTable, Shaped(CStandinFault::LowerId, 10, {}));
+    auto result = loop.Request(kEnterTable, {}, 300ms);
+    EXPECT_FALSE(result.bOk);
+    EXPECT_TRUE(result.bTimedOut);
+    ASSERT_TRUE(loop.server.WaitForRequests(2, 1000ms));
+    loop.socket.Close();
+    EXPECT_TRUE(loop.sink.GetMessages().empty());
+}
+
+TEST(ZelSocket, PlainRequestLeavesExpectationAndAnUnaskedReplyFails)
+{
+    Loopback loop;
+    auto result = loop.Request(201020, Bytes("ping"), 1000ms, false);
+    EXPECT_TRUE(result.bOk);
+    EXPECT_FALSE(result.bTimedOut);
+    ASSERT_TRUE(loop.server.WaitForRequests(1, 1000ms));
+    auto request = loop.server.GetRequests()[0];
+    EXPECT_FALSE(request.bReplyWanted);
+    EXPECT_EQ(request.data, Bytes("ping"));
+
+    loop.server.SetReply(201021, EvenUnwanted(Shaped(CStandinFault::None, 10, {})));
+    EXPECT_TRUE(loop.Request(201021, {}, 1000ms, false).bOk);
+    ASSERT_TRUE(loop.sink.WaitForCount(1));
+    loop.socket.Close();
+    EXPECT_EQ(loop.sink.CountLosses(kZelCodeFailed), 1u);
+    EXPECT_EQ(loop.sink.GetMessages().size(), 1u);
+}
+
+TEST(ZelSocket, CloseEndsAWaitAtOnce)
+{
+    Loopback loop;
+    loop.server.SetReply(kEnterTable, Shaped(CStandinFault::Silence, 10, {}));
+    Loopback::Result result;
+    auto started = Clock::now();
+    std::thread requester([&] { result = loop.Request(kEnterTable, {}, 10000ms); });
+    ASSERT_TRUE(loop.server.WaitForRequests(1, 1000ms));
+    loop.socket.Close();
+    requester.join();
+    EXPECT_LT(Clock::now() - started, 1000ms);
+    EXPECT_FALSE(result.bOk);
+    EXPECT_TRUE(result.bTimedOut);
+    EXPECT_EQ(loop.socket.GetChannelId(), 0u);
+}
+
+// A reply that comes after its request gave up is stored with its id; the
+// next request must take only its own.
+TEST(ZelSocket, LateReplyIsNeverReturnedToTheNextRequest)
+{
+    enum class Landing { BeforeNextRequest, BetweenResetAndSend };
+    for (auto eLanding : {Landing::BeforeNextRequest, Landing::BetweenResetAndSend}) {
+        SCOPED_TRACE(eLanding == Landing::BeforeNextRequest ? "before" : "between");
+        Loopback loop;
+        loop.server.SetReply(kEnterTable, Shaped(CStandinFault::Late, 77, Bytes("late")));
+        loop.server.SetReply(201030, Shaped(CStandinFault::None, 10, Bytes("own")));
+        auto first = loop.Request(kEnterTable, {}, 200ms);
+        ASSERT_TRUE(first.bTimedOut);
+        auto release = [&] {
+            uint64_t nBefore = loop.socket.GetBytesReceived();
+            ASSERT_EQ(loop.server.ReleaseLateReplies(), 1u);
+            ASSERT_TRUE(loop.WaitForBytesReceived(nBefore + 1));
+        };
+        if (eLanding == Landing::BeforeNextRequest)
+            release();
+        else
+            loop.socket.SetBeforeSendHook([&](uint32_t) { release(); });
+        auto second = loop.Request(201030);
+        loop.socket.SetBeforeSendHook({});
+        EXPECT_TRUE(second.bOk);
+        EXPECT_EQ(second.reply.header.GetCode(), 10u);
+        EXPECT_EQ(second.reply.data, Bytes("own"));
+        loop.socket.Close();
+        EXPECT_TRUE(loop.sink.GetMessages().empty());
+    }
+}
+
+TEST(ZelSocket, PushesReachTheSinkInOrder)
+{
+    Loopback loop;
+    ASSERT_TRUE(loop.server.Push(Shaped(CStandinFault::None, 211001, Bytes("one"))));
+    ASSERT_TRUE(loop.server.Push(Shaped(CStandinFault::ByteByByte, 211002, Bytes("two"))));
+    ASSERT_TRUE(loop.server.Push(WithPartSize(Shaped(CStandinFault::None, 211003, std::vector<uint8_t>(9000, 0x33)), 4000)));
+    ASSERT_TRUE(loop.sink.WaitForCount(3));
+    auto messages = loop.sink.GetMessages();
+    ASSERT_EQ(messages.size(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(messages[i].body.header.GetCode(), 211001 + i);
+        EXPECT_EQ(messages[i].header.dwMessageId, i + 1);
+        EXPECT_EQ(messages[i].header.dwChannelId, loop.socket.GetChannelId());
+    }
+    EXPECT_EQ(messages[1].body.data, Bytes("two"));
+    EXPECT_EQ(messages[2].body.data.size(), 9000u);
+}
+
+TEST(ZelSocket, LossIsReportedOnceAndSendsGoOn)
+{
+    enum class Loss { Orderly, Reset, BadCrcPush };
+    struct Row {
+        const char *name;
+        Loss eLoss;
+        uint32_t dwCode;
+    };
+    const Row rows[] = {
+        {"orderly close", Loss::Orderly, kZelCodeClosed},
+        {"reset", Loss::Reset, kZelCodeFailed},
+        {"bad crc", Loss::BadCrcPush, kZelCodeFailed},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Loopback loop;
+        if (row.eLoss == Loss::Orderly)
+            loop.server.CloseConnection();
+        if (row.eLoss == Loss::Reset)
+            loop.server.ResetConnection();
+        if (row.eLoss == Loss::BadCrcPush) {
+            ASSERT_TRUE(loop.server.Push(Shaped(CStandinFault::BadCrc, 211001, {})));
+            ASSERT_TRUE(loop.server.Push(Shaped(CStandinFault::None, 211002, {})));
+        }
+        ASSERT_TRUE(loop.sink.WaitForCount(1));
+        auto loss = loop.sink.GetMessages()[0];
+        EXPECT_EQ(loss.body.header.GetCode(), row.dwCode);
+        EXPECT_EQ(loss.header.dwMessageId, 0u);
+        EXPECT_EQ(loss.header.dwChannelId, loop.socket.GetChannelId());
+        EXPECT_TRUE(loss.body.data.empty());
+        if (row.eLoss == Loss::BadCrcPush) {
+            // The channel keeps running until its owner closes it.
+            EXPECT_TRUE(loop.Request(201020, {}, 1000ms, false).bOk);
+            EXPECT_TRUE(loop.server.WaitForRequests(1, 1000ms));
+        }
+        loop.socket.Close();
+        EXPECT_EQ(loop.sink.GetMessages().size(), 1u);
+    }
+}
+
+TEST(ZelSocket, RequestOnAResetConnectionFailsAtOnce)
+{
+    Loopback loop;
+    loop.server.ResetConnection();
+    ASSERT_TRUE(loop.sink.WaitForCount(1));
+    auto started = Clock::now();
+    auto result = loop.Request(kEnterTable, {}, 5000ms);
+    EXPECT_LT(Clock::now() - started, 1000ms);
+    EXPECT_FALSE(result.bOk);
+    EXPECT_FALSE(result.bTimedOut);
+    EXPECT_FALSE(loop.socket.IsConnected());
+}
+
+TEST(ZelSocket, ClosedChannelLeavesTheTimeOutFlagAlone)
+{
+    ZelSocket socket(ZelGameChannelParams());
+    bool bTimedOut = true;
+    EXPECT_FALSE(socket.SendRequest(ZelAppHeader::ForCode(kEnterTable), {}, true, nullptr, &bTimedOut, 100ms));
+    EXPECT_TRUE(bTimedOut);
+}
+
+TEST(ZelSocket, EveryStartDrawsANewChannelId)
+{
+    CServerStandin server;
+    ASSERT_TRUE(server.Start());
+    RecordingSink sink;
+    ZelSocket socket(ZelGameChannelParams());
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(socket.Connect("127.0.0.1", server.GetPort(), &sink, {}));
+        ids.push_back(socket.GetChannelId());
+        socket.Close();
+        EXPECT_EQ(socket.GetChannelId(), 0u);
+        EXPECT_EQ(socket.GetSocket(), -1);
+    }
+    EXPECT_LT(ids[0], ids[1]);
+    EXPECT_LT(ids[1], ids[2]);
+}
+
+TEST(ZelSocket, WaitPumpRunsBetweenSlices)
+{
+    Loopback loop;
+    loop.server.SetReply(kEnterTable, Shaped(CStandinFault::Silence, 10, {}));
+    std::atomic<int> nPumps{0};
+    auto waiter = std::this_thread::get_id();
+    platform::SetWaitPump([&] {
+        if (std::this_thread::get_id() == waiter)
+            ++nPumps;
+    });
+    auto result = loop.Request(kEnterTable, {}, 200ms);
+    platform::SetWaitPump({});
+    EXPECT_TRUE(result.bTimedOut);
+    // 200 ms in slices of at most 20 ms.
+    EXPECT_GE(nPumps.load(), 9);
+}
+
+TEST(ZelSocket, RefusedConnectFailsAtOnce)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLength = sizeof(address);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr *>(&address), &nLength), 0);
+    close(fd);  // nothing listens on the port now
+    RecordingSink sink;
+    ZelSocket channel(ZelGameChannelParams());
+    auto started = Clock::now();
+    EXPECT_FALSE(channel.Connect("127.0.0.1", ntohs(address.sin_port), &sink, {}));
+    EXPECT_LT(Clock::now() - started, 1000ms);
+    EXPECT_EQ(channel.GetChannelId(), 0u);
+    EXPECT_EQ(channel.GetSocket(), -1);
+}
+
+// A listener whose accept queue is full drops further handshakes, so a
+// connect to it stays pending until its time-out.
+TEST(ZelSocket, ConnectGivesUpAtItsTimeOut)
+{
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLength = sizeof(address);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&address), &nLength), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        int fd = ZelCreateTcpSocket();
+        connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+        fillers.push_back(fd);
+    }
+    RecordingSink sink;
+    ZelSocket channel(ZelGameChannelParams());
+    ZelStartOptions options;
+    options.connectTimeout = 300ms;
+    auto started = Clock::now();
+    EXPECT_FALSE(channel.Connect("127.0.0.1", ntohs(address.sin_port), &sink, options));
+    auto elapsed = Clock::now() - started;
+    EXPECT_GE(elapsed, 250ms);
+    EXPECT_LT(elapsed, 1000ms);
+    EXPECT_EQ(channel.GetChannelId(), 0u);
+    for (int fd : fillers)
+        close(fd);
+    close(listener);
+}
+
+TEST(ZelGreetingReader, TakesExactlyTheLengthWordAndItsBytes)
+{
+    auto greeting = ZelBuildGreeting(kZelGreetingText);
+    auto stream = greeting;
+    stream.insert(stream.end(), {0xAA, 0xBB});  // the first frame's bytes
+    for (size_t nPiece : {size_t(1), size_t(3), stream.size()}) {
+        SCOPED_TRACE(nPiece);
+        ZelGreetingReader reader;
+        size_t nTotal = 0;
+        for (size_t nPos = 0; nPos < stream.size() && reader.GetStatus() == ZelGreetingReader::Status::NeedMore;) {
+            size_t nUsed = 0;
+            auto piece = std::span<const uint8_t>(stream).subspan(nPos, std::min(nPiece, stream.size() - nPos));
+            reader.Feed(piece, &nUsed);
+            nTotal += nUsed;
+            nPos += piece.size();
+        }
+        EXPECT_EQ(reader.GetStatus(), ZelGreetingReader::Status::Done);
+        EXPECT_EQ(nTotal, greeting.size());
+        EXPECT_EQ(reader.GetText().size(), 21u);
+    }
+    struct Row {
+        const char *name;
+        uint32_t nLength;
+        ZelGreetingReader::Status eStatus;
+    };
+    const Row rows[] = {
+        {"empty", 0, ZelGreetingReader::Status::Failed},
+        {"largest", kZelMaxGreetingBytes, ZelGreetingReader::Status::NeedMore},
+        {"too long", kZelMaxGreetingBytes + 1, ZelGreetingReader::Status::Failed},
+        {"negative", 0xFFFFFFFF, ZelGreetingReader::Status::Failed},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ZelGreetingReader reader;
+        uint8_t word[4];
+        ZelStoreU32(word, row.nLength);
+        EXPECT_EQ(reader.Feed(word, nullptr), row.eStatus);
+    }
+}
+
+}  // namespace

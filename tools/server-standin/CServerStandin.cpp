@@ -1,0 +1,333 @@
+#include "tools/server-standin/CServerStandin.h"
+
+#include <arpa/inet.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+// A client that has not greeted within this time is dropped.
+constexpr auto kGreetingWait = std::chrono::milliseconds(5000);
+
+void WakeEventFd(int fd)
+{
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(fd, &one, sizeof(one));
+}
+
+}  // namespace
+
+CServerStandin::CServerStandin(const ZelChannelParams &params) : m_params(params) {}
+
+CServerStandin::~CServerStandin()
+{
+    Stop();
+}
+
+bool CServerStandin::Start(uint16_t wPort)
+{
+    Stop();
+    m_bStopping = false;
+    m_nListenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    m_nWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    int nOn = 1;
+    setsockopt(m_nListenFd, SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof(nOn));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(wPort);
+    socklen_t nLength = sizeof(address);
+    if (m_nListenFd < 0 || m_nWakeFd < 0 ||
+        bind(m_nListenFd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        listen(m_nListenFd, 8) != 0 ||
+        getsockname(m_nListenFd, reinterpret_cast<sockaddr *>(&address), &nLength) != 0) {
+        Stop();
+        return false;
+    }
+    m_wPort = ntohs(address.sin_port);
+    m_acceptThread = std::thread([this] { RunAcceptThread(); });
+    return true;
+}
+
+void CServerStandin::Stop()
+{
+    m_bStopping = true;
+    if (m_nWakeFd >= 0)
+        WakeEventFd(m_nWakeFd);
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    std::vector<std::shared_ptr<Session>> sessions;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        sessions.swap(m_closed);
+        if (m_pSession)
+            sessions.push_back(std::move(m_pSession));
+        m_actions.clear();
+    }
+    for (auto &session : sessions)
+        session->pSocket->Close();
+    ZelCloseSocket(m_nListenFd);
+    ZelCloseSocket(m_nWakeFd);
+}
+
+void CServerStandin::SetReply(uint32_t dwCode, CStandinReply reply)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_replies[dwCode] = std::move(reply);
+}
+
+void CServerStandin::SetDefaultReply(CStandinReply reply)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_defaultReply = std::move(reply);
+}
+
+bool CServerStandin::WaitForSessions(size_t n, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, timeout, [&] { return m_nSessions >= n; });
+}
+
+std::vector<uint8_t> CServerStandin::GetGreeting() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_greeting;
+}
+
+bool CServerStandin::WaitForRequests(size_t n, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, timeout, [&] { return m_requests.size() >= n; });
+}
+
+std::vector<CStandinRequest> CServerStandin::GetRequests() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_requests;
+}
+
+bool CServerStandin::WaitForLoss(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, timeout, [&] { return m_nLosses > 0; });
+}
+
+std::shared_ptr<CServerStandin::Session> CServerStandin::GetSession() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_pSession;
+}
+
+bool CServerStandin::Push(const CStandinReply &push)
+{
+    auto session = GetSession();
+    if (!session)
+        return false;
+    auto frames = BuildStandinFrames(m_params, push, kZelFrameTypeMessage, ++m_nPushId, session->counters);
+    return SendFrames(*session, frames, push.eFault == CStandinFault::ByteByByte);
+}
+
+bool CServerStandin::SendRaw(const std::vector<uint8_t> &bytes, bool bByteByByte)
+{
+    auto session = GetSession();
+    return session && SendFrames(*session, {bytes}, bByteByByte);
+}
+
+bool CServerStandin::SendFrames(Session &session, const std::vector<std::vector<uint8_t>> &frames, bool bByteByByte)
+{
+    std::lock_guard<std::mutex> guard(session.sendLock);
+    for (const auto &frame : frames) {
+        if (!bByteByByte) {
+            if (session.pSocket->SendAll(frame) != frame.size())
+                return false;
+            continue;
+        }
+        for (uint8_t byte : frame) {
+            if (session.pSocket->SendAll({&byte, 1}) != 1)
+                return false;
+        }
+    }
+    return true;
+}
+
+size_t CServerStandin::ReleaseLateReplies()
+{
+    std::vector<std::vector<std::vector<uint8_t>>> late;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        late.swap(m_late);
+    }
+    auto session = GetSession();
+    if (!session)
+        return 0;
+    for (const auto &frames : late)
+        SendFrames(*session, frames, false);
+    return late.size();
+}
+
+void CServerStandin::CloseConnection()
+{
+    CloseSession(false);
+}
+
+void CServerStandin::ResetConnection()
+{
+    CloseSession(true);
+}
+
+// A reset needs the descriptor closed with a zero linger time, which only
+// Close does; the worker answering a request must not close its own channel,
+// so scripted resets come here through the accept thread.
+void CServerStandin::CloseSession(bool bReset)
+{
+    std::shared_ptr<Session> session;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        session = m_pSession;
+    }
+    if (!session)
+        return;
+    int fd = session->pSocket->GetSocket();
+    if (!bReset) {
+        shutdown(fd, SHUT_WR);
+        return;
+    }
+    linger noLinger{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &noLinger, sizeof(noLinger));
+    session->pSocket->Close();
+}
+
+void CServerStandin::PostAction(std::function<void()> action)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_actions.push_back(std::move(action));
+    }
+    WakeEventFd(m_nWakeFd);
+}
+
+void CServerStandin::RunAcceptThread()
+{
+    while (!m_bStopping.load()) {
+        pollfd entries[2] = {{m_nListenFd, POLLIN, 0}, {m_nWakeFd, POLLIN, 0}};
+        if (poll(entries, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (entries[1].revents != 0) {
+            uint64_t nCount = 0;
+            [[maybe_unused]] ssize_t n = read(m_nWakeFd, &nCount, sizeof(nCount));
+            RunActions();
+        }
+        if (entries[0].revents != 0 && !m_bStopping.load())
+            AcceptOne();
+    }
+}
+
+void CServerStandin::RunActions()
+{
+    std::deque<std::function<void()>> actions;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        actions.swap(m_actions);
+    }
+    for (auto &action : actions)
+        action();
+}
+
+// One client at a time: a new one replaces the current connection.
+void CServerStandin::AcceptOne()
+{
+    int fd = accept4(m_nListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    int nOn = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOn, sizeof(nOn));
+    auto session = std::make_shared<Session>();
+    session->pSocket = std::make_unique<ZelSocket>(m_params);
+    std::shared_ptr<Session> previous;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        previous = std::exchange(m_pSession, session);
+        m_nLosses = 0;
+        m_late.clear();
+    }
+    if (previous) {
+        previous->pSocket->Close();
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_closed.push_back(std::move(previous));
+    }
+    ZelStartOptions options;
+    options.eMode = ZelSocketMode::Server;
+    options.serverWait = kGreetingWait;
+    bool bStarted = session->pSocket->Attach(fd, this, options);
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!bStarted) {
+        if (m_pSession == session)
+            m_pSession.reset();
+        return;
+    }
+    m_greeting = session->pSocket->GetGreeting();
+    ++m_nSessions;
+    m_changed.notify_all();
+}
+
+void CServerStandin::OnNetMessage(ZelNetMessage &&message)
+{
+    auto session = GetSession();
+    if (!session || session->pSocket->GetChannelId() != message.header.dwChannelId)
+        return;
+    if (message.header.dwMessageId == 0) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_nLosses;
+        m_changed.notify_all();
+        return;
+    }
+    CStandinRequest request;
+    request.dwCode = message.body.header.GetCode();
+    request.dwMessageId = message.header.dwMessageId;
+    request.bReplyWanted = message.header.dwReplyWanted != 0;
+    request.dwChannelId = message.header.dwChannelId;
+    request.data = std::move(message.body.data);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_requests.push_back(request);
+        m_changed.notify_all();
+    }
+    Answer(*session, request);
+}
+
+void CServerStandin::Answer(Session &session, const CStandinRequest &request)
+{
+    CStandinReply reply;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto it = m_replies.find(request.dwCode);
+        reply = it != m_replies.end() ? it->second : m_defaultReply;
+    }
+    switch (reply.eFault) {
+    case CStandinFault::Silence:
+        return;
+    case CStandinFault::CloseOrderly:
+        PostAction([this] { CloseSession(false); });
+        return;
+    case CStandinFault::Reset:
+        PostAction([this] { CloseSession(true); });
+        return;
+    default:
+        break;
+    }
+    if (!request.bReplyWanted && !reply.bEvenUnwanted)
+        return;
+    auto frames = BuildStandinFrames(m_params, reply, kZelFrameTypeReply, request.dwMessageId, session.counters);
+    if (reply.eFault == CStandinFault::Late) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_late.push_back(std::move(frames));
+        return;
+    }
+    SendFrames(session, frames, reply.eFault == CStandinFault::ByteByByte);
+}

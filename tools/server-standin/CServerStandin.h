@@ -1,0 +1,101 @@
+#pragma once
+// The stand-in game server for one client on loopback: it accepts, takes the
+// client's greeting by its length word, answers requests as scripted and
+// sends pushes, with the faults of CStandinFault on request.
+//
+// Threads: an accept thread, which also runs the actions that must close a
+// connection; each connection's channel worker, which answers requests. The
+// public calls may come from any thread.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "net/channel/ZelSocket.h"
+#include "tools/server-standin/CStandinReply.h"
+
+struct CStandinRequest {
+    uint32_t dwCode = 0;
+    uint32_t dwMessageId = 0;
+    bool bReplyWanted = false;
+    uint32_t dwChannelId = 0;
+    std::vector<uint8_t> data;
+};
+
+class CServerStandin : private IZelMessageSink {
+public:
+    explicit CServerStandin(const ZelChannelParams &params = ZelGameChannelParams());
+    ~CServerStandin() override;
+    CServerStandin(const CServerStandin &) = delete;
+    CServerStandin &operator=(const CServerStandin &) = delete;
+
+    // Listens on 127.0.0.1 (port 0: any free port).
+    bool Start(uint16_t wPort = 0);
+    void Stop();
+    uint16_t GetPort() const { return m_wPort; }
+
+    // The answer to a request code; other codes get the default (status 10, no data).
+    void SetReply(uint32_t dwCode, CStandinReply reply);
+    void SetDefaultReply(CStandinReply reply);
+
+    // Waits until n clients have greeted (in all, since Start).
+    bool WaitForSessions(size_t n, std::chrono::milliseconds timeout);
+    std::vector<uint8_t> GetGreeting() const;
+    bool WaitForRequests(size_t n, std::chrono::milliseconds timeout);
+    std::vector<CStandinRequest> GetRequests() const;
+    // Loss reports of the current connection seen so far (0, or 1 once lost).
+    bool WaitForLoss(std::chrono::milliseconds timeout);
+
+    // A push to the current client under the stand-in's own id counter.
+    bool Push(const CStandinReply &push);
+    // Bytes as they are, whole or one per send call.
+    bool SendRaw(const std::vector<uint8_t> &bytes, bool bByteByByte = false);
+    // Sends the replies held back by CStandinFault::Late; returns how many.
+    size_t ReleaseLateReplies();
+    // Closes the current connection in order (FIN) or by a reset (RST).
+    void CloseConnection();
+    void ResetConnection();
+
+private:
+    struct Session {
+        std::unique_ptr<ZelSocket> pSocket;
+        ZelFrameCounters counters;
+        std::mutex sendLock;
+    };
+
+    void OnNetMessage(ZelNetMessage &&message) override;
+    void RunAcceptThread();
+    void AcceptOne();
+    void RunActions();
+    void PostAction(std::function<void()> action);
+    void Answer(Session &session, const CStandinRequest &request);
+    bool SendFrames(Session &session, const std::vector<std::vector<uint8_t>> &frames, bool bByteByByte);
+    std::shared_ptr<Session> GetSession() const;
+    void CloseSession(bool bReset);
+
+    ZelChannelParams m_params;
+    int m_nListenFd = -1;
+    int m_nWakeFd = -1;
+    uint16_t m_wPort = 0;
+    std::atomic<bool> m_bStopping{false};
+    std::thread m_acceptThread;
+    std::atomic<uint32_t> m_nPushId{0};
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::shared_ptr<Session> m_pSession;
+    std::vector<std::shared_ptr<Session>> m_closed;  // kept until Stop: their workers may still run
+    size_t m_nSessions = 0;
+    size_t m_nLosses = 0;
+    std::vector<uint8_t> m_greeting;
+    std::vector<CStandinRequest> m_requests;
+    std::map<uint32_t, CStandinReply> m_replies;
+    CStandinReply m_defaultReply;
+    std::vector<std::vector<std::vector<uint8_t>>> m_late;
+    std::deque<std::function<void()>> m_actions;
+};
