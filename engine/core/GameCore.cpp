@@ -52,6 +52,7 @@ void DeleteStaleLogIni()
 GameCore::GameCore(std::unique_ptr<IEntityRenderer> pRenderer, ResourceManager &resources)
     : m_resources(resources), m_pRenderer(std::move(pRenderer))
 {
+    m_soundPlayer.SetResourceManager(m_resources);
     DeleteStaleLogIni();
 }
 
@@ -69,6 +70,7 @@ GameCore::~GameCore()
     for (ApplyRecord &record : m_active)
         FinishWithoutMessage(record);
     m_pRenderer.reset();
+    m_soundPlayer.Shutdown();
 }
 
 // ---- entities ----

@@ -13,6 +13,7 @@
 #include "engine/core/GameControl.h"
 #include "engine/core/GameEntity.h"
 #include "engine/core/InputState.h"
+#include "engine/sound/SoundPlayer.h"
 
 #include <cstdint>
 #include <deque>
@@ -173,6 +174,7 @@ public:
     uint32_t GetScreenControlId() const { return m_dwScreenControl; }
     void SetScreenControlId(uint32_t dwControlId) { m_dwScreenControl = dwControlId; }
     uint32_t GetDefaultTarget() const { return m_dwDefaultTarget; }
+    SoundPlayer &GetSoundPlayer() { return m_soundPlayer; }
 
 private:
     using ControlMap = std::map<uint32_t, GameControl>;
@@ -188,7 +190,6 @@ private:
     uint32_t WarnUnansweredCommand(const EngineMessage &message);
     void FinishWithoutMessage(ApplyRecord &record);
     void DrainBatches();
-    void PollMusic();
     template <class Match>
     uint32_t CancelMatching(Match match, uint32_t dwHighestPriority, uint32_t nMode, bool bFirstOnly);
 
@@ -216,8 +217,7 @@ private:
     uint32_t m_dwDefaultTarget = 0;
     uint32_t m_dwScreenControl = 0;
     IEngineMessageHandler *m_pHandler = nullptr;
-    // The sound player (SoundPlayer) becomes a member here; PollMusic runs
-    // its music poll after every drain.
+    SoundPlayer m_soundPlayer;
 };
 
 }  // namespace engine

@@ -118,12 +118,7 @@ void GameCore::DispatchMessages()
         if (dwResult != 0)
             FreeMessageParam(message);
     }
-    PollMusic();
-}
-
-void GameCore::PollMusic()
-{
-    // The sound player's music poll runs here once it is a member.
+    m_soundPlayer.PollMusic();
 }
 
 uint32_t GameCore::RunLookCommand(const EngineMessage &message)

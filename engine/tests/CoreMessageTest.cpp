@@ -1,4 +1,7 @@
 #include "engine/tests/CoreTestSupport.h"
+#include "platform/SoundFakes.h"
+
+#include <algorithm>
 
 namespace engine::testing {
 namespace {
@@ -282,6 +285,27 @@ TEST_F(CoreMessageTest, DeferredDeletionsNameTheirObjectsAndMayBeQueuedTwice)
     EXPECT_EQ(Core().GetControl(dwObjectControl), nullptr);
     EXPECT_EQ(journal, (std::vector<std::string> {"uninit button", "delete button", "uninit loose", "delete loose"}));
     EXPECT_EQ(ReadLog(), "") << "the second deletions find nothing and say nothing";
+}
+
+TEST_F(CoreMessageTest, EveryDrainGivesTheMusicItsPoll)
+{
+    auto pMusic = std::make_unique<platform::FakeMusicDevice>();
+    platform::FakeMusicDevice *pDevice = pMusic.get();
+    SoundPlayer &player = Core().GetSoundPlayer();
+    player.SetMusicDevice(std::move(pMusic));
+    player.SetSoundDirectory(m_dir.GetPath());
+    player.OpenMusic("theme.mid");
+    player.PlayMusic();
+    auto countQueries = [pDevice] {
+        return std::count_if(pDevice->vecCommands.begin(), pDevice->vecCommands.end(),
+                             [](const std::string &command) { return command.ends_with(" mode"); });
+    };
+    for (int i = 0; i < 100; ++i)
+        Drain();
+    EXPECT_EQ(countQueries(), 0);
+    Core().PostMessage(800, 0);  // a pass with messages polls once, after them
+    Drain();
+    EXPECT_EQ(countQueries(), 1);
 }
 
 TEST_F(CoreMessageTest, StateCopiesAreOnlyReadFromTrackedBlocksOfTheirSize)
