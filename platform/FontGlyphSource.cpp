@@ -207,8 +207,8 @@ void FontGlyphSource::RenderGlyph(const FontSpec &font, std::string_view gbk, Gl
     int32_t nBaseline = GetBaseline(nSize);
     FT_Face face = m_pFace->face;
     FT_UInt nIndex = FT_Get_Char_Index(face, DecodeFirstCodePoint(GbkToUtf8(gbk)));
-    // Index 0 is the face's "missing" box: a character the face lacks draws no ink.
     int32_t nCellWidth = gbk.size() >= 2 ? nSize : (nSize + 1) / 2;
+    // Index 0 is the face's "missing" box: a character the face lacks draws no ink.
     if (nIndex != 0 && FT_Load_Glyph(face, nIndex, FT_LOAD_DEFAULT) == 0) {
         FitToCell(face->glyph, nCellWidth);
         if (font.nWeight >= kBoldWeight)
