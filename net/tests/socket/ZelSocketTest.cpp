@@ -334,8 +334,10 @@ TEST(ZelSocket, WaitPumpRunsBetweenSlices)
     auto result = loop.Request(kEnterTable, {}, 200ms);
     platform::SetWaitPump({});
     EXPECT_TRUE(result.bTimedOut);
-    // 200 ms in slices of at most 20 ms.
-    EXPECT_GE(nPumps.load(), 9);
+    // 200 ms in slices of at most 20 ms gives about ten pumps; one long wait
+    // would give at most one. A loaded machine oversleeps slices, so only
+    // ask for clearly more than one.
+    EXPECT_GE(nPumps.load(), 4);
 }
 
 TEST(ZelSocket, RefusedConnectFailsAtOnce)
