@@ -427,7 +427,7 @@ void BlitImage(const PixelPlane &dst, EntityGeometry &geometry, const ImageRecor
         return;
     if ((geometry.dwFlags & kGeometryClip) != 0)
         call.clip = ClipRectOf(dst, geometry);
-    if (call.clip.IsEmpty() || !PlaceCorner(geometry, eMember, call.x, call.y))
+    if (!PlaceCorner(geometry, eMember, call.x, call.y) || call.clip.IsEmpty())
         return;
     Draw(eMember, call);
 }
