@@ -56,6 +56,9 @@ inline bool ClipSpan(int32_t &x, int32_t &w, int32_t &nSkip, int32_t l, int32_t 
     return w >= 1;
 }
 
+// A row of scaled source pixels (at most kMaxScaledDimension), reused.
+uint32_t *GatherBuffer(int32_t nCount);
+
 template <typename Fetch, typename Rule>
 void RunUnrotated(const PixelPlane &dst, int32_t x, int32_t y, const Rect &clip, const SourceView &src,
                   const Fetch &fetch, const Rule &rule)
@@ -78,6 +81,13 @@ void RunUnrotated(const PixelPlane &dst, int32_t x, int32_t y, const Rect &clip,
                         rule(pDst + i, s);
                 }
             }
+        } else if constexpr (std::is_same_v<Fetch, Fetch32> && requires { rule.Row(pDst, pRow, w); }) {
+            // Gather the scaled row, then run the row kernel over it.
+            const int32_t *pColumn = src.pColumns + sx;
+            uint32_t *pGathered = GatherBuffer(w);
+            for (int32_t i = 0; i < w; ++i)
+                std::memcpy(pGathered + i, pRow + static_cast<size_t>(pColumn[i]) * 4, 4);
+            rule.Row(pDst, reinterpret_cast<const uint8_t *>(pGathered), w);
         } else {
             const int32_t *pColumn = src.pColumns + sx;
             for (int32_t i = 0; i < w; ++i) {

@@ -1,6 +1,7 @@
 #include "engine/render/BlitRows.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/render/BlitPixelRules.h"
 
@@ -88,7 +89,19 @@ void AlphaRowSimd(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount, uint32_t 
         // Pictures with alpha are mostly empty or mostly opaque; skip the empty runs.
         if (_mm_movemask_epi8(AlphaZero(s)) == 0xFFFF)
             continue;
-        Store(pDst + i, AlphaPixels<kFaded>(s, Load(pDst + i), aWide));
+        const __m128i d = Load(pDst + i);
+        if constexpr (!kFaded) {
+            // Four opaque pixels: k = 255, so each colour byte c becomes
+            // (c * 255) >> 8 = c - 1 (0 stays 0) and alpha 255; an empty
+            // destination takes the pixel as it is.
+            const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(s, kAlphaMask), kAlphaMask);
+            if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+                const __m128i blended = _mm_or_si128(_mm_subs_epu8(s, _mm_set1_epi8(1)), kAlphaMask);
+                Store(pDst + i, Select(AlphaZero(d), s, blended));
+                continue;
+            }
+        }
+        Store(pDst + i, AlphaPixels<kFaded>(s, d, aWide));
     }
     RunScalar(pDst + i, pSrc + static_cast<size_t>(i) * 4, nCount - i, RuleAlpha<kFaded>{a});
 }
@@ -96,6 +109,14 @@ void AlphaRowSimd(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount, uint32_t 
 #endif
 
 }  // namespace
+
+uint32_t *GatherBuffer(int32_t nCount)
+{
+    thread_local std::vector<uint32_t> t_row;
+    if (t_row.size() < static_cast<size_t>(nCount))
+        t_row.resize(static_cast<size_t>(nCount));
+    return t_row.data();
+}
 
 void CopyMaskedRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount)
 {
