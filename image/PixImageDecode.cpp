@@ -6,9 +6,11 @@
 #include "image/PixImageBMP.h"
 #include "image/PixImageGIF.h"
 #include "image/PixImageICO.h"
+#include "image/PixImageJAS.h"
 #include "image/PixImageJPG.h"
 #include "image/PixImagePNG.h"
 #include "image/PixImageTGA.h"
+#include "image/PixImageTIF.h"
 #include "image/PixImageWBMP.h"
 #include "image/PixMemFile.h"
 
@@ -24,8 +26,11 @@ constexpr PixDecoderEntry kDecoders[] = {
     {PixType::Ico, &RunDecoder<PixImageICO>, PixFailure::TextAndFrameCount, true},
     {PixType::Gif, &RunDecoder<PixImageGIF>, PixFailure::TextAndFrameCount, true},
     {PixType::Png, &RunDecoder<PixImagePNG>, PixFailure::Text, true},
+    {PixType::Tiff, &RunDecoder<PixImageTIF>, PixFailure::TextAndFrameCount, true},
     {PixType::Tga, &RunDecoder<PixImageTGA>, PixFailure::Text, true},
     {PixType::Wbmp, &RunDecoder<PixImageWBMP>, PixFailure::Text, true},
+    {PixType::Jp2, &RunDecoder<PixImageJAS>, PixFailure::Text, true},
+    {PixType::Jpc, &RunDecoder<PixImageJAS>, PixFailure::Text, false},
 };
 
 const PixDecoderEntry *FindDecoder(uint32_t dwType)

@@ -6,6 +6,8 @@
 #include <stb/stb_image.h>
 
 #include <benchmark/benchmark.h>
+
+#include "bench/common/RatioReporter.h"
 #include <png.h>
 
 #include <cstdint>
@@ -145,33 +147,12 @@ BENCHMARK(BM_StbBmp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OurPng)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibpngSimplifiedPng)->Unit(benchmark::kMicrosecond);
 
-// Collects each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const char *szLabel, const char *szOurs, const char *szReference, double dGoal)
-    {
-        if (m_times.count(szOurs) == 0 || m_times.count(szReference) == 0 || m_times[szReference] <= 0)
-            return;
-        const double dRatio = m_times[szOurs] / m_times[szReference];
-        std::printf("%s: ours / reference = %.3f (goal <= %.2f)\n", szLabel, dRatio, dGoal);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BMP 1024x768x24 vs stb_image", "BM_OurBmp", "BM_StbBmp", 1.05);
     reporter.PrintRatio("PNG 1024x768 RGBA vs libpng simplified", "BM_OurPng", "BM_LibpngSimplifiedPng", 1.15);

@@ -3,6 +3,8 @@
 // (disposal and transparency) and keeping a copy of it. Prints our time
 // over the reference's.
 #include <benchmark/benchmark.h>
+
+#include "bench/common/RatioReporter.h"
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -119,33 +121,12 @@ void BM_GiflibSlurpAndCompose(benchmark::State &state)
 BENCHMARK(BM_OurGif)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GiflibSlurpAndCompose)->Unit(benchmark::kMillisecond);
 
-// Collects each benchmark's time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const char *szLabel, const char *szOurs, const char *szReference, double dGoal)
-    {
-        if (m_times.count(szOurs) == 0 || m_times.count(szReference) == 0 || m_times[szReference] <= 0)
-            return;
-        const double dRatio = m_times[szOurs] / m_times[szReference];
-        std::printf("%s: ours / reference = %.3f (goal <= %.2f)\n", szLabel, dRatio, dGoal);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("GIF 512x512x256 12 frames, all kept, vs giflib slurp + compose", "BM_OurGif",
                         "BM_GiflibSlurpAndCompose", 2.0);

@@ -290,6 +290,17 @@ uint32_t ResourceManager::FreeMemRes(void *pBlock)
     return 0;
 }
 
+uint32_t ResourceManager::GetMemResSize(const void *pBlock) const
+{
+    if (pBlock == nullptr)
+        return 0;
+    for (const TrackedBlock &block : m_trackedBlocks) {
+        if (block.pBlock == pBlock)
+            return block.dwBytes;
+    }
+    return 0;
+}
+
 uint64_t ResourceManager::GetMemResBytes() const
 {
     uint64_t nBytes = 0;

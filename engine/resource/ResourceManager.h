@@ -88,6 +88,9 @@ public:
     // Frees a tracked block and answers its size; a pointer this registry
     // did not hand out is left alone and answers 0.
     uint32_t FreeMemRes(void *pBlock);
+    // Size of a block this registry handed out and has not freed; 0 for any
+    // other pointer, so a word that may hold a block can be checked first.
+    uint32_t GetMemResSize(const void *pBlock) const;
     uint64_t GetMemResBytes() const;
 
     uint32_t NewId();

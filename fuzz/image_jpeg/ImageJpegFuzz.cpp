@@ -1,30 +1,13 @@
 // Decodes one input as a JPEG file (which runs the EXIF reader first), and
 // runs the EXIF reader on the input as a bare block too.
-#include <cstddef>
-#include <cstdint>
-
+#include "fuzz/common/ImageDecodeFuzz.h"
 #include "image/PixExifReader.h"
-#include "image/PixImage.h"
-
-namespace {
-
-// Larger inputs only repeat what small ones already reach.
-constexpr size_t kMaxInput = 64 * 1024;
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size > kMaxInput)
+    if (size > fuzz::kMaxImageInput)
         return 0;
     PixExifReader reader;
     reader.ProcessExif(std::span<const uint8_t>(data, size));
-    PixImage image;
-    if (!image.Decode(data, size, PixType::Jpeg))
-        return 0;
-    uint32_t sum = 0;
-    for (uint32_t y = 0; y < image.GetHeight(); ++y)
-        for (uint32_t x = 0; x < image.GetWidth(); ++x)
-            sum += image.GetPixelColor(static_cast<int32_t>(x), static_cast<int32_t>(y)).rgbRed;
-    return sum == 0xFFFFFFFF ? 1 : 0;
+    return fuzz::DecodeImageInput(data, size, PixType::Jpeg, 1);
 }

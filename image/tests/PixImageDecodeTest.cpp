@@ -4,7 +4,11 @@
 
 #include "image/PixImage.h"
 #include "image/PixMemFile.h"
+#include "GifFixtures.h"
 #include "ImageFixtures.h"
+#include "Jp2Fixtures.h"
+#include "JpegFixtures.h"
+#include "TiffFixtures.h"
 
 namespace {
 
@@ -24,6 +28,37 @@ Bytes SmallPng()
     spec.nColorType = PNG_COLOR_TYPE_RGB_ALPHA;
     spec.rows = {{1, 2, 3, 4, 5, 6, 7, 8}};
     return fixtures::MakePng(spec);
+}
+
+Bytes SmallGif()
+{
+    fixtures::GifFrame frame;
+    frame.nWidth = 2;
+    frame.nHeight = 1;
+    frame.indices = {1, 0};
+    return fixtures::MakeGif(2, 1, fixtures::MakeGifTable(2), {frame});
+}
+
+Bytes SmallTga()
+{
+    fixtures::ByteWriter w;
+    w.U8(0).U8(0).U8(2);            // no id, no colour map, true colour
+    w.U16(0).U16(0).U8(0);          // colour map first index, length, entry size
+    w.U16(0).U16(0).U16(2).U16(1);  // origin, width 2, height 1
+    w.U8(24).U8(0);                 // 24 bits, bottom row first
+    w.Raw({1, 2, 3, 4, 5, 6});
+    return w.bytes;
+}
+
+Bytes SmallTiff()
+{
+    return fixtures::MakeTiff(fixtures::TiffPage{.nWidth = 2, .nHeight = 1, .data = {3, 4}});
+}
+
+Bytes SmallJpeg2000(OPJ_CODEC_FORMAT eCodec)
+{
+    return fixtures::MakeJpeg2000({.eCodec = eCodec, .nWidth = 2, .nHeight = 1, .eColorSpace = OPJ_CLRSPC_GRAY,
+                                   .components = {{.samples = {5, 6}}}});
 }
 
 Bytes SmallIco()
@@ -47,8 +82,19 @@ TEST(PixImageDecodeTest, TypeZeroDetectsEachFormatFromWhereTheFileStands)
         uint32_t dwType;
     } cases[] = {
         {"BMP", SmallBmp(), PixType::Bmp},
+        {"JPEG", fixtures::MakeJpeg({.nWidth = 2, .nHeight = 2, .pixel = {10, 20, 30}}), PixType::Jpeg},
         {"ICO", SmallIco(), PixType::Ico},
+        {"GIF", SmallGif(), PixType::Gif},
         {"PNG", SmallPng(), PixType::Png},
+        {"TIFF", SmallTiff(), PixType::Tiff},
+        {"TGA", SmallTga(), PixType::Tga},
+        // Type 0, fixed header 0, 8 x 2: no signature, so only what every
+        // decoder before it refuses reaches it.
+        {"WBMP", {0x00, 0x00, 0x08, 0x02, 0xFF, 0x00}, PixType::Wbmp},
+        {"JP2", SmallJpeg2000(OPJ_CODEC_JP2), PixType::Jp2},
+        // Code streams have no entry of their own: the JPEG 2000 decoder
+        // tells them apart from JP2 files.
+        {"code stream", SmallJpeg2000(OPJ_CODEC_J2K), PixType::Jpc},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

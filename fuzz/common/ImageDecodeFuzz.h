@@ -1,0 +1,46 @@
+#pragma once
+// The one body of the image fuzz targets: decode the input through the
+// dispatch as one type, with the frame to deliver and the keep-all-frames
+// flag taken from the input's size, then read every pixel of the image and
+// of every kept frame, so a decoder that claims success with a broken
+// picture shows up.
+#include <cstddef>
+#include <cstdint>
+
+#include "image/PixImage.h"
+
+namespace fuzz {
+
+// Larger inputs only repeat what small ones already reach.
+constexpr size_t kMaxImageInput = 64 * 1024;
+
+inline uint32_t SumRedChannel(const PixImage &image)
+{
+    uint32_t sum = 0;
+    for (uint32_t y = 0; y < image.GetHeight(); ++y)
+        for (uint32_t x = 0; x < image.GetWidth(); ++x)
+            sum += image.GetPixelColor(static_cast<int32_t>(x), static_cast<int32_t>(y)).rgbRed;
+    return sum;
+}
+
+// nFrameChoices: how many frame numbers to try (pages, components, ...).
+inline int DecodeImageInput(const uint8_t *data, size_t size, uint32_t dwType, int32_t nFrameChoices)
+{
+    if (size > kMaxImageInput)
+        return 0;
+    PixImage image;
+    image.SetFrame(static_cast<int32_t>(size % static_cast<size_t>(nFrameChoices)));
+    image.SetRetrieveAllFrames(size % 2 == 0);
+    if (!image.Decode(data, size, dwType))
+        return 0;
+    uint32_t sum = SumRedChannel(image);
+    for (size_t i = 0; i < image.GetFrameListSize(); ++i) {
+        const PixImage *pFrame = image.GetFrame(static_cast<int32_t>(i));
+        if (pFrame == nullptr)
+            __builtin_trap();  // the frame list never has holes
+        sum += SumRedChannel(*pFrame);
+    }
+    return sum == 0xFFFFFFFF ? 1 : 0;
+}
+
+}  // namespace fuzz

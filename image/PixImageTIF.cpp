@@ -1,0 +1,557 @@
+#include "image/PixImageTIF.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "image/TiffCxFile.h"
+
+namespace {
+
+constexpr const char *kOpenFailed = "Error encountered while opening TIFF file";
+constexpr const char *kNoPage = "Error: page not present in TIFF file";
+constexpr const char *kCreateFailed = "PixImageTIF can't create image";
+constexpr const char *kNoRaster = "No space for raster buffer";
+constexpr const char *kCorrupted = "Corrupted TIFF file!";
+constexpr const char *kPaletteTooBig = "Too big palette to handle";
+constexpr const char *kNoPalette = "Unable to allocate TIFF palette";
+constexpr const char *kNoMemory = "PixImageTIF can't allocate memory";
+constexpr const char *kCorruptedTile = "Corrupted tiled TIFF file!";
+
+// Every buffer a page is read through (a strip, a tile, the raster of a
+// colour page) holds no more than the layer accepts as a whole picture;
+// a page whose strips claim more is refused before anything is allocated.
+constexpr uint64_t kMaxBufferBytes = PIXIMAGE_MAX_MEMORY;
+// The RGBA raster of the largest 24-bit picture Create accepts.
+constexpr uint64_t kMaxRasterBytes = PIXIMAGE_MAX_MEMORY / 3 * 4;
+// A palette page of more bits per sample would need more than 2^24 entries.
+constexpr uint16_t kMaxLargePaletteBits = 24;
+constexpr uint16_t kResolutionCentimetre = 3;
+
+struct TiffCloser {
+    void operator()(TIFF *pTiff) const { TIFFClose(pTiff); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+bool IsRgbaPhotometric(uint16_t nPhotometric)
+{
+    switch (nPhotometric) {
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_SEPARATED:
+    case PHOTOMETRIC_YCBCR:
+    case PHOTOMETRIC_LOGL:
+    case PHOTOMETRIC_LOGLUV:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t BitsPerPixelFor(uint16_t nPhotometric, uint16_t nBits)
+{
+    if (IsRgbaPhotometric(nPhotometric))
+        return 24;
+    const bool bIndexed = nPhotometric == PHOTOMETRIC_MINISWHITE || nPhotometric == PHOTOMETRIC_MINISBLACK ||
+                          nPhotometric == PHOTOMETRIC_PALETTE;
+    if (bIndexed && nBits == 1)
+        return 1;
+    if (nBits == 4)
+        return 4;
+    if (nPhotometric == PHOTOMETRIC_PALETTE && nBits > 8)
+        return 24;
+    return 8;
+}
+
+// Truncates toward zero; values outside int32 (and NaN, as 0) are clamped.
+int32_t TruncateToInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    if (value >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+// nBits (at most 32) bits starting at bit nBit, most significant bit first.
+uint32_t ReadBitField(const uint8_t *pSource, uint64_t nBit, uint32_t nBits)
+{
+    const uint32_t nSkip = static_cast<uint32_t>(nBit % 8);
+    const uint32_t nNeeded = nSkip + nBits;
+    const uint32_t nBytes = (nNeeded + 7) / 8;
+    const uint8_t *pByte = pSource + nBit / 8;
+    uint64_t value = 0;
+    for (uint32_t i = 0; i < nBytes; ++i)
+        value = (value << 8) | pByte[i];
+    value >>= nBytes * 8 - nNeeded;
+    return static_cast<uint32_t>(value & ((uint64_t{1} << nBits) - 1));
+}
+
+uint16_t ReadHostU16(const uint8_t *pSource)
+{
+    uint16_t value = 0;
+    std::memcpy(&value, pSource, sizeof(value));
+    return value;
+}
+
+uint8_t ScaleColorMapValue(uint16_t value)
+{
+    return static_cast<uint8_t>(static_cast<uint32_t>(value) * 255 / 65535);
+}
+
+bool AllocateBuffer(std::vector<uint8_t> &buffer, uint64_t nBytes)
+{
+    if (nBytes > kMaxBufferBytes)
+        return false;
+    try {
+        buffer.assign(static_cast<size_t>(nBytes), 0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+// sRGB of one CIELab pixel, in floating point throughout; L = 255 with a
+// and b 0 gives 255, 254, 254 and L = 0 gives 8, 8, 8.
+RGBQUAD LabToRgb(uint8_t nL, int8_t nA, int8_t nB)
+{
+    const double fy = (nL * 100.0 / 255.0 + 16.0) / 116.0;
+    const double fx = fy + nA * 0.002;
+    const double fz = fy - nB * 0.005;
+    const double X = 0.95047 * fx * fx * fx;
+    const double Y = fy * fy * fy;
+    const double Z = 1.0883 * fz * fz * fz;
+    const double linear[3] = {
+        3.240479 * X - 1.53715 * Y - 0.498535 * Z,
+        -0.969256 * X + 1.875992 * Y + 0.041556 * Z,
+        0.055648 * X - 0.204043 * Y + 1.057311 * Z,
+    };
+    uint8_t out[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        double c = linear[i];
+        c = c > 0.00304 ? 1.055 * std::pow(c, 0.41667) - 0.055 : 12.92 * c;
+        const double scaled = c * 255.0;
+        out[i] = static_cast<uint8_t>(std::clamp(TruncateToInt32(scaled), 0, 255));
+    }
+    return RGBQUAD{out[2], out[1], out[0], 0};
+}
+
+}  // namespace
+
+// The buffers one page is read through.
+struct PixImageTIF::Rows {
+    uint64_t nRawLineBytes = 0;   // one image row as libtiff delivers it
+    uint32_t dwRowsPerStrip = 0;  // rows read at a time (the tile length on tiled pages)
+    std::vector<uint8_t> strip;   // dwRowsPerStrip raw rows
+    std::vector<uint8_t> tile;
+    uint64_t nTileRowBytes = 0;
+    std::vector<uint8_t> samples;  // one row cut to a byte per sample
+    std::vector<uint8_t> shifts;   // per image row, 16-bit stripped pages
+    const std::vector<RGBQUAD> *pLargePalette = nullptr;
+    bool bReduce16 = false;
+};
+
+bool PixImageTIF::Decode(PixFile *pFile, uint32_t dwType)
+{
+    const TiffMessages eMessages = dwType == PixType::Unknown ? TiffMessages::Silent : TiffMessages::Default;
+    TiffCxSource source(pFile);
+    TiffHandle tiff(TIFFOpenCxFileNamed(&source, "rb", eMessages));
+    if (!tiff) {
+        SetLastError(kOpenFailed);
+        return false;
+    }
+    SetNumFrames(static_cast<uint16_t>(TIFFNumberOfDirectories(tiff.get())));
+    const int32_t nFrame = GetFrameIndex();
+    if (nFrame < 0 || !TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(nFrame))) {
+        SetLastError(kNoPage);
+        return false;
+    }
+    return DecodePage(tiff.get());
+}
+
+bool PixImageTIF::DecodePage(TIFF *pTiff)
+{
+    Page page;
+    ReadPageTags(pTiff, page);
+    ReadResolution(pTiff);
+    if (!CreatePicture(pTiff, page))
+        return false;
+    if (IsRgbaPhotometric(page.nPhotometric))
+        return DecodeRgba(pTiff, page);
+    std::vector<RGBQUAD> largePalette;
+    if (!BuildPalette(pTiff, page, largePalette) || !DecodeRows(pTiff, page, largePalette))
+        return false;
+    if (!ApplyOrientation(page.nOrientation)) {
+        SetLastError(kNoMemory);
+        return false;
+    }
+    return true;
+}
+
+void PixImageTIF::ReadPageTags(TIFF *pTiff, Page &page)
+{
+    TIFFGetField(pTiff, TIFFTAG_IMAGEWIDTH, &page.dwWidth);
+    TIFFGetField(pTiff, TIFFTAG_IMAGELENGTH, &page.dwHeight);
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_SAMPLESPERPIXEL, &page.nSamples);
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_BITSPERSAMPLE, &page.nBits);
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_ROWSPERSTRIP, &page.dwRowsPerStrip);
+    TIFFGetField(pTiff, TIFFTAG_PHOTOMETRIC, &page.nPhotometric);
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_ORIENTATION, &page.nOrientation);
+    page.bTiled = TIFFIsTiled(pTiff) != 0;
+    if (page.bTiled) {
+        TIFFGetField(pTiff, TIFFTAG_TILEWIDTH, &page.dwTileWidth);
+        TIFFGetField(pTiff, TIFFTAG_TILELENGTH, &page.dwTileLength);
+    }
+    if (page.dwRowsPerStrip > page.dwHeight && page.dwHeight > 0) {
+        page.dwRowsPerStrip = page.dwHeight;
+        TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, page.dwRowsPerStrip);
+    }
+}
+
+void PixImageTIF::ReadResolution(TIFF *pTiff)
+{
+    uint16_t nUnit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_RESOLUTIONUNIT, &nUnit);
+    float fResolution = 0;
+    if (TIFFGetField(pTiff, TIFFTAG_XRESOLUTION, &fResolution))
+        SetXDPI(TruncateToInt32(nUnit == kResolutionCentimetre ? fResolution * 2.54 + 0.5 : fResolution));
+    if (TIFFGetField(pTiff, TIFFTAG_YRESOLUTION, &fResolution))
+        SetYDPI(TruncateToInt32(nUnit == kResolutionCentimetre ? fResolution * 2.54 + 0.5 : fResolution));
+    float fPosition = 0;
+    if (TIFFGetField(pTiff, TIFFTAG_XPOSITION, &fPosition))
+        m_info.nXOffset = TruncateToInt32(fPosition);
+    if (TIFFGetField(pTiff, TIFFTAG_YPOSITION, &fPosition))
+        m_info.nYOffset = TruncateToInt32(fPosition);
+}
+
+bool PixImageTIF::CreatePicture(TIFF *pTiff, const Page &page)
+{
+    m_info.nTransIndex = -1;
+    if (page.nSamples == 0 || page.nBits == 0) {
+        SetLastError(kCreateFailed);
+        return false;
+    }
+    // Three or more samples that are not a colour page for the RGBA reader
+    // (CIELab above all) are converted to 24-bit pixels.
+    const bool bLab = !IsRgbaPhotometric(page.nPhotometric) && page.nSamples >= 3;
+    const uint32_t dwBpp = bLab ? 24 : BitsPerPixelFor(page.nPhotometric, page.nBits);
+    if (Create(page.dwWidth, page.dwHeight, dwBpp, PixType::Tiff) == nullptr) {
+        SetLastError(kCreateFailed);
+        return false;
+    }
+    if ((page.nSamples == 4 || page.nSamples == 2) && !AlphaCreate()) {
+        SetLastError(kNoMemory);
+        return false;
+    }
+    uint16_t nCompression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
+    SetCodecOption(nCompression, 0);
+    return true;
+}
+
+bool PixImageTIF::DecodeRgba(TIFF *pTiff, const Page &page)
+{
+    const uint64_t nPixels = static_cast<uint64_t>(page.dwWidth) * page.dwHeight;
+    std::vector<uint32_t> raster;
+    try {
+        if (nPixels * sizeof(uint32_t) > kMaxRasterBytes)
+            throw std::bad_alloc();
+        raster.resize(static_cast<size_t>(nPixels));
+    } catch (const std::bad_alloc &) {
+        SetLastError(kNoRaster);
+        return false;
+    }
+    // The raster comes bottom row first, as the picture's rows do, with the
+    // page's orientation already applied.
+    if (!TIFFReadRGBAImage(pTiff, page.dwWidth, page.dwHeight, raster.data(), 1)) {
+        SetLastError(kCorrupted);
+        return false;
+    }
+    const bool bAlpha = page.nSamples == 4 && AlphaIsValid();
+    for (uint32_t y = 0; y < page.dwHeight; ++y) {
+        const uint32_t *pWords = raster.data() + static_cast<size_t>(y) * page.dwWidth;
+        uint8_t *pRow = GetBits(y);
+        uint8_t *pAlpha = bAlpha ? m_pAlpha + static_cast<size_t>(y) * page.dwWidth : nullptr;
+        for (uint32_t x = 0; x < page.dwWidth; ++x) {
+            const uint32_t word = pWords[x];
+            pRow[3 * x] = static_cast<uint8_t>(TIFFGetB(word));
+            pRow[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(word));
+            pRow[3 * x + 2] = static_cast<uint8_t>(TIFFGetR(word));
+            if (pAlpha != nullptr)
+                pAlpha[x] = static_cast<uint8_t>(TIFFGetA(word));
+        }
+    }
+    return true;
+}
+
+bool PixImageTIF::BuildPalette(TIFF *pTiff, const Page &page, std::vector<RGBQUAD> &largePalette)
+{
+    const bool bPalette = page.nPhotometric == PHOTOMETRIC_PALETTE;
+    uint16_t *pRed = nullptr, *pGreen = nullptr, *pBlue = nullptr;
+    const bool bMap = bPalette && TIFFGetField(pTiff, TIFFTAG_COLORMAP, &pRed, &pGreen, &pBlue) != 0;
+    if (bPalette && page.nBits > 8) {
+        if (page.nBits > kMaxLargePaletteBits) {
+            SetLastError(kPaletteTooBig);
+            return false;
+        }
+        // libtiff keeps a colour map only with its full 2^bits entries.
+        const size_t nEntries = size_t{1} << page.nBits;
+        try {
+            largePalette.assign(nEntries, RGBQUAD{0, 0, 0, 0});
+        } catch (const std::bad_alloc &) {
+            SetLastError(kNoPalette);
+            return false;
+        }
+        for (size_t i = 0; bMap && i < nEntries; ++i)
+            largePalette[i] = RGBQUAD{ScaleColorMapValue(pBlue[i]), ScaleColorMapValue(pGreen[i]),
+                                      ScaleColorMapValue(pRed[i]), 0};
+        return true;
+    }
+    const uint32_t nBitsUsed = std::min<uint32_t>(page.nBits, 8);
+    const uint32_t nEntries = 1u << nBitsUsed;
+    RGBQUAD palette[256] = {};
+    if (bMap) {
+        bool bWide = false;
+        for (uint32_t i = 0; i < nEntries; ++i)
+            bWide = bWide || pRed[i] >= 256 || pGreen[i] >= 256 || pBlue[i] >= 256;
+        for (uint32_t i = 0; i < nEntries; ++i) {
+            palette[i].rgbRed = bWide ? ScaleColorMapValue(pRed[i]) : static_cast<uint8_t>(pRed[i]);
+            palette[i].rgbGreen = bWide ? ScaleColorMapValue(pGreen[i]) : static_cast<uint8_t>(pGreen[i]);
+            palette[i].rgbBlue = bWide ? ScaleColorMapValue(pBlue[i]) : static_cast<uint8_t>(pBlue[i]);
+        }
+    } else if (page.nPhotometric == PHOTOMETRIC_MINISBLACK || page.nPhotometric == PHOTOMETRIC_MINISWHITE ||
+               bPalette) {
+        // A palette page without a usable colour map is shown as grey.
+        const uint32_t nStep = 255 / (nEntries - 1);
+        const bool bWhiteIsZero = page.nPhotometric == PHOTOMETRIC_MINISWHITE;
+        for (uint32_t i = 0; i < nEntries; ++i) {
+            const uint8_t grey = static_cast<uint8_t>(bWhiteIsZero ? 255 - i * nStep : i * nStep);
+            palette[i] = RGBQUAD{grey, grey, grey, 0};
+        }
+    } else {
+        return true;
+    }
+    if (IsIndexed())
+        SetPalette(palette, nEntries);
+    return true;
+}
+
+bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RGBQUAD> &largePalette)
+{
+    Rows rows;
+    rows.pLargePalette = largePalette.empty() ? nullptr : &largePalette;
+    rows.bReduce16 = page.nBits == 16 && rows.pLargePalette == nullptr;
+    rows.nRawLineBytes = (static_cast<uint64_t>(page.nSamples) * page.nBits * page.dwWidth + 7) / 8;
+    rows.dwRowsPerStrip = page.bTiled ? page.dwTileLength : page.dwRowsPerStrip;
+    if (rows.dwRowsPerStrip == 0 || rows.dwRowsPerStrip > page.dwHeight)
+        rows.dwRowsPerStrip = page.dwHeight;
+    if (page.bTiled) {
+        const tmsize_t nTileBytes = TIFFTileSize(pTiff);
+        rows.nTileRowBytes = static_cast<uint64_t>(std::max<tmsize_t>(TIFFTileRowSize(pTiff), 0));
+        // The tile rows copied out must lie inside the tile libtiff fills.
+        if (page.dwTileWidth == 0 || nTileBytes <= 0 || rows.nTileRowBytes == 0 ||
+            rows.nTileRowBytes * page.dwTileLength > static_cast<uint64_t>(nTileBytes)) {
+            SetLastError(kCorruptedTile);
+            return false;
+        }
+        if (!AllocateBuffer(rows.tile, static_cast<uint64_t>(nTileBytes))) {
+            SetLastError(kNoMemory);
+            return false;
+        }
+    }
+    const uint64_t nSampleBytes = static_cast<uint64_t>(page.nSamples) * page.dwWidth;
+    uint64_t nStripBytes = 0;
+    if (__builtin_mul_overflow(rows.nRawLineBytes, rows.dwRowsPerStrip, &nStripBytes) ||
+        !AllocateBuffer(rows.strip, nStripBytes) ||
+        !AllocateBuffer(rows.samples, nSampleBytes)) {
+        SetLastError(kNoMemory);
+        return false;
+    }
+    if (rows.bReduce16 && !page.bTiled) {
+        try {
+            rows.shifts.assign(page.dwHeight, 8);
+        } catch (const std::bad_alloc &) {
+            SetLastError(kNoMemory);
+            return false;
+        }
+    }
+    for (uint32_t dwRow = 0; dwRow < page.dwHeight; dwRow += rows.dwRowsPerStrip) {
+        const uint32_t nRows = std::min(rows.dwRowsPerStrip, page.dwHeight - dwRow);
+        const uint64_t nWanted = rows.nRawLineBytes * nRows;
+        if (page.bTiled) {
+            if (!ReadTileBand(pTiff, page, rows, dwRow, nRows))
+                return false;
+        } else {
+            const tmsize_t nRead = TIFFReadEncodedStrip(pTiff, TIFFComputeStrip(pTiff, dwRow, 0), rows.strip.data(),
+                                                        static_cast<tmsize_t>(nWanted));
+            // A strip that cannot be read ends the page: the rows not read
+            // stay as Create cleared them.
+            if (nRead < 0)
+                break;
+            if (static_cast<uint64_t>(nRead) < nWanted)
+                std::fill(rows.strip.begin() + nRead, rows.strip.begin() + static_cast<ptrdiff_t>(nWanted), 0);
+        }
+        for (uint32_t r = 0; r < nRows; ++r)
+            StoreRow(page, rows, rows.strip.data() + rows.nRawLineBytes * r, page.dwHeight - 1 - (dwRow + r));
+    }
+    if (page.nSamples == 1 && !rows.shifts.empty())
+        EqualiseRowShifts(rows);
+    return true;
+}
+
+bool PixImageTIF::ReadTileBand(TIFF *pTiff, const Page &page, Rows &rows, uint32_t dwRow, uint32_t nRows)
+{
+    uint64_t nOffset = 0;
+    for (uint32_t x = 0; x < page.dwWidth && nOffset < rows.nRawLineBytes; x += page.dwTileWidth) {
+        if (TIFFReadTile(pTiff, rows.tile.data(), x, dwRow, 0, 0) < 0) {
+            SetLastError(kCorruptedTile);
+            return false;
+        }
+        TileToStrip(rows.strip.data(), rows.nRawLineBytes, rows.tile.data(), rows.nTileRowBytes, nRows, nOffset);
+        nOffset += rows.nTileRowBytes;
+        if (page.dwTileWidth > UINT32_MAX - x)
+            break;
+    }
+    return true;
+}
+
+void PixImageTIF::TileToStrip(uint8_t *pStrip, uint64_t nStripRowBytes, const uint8_t *pTile,
+                              uint64_t nTileRowBytes, uint32_t nRows, uint64_t nOffset)
+{
+    if (nOffset >= nStripRowBytes)
+        return;
+    const size_t nCopy = static_cast<size_t>(std::min(nTileRowBytes, nStripRowBytes - nOffset));
+    for (uint32_t r = 0; r < nRows; ++r)
+        std::memcpy(pStrip + nStripRowBytes * r + nOffset, pTile + nTileRowBytes * r, nCopy);
+}
+
+void PixImageTIF::StoreRow(const Page &page, Rows &rows, const uint8_t *pRaw, uint32_t dwImageRow)
+{
+    // pRow: the row with one byte per sample, where the page needs it.
+    const uint8_t *pRow = pRaw;
+    uint64_t nRowBytes = rows.nRawLineBytes;
+    if (rows.bReduce16) {
+        ReduceRow16(page, rows, pRaw, dwImageRow);
+        pRow = rows.samples.data();
+        nRowBytes = rows.samples.size();
+    } else if (page.nSamples >= 2 && page.nBits != 8) {
+        MoveBits(rows.samples.data(), pRaw, static_cast<uint32_t>(rows.samples.size()), page.nBits);
+        pRow = rows.samples.data();
+        nRowBytes = rows.samples.size();
+    }
+    uint8_t *pOut = GetBits(dwImageRow);
+    if (page.nSamples == 1) {
+        if (rows.pLargePalette != nullptr)
+            MoveBitsPal(pOut, pRaw, page.dwWidth, page.nBits, rows.pLargePalette->data());
+        else if (page.nBits == GetBpp() || page.nBits == 16)
+            std::memcpy(pOut, pRow, static_cast<size_t>(std::min<uint64_t>(GetRowBytes(), nRowBytes)));
+        else
+            MoveBits(pOut, pRaw, page.dwWidth, page.nBits);
+    } else if (page.nSamples == 2) {
+        for (uint32_t x = 0; x < page.dwWidth; ++x) {
+            SetPixelIndex(static_cast<int32_t>(x), static_cast<int32_t>(dwImageRow), pRow[2 * x]);
+            AlphaSet(static_cast<int32_t>(x), static_cast<int32_t>(dwImageRow), pRow[2 * x + 1]);
+        }
+    } else {
+        StoreLabRow(page, pRow, dwImageRow);
+    }
+}
+
+void PixImageTIF::ReduceRow16(const Page &page, Rows &rows, const uint8_t *pRaw, uint32_t dwImageRow)
+{
+    const size_t nSamples = rows.samples.size();
+    uint8_t *pOut = rows.samples.data();
+    if (page.bTiled) {
+        for (size_t i = 0; i < nSamples; ++i)
+            pOut[i] = static_cast<uint8_t>(ReadHostU16(pRaw + 2 * i) >> 8);
+        return;
+    }
+    // Each row keeps as many significant bits as its largest sample has;
+    // EqualiseRowShifts brings all rows to one scale afterwards.
+    uint8_t nHigh = 0;
+    for (size_t i = 0; i < nSamples; ++i)
+        nHigh = std::max(nHigh, static_cast<uint8_t>(ReadHostU16(pRaw + 2 * i) >> 8));
+    const int nShift = nHigh == 0 ? 8 : std::countl_zero(nHigh);
+    for (size_t i = 0; i < nSamples; ++i)
+        pOut[i] = static_cast<uint8_t>(ReadHostU16(pRaw + 2 * i) >> (8 - nShift));
+    rows.shifts[dwImageRow] = static_cast<uint8_t>(nShift);
+}
+
+void PixImageTIF::EqualiseRowShifts(const Rows &rows)
+{
+    const uint8_t nLeast = *std::min_element(rows.shifts.begin(), rows.shifts.end());
+    const uint32_t dwWidth = GetWidth();
+    for (uint32_t y = 0; y < GetHeight(); ++y) {
+        const int nExtra = rows.shifts[y] - nLeast;
+        if (nExtra <= 0)
+            continue;
+        uint8_t *pRow = GetBits(y);
+        for (uint32_t x = 0; x < dwWidth; ++x)
+            pRow[x] = static_cast<uint8_t>(pRow[x] >> nExtra);
+    }
+}
+
+void PixImageTIF::StoreLabRow(const Page &page, const uint8_t *pRow, uint32_t dwImageRow)
+{
+    const bool bAlpha = page.nSamples == 4 && AlphaIsValid();
+    for (uint32_t x = 0; x < page.dwWidth; ++x) {
+        const uint8_t *pSample = pRow + static_cast<size_t>(x) * page.nSamples;
+        const RGBQUAD color =
+            LabToRgb(pSample[0], static_cast<int8_t>(pSample[1]), static_cast<int8_t>(pSample[2]));
+        SetPixelColor(static_cast<int32_t>(x), static_cast<int32_t>(dwImageRow), color);
+        if (bAlpha)
+            AlphaSet(static_cast<int32_t>(x), static_cast<int32_t>(dwImageRow), pSample[3]);
+    }
+}
+
+void PixImageTIF::MoveBits(uint8_t *pDest, const uint8_t *pSource, uint32_t nCount, uint32_t nBits)
+{
+    for (uint32_t i = 0; i < nCount; ++i) {
+        if (nBits <= 8) {
+            pDest[i] = static_cast<uint8_t>(ReadBitField(pSource, static_cast<uint64_t>(i) * nBits, nBits));
+        } else if (nBits == 32) {
+            uint32_t word = 0;
+            std::memcpy(&word, pSource + 4 * static_cast<size_t>(i), sizeof(word));
+            pDest[i] = static_cast<uint8_t>(word >> 24);
+        } else if (nBits == 16) {
+            pDest[i] = static_cast<uint8_t>(ReadHostU16(pSource + 2 * static_cast<size_t>(i)) >> 8);
+        } else {
+            pDest[i] = static_cast<uint8_t>(ReadBitField(pSource, static_cast<uint64_t>(i) * nBits, 8));
+        }
+    }
+}
+
+void PixImageTIF::MoveBitsPal(uint8_t *pDest, const uint8_t *pSource, uint32_t nWidth, uint32_t nBits,
+                              const RGBQUAD *pPalette)
+{
+    for (uint32_t x = 0; x < nWidth; ++x) {
+        const uint32_t nIndex = nBits == 16 ? ReadHostU16(pSource + 2 * static_cast<size_t>(x))
+                                            : ReadBitField(pSource, static_cast<uint64_t>(x) * nBits, nBits);
+        const RGBQUAD &entry = pPalette[nIndex];
+        pDest[3 * x] = entry.rgbBlue;
+        pDest[3 * x + 1] = entry.rgbGreen;
+        pDest[3 * x + 2] = entry.rgbRed;
+    }
+}
+
+bool PixImageTIF::ApplyOrientation(uint16_t nOrientation)
+{
+    // The rows were stored with the page's first row at the top. A page
+    // whose first row is its right-hand side (6) needs a clockwise turn,
+    // one whose first row is its left-hand side (8) a counter-clockwise one.
+    switch (nOrientation) {
+    case ORIENTATION_TOPRIGHT: return Mirror();
+    case ORIENTATION_BOTRIGHT: return Flip() && Mirror();
+    case ORIENTATION_BOTLEFT: return Flip();
+    case ORIENTATION_LEFTTOP: return RotateRight() && Mirror();
+    case ORIENTATION_RIGHTTOP: return RotateRight();
+    case ORIENTATION_RIGHTBOT: return RotateLeft() && Mirror();
+    case ORIENTATION_LEFTBOT: return RotateLeft();
+    default: return true;
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+// TIFF pages (type 6) through libtiff. One page, the frame number, is
+// decoded; the frame count is the file's number of directories. Colour
+// pages (RGB, separated, YCbCr, LogL, LogLuv) become 24-bit through
+// libtiff's RGBA reader, which also applies their orientation. Bilevel,
+// grey and palette pages keep one index per pixel (16-bit samples cut to
+// 8 bits), palettes of 9 to 24 bits become 24-bit, two samples give an
+// index and an alpha value, and CIELab pages are converted to sRGB.
+#include <cstdint>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "image/PixImage.h"
+
+class PixImageTIF : public PixImage {
+public:
+    PixImageTIF() : PixImage(PixType::Tiff) {}
+
+    // dwType 0 means the dispatch is trying formats in turn: libtiff's own
+    // complaints about a file that is not a TIFF are then kept quiet.
+    bool Decode(PixFile *pFile, uint32_t dwType);
+
+    // One byte per sample: up to 8 bits the value itself (not scaled), 32
+    // bits the most significant byte of the host-order word, any other
+    // width the top 8 bits of the sample. nCount samples are read from
+    // (nCount x nBits + 7) / 8 bytes.
+    static void MoveBits(uint8_t *pDest, const uint8_t *pSource, uint32_t nCount, uint32_t nBits);
+    // Blue, green, red bytes of the large-palette entry each sample names:
+    // 16-bit samples in host order, other widths read most significant bit
+    // first. The palette holds 2^nBits entries.
+    static void MoveBitsPal(uint8_t *pDest, const uint8_t *pSource, uint32_t nWidth, uint32_t nBits,
+                            const RGBQUAD *pPalette);
+    // Copies nRows tile rows of nTileRowBytes into the strip rows of
+    // nStripRowBytes at nOffset, cutting the tile at the end of the strip row.
+    static void TileToStrip(uint8_t *pStrip, uint64_t nStripRowBytes, const uint8_t *pTile,
+                            uint64_t nTileRowBytes, uint32_t nRows, uint64_t nOffset);
+
+private:
+    struct Page {
+        uint32_t dwWidth = 0;
+        uint32_t dwHeight = 0;
+        uint16_t nSamples = 1;
+        uint16_t nBits = 1;
+        uint32_t dwRowsPerStrip = 0;
+        uint16_t nPhotometric = 0;
+        uint16_t nOrientation = 1;
+        bool bTiled = false;
+        uint32_t dwTileWidth = 0;
+        uint32_t dwTileLength = 0;
+    };
+    struct Rows;
+
+    bool DecodePage(TIFF *pTiff);
+    void ReadPageTags(TIFF *pTiff, Page &page);
+    void ReadResolution(TIFF *pTiff);
+    bool CreatePicture(TIFF *pTiff, const Page &page);
+    bool DecodeRgba(TIFF *pTiff, const Page &page);
+    bool BuildPalette(TIFF *pTiff, const Page &page, std::vector<RGBQUAD> &largePalette);
+    bool DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RGBQUAD> &largePalette);
+    bool ReadTileBand(TIFF *pTiff, const Page &page, Rows &rows, uint32_t dwRow, uint32_t nRows);
+    void StoreRow(const Page &page, Rows &rows, const uint8_t *pRaw, uint32_t dwImageRow);
+    void ReduceRow16(const Page &page, Rows &rows, const uint8_t *pRaw, uint32_t dwImageRow);
+    void StoreLabRow(const Page &page, const uint8_t *pRow, uint32_t dwImageRow);
+    void EqualiseRowShifts(const Rows &rows);
+    bool ApplyOrientation(uint16_t nOrientation);
+};

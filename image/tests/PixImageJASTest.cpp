@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "image/PixImageJAS.h"
+#include "image/PixMemFile.h"
+#include "Jp2Fixtures.h"
+#include "TiffFixtures.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::Jp2Component;
+using fixtures::Jp2Spec;
+using fixtures::Rows;
+using fixtures::TopRowsOf;
+
+bool DecodeJpeg2000(PixImage &image, const Bytes &file, uint32_t dwType, int32_t nFrame = 0)
+{
+    image.SetFrame(nFrame);
+    return image.Decode(file.data(), file.size(), dwType);
+}
+
+Jp2Spec RgbSpec()
+{
+    // 3 x 2, rows top first: red, green, blue / white, black, grey.
+    return {.nWidth = 3, .nHeight = 2, .bColorTransform = true,
+            .components = {{.samples = {255, 0, 0, 255, 0, 128}},
+                           {.samples = {0, 255, 0, 255, 0, 128}},
+                           {.samples = {0, 0, 255, 255, 0, 128}}}};
+}
+
+Jp2Spec FourComponentSpec()
+{
+    Jp2Spec spec{.nWidth = 2, .nHeight = 1, .eColorSpace = OPJ_CLRSPC_UNSPECIFIED};
+    for (int32_t c = 0; c < 4; ++c)
+        spec.components.push_back({.samples = {10 * c + 1, 10 * c + 2}});
+    return spec;
+}
+
+TEST(PixImageJASTest, ThreeEqualComponentsGiveColourTopRowFirst)
+{
+    const Bytes file = fixtures::MakeJpeg2000(RgbSpec());
+    ASSERT_FALSE(file.empty());
+    PixImage image;
+    ASSERT_TRUE(DecodeJpeg2000(image, file, PixType::Jp2)) << image.GetLastError();
+    EXPECT_EQ(image.GetType(), PixType::Jp2);
+    EXPECT_EQ(image.GetBpp(), 24);
+    EXPECT_EQ(TopRowsOf(image), (Rows{{0xFF0000, 0x00FF00, 0x0000FF}, {0xFFFFFF, 0x000000, 0x808080}}));
+
+    // sYCC samples are turned into RGB: mid grey, then Y 76 Cb 85 Cr 255
+    // (pure red, cut to the range).
+    Jp2Spec ycc{.nWidth = 2, .nHeight = 1, .eColorSpace = OPJ_CLRSPC_SYCC,
+                .components = {{.samples = {128, 76}}, {.samples = {128, 85}}, {.samples = {128, 255}}}};
+    ASSERT_TRUE(DecodeJpeg2000(image, fixtures::MakeJpeg2000(ycc), PixType::Jp2)) << image.GetLastError();
+    EXPECT_EQ(TopRowsOf(image), (Rows{{0x808080, 0xFE0000}}));
+}
+
+TEST(PixImageJASTest, GreyComponentsByFrame)
+{
+    // A bare code stream of 12-bit grey: the top 8 bits of each sample,
+    // and the type read from the data, whatever was asked.
+    Jp2Spec grey{.eCodec = OPJ_CODEC_J2K, .nWidth = 4, .nHeight = 2, .eColorSpace = OPJ_CLRSPC_GRAY,
+                 .components = {{.nPrecision = 12, .samples = {0, 15, 16, 4095, 0x800, 0x7FF, 0x123, 0xABC}}}};
+    PixImage image;
+    ASSERT_TRUE(DecodeJpeg2000(image, fixtures::MakeJpeg2000(grey), PixType::Jp2)) << image.GetLastError();
+    EXPECT_EQ(image.GetType(), PixType::Jpc);
+    EXPECT_EQ(image.GetBpp(), 8);
+    EXPECT_TRUE(image.IsGrayScale());
+    EXPECT_EQ(TopRowsOf(image), (Rows{{0, 0, 1, 255}, {0x80, 0x7F, 0x12, 0xAB}}));
+    EXPECT_EQ(image.GetNumFrames(), 1);
+
+    const Bytes four = fixtures::MakeJpeg2000(FourComponentSpec());
+    ASSERT_TRUE(DecodeJpeg2000(image, four, PixType::Jp2, 2)) << image.GetLastError();
+    EXPECT_EQ(TopRowsOf(image), (Rows{{21, 22}}));
+    EXPECT_EQ(image.GetNumFrames(), 4);
+    for (int32_t nFrame : {4, -1}) {
+        SCOPED_TRACE(nFrame);
+        PixImage target;
+        EXPECT_FALSE(DecodeJpeg2000(target, four, PixType::Jp2, nFrame));
+        EXPECT_STREQ(target.GetLastError(), "wrong frame!");
+    }
+}
+
+TEST(PixImageJASTest, SubsampledComponentIsReadAtItsOwnSize)
+{
+    // 4:2:0: the chroma planes are 3 x 2 under a 5 x 3 picture, so the
+    // components differ and the one the frame names comes out as grey.
+    Jp2Spec spec{.nWidth = 5, .nHeight = 3, .eColorSpace = OPJ_CLRSPC_UNSPECIFIED};
+    spec.components.push_back({.samples = std::vector<int32_t>(15, 200)});
+    spec.components.push_back({.nStep = 2, .samples = {1, 2, 3, 4, 5, 6}});
+    spec.components.push_back({.nStep = 2, .samples = {7, 8, 9, 10, 11, 12}});
+    const Bytes file = fixtures::MakeJpeg2000(spec);
+    PixImage image;
+    ASSERT_TRUE(DecodeJpeg2000(image, file, PixType::Jp2, 1)) << image.GetLastError();
+    EXPECT_EQ(TopRowsOf(image), (Rows{{1, 2, 3}, {4, 5, 6}}));
+    EXPECT_EQ(image.GetNumFrames(), 3);
+    ASSERT_TRUE(DecodeJpeg2000(image, file, PixType::Jp2, 0)) << image.GetLastError();
+    EXPECT_EQ(image.GetWidth(), 5u);
+    EXPECT_EQ(image.GetHeight(), 3u);
+}
+
+TEST(PixImageJASTest, SignedSamplesWrapToAByte)
+{
+    Jp2Spec spec{.eCodec = OPJ_CODEC_J2K, .nWidth = 3, .nHeight = 1, .eColorSpace = OPJ_CLRSPC_GRAY,
+                 .components = {{.bSigned = true, .samples = {-1, -128, 127}}}};
+    PixImage image;
+    ASSERT_TRUE(DecodeJpeg2000(image, fixtures::MakeJpeg2000(spec), PixType::Jpc)) << image.GetLastError();
+    EXPECT_EQ(TopRowsOf(image), (Rows{{255, 128, 127}}));
+}
+
+TEST(PixImageJASTest, FailuresNameTheirCause)
+{
+    std::mt19937 random(7);
+    Bytes noise(300);
+    for (uint8_t &b : noise)
+        b = static_cast<uint8_t>(random());
+    noise[0] = 0x12;
+
+    // A code stream whose picture and tile claim 65536 x 65536: refused
+    // from the header, before OpenJPEG allocates the samples.
+    Bytes huge = fixtures::MakeJpeg2000({.eCodec = OPJ_CODEC_J2K, .nWidth = 4, .nHeight = 4,
+                                         .eColorSpace = OPJ_CLRSPC_GRAY,
+                                         .components = {{.samples = std::vector<int32_t>(16, 9)}}});
+    ASSERT_GT(huge.size(), 32u);
+    for (size_t nField : {8, 12, 24, 28}) {  // Xsiz, Ysiz, XTsiz, YTsiz of SIZ
+        huge[nField] = 0;
+        huge[nField + 1] = 1;
+        huge[nField + 2] = 0;
+        huge[nField + 3] = 0;
+    }
+    Bytes cut = fixtures::MakeJpeg2000(RgbSpec());
+    cut.resize(30);
+
+    struct Case {
+        const char *name;
+        Bytes file;
+        const char *szError;
+    } cases[] = {
+        {"random bytes", noise, "error: unknowm format"},
+        {"empty", {}, "error: unknowm format"},
+        {"header cut short", cut, "error: cannot load image data"},
+        {"too large", huge, "PIXIMAGE_MAX_MEMORY exceeded"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PixImage image(2, 2, 8, PixType::Bmp);
+        EXPECT_FALSE(DecodeJpeg2000(image, c.file, PixType::Jp2));
+        EXPECT_STREQ(image.GetLastError(), c.szError);
+        EXPECT_EQ(image.GetType(), PixType::Bmp);
+    }
+}
+
+TEST(PixImageJASTest, ReadsFromWhereTheFileStands)
+{
+    Bytes data = {0xAA, 0xBB};
+    const Bytes file = fixtures::MakeJpeg2000(RgbSpec());
+    data.insert(data.end(), file.begin(), file.end());
+    PixMemFile memory(data.data(), static_cast<uint32_t>(data.size()));
+    memory.Seek(2, PixFile::SeekSet);
+    PixImage image;
+    ASSERT_TRUE(image.Decode(&memory, PixType::Jp2)) << image.GetLastError();
+    EXPECT_EQ(image.GetWidth(), 3u);
+}
+
+TEST(PixImageJASTest, MutatedFilesNeverCrash)
+{
+    std::vector<Bytes> seeds = {fixtures::MakeJpeg2000(RgbSpec()), fixtures::MakeJpeg2000(FourComponentSpec())};
+    Jp2Spec grey{.eCodec = OPJ_CODEC_J2K, .nWidth = 4, .nHeight = 2, .eColorSpace = OPJ_CLRSPC_GRAY,
+                 .components = {{.nPrecision = 12, .samples = {0, 15, 16, 4095, 0x800, 0x7FF, 0x123, 0xABC}}}};
+    seeds.push_back(fixtures::MakeJpeg2000(grey));
+    std::mt19937 random(20240616);
+    for (const Bytes &seed : seeds) {
+        ASSERT_FALSE(seed.empty());
+        for (int nRound = 0; nRound < 200; ++nRound) {
+            Bytes data = seed;
+            if (nRound % 4 == 0) {
+                data.resize(random() % (data.size() + 1));
+            } else {
+                for (int i = 0; i < 1 + nRound % 3; ++i)
+                    data[random() % data.size()] = static_cast<uint8_t>(random());
+            }
+            PixImage image;
+            image.SetFrame(nRound % 4);
+            if (DecodeJpeg2000(image, data, nRound % 2 == 0 ? PixType::Jp2 : PixType::Jpc, nRound % 4)) {
+                ASSERT_TRUE(image.IsValid());
+                fixtures::PixelsOf(image);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "image/PixImageTIF.h"
+#include "image/PixMemFile.h"
+#include "image/TiffCxFile.h"
+#include "TiffFixtures.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::Rows;
+using fixtures::TiffPage;
+using fixtures::TopRowsOf;
+
+bool DecodeTiff(PixImage &image, const Bytes &file, int32_t nFrame = 0)
+{
+    image.SetFrame(nFrame);
+    return image.Decode(file.data(), file.size(), PixType::Tiff);
+}
+
+std::vector<uint32_t> PaletteOf(const PixImage &image, uint32_t nEntries)
+{
+    std::vector<uint32_t> colors;
+    for (uint32_t i = 0; i < nEntries; ++i)
+        colors.push_back(fixtures::ColorOf(image.GetPaletteColor(static_cast<uint8_t>(i))));
+    return colors;
+}
+
+// Colour-map values for 2^bits entries, the first ones given.
+std::vector<uint16_t> ColorMap(uint32_t nEntries, std::initializer_list<uint16_t> first)
+{
+    std::vector<uint16_t> map(nEntries, 0);
+    std::copy(first.begin(), first.end(), map.begin());
+    return map;
+}
+
+TEST(PixImageTIFTest, IndexedPagesKeepIndicesWithTheirPalette)
+{
+    struct Case {
+        const char *name;
+        TiffPage page;
+        uint16_t nBpp;
+        Rows indices;
+        std::vector<uint32_t> palette;  // the first entries
+    } cases[] = {
+        {"bilevel, black is zero",
+         {.nWidth = 8, .nHeight = 2, .nBits = 1, .nPhotometric = PHOTOMETRIC_MINISBLACK, .data = {0xA0, 0x0F}},
+         1,
+         {{1, 0, 1, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 1, 1, 1, 1}},
+         {0x000000, 0xFFFFFF}},
+        {"bilevel, white is zero",
+         {.nWidth = 3, .nHeight = 1, .nBits = 1, .nPhotometric = PHOTOMETRIC_MINISWHITE, .data = {0x40}},
+         1,
+         {{0, 1, 0}},
+         {0xFFFFFF, 0x000000}},
+        {"grey 8",
+         {.nWidth = 3, .nHeight = 2, .data = {0, 7, 255, 128, 1, 2}},
+         8,
+         {{0, 7, 255}, {128, 1, 2}},
+         {0x000000, 0x010101, 0x020202}},
+        {"grey 4, white is zero",
+         {.nWidth = 3, .nHeight = 1, .nBits = 4, .nPhotometric = PHOTOMETRIC_MINISWHITE, .data = {0x0F, 0x30}},
+         4,
+         {{0, 15, 3}},
+         {0xFFFFFF, 0xEEEEEE}},
+        // 2 bits become a byte per pixel holding the sample itself.
+        {"grey 2",
+         {.nWidth = 4, .nHeight = 1, .nBits = 2, .data = {0x1B}},
+         8,
+         {{0, 1, 2, 3}},
+         {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF}},
+        {"palette 4, 8-bit map unscaled",
+         {.nWidth = 2, .nHeight = 1, .nBits = 4, .nPhotometric = PHOTOMETRIC_PALETTE,
+          .red = ColorMap(16, {10, 255}), .green = ColorMap(16, {20, 0}), .blue = ColorMap(16, {30, 7}),
+          .data = {0x10}},
+         4,
+         {{1, 0}},
+         {0x0A141E, 0xFF0007}},
+        {"palette 4, 16-bit map scaled",
+         {.nWidth = 2, .nHeight = 1, .nBits = 4, .nPhotometric = PHOTOMETRIC_PALETTE,
+          .red = ColorMap(16, {65535, 0x8000}), .green = ColorMap(16, {0, 256}), .blue = ColorMap(16, {255, 0}),
+          .data = {0x01}},
+         4,
+         {{0, 1}},
+         {0xFF0000, 0x7F0000}},
+        {"palette 8, 16-bit map",
+         {.nWidth = 2, .nHeight = 1, .nBits = 8, .nPhotometric = PHOTOMETRIC_PALETTE,
+          .red = ColorMap(256, {0, 0, 65535}), .green = ColorMap(256, {0, 0, 32896}),
+          .blue = ColorMap(256, {0, 0, 0}), .data = {2, 0}},
+         8,
+         {{2, 0}},
+         {0x000000, 0x000000, 0xFF8000}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PixImage image;
+        ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(c.page))) << image.GetLastError();
+        EXPECT_EQ(image.GetType(), PixType::Tiff);
+        EXPECT_EQ(image.GetBpp(), c.nBpp);
+        EXPECT_EQ(TopRowsOf(image), c.indices);
+        EXPECT_EQ(PaletteOf(image, static_cast<uint32_t>(c.palette.size())), c.palette);
+        EXPECT_FALSE(image.AlphaIsValid());
+        EXPECT_EQ(image.GetNumFrames(), 1);
+    }
+}
+
+TEST(PixImageTIFTest, SixteenBitSamplesEndOnOnePageWideScale)
+{
+    // One row per strip: the first row's largest sample 0x0FFF sets the
+    // scale (>> 4); the second row, whose samples are all small, is read
+    // at its own scale and brought to the page's afterwards.
+    TiffPage stripped{.nWidth = 2, .nHeight = 2, .nBits = 16, .nRowsPerStrip = 1,
+                      .data = fixtures::Words({0x0FFF, 0x0100, 0x00F0, 0x0010})};
+    PixImage image;
+    ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(stripped))) << image.GetLastError();
+    EXPECT_EQ(image.GetBpp(), 8);
+    EXPECT_EQ(TopRowsOf(image), (Rows{{0xFF, 0x10}, {0x0F, 0x01}}));
+
+    // Tiled pages keep the high byte of each sample.
+    TiffPage tiled = stripped;
+    tiled.nTileWidth = 16;
+    tiled.nTileLength = 16;
+    ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(tiled))) << image.GetLastError();
+    EXPECT_EQ(TopRowsOf(image), (Rows{{0x0F, 0x01}, {0x00, 0x00}}));
+}
+
+TEST(PixImageTIFTest, LargePaletteBecomesColour)
+{
+    std::vector<uint16_t> red(65536), green(65536), blue(65536, 0x8000);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        red[i] = static_cast<uint16_t>(i);
+        green[i] = static_cast<uint16_t>(65535 - i);
+    }
+    TiffPage page{.nWidth = 3, .nHeight = 1, .nBits = 16, .nPhotometric = PHOTOMETRIC_PALETTE,
+                  .red = red, .green = green, .blue = blue, .data = fixtures::Words({0, 0x8000, 65535})};
+    PixImage image;
+    ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(page))) << image.GetLastError();
+    EXPECT_EQ(image.GetBpp(), 24);
+    EXPECT_EQ(TopRowsOf(image), (Rows{{0x00FF7F, 0x7F7F7F, 0xFF007F}}));
+}
+
+TEST(PixImageTIFTest, OrientationTurnsTheStoredRowsIntoThePictureAsSeen)
+{
+    // Stored rows A B C / D E F. Orientations 5 to 8 store the picture's
+    // columns: 6 has its first stored row as the right-hand column, top
+    // to bottom; 8 as the left-hand column, bottom to top.
+    const Bytes stored = {'A', 'B', 'C', 'D', 'E', 'F'};
+    struct Case {
+        uint16_t nOrientation;
+        Rows seen;
+    } cases[] = {
+        {1, {{'A', 'B', 'C'}, {'D', 'E', 'F'}}},
+        {2, {{'C', 'B', 'A'}, {'F', 'E', 'D'}}},
+        {3, {{'F', 'E', 'D'}, {'C', 'B', 'A'}}},
+        {4, {{'D', 'E', 'F'}, {'A', 'B', 'C'}}},
+        {5, {{'A', 'D'}, {'B', 'E'}, {'C', 'F'}}},
+        {6, {{'D', 'A'}, {'E', 'B'}, {'F', 'C'}}},
+        {7, {{'F', 'C'}, {'E', 'B'}, {'D', 'A'}}},
+        {8, {{'C', 'F'}, {'B', 'E'}, {'A', 'D'}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nOrientation);
+        TiffPage page{.nWidth = 3, .nHeight = 2, .nOrientation = c.nOrientation, .data = stored};
+        PixImage image;
+        ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(page))) << image.GetLastError();
+        EXPECT_EQ(TopRowsOf(image), c.seen);
+    }
+}
+
+TEST(PixImageTIFTest, ColourPagesComeOrientedFromTheRgbaReader)
+{
+    // Orientation 3: the first stored row is the bottom row, right to left.
+    // The reader has turned it already; a second turn would show A B at
+    // the top.
+    const uint8_t kOpaque = 255;
+    TiffPage page{.nWidth = 2, .nHeight = 2, .nSamples = 4, .nPhotometric = PHOTOMETRIC_RGB, .nOrientation = 3,
+                  .nExtraSample = EXTRASAMPLE_ASSOCALPHA,
+                  .data = {0x10, 0x20, 0x30, kOpaque, 0x40, 0x50, 0x60, kOpaque,   // A B
+                           0x70, 0x80, 0x90, kOpaque, 0x20, 0x20, 0x20, 0x80}};  // C D (D half covered)
+    PixImage image;
+    ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(page))) << image.GetLastError();
+    EXPECT_EQ(image.GetBpp(), 24);
+    EXPECT_EQ(TopRowsOf(image), (Rows{{0x202020, 0x708090}, {0x405060, 0x102030}}));
+    ASSERT_TRUE(image.AlphaIsValid());
+    EXPECT_EQ(fixtures::TopAlphaRowsOf(image), (Rows{{0x80, 255}, {255, 255}}));
+
+    page.nSamples = 3;
+    page.nExtraSample = 0xFFFF;
+    page.nOrientation = 1;
+    page.data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(page))) << image.GetLastError();
+    EXPECT_EQ(TopRowsOf(image), (Rows{{0x010203, 0x040506}, {0x070809, 0x0A0B0C}}));
+    EXPECT_FALSE(image.AlphaIsValid());
+}
+
+TEST(PixImageTIFTest, TiledPageWithAPartialLastTile)
+{
+    // 20 x 18 in 16 x 16 tiles: the right-hand and bottom tiles are cut.
+    TiffPage page{.nWidth = 20, .nHeight = 18, .nTileWidth = 16, .nTileLength = 16};
+    Rows expected;
+    for (uint32_t y = 0; y < page.nHeight; ++y) {
+        expected.emplace_back();
+        for (uint32_t x = 0; x < page.nWidth; ++x) {
+            page.data.push_back(static_cast<uint8_t>(x + 20 * y));
+            expected.back().push_back(static_cast<uint8_t>(x + 20 * y));
+        }
+    }
+    PixImage image;
+    ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(page))) << image.GetLastError();
+    EXPECT_EQ(TopRowsOf(image), expected);
+}
+
+TEST(PixImageTIFTest, LabAndAlphaSamples)
+{
+    // L, a, b: white and black at the edges of L.
+    TiffPage lab{.nWidth = 2, .nHeight = 1, .nSamples = 3, .nPhotometric = PHOTOMETRIC_CIELAB,
+                 .data = {255, 0, 0, 0, 0, 0}};
+    PixImage image;
+    ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(lab))) << image.GetLastError();
+    EXPECT_EQ(image.GetBpp(), 24);
+    EXPECT_EQ(TopRowsOf(image), (Rows{{0xFFFEFE, 0x080808}}));
+
+    lab.nSamples = 4;
+    lab.nExtraSample = EXTRASAMPLE_UNASSALPHA;
+    lab.data = {255, 0, 0, 9, 0, 0, 0, 200};
+    ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(lab))) << image.GetLastError();
+    EXPECT_EQ(TopRowsOf(image), (Rows{{0xFFFEFE, 0x080808}}));
+    EXPECT_EQ(fixtures::TopAlphaRowsOf(image), (Rows{{9, 200}}));
+
+    TiffPage greyAlpha{.nWidth = 2, .nHeight = 2, .nSamples = 2, .nExtraSample = EXTRASAMPLE_UNASSALPHA,
+                       .data = {10, 255, 20, 0, 30, 128, 40, 1}};
+    ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(greyAlpha))) << image.GetLastError();
+    EXPECT_EQ(image.GetBpp(), 8);
+    EXPECT_EQ(TopRowsOf(image), (Rows{{10, 20}, {30, 40}}));
+    EXPECT_EQ(fixtures::TopAlphaRowsOf(image), (Rows{{255, 0}, {128, 1}}));
+}
+
+TEST(PixImageTIFTest, PagesResolutionAndCompression)
+{
+    TiffPage first{.nWidth = 2, .nHeight = 1, .data = {1, 2}};
+    TiffPage second{.nWidth = 3, .nHeight = 1, .nCompression = COMPRESSION_LZW, .fXResolution = 118,
+                    .nResolutionUnit = RESUNIT_CENTIMETER, .data = {7, 8, 9}};
+    const Bytes file = fixtures::MakeTiff({first, second});
+
+    PixImage image;
+    ASSERT_TRUE(DecodeTiff(image, file, 1)) << image.GetLastError();
+    EXPECT_EQ(TopRowsOf(image), (Rows{{7, 8, 9}}));
+    EXPECT_EQ(image.GetNumFrames(), 2);
+    EXPECT_EQ(image.GetXDPI(), 300);
+    EXPECT_EQ(image.GetYDPI(), 300);
+    EXPECT_EQ(image.GetCodecOption(PixType::Tiff), static_cast<uint32_t>(COMPRESSION_LZW));
+
+    // A page that is not there fails, keeps the picture and still tells
+    // how many pages the file has.
+    for (int32_t nFrame : {2, -1}) {
+        SCOPED_TRACE(nFrame);
+        PixImage target(1, 1, 8, PixType::Bmp);
+        EXPECT_FALSE(DecodeTiff(target, file, nFrame));
+        EXPECT_STREQ(target.GetLastError(), "Error: page not present in TIFF file");
+        EXPECT_EQ(target.GetNumFrames(), 2);
+        EXPECT_EQ(target.GetType(), PixType::Bmp);
+    }
+}
+
+// The IFD entry of a tag in a little-endian file written by libtiff.
+size_t FindTagEntry(const Bytes &file, uint16_t nTag)
+{
+    const uint32_t nIfd = file[4] | (file[5] << 8) | (file[6] << 16) | (static_cast<uint32_t>(file[7]) << 24);
+    const uint32_t nCount = file[nIfd] | (file[nIfd + 1] << 8);
+    for (uint32_t i = 0; i < nCount; ++i) {
+        const size_t nEntry = nIfd + 2 + 12 * i;
+        if ((file[nEntry] | (file[nEntry + 1] << 8)) == nTag)
+            return nEntry;
+    }
+    return 0;
+}
+
+TEST(PixImageTIFTest, FailuresAndUnreadableStrips)
+{
+    PixImage image;
+    const Bytes notTiff = {'I', 'I', 42, 0, 'n', 'o', 't', ' ', 'a', ' ', 'T', 'I', 'F', 'F'};
+    EXPECT_FALSE(DecodeTiff(image, notTiff));
+    EXPECT_STREQ(image.GetLastError(), "Error encountered while opening TIFF file");
+
+    // Two strips; the second one's offset points far past the end: the
+    // page still decodes, its lower row black.
+    TiffPage page{.nWidth = 4, .nHeight = 2, .nRowsPerStrip = 1, .data = {1, 2, 3, 4, 5, 6, 7, 8}};
+    Bytes file = fixtures::MakeTiff(page);
+    ASSERT_EQ(file[0], 'I');
+    const size_t nEntry = FindTagEntry(file, TIFFTAG_STRIPOFFSETS);
+    ASSERT_NE(nEntry, 0u);
+    const uint32_t nOffsets = file[nEntry + 8] | (file[nEntry + 9] << 8) | (file[nEntry + 10] << 16);
+    file[nOffsets + 4 + 3] = 0x7F;
+    ASSERT_TRUE(DecodeTiff(image, file)) << image.GetLastError();
+    EXPECT_EQ(TopRowsOf(image), (Rows{{1, 2, 3, 4}, {0, 0, 0, 0}}));
+
+    // The same damage on a tiled page fails it.
+    TiffPage tiled{.nWidth = 16, .nHeight = 32, .nTileWidth = 16, .nTileLength = 16,
+                   .nCompression = COMPRESSION_LZW, .data = Bytes(16 * 32, 5)};
+    file = fixtures::MakeTiff(tiled);
+    const size_t nTileEntry = FindTagEntry(file, TIFFTAG_TILEOFFSETS);
+    ASSERT_NE(nTileEntry, 0u);
+    const uint32_t nTileOffsets = file[nTileEntry + 8] | (file[nTileEntry + 9] << 8) | (file[nTileEntry + 10] << 16);
+    file[nTileOffsets + 4 + 3] = 0x7F;
+    EXPECT_FALSE(DecodeTiff(image, file));
+    EXPECT_STREQ(image.GetLastError(), "Corrupted tiled TIFF file!");
+}
+
+TEST(PixImageTIFTest, SeekProcedureReportsFailureOutsideThirtyTwoBits)
+{
+    Bytes data(100, 0);
+    PixMemFile memory(data.data(), static_cast<uint32_t>(data.size()));
+    memory.Seek(10, PixFile::SeekSet);
+    TiffCxSource source(&memory);  // the TIFF starts at byte 10
+    TiffCxSource *pFile = &source;
+    const toff_t kFailed = static_cast<toff_t>(-1);
+    EXPECT_EQ(TiffSizeProc(pFile), 90u);
+    EXPECT_EQ(TiffSeekProc(pFile, 40, SEEK_SET), 40u);
+    EXPECT_EQ(memory.Tell(), 50);
+    EXPECT_EQ(TiffSeekProc(pFile, static_cast<toff_t>(-10), SEEK_CUR), 30u);
+    EXPECT_EQ(TiffSeekProc(pFile, static_cast<toff_t>(-4), SEEK_END), 86u);
+    // 0xFFFFFFFF is a real offset with 64-bit toff_t, not an error value.
+    EXPECT_EQ(TiffSeekProc(pFile, 0xFFFFFFFFu, SEEK_SET), kFailed);
+    EXPECT_EQ(TiffSeekProc(pFile, toff_t{1} << 32, SEEK_SET), kFailed);
+    EXPECT_EQ(TiffSeekProc(pFile, kFailed, SEEK_SET), kFailed);
+    EXPECT_EQ(memory.Tell(), 96);
+}
+
+TEST(PixImageTIFTest, RowToolsStayInsideTheirRows)
+{
+    // 12-bit samples keep their top 8 bits; 32-bit ones the top byte of the
+    // host-order word; 3-bit ones their value.
+    uint8_t out[4] = {};
+    const uint8_t twelve[] = {0xAB, 0xCD, 0xEF};  // 0xABC, 0xDEF
+    PixImageTIF::MoveBits(out, twelve, 2, 12);
+    EXPECT_EQ(out[0], 0xAB);
+    EXPECT_EQ(out[1], 0xDE);
+    const uint32_t words[] = {0x12345678, 0x9ABCDEF0};
+    PixImageTIF::MoveBits(out, reinterpret_cast<const uint8_t *>(words), 2, 32);
+    EXPECT_EQ(out[0], 0x12);
+    EXPECT_EQ(out[1], 0x9A);
+    const uint8_t three[] = {0b10100111, 0b01000000};  // 5, 1, 6, 4
+    PixImageTIF::MoveBits(out, three, 4, 3);
+    EXPECT_EQ((std::vector<uint8_t>(out, out + 4)), (std::vector<uint8_t>{5, 1, 6, 4}));
+
+    // A tile wider than what is left of the strip row is cut at its end.
+    uint8_t strip[2 * 5];
+    std::fill(std::begin(strip), std::end(strip), 0xEE);
+    const uint8_t tile[2 * 4] = {1, 2, 3, 4, 5, 6, 7, 8};
+    PixImageTIF::TileToStrip(strip, 5, tile, 4, 2, 4);
+    EXPECT_EQ((std::vector<uint8_t>(strip, strip + 10)),
+              (std::vector<uint8_t>{0xEE, 0xEE, 0xEE, 0xEE, 1, 0xEE, 0xEE, 0xEE, 0xEE, 5}));
+}
+
+TEST(PixImageTIFTest, MutatedFilesNeverCrash)
+{
+    std::vector<Bytes> seeds = {
+        fixtures::MakeTiff(TiffPage{.nWidth = 5, .nHeight = 3, .nBits = 16, .nRowsPerStrip = 1,
+                                    .data = Bytes(30, 0x31)}),
+        fixtures::MakeTiff(TiffPage{.nWidth = 20, .nHeight = 18, .nTileWidth = 16, .nTileLength = 16,
+                                    .data = Bytes(360, 7)}),
+        fixtures::MakeTiff(TiffPage{.nWidth = 3, .nHeight = 2, .nBits = 4, .nPhotometric = PHOTOMETRIC_PALETTE,
+                                    .nOrientation = 6, .red = ColorMap(16, {1}), .green = ColorMap(16, {2}),
+                                    .blue = ColorMap(16, {3}), .data = {0x12, 0x30, 0x45, 0x60}}),
+        fixtures::MakeTiff(TiffPage{.nWidth = 2, .nHeight = 2, .nSamples = 3, .nPhotometric = PHOTOMETRIC_RGB,
+                                    .nCompression = COMPRESSION_LZW, .data = Bytes(12, 9)}),
+    };
+    std::mt19937 random(20240615);
+    for (const Bytes &seed : seeds) {
+        for (int nRound = 0; nRound < 200; ++nRound) {
+            Bytes data = seed;
+            if (nRound % 4 == 0) {
+                data.resize(random() % (data.size() + 1));
+            } else {
+                for (int i = 0; i < 1 + nRound % 3; ++i)
+                    data[random() % data.size()] = static_cast<uint8_t>(random());
+            }
+            PixImage image;
+            image.SetFrame(nRound % 2);
+            if (image.Decode(data.data(), data.size(), nRound % 5 == 0 ? PixType::Unknown : PixType::Tiff)) {
+                ASSERT_TRUE(image.IsValid());
+                fixtures::PixelsOf(image);
+            }
+        }
+    }
+}
+
+}  // namespace
