@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/EngineGeometry.h"
 #include "engine/render/BlitLoops.h"
 #include "engine/render/ImageScaling.h"
 #include "engine/resource/EngineLog.h"
@@ -363,7 +364,7 @@ bool PlaceCorner(EntityGeometry &geometry, BlitMember eMember, int32_t &x, int32
         nY = int64_t(geometry.nScreenY) - (int64_t(geometry.nHeight) + 1) / 2;
     } else {
         if (geometry.nRadius < 1)
-            geometry.nRadius = BoundingRadius(geometry.nWidth, geometry.nHeight);
+            geometry.nRadius = GetBoundingRadius(geometry.nWidth, geometry.nHeight);
         nX = int64_t(geometry.nScreenX) - geometry.nRadius;
         nY = int64_t(geometry.nScreenY) - geometry.nRadius;
     }
@@ -448,7 +449,7 @@ Rect BoundsOf(EntityGeometry &geometry)
     const int64_t x = geometry.nScreenX, y = geometry.nScreenY;
     if (geometry.dAngle != 0.0) {
         if (geometry.nRadius < 1)
-            geometry.nRadius = BoundingRadius(geometry.nWidth, geometry.nHeight);
+            geometry.nRadius = GetBoundingRadius(geometry.nWidth, geometry.nHeight);
         const int64_t r = geometry.nRadius;
         return SaturatedRect(x - r, y - r, x + r, y + r);
     }
@@ -461,9 +462,8 @@ Rect ClipRectOf(const PixelPlane &plane, const EntityGeometry &geometry)
 {
     const int64_t dx = int64_t(geometry.nCenterX) - geometry.nScreenX;
     const int64_t dy = int64_t(geometry.nCenterY) - geometry.nScreenY;
-    const Rect &clip = geometry.rcClip;
-    return IntersectRect(SaturatedRect(clip.nLeft + dx, clip.nTop + dy, clip.nRight + dx, clip.nBottom + dy),
-                         PlaneRect(plane));
+    const int32_t *pClip = geometry.rcClip;  // left, top, right, bottom
+    return IntersectRect(SaturatedRect(pClip[0] + dx, pClip[1] + dy, pClip[2] + dx, pClip[3] + dy), PlaneRect(plane));
 }
 
 }  // namespace engine

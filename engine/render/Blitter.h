@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/render/EntityGeometry.h"
+#include "engine/core/EntityGeometry.h"
 #include "engine/render/PixelPlane.h"
 #include "engine/render/Rect.h"
 
@@ -22,6 +22,13 @@ namespace engine {
 struct ImageRecord;
 
 constexpr uint32_t kNoMatte = 0xFF00FF;
+
+// The geometry flags that choose how a picture is drawn.
+enum BlitModeFlags : uint32_t {
+    kGeometryOnOpaque = 0x8,    // unrotated alpha blends only onto opaque pixels
+    kGeometryFiltered = 0x20,   // rotated blits filter bilinearly
+    kGeometryInvert = 0x800,    // invert the plane under the picture's shape
+};
 
 // A rectangle of a source pixel block. Rows hold nRowLength pixels of the
 // member's pixel size; the rows present are those the span holds whole. A

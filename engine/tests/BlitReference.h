@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "engine/render/Blitter.h"
-#include "engine/render/EntityGeometry.h"
+#include "engine/core/EngineGeometry.h"
+#include "engine/core/EntityGeometry.h"
 #include "engine/render/PixelPlane.h"
 #include "engine/resource/ImageRecord.h"
 
@@ -308,7 +309,7 @@ inline void BlitImage(const PixelPlane &P, EntityGeometry &g, const ImageRecord 
     Rect clip{0, 0, P.nWidth, P.nHeight};
     if (g.dwFlags & 2) {
         const int32_t dx = g.nCenterX - g.nScreenX, dy = g.nCenterY - g.nScreenY;
-        clip = IntersectRect(Rect{g.rcClip.nLeft + dx, g.rcClip.nTop + dy, g.rcClip.nRight + dx, g.rcClip.nBottom + dy},
+        clip = IntersectRect(Rect{g.rcClip[0] + dx, g.rcClip[1] + dy, g.rcClip[2] + dx, g.rcClip[3] + dy},
                              clip);
     }
     const BlitMember e = Choose(g, I, dOpacity);
@@ -319,7 +320,7 @@ inline void BlitImage(const PixelPlane &P, EntityGeometry &g, const ImageRecord 
         Y = g.nScreenY - (g.nHeight + 1) / 2;
     } else {
         if (g.nRadius < 1)
-            g.nRadius = BoundingRadius(g.nWidth, g.nHeight);
+            g.nRadius = GetBoundingRadius(g.nWidth, g.nHeight);
         X = g.nScreenX - g.nRadius;
         Y = g.nScreenY - g.nRadius;
     }

@@ -92,6 +92,14 @@ EntityGeometry PlaceAt(int32_t nCenterX, int32_t nCenterY, int32_t nWidth, int32
     return g;
 }
 
+void SetClip(EntityGeometry &g, int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom)
+{
+    g.rcClip[0] = nLeft;
+    g.rcClip[1] = nTop;
+    g.rcClip[2] = nRight;
+    g.rcClip[3] = nBottom;
+}
+
 // The geometry of an unrotated picture whose top-left corner is (x, y).
 EntityGeometry PlaceTopLeft(int32_t x, int32_t y, int32_t nWidth, int32_t nHeight)
 {
@@ -425,9 +433,9 @@ TEST(Blitter, BoundsAndClipRectangles)
     Canvas canvas(50, 40);
     g.nCenterX = 110;
     g.nCenterY = 20;
-    g.rcClip = Rect{-100, 5, -80, 60};
+    SetClip(g, -100, 5, -80, 60);
     EXPECT_EQ(ClipRectOf(canvas.Plane(), g), (Rect{0, 5, 20, 40}));
-    g.rcClip = Rect{-200, 5, -150, 60};
+    SetClip(g, -200, 5, -150, 60);
     EXPECT_EQ(ClipRectOf(canvas.Plane(), g), Rect{});
 }
 
@@ -482,7 +490,7 @@ RandomCase MakeRandomCase(std::mt19937 &rng)
     for (uint32_t dwFlag : kFlags)
         if (pick(0, 3) == 0)
             g.dwFlags |= dwFlag;
-    g.rcClip = Rect{pick(-10, 30), pick(-10, 30), pick(-10, 50), pick(-10, 50)};
+    SetClip(g, pick(-10, 30), pick(-10, 30), pick(-10, 50), pick(-10, 50));
     static const double kOpacities[] = {1.0, 1.0, 0.5, 0.3, 0.999, 0.004, 1.2, 2.5, 0.0, -1.0};
     c.dOpacity = pick(0, 3) == 0 ? std::uniform_real_distribution<double>(0, 1)(rng) : kOpacities[pick(0, 9)];
     c.dwMatte = pick(0, 2) == 0 ? uint32_t(rng()) : kNoMatte;
