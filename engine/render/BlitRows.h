@@ -1,0 +1,19 @@
+#pragma once
+// Whole-row kernels for the unrotated, unscaled 32-bit blits the game draws
+// most: colour-keyed tiles, per-pixel alpha pictures and their faded forms.
+// Each gives exactly the pixels of the matching rule in BlitPixelRules.h:
+// the blends fit 16-bit lanes (c * k + d * (255 - k) <= 65025), so SSE2's
+// 16-bit multiply, add and shift reproduce them bit for bit.
+#include <cstdint>
+
+namespace engine::blit {
+
+// RuleCopy: source pixels with alpha not 0 replace the destination.
+void CopyMaskedRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount);
+// RuleFade<false> with weight a.
+void FadeRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount, uint32_t a);
+// RuleAlpha<false> (a unused) and RuleAlpha<true>.
+void AlphaRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount);
+void AlphaFadedRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount, uint32_t a);
+
+}  // namespace engine::blit
