@@ -112,29 +112,23 @@ ExprToken NextExpressionToken(std::string_view text, size_t &nConsumed)
     size_t i = 0;
     while (i < text.size() && IsScriptBlank(text[i]))
         ++i;
-    ExprToken token;
+    auto makeToken = [&](size_t nBytes, int32_t nArity) {
+        ExprToken token;
+        token.strText = std::string(text.substr(i, nBytes));
+        token.nArity = nArity;
+        nConsumed = i + nBytes;
+        return token;
+    };
     if (i + 1 < text.size()) {
         for (std::string_view op : kTwoByteOperators) {
-            if (text.substr(i, 2) == op) {
-                token.strText.assign(op);
-                token.nArity = ExprToken::kOperator;
-                nConsumed = i + 2;
-                return token;
-            }
+            if (text.substr(i, 2) == op)
+                return makeToken(2, ExprToken::kOperator);
         }
     }
-    if (i < text.size() && kOneByteOperators.find(text[i]) != std::string_view::npos) {
-        token.strText.assign(1, text[i]);
-        token.nArity = ExprToken::kOperator;
-        nConsumed = i + 1;
-        return token;
-    }
-    if (i < text.size() && kPunctuation.find(text[i]) != std::string_view::npos) {
-        token.strText.assign(1, text[i]);
-        token.nArity = ExprToken::kPunctuation;
-        nConsumed = i + 1;
-        return token;
-    }
+    if (i < text.size() && kOneByteOperators.find(text[i]) != std::string_view::npos)
+        return makeToken(1, ExprToken::kOperator);
+    if (i < text.size() && kPunctuation.find(text[i]) != std::string_view::npos)
+        return makeToken(1, ExprToken::kPunctuation);
     return ReadOperand(text, i, nConsumed);
 }
 
