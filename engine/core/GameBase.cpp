@@ -163,9 +163,13 @@ void GameBase::CreateStretchBuffer(int32_t nWidth, int32_t nHeight)
     m_settings.nDeviceWidth = nWidth;
     m_settings.nDeviceHeight = nHeight;
     m_stretch.Resize(nWidth, nHeight);
-    // The stretch surface shows nothing until the next frame fills it.
+    // A new stretch surface is empty: the next frame must fill it even when
+    // nothing in the scene changed (a fixed logical size sees no resize).
     if (m_eSource == PresentSource::Stretch)
         m_eSource = m_back.IsEmpty() ? PresentSource::None : PresentSource::Back;
+    bool bStretched = nWidth != m_settings.nLogicalWidth || nHeight != m_settings.nLogicalHeight;
+    if (m_bRendererReady && bStretched)
+        m_pRenderer->InvalidateAll();
 }
 
 void GameBase::OnResize(int32_t nWidth, int32_t nHeight)
