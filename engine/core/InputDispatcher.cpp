@@ -329,9 +329,12 @@ void InputDispatcher::SetCursor(uint32_t dwCursorId)
 
 void InputDispatcher::SetCursorImage(const std::string &gbkName)
 {
+    // The registry holds no cursor resources, so every name is unknown and
+    // the current cursor stays; a null cursor would hide the pointer.
     GameCore *pCore = GetCore();
     if (pCore == nullptr || pCore->GetResources().GetCursor(gbkName) == nullptr)
         return;
+    ApplyCursor();
 }
 
 void InputDispatcher::ApplyCursor()
