@@ -1,0 +1,221 @@
+#pragma once
+// The engine facade: the one object through which a host window and a game
+// use the engine. The game derives from it and overrides its hooks; the host
+// (GameHostDriver) attaches it, hands it the client size, drives it from two
+// timers and forwards input, size, cursor, paint and destroy to it. It owns
+// the object manager, creates the input dispatcher, and keeps three
+// off-screen surfaces: the back surface (logical size; the renderer copies
+// its dirty rectangles into it), the overlay (logical size, the back surface
+// plus debug drawings) and the stretch surface (device size, used when the
+// logical size differs). Texts are GBK. UI thread only.
+#include "engine/core/CoreObject.h"
+#include "engine/core/EngineMessageHandler.h"
+#include "engine/core/FrameSurface.h"
+#include "engine/core/GameCore.h"
+#include "engine/core/SceneRendererInterface.h"
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameHostDriver;
+class InputDispatcher;
+class ResourceManager;
+
+constexpr uint32_t kFacadeFrameInterval = 30;
+constexpr int32_t kDefaultMouseSpeed = 5;
+// The overlay's pen for dirty rectangles: COLORREF 0x2DFE27.
+constexpr uint32_t kOverlayPenColor = 0x2DFE27;
+
+// The renderer every new facade gets.
+std::unique_ptr<ISceneRenderer> CreateSceneRenderer();
+
+class GameBase : public CoreObject, public IEngineMessageHandler {
+public:
+    struct Settings {
+        int32_t nMouseSpeed = 0;
+        int32_t bLogicalSizeFixed = 0;
+        int32_t nLogicalWidth = 0;
+        int32_t nLogicalHeight = 0;
+        int32_t nDeviceWidth = 0;
+        int32_t nDeviceHeight = 0;
+    };
+
+    // The process's registry and CreateSceneRenderer's renderer.
+    GameBase();
+    // Tests and hosts choose both; the registry must outlive the facade.
+    GameBase(std::unique_ptr<ISceneRenderer> pRenderer, ResourceManager &resources);
+    ~GameBase() override;
+
+    // ---- hooks, called by the host in the order of the host contract ----
+    virtual uint32_t OnAttach() { return 1; }
+    virtual void ResetSettings();
+    virtual void OnBeforeInit() {}
+    virtual void OnScreenReady() {}
+    virtual void OnLoadCommon() {}
+    virtual void OnInitGameData() {}
+    virtual void OnGameStart() {}
+    virtual void OnTimer(uint32_t /*dwTimerId*/) {}
+    // Target-0 messages outside 31..96; nonzero has a param block freed.
+    uint32_t OnMessage(const EngineMessage &) override { return 1; }
+    virtual void OnExit() {}
+    virtual void OnLayout() {}
+    virtual void OnFrame() {}
+    virtual void CreateDefaultFont();
+    // 1 when the text was one of the debug commands.
+    virtual uint32_t OnDebugCommand(const std::string &gbkText);
+    virtual void OnMouseLeaveView();
+    virtual void OnMouseEnterView() {}
+    virtual void OnResize(int32_t nWidth, int32_t nHeight);
+    virtual void OnDrawOverlay() {}
+    virtual void OnHiddenCommand() {}
+    virtual uint32_t OnSystemCommand91(uintptr_t /*param*/) { return 0; }
+    virtual uint32_t OnSystemCommand92() { return 0; }
+    virtual void CreateScriptHost();
+    virtual uint32_t TakeScreenChanged();
+    // Input in device coordinates; only moves are scaled to logical ones.
+    virtual void OnMouseMove(uint32_t dwFlags, int32_t x, int32_t y);
+    virtual void OnMouseWheel(uint32_t dwFlags, int32_t nDelta, int32_t x, int32_t y);
+    virtual void OnMButtonUp(uint32_t dwFlags, int32_t x, int32_t y);
+    virtual void OnMButtonDown(uint32_t dwFlags, int32_t x, int32_t y);
+    virtual void OnLButtonUp(uint32_t dwFlags, int32_t x, int32_t y);
+    virtual void OnLButtonDown(uint32_t dwFlags, int32_t x, int32_t y);
+    virtual void OnRButtonUp(uint32_t dwFlags, int32_t x, int32_t y);
+    virtual void OnRButtonDown(uint32_t dwFlags, int32_t x, int32_t y);
+    virtual void OnKeyDown(uint32_t dwKey, uint32_t dwRepeat, uint32_t dwFlags);
+    virtual void OnKeyUp(uint32_t dwKey, uint32_t dwRepeat, uint32_t dwFlags);
+    virtual void OnInputTick(uint32_t dwTimerId);
+
+    // ---- life cycle ----
+    void InitSystem();
+    // A side of 0 or less (a collapsed pane) builds no surface; the screen is
+    // ready all the same and a later resize builds them.
+    void InitScreen(int32_t nWidth, int32_t nHeight);
+    // OnExit, the host's timers, the core's objects, the registry, surfaces.
+    void CleanupSystem();
+    uint32_t IsScreenReady() const { return m_bScreenReady; }
+    // The host that attached this facade (not owned); null after clean-up.
+    void SetHost(GameHostDriver *pHost);
+    GameHostDriver *GetHost() const { return m_pHost; }
+
+    // ---- frame cycle ----
+    void DispatchMessages();
+    uint32_t IsFrameDue() { return m_core.IsFrameDue(); }
+    void RenderFrame();
+    // The plane to show at 0,0 over the device size; null before the first
+    // frame or while the screen is not ready.
+    const PixelPlane *Present() const;
+    // Device rectangles that the last RenderFrame changed (none when it drew
+    // nothing).
+    const std::vector<EngineRect> &GetPresentRects() const { return m_presentRects; }
+    EngineRect GetScreenRect() const;
+    void SetFrameCost(int32_t nMs) { m_nFrameCost = nMs; }
+    int32_t GetFrameCost() const { return m_nFrameCost; }
+    void SetWindowOrigin(int32_t x, int32_t y);
+    EnginePoint GetWindowOrigin() const { return {m_nOriginX, m_nOriginY}; }
+
+    // ---- system commands that need the host (82-86, 91, 92) ----
+    uint32_t OnHostSystemCommand(const EngineMessage &message) override;
+    void WriteFacadeLog(const std::string &gbkText) override { Log(gbkText); }
+    void PrintPointerInfo(const InputState &state);
+    void DragEntityToPointer(const InputState &state);
+    void EdgeScroll(const InputState &state);
+
+    // ---- services ----
+    GameEntity *GetEntity(uint32_t dwId) { return m_core.GetEntity(dwId); }
+    GameControl *NewControl() { return m_core.NewControl(); }
+    GameControl *NewControlForEntity(uint32_t dwEntityId, uint32_t dwFlags);
+    uint32_t BindControl(GameControl *pControl, GameEntity *pEntity, uint32_t dwFlags);
+    uint32_t UnbindControl(uint32_t dwControlId) { return m_core.UnbindControl(dwControlId); }
+    uint32_t AddChild(GameEntity *pParent, GameEntity *pChild, uint32_t dwFlags);
+    uint32_t AddChildById(uint32_t dwParentId, uint32_t dwChildId, uint32_t dwFlags);
+    void ShowEntity(GameEntity *pEntity, uint32_t bShow);
+    uint32_t MoveEntity(GameEntity *pEntity, int32_t x, int32_t y);
+    uint32_t IsMouseOver(const GameEntity *pEntity) const;
+    void ShowControl(GameControl *pControl, uint32_t bShow);
+    void MoveControl(GameControl *pControl, int32_t x, int32_t y);
+    void SetControlEvent(GameControl *pControl, uint32_t dwCode, int32_t nCommand);
+    void SetControlEventBase(GameControl *pControl, uint32_t dwCode, int32_t nBase);
+    void EnableButton(GameControl *pControl, uint32_t bEnable);
+    void SetScreenEvent(uint32_t dwCode, int32_t nCommand, uint32_t dwTarget);
+    void SetHoverDelay(uint32_t dwMs);
+    EnginePoint GetMousePos() const;
+    // The dispatcher's live state; null before InitSystem and after clean-up.
+    InputState *GetInputState();
+    InputDispatcher *GetInputDispatcher() const;
+    uint32_t SendMessage(uint32_t dwCommand, uintptr_t param, uint32_t dwTarget, uint32_t nMode);
+    void AddTransientEntity(uint32_t dwEntityId) { m_transientEntities.push_back(dwEntityId); }
+    void SetFrameInterval(uint32_t dwMs);
+    uint32_t GetFrameInterval() const { return m_dwFrameInterval; }
+    void SetFullScreenInvalidate(uint32_t nFlag);
+    void InvalidateScreen();
+    void SetViewCenter(int32_t x, int32_t y);
+    void GetViewInfo(int32_t (&view)[kViewWords]) const;
+    int32_t GetWorldWidth() const;
+    int32_t GetWorldHeight() const;
+    int32_t GetScreenWidth() const;
+    int32_t GetScreenHeight() const;
+    ISceneRenderer *GetRenderer() const { return m_pRenderer; }
+    GameEntity *CreateImageEntity(int32_t nLayer, int32_t x, int32_t y, uint32_t dwResourceId, int32_t nSourceX,
+                                  int32_t nSourceY, int32_t nWidth, int32_t nHeight, const std::string &name,
+                                  uint32_t dwBackColor);
+
+    // ---- settings, switches, log ----
+    Settings &GetSettings() { return m_settings; }
+    const Settings &GetSettings() const { return m_settings; }
+    // A fixed logical size stays whatever the window's size.
+    void SetLogicalSize(int32_t nWidth, int32_t nHeight);
+    void SetKeyMapping(uint32_t dwFrom, uint32_t dwTo) { m_keyMap[dwFrom] = dwTo; }
+    uint32_t IsLogOn() const { return m_bLogOn; }
+    uint32_t IsShowFps() const { return m_bShowFps; }
+    uint32_t IsShowInvalidArea() const { return m_bShowInvalidArea; }
+    // Written only while "/logon" is in effect.
+    void Log(const std::string &gbkText);
+
+    GameCore &GetGameCore() { return m_core; }
+    ResourceManager &GetResources() { return m_resources; }
+
+protected:
+    // 1 when the overlay became the present source.
+    uint32_t DrawOverlay();
+
+private:
+    enum class PresentSource { None, Back, Overlay, Stretch };
+
+    void CreateBackBuffers(int32_t nWidth, int32_t nHeight);
+    void CreateStretchBuffer(int32_t nWidth, int32_t nHeight);
+    void CreateInputDispatcher();
+    const PixelPlane *GetSourcePlane(PresentSource eSource) const;
+    void CollectPresentRects();
+    void LogUtf8(std::u8string_view text);
+
+    Settings m_settings;
+    int32_t m_nOriginX = 0;
+    int32_t m_nOriginY = 0;
+    int32_t m_nFrameCost = 0;
+    ResourceManager &m_resources;
+    ISceneRenderer *m_pRenderer;  // owned by the core
+    GameCore m_core;
+    FrameSurface m_back;
+    FrameSurface m_overlay;
+    FrameSurface m_stretch;
+    PresentSource m_eSource = PresentSource::None;
+    std::vector<EngineRect> m_presentRects;
+    uint32_t m_dwFrameInterval = 0;
+    uint32_t m_bShowSystem = 0;
+    uint32_t m_bShowFps = 0;
+    uint32_t m_bScreenReady = 0;
+    uint32_t m_bLogOn = 0;
+    uint32_t m_bShowInvalidArea = 0;
+    bool m_bRendererReady = false;
+    std::map<uint32_t, uint32_t> m_keyMap;
+    std::list<uint32_t> m_transientEntities;
+    GameHostDriver *m_pHost = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,262 @@
+#include "engine/core/GameHostDriver.h"
+
+#include "engine/core/EngineClock.h"
+#include "engine/core/GameBase.h"
+#include "engine/core/InputDispatcher.h"
+#include "engine/resource/ResourceManager.h"
+
+#include <numeric>
+
+namespace engine {
+
+GameHostDriver::GameHostDriver(IGameHostWindow &window) : m_window(window) {}
+
+GameHostDriver::~GameHostDriver()
+{
+    if (m_pGame != nullptr)
+        m_pGame->SetHost(nullptr);
+}
+
+bool GameHostDriver::AttachEngine(GameBase *pGame)
+{
+    if (pGame == nullptr || pGame->OnAttach() == 0)
+        return false;
+    m_pGame = pGame;
+    pGame->SetHost(this);
+    pGame->ResetSettings();
+    pGame->OnBeforeInit();
+    pGame->InitSystem();
+    return true;
+}
+
+void GameHostDriver::DetachEngine(GameBase *pGame)
+{
+    if (m_pGame == pGame)
+        m_pGame = nullptr;
+}
+
+void GameHostDriver::SetInitOnFirstUpdate(bool bFlag)
+{
+    if (!m_bStarted)
+        m_bInitOnFirstUpdate = bFlag;
+}
+
+void GameHostDriver::StoreOrigin()
+{
+    EngineRect rect = m_window.GetWindowRect();
+    m_pGame->SetWindowOrigin(rect.nLeft, rect.nTop);
+}
+
+void GameHostDriver::OnInitialUpdate(int32_t nWidth, int32_t nHeight)
+{
+    if (m_bInitOnFirstUpdate)
+        InitEngineScreen(nWidth, nHeight);
+}
+
+void GameHostDriver::InitEngineScreen(int32_t nWidth, int32_t nHeight)
+{
+    if (m_pGame == nullptr || m_bStarted)
+        return;
+    m_pGame->InitScreen(nWidth, nHeight);
+    StoreOrigin();
+    m_pGame->OnScreenReady();
+    m_pGame->OnLoadCommon();
+}
+
+void GameHostDriver::StartEngine(int32_t nWidth, int32_t nHeight)
+{
+    if (m_pGame == nullptr)
+        return;
+    if (!m_bInitOnFirstUpdate)
+        InitEngineScreen(nWidth, nHeight);
+    // A second start replaces the timers: the old input id must not live on.
+    KillFrameTimers();
+    m_dwFrameTimerId = kFrameTimerId;
+    m_window.SetTimer(m_dwFrameTimerId, kFrameTimerPeriodMs);
+    m_dwInputTimerId = m_pGame->GetResources().NewId();
+    m_window.SetTimer(m_dwInputTimerId, kInputTimerPeriodMs);
+    m_bTimersRunning = true;
+    m_pGame->OnInitGameData();
+    m_pGame->OnGameStart();
+    m_bStarted = true;
+    if (m_bInitOnFirstUpdate)
+        m_pGame->OnLayout();
+}
+
+void GameHostDriver::KillFrameTimers()
+{
+    if (!m_bTimersRunning)
+        return;
+    m_bTimersRunning = false;
+    m_window.KillTimer(m_dwFrameTimerId);
+    m_window.KillTimer(m_dwInputTimerId);
+}
+
+// ---- timers ----
+
+void GameHostDriver::OnTimer(uint32_t dwTimerId)
+{
+    if (m_pGame == nullptr)
+        return;
+    if (m_bTimersRunning && dwTimerId == m_dwFrameTimerId)
+        OnFrameTimer();
+    else if (m_bTimersRunning && dwTimerId == m_dwInputTimerId)
+        OnInputTimer();
+    else
+        m_pGame->OnTimer(dwTimerId);
+}
+
+void GameHostDriver::OnFrameTimer()
+{
+    if (m_pGame == nullptr)
+        return;
+    m_pGame->DispatchMessages();
+    if (m_pGame->IsFrameDue() == 0)
+        return;
+    uint32_t dwStart = GetEngineTime();
+    m_pGame->OnFrame();
+    // The animation requests advance here (GameCore::Tick when HasWork)
+    // once they run.
+    m_pGame->RenderFrame();
+    m_pGame->TakeScreenChanged();
+    // Only what the frame changed is repainted, never erased first.
+    for (const EngineRect &rect : m_pGame->GetPresentRects())
+        m_window.InvalidateRect(rect);
+    m_pGame->SetFrameCost(static_cast<int32_t>(AverageFrameTime(GetEngineTime() - dwStart)));
+}
+
+void GameHostDriver::OnInputTimer()
+{
+    if (m_pGame == nullptr)
+        return;
+    EnginePoint cursor = m_window.GetCursorPos();
+    EngineRect rect = m_window.GetWindowRect();
+    bool bInside = cursor.x >= rect.nLeft && cursor.x < rect.nRight && cursor.y >= rect.nTop &&
+                   cursor.y < rect.nBottom;
+    if (!bInside) {
+        if (m_bCursorInside) {
+            m_bCursorInside = false;
+            m_pGame->OnMouseLeaveView();
+        }
+        return;
+    }
+    if (!m_bCursorInside) {
+        m_bCursorInside = true;
+        m_pGame->OnMouseEnterView();
+    }
+    m_pGame->OnInputTick(m_dwInputTimerId);
+}
+
+uint32_t GameHostDriver::AverageFrameTime(uint32_t dwMs)
+{
+    m_nFrameIndex %= kFrameCostRing;
+    m_frameTimes[m_nFrameIndex++] = dwMs;
+    uint64_t nSum = std::accumulate(m_frameTimes.begin(), m_frameTimes.end(), uint64_t {0});
+    return static_cast<uint32_t>(nSum / kFrameCostRing);
+}
+
+// ---- window events ----
+
+const PixelPlane *GameHostDriver::OnPaint() const
+{
+    return m_pGame != nullptr ? m_pGame->Present() : nullptr;
+}
+
+void GameHostDriver::OnSize(int32_t nWidth, int32_t nHeight)
+{
+    if (m_pGame == nullptr || m_pGame->IsScreenReady() == 0)
+        return;
+    m_pGame->OnResize(nWidth, nHeight);
+    StoreOrigin();
+    if (m_bStarted)
+        m_pGame->OnLayout();
+}
+
+void GameHostDriver::OnSetCursor()
+{
+    if (m_pGame == nullptr)
+        return;
+    if (InputDispatcher *pDispatcher = m_pGame->GetInputDispatcher())
+        pDispatcher->ApplyCursor();
+}
+
+void GameHostDriver::OnDestroy()
+{
+    GameBase *pGame = m_pGame;
+    if (pGame != nullptr)
+        pGame->CleanupSystem();
+    KillFrameTimers();
+    if (pGame != nullptr)
+        pGame->SetHost(nullptr);
+    m_pGame = nullptr;
+    m_bStarted = false;
+}
+
+// ---- input ----
+
+bool GameHostDriver::IsInputReady() const
+{
+    return m_pGame != nullptr && m_pGame->IsScreenReady() != 0;
+}
+
+void GameHostDriver::OnMouseMove(uint32_t dwFlags, int32_t x, int32_t y)
+{
+    if (IsInputReady())
+        m_pGame->OnMouseMove(dwFlags, x, y);
+}
+
+void GameHostDriver::OnLButtonDown(uint32_t dwFlags, int32_t x, int32_t y)
+{
+    if (IsInputReady())
+        m_pGame->OnLButtonDown(dwFlags, x, y);
+}
+
+void GameHostDriver::OnLButtonUp(uint32_t dwFlags, int32_t x, int32_t y)
+{
+    if (IsInputReady())
+        m_pGame->OnLButtonUp(dwFlags, x, y);
+}
+
+void GameHostDriver::OnRButtonDown(uint32_t dwFlags, int32_t x, int32_t y)
+{
+    if (IsInputReady())
+        m_pGame->OnRButtonDown(dwFlags, x, y);
+}
+
+void GameHostDriver::OnRButtonUp(uint32_t dwFlags, int32_t x, int32_t y)
+{
+    if (IsInputReady())
+        m_pGame->OnRButtonUp(dwFlags, x, y);
+}
+
+void GameHostDriver::OnMButtonDown(uint32_t dwFlags, int32_t x, int32_t y)
+{
+    if (IsInputReady())
+        m_pGame->OnMButtonDown(dwFlags, x, y);
+}
+
+void GameHostDriver::OnMButtonUp(uint32_t dwFlags, int32_t x, int32_t y)
+{
+    if (IsInputReady())
+        m_pGame->OnMButtonUp(dwFlags, x, y);
+}
+
+void GameHostDriver::OnMouseWheel(uint32_t dwFlags, int32_t nDelta, int32_t x, int32_t y)
+{
+    if (IsInputReady())
+        m_pGame->OnMouseWheel(dwFlags, nDelta, x, y);
+}
+
+void GameHostDriver::OnKeyDown(uint32_t dwKey, uint32_t dwRepeat, uint32_t dwFlags)
+{
+    if (IsInputReady())
+        m_pGame->OnKeyDown(dwKey, dwRepeat, dwFlags);
+}
+
+void GameHostDriver::OnKeyUp(uint32_t dwKey, uint32_t dwRepeat, uint32_t dwFlags)
+{
+    if (IsInputReady())
+        m_pGame->OnKeyUp(dwKey, dwRepeat, dwFlags);
+}
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+// The host side of the engine's contract, without any window system: a host
+// window (IGameHostWindow) owns one driver and passes it its timers, paint,
+// size, cursor and destroy, and its mouse and keys; the driver attaches the
+// game object and drives it in the contract's order. Attach; the screen once
+// (on the first update, or at start); start (a 1 ms frame timer with id 0, a
+// 100 ms input timer with a fresh registry id, game data, game start; a
+// second start replaces the timers and runs the hooks again); frame ticks
+// drain messages on every tick and draw when a frame is due; input ticks
+// watch the cursor enter and leave the window. Input reaches the engine only
+// once its screen is ready. UI thread only.
+#include "engine/core/GameHostWindow.h"
+#include "engine/render/PixelPlane.h"
+
+#include <array>
+#include <cstdint>
+
+namespace engine {
+
+class GameBase;
+
+constexpr uint32_t kFrameTimerId = 0;
+constexpr uint32_t kFrameTimerPeriodMs = 1;
+constexpr uint32_t kInputTimerPeriodMs = 100;
+// Frames the frame-cost mean covers.
+constexpr size_t kFrameCostRing = 100;
+
+class GameHostDriver {
+public:
+    explicit GameHostDriver(IGameHostWindow &window);
+    ~GameHostDriver();
+    GameHostDriver(const GameHostDriver &) = delete;
+    GameHostDriver &operator=(const GameHostDriver &) = delete;
+
+    // OnAttach (0 gives false and attaches nothing), ResetSettings,
+    // OnBeforeInit, InitSystem. The game is not owned.
+    bool AttachEngine(GameBase *pGame);
+    // The game is going away: forget it without touching it.
+    void DetachEngine(GameBase *pGame);
+    GameBase *GetEngine() const { return m_pGame; }
+    IGameHostWindow &GetWindow() const { return m_window; }
+
+    // With the flag (the mode this program uses) the screen is set up on the
+    // first update and the start lays the game out; without it the start
+    // sets the screen up. Effective only before the start.
+    void SetInitOnFirstUpdate(bool bFlag);
+    void OnInitialUpdate(int32_t nWidth, int32_t nHeight);
+    void InitEngineScreen(int32_t nWidth, int32_t nHeight);
+    // The shell's start message.
+    void StartEngine(int32_t nWidth, int32_t nHeight);
+    bool IsStarted() const { return m_bStarted; }
+
+    // Every window timer of the host.
+    void OnTimer(uint32_t dwTimerId);
+    void OnFrameTimer();
+    void OnInputTimer();
+    uint32_t GetInputTimerId() const { return m_dwInputTimerId; }
+    // Kills the frame and input timers; safe at any time, also twice.
+    void KillFrameTimers();
+
+    // The plane to paint at 0,0, or null.
+    const PixelPlane *OnPaint() const;
+    void OnSize(int32_t nWidth, int32_t nHeight);
+    void OnSetCursor();
+    // The window is being destroyed: the engine cleans up.
+    void OnDestroy();
+
+    // Input, in client coordinates, Windows flags and key codes.
+    void OnMouseMove(uint32_t dwFlags, int32_t x, int32_t y);
+    void OnLButtonDown(uint32_t dwFlags, int32_t x, int32_t y);
+    void OnLButtonUp(uint32_t dwFlags, int32_t x, int32_t y);
+    void OnRButtonDown(uint32_t dwFlags, int32_t x, int32_t y);
+    void OnRButtonUp(uint32_t dwFlags, int32_t x, int32_t y);
+    void OnMButtonDown(uint32_t dwFlags, int32_t x, int32_t y);
+    void OnMButtonUp(uint32_t dwFlags, int32_t x, int32_t y);
+    void OnMouseWheel(uint32_t dwFlags, int32_t nDelta, int32_t x, int32_t y);
+    void OnKeyDown(uint32_t dwKey, uint32_t dwRepeat, uint32_t dwFlags);
+    void OnKeyUp(uint32_t dwKey, uint32_t dwRepeat, uint32_t dwFlags);
+
+    // Stores one frame's duration and answers the mean of the last 100
+    // (entries not yet written count as 0).
+    uint32_t AverageFrameTime(uint32_t dwMs);
+
+private:
+    bool IsInputReady() const;
+    void StoreOrigin();
+
+    IGameHostWindow &m_window;
+    GameBase *m_pGame = nullptr;
+    std::array<uint32_t, kFrameCostRing> m_frameTimes {};
+    size_t m_nFrameIndex = 0;
+    bool m_bCursorInside = false;
+    uint32_t m_dwFrameTimerId = kFrameTimerId;
+    uint32_t m_dwInputTimerId = 0;
+    bool m_bTimersRunning = false;
+    bool m_bStarted = false;
+    bool m_bInitOnFirstUpdate = true;
+};
+
+}  // namespace engine

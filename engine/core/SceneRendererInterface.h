@@ -1,0 +1,63 @@
+#pragma once
+// What the facade's frame cycle needs of the scene renderer beyond the
+// entity entries: set-up, one painted frame into the facade's back surface,
+// the dirty rectangles of that frame, invalidation and the view. The scene
+// renderer implements it; StandInRenderer serves until it does and in tests.
+// UI thread only.
+#include "engine/core/EntityRenderer.h"
+#include "engine/render/PixelPlane.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+// Left and top inclusive, right and bottom exclusive, screen coordinates.
+struct EngineRect {
+    int32_t nLeft = 0;
+    int32_t nTop = 0;
+    int32_t nRight = 0;
+    int32_t nBottom = 0;
+
+    bool operator==(const EngineRect &) const = default;
+    bool IsEmpty() const { return nRight <= nLeft || nBottom <= nTop; }
+};
+
+// The renderer's view block, in this order.
+enum ViewWord : int {
+    kViewHalfWidth = 0,
+    kViewHalfHeight,
+    kViewScreenWidth,
+    kViewScreenHeight,
+    kViewCenterX,
+    kViewCenterY,
+    kViewWorldWidth,
+    kViewWorldHeight,
+    kViewWords
+};
+
+// Background mode that fills the screen with the fill colour.
+constexpr uint32_t kBackgroundFill = 4;
+
+class ISceneRenderer : public IEntityRenderer {
+public:
+    // Once, with the logical screen size (both above 0).
+    virtual void Init(int32_t nWidth, int32_t nHeight) = 0;
+    // Draws what is pending and copies the dirty rectangles into the target,
+    // following the target's size. -1 when nothing was pending (the target
+    // is untouched), 0 after a painted frame.
+    virtual int32_t Paint(uint32_t dwEngineTime, PixelPlane &target) = 0;
+    // The dirty rectangles of the last painted frame, clipped to the screen.
+    virtual const std::vector<EngineRect> &GetDirtyRects() const = 0;
+    // Set by every painted frame and every invalidation.
+    virtual uint32_t TakeScreenChanged() = 0;
+    virtual void SetFullScreenMode(uint32_t nFlag) = 0;
+    virtual uint32_t SetBackgroundMode(uint32_t dwMode) = 0;
+    virtual void InvalidateRect(int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom) = 0;
+    virtual void InvalidateAll() = 0;
+    virtual void GetViewInfo(int32_t (&view)[kViewWords]) const = 0;
+    virtual void SetViewCenter(int32_t x, int32_t y, uint32_t bRedraw) = 0;
+    virtual void ScrollBy(int32_t dx, int32_t dy) = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,256 @@
+// The host contract and the frame cycle: hook order, timers, frame cadence,
+// surfaces, presenting, resizing and clean-up.
+#include "engine/tests/FacadeTestSupport.h"
+
+#include <cstring>
+
+namespace engine::testing {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+TEST_F(FacadeTest, HostRunsTheHooksInContractOrderAndStartsBothTimers)
+{
+    ASSERT_TRUE(Host().AttachEngine(&Game()));
+    EXPECT_EQ(Game().m_journal, (Journal {"attach", "reset", "before init"}));
+    EXPECT_EQ(Game().GetFrameInterval(), 30u);
+    EXPECT_EQ(Core().GetFrameInterval(), 30u);
+    EXPECT_EQ(m_pRenderer->GetBackgroundMode(), kBackgroundFill);
+    EXPECT_EQ(Game().GetSettings().nMouseSpeed, 5);
+    ASSERT_NE(Game().GetInputDispatcher(), nullptr);
+
+    Host().OnInitialUpdate(320, 240);
+    Host().StartEngine(320, 240);
+    EXPECT_EQ(Game().m_journal, (Journal {"attach", "reset", "before init", "screen ready", "load common",
+                                          "init game data", "game start", "layout"}));
+    EXPECT_EQ(Game().GetWindowOrigin(), (EnginePoint {100, 50}));
+    // Frame timer id 0 at 1 ms; the input timer under the registry's first id.
+    EXPECT_EQ(m_window.m_timers, (std::map<uint32_t, uint32_t> {{0, 1}, {kFirstNewId, 100}}));
+
+    // A second start replaces the input timer and runs the start hooks again.
+    Game().m_journal.clear();
+    Host().StartEngine(320, 240);
+    EXPECT_EQ(Game().m_journal, (Journal {"init game data", "game start", "layout"}));
+    EXPECT_EQ(m_window.m_timers, (std::map<uint32_t, uint32_t> {{0, 1}, {kFirstNewId + 1, 100}}));
+}
+
+TEST_F(FacadeTest, WithoutInitOnFirstUpdateTheStartSetsTheScreenUpAndSkipsTheLayout)
+{
+    ASSERT_TRUE(Host().AttachEngine(&Game()));
+    Host().SetInitOnFirstUpdate(false);
+    Host().OnInitialUpdate(320, 240);
+    EXPECT_EQ(Game().IsScreenReady(), 0u);
+    Host().StartEngine(320, 240);
+    EXPECT_EQ(Game().m_journal, (Journal {"attach", "reset", "before init", "screen ready", "load common",
+                                          "init game data", "game start"}));
+}
+
+TEST_F(FacadeTest, AttachStopsWhenTheGameRefuses)
+{
+    Game().m_dwAttachResult = 0;
+    EXPECT_FALSE(Host().AttachEngine(&Game()));
+    EXPECT_EQ(Game().m_journal, (Journal {"attach"}));
+    EXPECT_EQ(Game().GetInputDispatcher(), nullptr);
+    EXPECT_EQ(Host().GetEngine(), nullptr);
+}
+
+TEST_F(FacadeTest, MessagesDrainOnEveryTickWhileFramesComeEvery30Ms)
+{
+    StartGame();
+    struct Step {
+        uint32_t dwAdvance;
+        int nFramesAfter;
+    };
+    // The start's first tick is due (nothing drawn yet); then 10 ms ticks.
+    const Step steps[] = {{0, 1}, {10, 1}, {10, 1}, {9, 1}, {1, 2}, {29, 2}, {31, 3}, {100, 4}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(m_clock.GetTickCount());
+        m_clock.Advance(step.dwAdvance);
+        Core().PostMessage(5000, 0);
+        Host().OnTimer(kFrameTimerId);
+        EXPECT_EQ(Game().TakeCommands(), (std::vector<uint32_t> {5000}));
+        EXPECT_EQ(Game().m_nFrames, step.nFramesAfter);
+    }
+}
+
+TEST_F(FacadeTest, AFrameRepaintsOnlyWhatItDrewAndPresentsTheBackSurface)
+{
+    StartGame();
+    m_window.m_invalidated.clear();
+    Host().OnTimer(kFrameTimerId);
+    // Nothing changed since the screen was set up: no repaint at all.
+    EXPECT_TRUE(m_window.m_invalidated.empty());
+
+    GameEntity &entity = MakeButton(50, 40);
+    m_clock.Advance(30);
+    Host().OnTimer(kFrameTimerId);
+    EXPECT_EQ(m_window.m_invalidated, (std::vector<EngineRect> {{0, 0, 320, 240}}));
+    const PixelPlane *pPlane = Host().OnPaint();
+    ASSERT_NE(pPlane, nullptr);
+    EXPECT_EQ(pPlane->nWidth, 320);
+    EXPECT_NE(pPlane->GetRow(40)[50], pPlane->GetRow(0)[0]);
+
+    // A hidden main window draws nothing.
+    m_shell.m_bVisible = false;
+    m_window.m_invalidated.clear();
+    entity.MoveBy(5, 0);
+    entity.Refresh();
+    m_clock.Advance(30);
+    Host().OnTimer(kFrameTimerId);
+    EXPECT_TRUE(m_window.m_invalidated.empty());
+}
+
+TEST_F(FacadeTest, FrameCostIsTheMeanOfAHundredEntriesCountingEmptyOnes)
+{
+    uint32_t dwMean = 0;
+    for (int i = 0; i < 50; ++i)
+        dwMean = Host().AverageFrameTime(20);
+    EXPECT_EQ(dwMean, 10u);
+    for (int i = 0; i < 50; ++i)
+        dwMean = Host().AverageFrameTime(20);
+    EXPECT_EQ(dwMean, 20u);
+    // The ring wraps: the oldest entry goes.
+    EXPECT_EQ(Host().AverageFrameTime(120), 21u);
+}
+
+TEST_F(FacadeTest, InputTimerReportsEnterAndLeaveOnceAndTicksOnlyInside)
+{
+    StartGame();
+    uint32_t dwInput = Host().GetInputTimerId();
+    m_window.m_cursor = {10, 10};  // outside 100,50 - 420,290
+    Host().OnTimer(dwInput);
+    m_window.m_cursor = {100, 50};  // the corner belongs to the window
+    Host().OnTimer(dwInput);
+    Host().OnTimer(dwInput);
+    m_window.m_cursor = {420, 100};  // the right edge does not
+    Host().OnTimer(dwInput);
+    Host().OnTimer(dwInput);
+    EXPECT_EQ(Game().m_journal, (Journal {"enter view", "leave view"}));
+    // Other ids go to the game.
+    Host().OnTimer(10000);
+    EXPECT_EQ(Game().m_timers, (std::vector<uint32_t> {10000}));
+}
+
+TEST_F(FacadeTest, InputBeforeTheScreenIsReadyIsDropped)
+{
+    ASSERT_TRUE(Host().AttachEngine(&Game()));
+    Host().OnMouseMove(0, 30, 40);
+    Host().OnLButtonDown(0, 30, 40);
+    EXPECT_EQ(Game().GetMousePos(), (EnginePoint {0, 0}));
+    Host().OnInitialUpdate(320, 240);
+    Host().OnMouseMove(0, 30, 40);
+    EXPECT_EQ(Game().GetMousePos(), (EnginePoint {30, 40}));
+}
+
+TEST_F(FacadeTest, FixedLogicalSizeStretchesTheFrameAndScalesOnlyMoves)
+{
+    ASSERT_TRUE(Host().AttachEngine(&Game()));
+    Game().SetLogicalSize(160, 120);
+    Host().OnInitialUpdate(320, 240);
+    Host().StartEngine(320, 240);
+    GameEntity &button = MakeButton(80, 60, 20, 20);
+    BindScreenEvents();
+    m_clock.Advance(30);
+    Host().OnTimer(kFrameTimerId);
+    const PixelPlane *pPlane = Host().OnPaint();
+    ASSERT_NE(pPlane, nullptr);
+    EXPECT_EQ(pPlane->nWidth, 320);
+    EXPECT_EQ(pPlane->nHeight, 240);
+    EXPECT_EQ(m_window.m_invalidated.back(), (EngineRect {0, 0, 320, 240}));
+    // The entity at logical 80,60 shows at device 160,120.
+    EXPECT_NE(pPlane->GetRow(120)[160], pPlane->GetRow(5)[5]);
+
+    Host().OnMouseMove(0, 160, 120);
+    EXPECT_EQ(Game().GetMousePos(), (EnginePoint {80, 60}));
+    Drain();
+    // The press carries device coordinates far off the entity; the
+    // dispatcher acts at the last move's position all the same.
+    Host().OnLButtonDown(0, 300, 200);
+    EXPECT_EQ(Drain(), (std::vector<uint32_t> {2004, 1004}));
+    EXPECT_EQ(Dispatcher().GetState().dwPressedEntity, button.GetId());
+}
+
+TEST_F(FacadeTest, ZeroSizedPanesNeitherDivideNorBuildEmptySurfaces)
+{
+    ASSERT_TRUE(Host().AttachEngine(&Game()));
+    Game().SetLogicalSize(160, 120);
+    Host().OnInitialUpdate(0, 0);
+    EXPECT_EQ(Game().IsScreenReady(), 1u);
+    EXPECT_EQ(Game().GetScreenRect(), (EngineRect {0, 0, 0, 0}));
+    // Logical and device widths differ and the device has none: dropped.
+    Host().OnMouseMove(0, 10, 10);
+    EXPECT_EQ(Game().GetMousePos(), (EnginePoint {0, 0}));
+
+    Host().OnSize(320, 240);
+    Host().StartEngine(320, 240);
+    m_clock.Advance(30);
+    Host().OnTimer(kFrameTimerId);
+    const PixelPlane *pPlane = Host().OnPaint();
+    ASSERT_NE(pPlane, nullptr);
+    EXPECT_EQ(pPlane->nWidth, 320);
+
+    // Collapsing the pane keeps the surfaces and the sizes.
+    Host().OnSize(0, 0);
+    EXPECT_EQ(Host().OnPaint(), pPlane);
+    EXPECT_EQ(Game().GetScreenRect(), (EngineRect {0, 0, 320, 240}));
+    Host().OnMouseMove(0, 160, 120);
+    EXPECT_EQ(Game().GetMousePos(), (EnginePoint {80, 60}));
+}
+
+TEST_F(FacadeTest, ResizeFollowsTheWindowAndLaysOutAStartedGame)
+{
+    StartGame();
+    m_window.m_windowRect = {30, 20, 670, 500};
+    Host().OnSize(640, 480);
+    EXPECT_EQ(Game().m_journal, (Journal {"layout"}));
+    EXPECT_EQ(Game().GetWindowOrigin(), (EnginePoint {30, 20}));
+    EXPECT_EQ(Game().GetSettings().nLogicalWidth, 640);
+    m_clock.Advance(30);
+    Host().OnTimer(kFrameTimerId);
+    ASSERT_NE(Host().OnPaint(), nullptr);
+    EXPECT_EQ(Host().OnPaint()->nWidth, 640);
+    EXPECT_EQ(Host().OnPaint()->nHeight, 480);
+}
+
+TEST_F(FacadeTest, DestroyCleansUpInOrderAndTimersDieOnce)
+{
+    StartGame();
+    MakeButton(50, 50);
+    uint32_t dwInput = Host().GetInputTimerId();
+    Host().OnDestroy();
+    EXPECT_EQ(Game().m_journal, (Journal {"exit"}));
+    EXPECT_EQ(m_window.m_killed, (std::vector<uint32_t> {kFrameTimerId, dwInput}));
+    EXPECT_TRUE(m_window.m_timers.empty());
+    EXPECT_EQ(Core().GetEntityCount(), 0u);
+    EXPECT_EQ(Core().GetControlCount(), 0u);
+    EXPECT_EQ(Game().GetInputDispatcher(), nullptr);
+    EXPECT_EQ(Host().OnPaint(), nullptr);
+    // Late timers and a second kill reach nothing.
+    Host().OnTimer(kFrameTimerId);
+    Host().KillFrameTimers();
+    EXPECT_EQ(m_window.m_killed.size(), 2u);
+}
+
+TEST_F(FacadeTest, GameMessagesFreeTheirBlockOnlyWhenTheHandlerSaysSo)
+{
+    StartGame();
+    struct Case {
+        const char *name;
+        uint32_t dwResult;
+        bool bFreed;
+    };
+    const Case cases[] = {{"freed", 1, true}, {"kept", 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        void *pBlock = m_resources.NewMemRes(16);
+        Game().m_dwFreeResult = c.dwResult;
+        Core().PostMessage(210001, reinterpret_cast<uintptr_t>(pBlock));
+        EXPECT_EQ(Drain(), (std::vector<uint32_t> {210001}));
+        EXPECT_EQ(m_resources.GetMemResSize(pBlock) == 0, c.bFreed);
+        if (!c.bFreed)
+            m_resources.FreeMemRes(pBlock);
+    }
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -1,0 +1,89 @@
+// A host window on the X server: the engine's own timers move an entity
+// frame by frame, and the window as the X server shows it holds the entity
+// where the engine drew it last.
+#include "engine/core/EngineClock.h"
+#include "engine/core/GameBase.h"
+#include "engine/qt/GameHostWidget.h"
+#include "engine/qt/HostEngineShell.h"
+#include "engine/resource/ResourceManager.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+// Moves its one entity 2 pixels right per frame.
+class MovingGame : public GameBase {
+public:
+    explicit MovingGame(ResourceManager &resources) : GameBase(CreateSceneRenderer(), resources) {}
+
+    void OnLoadCommon() override
+    {
+        m_pEntity = GetGameCore().CreateEntity(kEntityPlain, "", 40, 60, 30, 30, 0.0, 1, 1, 1.0);
+        m_pEntity->Attach(GetGameCore().GetRenderer(), 3);
+        m_pEntity->Refresh();
+    }
+    void OnFrame() override
+    {
+        if (m_pEntity->GetX() < 200) {
+            m_pEntity->MoveBy(2, 0);
+            m_pEntity->Refresh();
+        }
+        ++m_nFrames;
+    }
+
+    GameEntity *m_pEntity = nullptr;
+    int m_nFrames = 0;
+};
+
+TEST(HostWindowCaptureTest, AMovingEntityShowsWhereTheEngineDrewIt)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ResourceManager resources;
+    MovingGame game(resources);
+    GameHostWidget widget;
+    HostEngineShell shell(&widget);
+    SetEngineShell(&shell);
+    widget.resize(240, 120);
+    ASSERT_TRUE(widget.AttachEngine(&game));
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, 2000));
+    widget.StartEngine();
+
+    // Frames come from the window timers: at least 10, bounded by a second.
+    QElapsedTimer timer;
+    timer.start();
+    while (game.m_nFrames < 10 && timer.elapsed() < 1000)
+        QTest::qWait(20);
+    EXPECT_GE(game.m_nFrames, 10);
+    int32_t x = game.m_pEntity->GetX();
+    EXPECT_GT(x, 40);
+
+    // Stop moving, let the last frame reach the screen, then look.
+    widget.GetDriver().KillFrameTimers();
+    QTest::qWait(100);
+    const PixelPlane *pPlane = widget.GetDriver().OnPaint();
+    ASSERT_NE(pPlane, nullptr);
+    uint32_t dwEntityPixel = pPlane->GetRow(60)[x] | 0xFF000000u;
+    uint32_t dwBackground = pPlane->GetRow(5)[5] | 0xFF000000u;
+    ASSERT_NE(dwEntityPixel, dwBackground);
+
+    QImage shot = widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shot.isNull());
+    double dRatio = shot.devicePixelRatio();
+    EXPECT_EQ(shot.pixel(QPoint(x, 60) * dRatio), dwEntityPixel);
+    EXPECT_EQ(shot.pixel(QPoint(5, 5) * dRatio), dwBackground);
+    // Where it started it is no more.
+    if (x - 40 > 30) {
+        EXPECT_EQ(shot.pixel(QPoint(40, 60) * dRatio), dwBackground);
+    }
+    SetEngineShell(nullptr);
+}
+
+}  // namespace
+}  // namespace engine
