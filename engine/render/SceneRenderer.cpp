@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace engine {
 
 namespace {
@@ -28,6 +30,19 @@ void CopyRect(const PixelPlane &dst, const PixelPlane &src, const Rect &box)
         box, Rect{0, 0, std::min(dst.nWidth, src.nWidth), std::min(dst.nHeight, src.nHeight)});
     for (int32_t y = r.nTop; y < r.nBottom; ++y)
         std::memcpy(dst.GetRow(y) + r.nLeft, src.GetRow(y) + r.nLeft, static_cast<size_t>(r.nRight - r.nLeft) * 4);
+}
+
+// The host shows the plane as opaque pixels.
+void CopyOpaqueRow(uint32_t *pDst, const uint32_t *pSrc, int32_t nCount)
+{
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t x = 0;
+    for (; x + 4 <= nCount; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pSrc + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pDst + x), _mm_or_si128(v, alpha));
+    }
+    for (; x < nCount; ++x)
+        pDst[x] = pSrc[x] | 0xFF000000u;
 }
 
 }  // namespace
@@ -428,12 +443,8 @@ void SceneRenderer::PresentTo(const PixelPlane &target) const
     const Rect both{0, 0, std::min(target.nWidth, m_backBuffer.nWidth), std::min(target.nHeight, m_backBuffer.nHeight)};
     for (const Rect &d : m_dirty) {
         const Rect r = IntersectRect(d, both);
-        for (int32_t y = r.nTop; y < r.nBottom; ++y) {
-            const uint32_t *pSrc = m_backBuffer.GetRow(y) + r.nLeft;
-            uint32_t *pDst = target.GetRow(y) + r.nLeft;
-            for (int32_t x = 0; x < r.nRight - r.nLeft; ++x)
-                pDst[x] = pSrc[x] | 0xFF000000u;
-        }
+        for (int32_t y = r.nTop; y < r.nBottom; ++y)
+            CopyOpaqueRow(target.GetRow(y) + r.nLeft, m_backBuffer.GetRow(y) + r.nLeft, r.nRight - r.nLeft);
     }
 }
 
