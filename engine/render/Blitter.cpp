@@ -402,6 +402,12 @@ bool ViewImage(const ImageRecord &image, const EntityGeometry &geometry, int32_t
 void BlitImage(const PixelPlane &dst, EntityGeometry &geometry, const ImageRecord &image, int32_t sx, int32_t sy,
                int32_t sw, int32_t sh, double dOpacity, uint32_t dwMatte)
 {
+    BlitImageClipped(dst, PlaneRect(dst), geometry, image, sx, sy, sw, sh, dOpacity, dwMatte);
+}
+
+void BlitImageClipped(const PixelPlane &dst, const Rect &box, EntityGeometry &geometry, const ImageRecord &image,
+                      int32_t sx, int32_t sy, int32_t sw, int32_t sh, double dOpacity, uint32_t dwMatte)
+{
     if (dst.IsEmpty())
         return;
     // A negative origin would read before the pixel block; only the far
@@ -422,12 +428,12 @@ void BlitImage(const PixelPlane &dst, EntityGeometry &geometry, const ImageRecor
     if (GetImageWalkBytes(image) > image.m_pixels.size())
         return;
     const BlitMember eMember = ChooseBlitMember(geometry, image, dOpacity);
-    DrawCall call{dst, 0, 0, PlaneRect(dst), {}, geometry.dAngle, dOpacity, dwMatte, image.m_pPalette,
+    DrawCall call{dst, 0, 0, IntersectRect(box, PlaneRect(dst)), {}, geometry.dAngle, dOpacity, dwMatte, image.m_pPalette,
                   image.m_dwColorKey, image.GetBytesPerPixel()};
     if (!ViewImage(image, geometry, sx, sy, static_cast<int32_t>(nWidth), static_cast<int32_t>(nHeight), call.view))
         return;
     if ((geometry.dwFlags & kGeometryClip) != 0)
-        call.clip = ClipRectOf(dst, geometry);
+        call.clip = IntersectRect(call.clip, ClipRectOf(dst, geometry));
     if (!PlaceCorner(geometry, eMember, call.x, call.y) || call.clip.IsEmpty())
         return;
     Draw(eMember, call);

@@ -114,6 +114,11 @@ BlitMember ChooseBlitMember(const EntityGeometry &geometry, const ImageRecord &i
 // and the angle is not 0.
 void BlitImage(const PixelPlane &dst, EntityGeometry &geometry, const ImageRecord &image, int32_t sx, int32_t sy,
                int32_t sw, int32_t sh, double dOpacity, uint32_t dwMatte);
+// The same, drawing only inside box (plane coordinates): the pixels inside it
+// are exactly those BlitImage writes there. The scene renderer draws each
+// entry once, limited to the dirty area it touches.
+void BlitImageClipped(const PixelPlane &dst, const Rect &box, EntityGeometry &geometry, const ImageRecord &image,
+                      int32_t sx, int32_t sy, int32_t sw, int32_t sh, double dOpacity, uint32_t dwMatte);
 
 // sqrt(((w+1)/2)^2 + ((h+1)/2)^2) + 0.5 with integer halves; 0.0 when a size
 // is below 1.

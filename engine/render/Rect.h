@@ -5,6 +5,7 @@
 // bottom <= top, and an intersection that is empty comes back as all zeros.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace engine {
 
@@ -23,6 +24,34 @@ inline Rect IntersectRect(const Rect &a, const Rect &b)
     const Rect r{std::max(a.nLeft, b.nLeft), std::max(a.nTop, b.nTop), std::min(a.nRight, b.nRight),
                  std::min(a.nBottom, b.nBottom)};
     return r.IsEmpty() ? Rect{} : r;
+}
+
+// An empty operand is ignored; two empty ones give all zeros.
+inline Rect UnionRect(const Rect &a, const Rect &b)
+{
+    if (a.IsEmpty())
+        return b.IsEmpty() ? Rect{} : b;
+    if (b.IsEmpty())
+        return a;
+    return Rect{std::min(a.nLeft, b.nLeft), std::min(a.nTop, b.nTop), std::max(a.nRight, b.nRight),
+                std::max(a.nBottom, b.nBottom)};
+}
+
+// Left and top inclusive, right and bottom exclusive.
+inline bool PtInRect(const Rect &r, int32_t x, int32_t y)
+{
+    return x >= r.nLeft && x < r.nRight && y >= r.nTop && y < r.nBottom;
+}
+
+// A rectangle from 64-bit sides, each held to the 32-bit range, so that sums
+// of far-away positions and sizes cannot wrap.
+inline Rect ClampedRect(int64_t nLeft, int64_t nTop, int64_t nRight, int64_t nBottom)
+{
+    auto clamp = [](int64_t n) {
+        return static_cast<int32_t>(
+            std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    };
+    return Rect{clamp(nLeft), clamp(nTop), clamp(nRight), clamp(nBottom)};
 }
 
 }  // namespace engine

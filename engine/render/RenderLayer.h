@@ -1,0 +1,147 @@
+#pragma once
+// One of the scene renderer's five layers. It keeps an entry per attached
+// entity, pointing at the entity's live EntityGeometry (the entity owns it and
+// must stay alive until RemoveEntity), and answers which entries are in view
+// (writing their screen position and in-view bits back into the geometry), in
+// which order they are drawn, which screen areas changed since the last frame
+// and which interactive entry lies under a point. Layer 4 also keeps the
+// modal focus. UI thread only.
+#include "engine/core/EngineGeometry.h"
+#include "engine/core/EntityGeometry.h"
+#include "engine/render/Rect.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace engine {
+
+class ResourceManager;
+struct EntityTypeRecord;
+
+// The view a layer sees, in the renderer's order of words.
+struct ViewBlock {
+    int32_t nHalfWidth = 0;
+    int32_t nHalfHeight = 0;
+    int32_t nScreenWidth = 0;
+    int32_t nScreenHeight = 0;
+    int32_t nCenterX = 0;
+    int32_t nCenterY = 0;
+    int32_t nWorldWidth = 0;
+    int32_t nWorldHeight = 0;
+
+    bool operator==(const ViewBlock &) const = default;
+};
+
+struct RenderEntry {
+    uint32_t dwHandle = 0;
+    uint32_t dwEntityId = 0;
+    EntityGeometry snapshot;  // the geometry at the last geometry update
+    EntityGeometry *pGeometry = nullptr;
+    uint32_t nVisible = 0;
+    uint32_t nInView = 0;
+    uint32_t nForcedRedraw = 0;
+    double dOpacity = 0.0;
+    const EntityTypeRecord *pTypeRecord = nullptr;
+};
+
+// An entry to draw in this frame and the box around the dirty rectangles it
+// touches: drawing is limited to that box, once per entry.
+struct DrawItem {
+    RenderEntry entry;
+    Rect box;
+};
+
+class RenderLayer {
+public:
+    // resources: for the pixel-exact hit test (may be null: no pixel hits).
+    explicit RenderLayer(ResourceManager *pResources = nullptr) : m_pResources(pResources) {}
+    RenderLayer(const RenderLayer &) = delete;
+    RenderLayer &operator=(const RenderLayer &) = delete;
+
+    // Viewport and centre; re-culls every entry.
+    void SetViewport(const ViewBlock &view);
+    // The centre only; re-culls every entry.
+    void SetCenter(const ViewBlock &view);
+    void SetBounds(const Rect &bounds) { m_bounds = bounds; }
+
+    uint32_t AddEntity(uint32_t dwEntityId, EntityGeometry *pGeometry, double dOpacity, uint32_t nVisible,
+                       const EntityTypeRecord *pTypeRecord);
+    void UpdateEntryGeometry(uint32_t dwHandle, uint32_t dwFloor, uint32_t nVisible, double dOpacity,
+                             EntityGeometry *pGeometry);
+    void UpdateEntry(uint32_t dwHandle, uint32_t dwFloor, uint32_t nVisible, double dOpacity);
+    void RemoveEntity(uint32_t dwHandle);
+    uint32_t SetInteractive(uint32_t dwHandle, uint32_t nFlag);
+    const RenderEntry *FindEntry(uint32_t dwHandle) const;
+    uint32_t GetEntityId(uint32_t dwHandle) const;
+
+    EnginePoint ScreenToWorld(int32_t x, int32_t y) const;
+    EnginePoint WorldToScreen(int32_t x, int32_t y) const;
+    // A world rectangle to screen coordinates, cut to the screen; false when
+    // it lies outside the view.
+    bool ClipToView(Rect &rect) const;
+    void MarkForRedraw(uint32_t dwHandle);
+
+    void QueueDirty(const EntityGeometry &block) { m_pending.push_back(block); }
+    bool HasPending() const { return !m_pending.empty(); }
+    size_t GetPendingCount() const { return m_pending.size(); }
+    // Keeps only the first pending block: every frame is drawn whole anyway,
+    // and the list still says that something is pending.
+    void TrimPending();
+    // Merges every pending block into dirty and empties the pending list.
+    void MergeDirty(std::vector<Rect> &dirty);
+    // Appends the depth-list entries that touch a rectangle of dirty, each
+    // with the box around the rectangles it touches.
+    void BuildDrawList(const std::vector<Rect> &dirty);
+    // The whole depth list, each with box.
+    void BuildFullDrawList(const Rect &box);
+    const std::vector<DrawItem> &GetDrawList() const { return m_drawList; }
+    void ClearDrawList() { m_drawList.clear(); }
+
+    uint32_t HitTest(int32_t x, int32_t y) const;
+    void SetFocus(uint32_t dwHandle);
+    void ReleaseFocus(uint32_t dwHandle);
+    uint32_t GetFocus() const;
+
+    const ViewBlock &GetView() const { return m_view; }
+    // The entries in drawing order.
+    const std::vector<RenderEntry *> &GetDepthList() const { return m_depthList; }
+    size_t GetEntryCount() const { return m_entries.size(); }
+
+    // The dirty rectangle of a queued block (a rotated block's radius is
+    // computed and stored into it when below 1).
+    Rect DirtyRectOf(EntityGeometry &block) const;
+
+private:
+    bool IsVisible(EntityGeometry &geometry) const;
+    bool MeetsRect(const EntityGeometry &geometry, const Rect &rect) const;
+    void Recull();
+    void QueueWholeScreen();
+    void InsertSorted(RenderEntry &entry);
+    void RemoveSorted(uint32_t dwHandle);
+    uint32_t ResolveVisible(uint32_t nVisible, uint32_t nCurrent) const;
+    void RefreshFocusThreshold(uint32_t dwHandle, uint32_t nVisible);
+    bool HitPixel(int32_t wx, int32_t wy, const RenderEntry &entry) const;
+
+    ResourceManager *m_pResources;
+    std::vector<DrawItem> m_drawList;
+    ViewBlock m_view;
+    int32_t m_nViewRadius = 0;
+    Rect m_bounds;
+    uint32_t m_dwNextHandle = 1;
+    uint32_t m_dwFocus = 0;
+    uint32_t m_dwHitThreshold = 0;
+    std::map<uint32_t, RenderEntry> m_entries;
+    // Pointers into m_entries (map nodes do not move); depth ascending, then
+    // entity id.
+    std::vector<RenderEntry *> m_depthList;
+    std::vector<EntityGeometry> m_pending;
+    std::map<uint32_t, uint32_t> m_interactive;
+    std::vector<uint32_t> m_focusStack;
+};
+
+// The rectangle test for a rotated entity: true when its turned outline
+// meets rect's edges, rect holds its centre, or it holds rect's centre.
+bool RotatedMeetsRect(const EntityGeometry &geometry, const Rect &rect);
+
+}  // namespace engine

@@ -1,0 +1,460 @@
+#include "engine/render/SceneRenderer.h"
+
+#include "engine/render/Blitter.h"
+#include "engine/resource/ImageRecord.h"
+#include "engine/resource/ResourceManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <emmintrin.h>
+
+namespace engine {
+
+namespace {
+
+bool IsLayerIndex(int32_t nLayer) { return nLayer >= 0 && nLayer < kLayerCount; }
+
+int32_t ClampTo32(int64_t n) { return static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX)); }
+
+void ZeroRect(const PixelPlane &plane, const Rect &box)
+{
+    const Rect r = IntersectRect(box, Rect{0, 0, plane.nWidth, plane.nHeight});
+    for (int32_t y = r.nTop; y < r.nBottom; ++y)
+        std::memset(plane.GetRow(y) + r.nLeft, 0, static_cast<size_t>(r.nRight - r.nLeft) * 4);
+}
+
+void CopyRect(const PixelPlane &dst, const PixelPlane &src, const Rect &box)
+{
+    const Rect r = IntersectRect(
+        box, Rect{0, 0, std::min(dst.nWidth, src.nWidth), std::min(dst.nHeight, src.nHeight)});
+    for (int32_t y = r.nTop; y < r.nBottom; ++y)
+        std::memcpy(dst.GetRow(y) + r.nLeft, src.GetRow(y) + r.nLeft, static_cast<size_t>(r.nRight - r.nLeft) * 4);
+}
+
+// The host shows the plane as opaque pixels.
+void CopyOpaqueRow(uint32_t *pDst, const uint32_t *pSrc, int32_t nCount)
+{
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t x = 0;
+    for (; x + 4 <= nCount; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pSrc + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pDst + x), _mm_or_si128(v, alpha));
+    }
+    for (; x < nCount; ++x)
+        pDst[x] = pSrc[x] | 0xFF000000u;
+}
+
+}  // namespace
+
+uint16_t PackRgb565(uint32_t dwPixel)
+{
+    return static_cast<uint16_t>((((dwPixel >> 16) & 0xF8) << 8) | (((dwPixel >> 8) & 0xFC) << 3) |
+                                 ((dwPixel >> 3) & 0x1F));
+}
+
+uint32_t PackBgr24(uint32_t dwPixel) { return dwPixel & 0xFFFFFF; }
+
+SceneRenderer::SceneRenderer(ResourceManager &resources) : m_resources(resources)
+{
+    for (auto &pLayer : m_layers)
+        pLayer = std::make_unique<RenderLayer>(&resources);
+}
+
+SceneRenderer::~SceneRenderer() = default;
+
+RenderLayer *SceneRenderer::GetLayer(int32_t nLayer)
+{
+    return IsLayerIndex(nLayer) ? m_layers[static_cast<size_t>(nLayer)].get() : nullptr;
+}
+
+// ---- entries ----
+
+uint32_t SceneRenderer::AddEntity(int32_t nLayer, uint32_t dwEntityId, EntityGeometry *pGeometry, double dOpacity,
+                                  uint32_t nVisible, const EntityTypeRecord *pTypeRecord)
+{
+    RenderLayer *pLayer = GetLayer(nLayer);
+    return pLayer == nullptr ? 0 : pLayer->AddEntity(dwEntityId, pGeometry, dOpacity, nVisible, pTypeRecord);
+}
+
+void SceneRenderer::UpdateEntry(int32_t nLayer, uint32_t dwHandle, uint32_t dwDepthFloor, uint32_t nVisible,
+                                double dOpacity)
+{
+    if (RenderLayer *pLayer = GetLayer(nLayer))
+        pLayer->UpdateEntry(dwHandle, dwDepthFloor, nVisible, dOpacity);
+}
+
+void SceneRenderer::UpdateEntryGeometry(int32_t nLayer, uint32_t dwHandle, uint32_t dwDepthFloor, uint32_t nVisible,
+                                        double dOpacity, EntityGeometry *pGeometry)
+{
+    if (RenderLayer *pLayer = GetLayer(nLayer))
+        pLayer->UpdateEntryGeometry(dwHandle, dwDepthFloor, nVisible, dOpacity, pGeometry);
+}
+
+void SceneRenderer::RemoveEntity(int32_t nLayer, uint32_t dwHandle)
+{
+    if (RenderLayer *pLayer = GetLayer(nLayer))
+        pLayer->RemoveEntity(dwHandle);
+}
+
+uint32_t SceneRenderer::SetInteractive(int32_t nLayer, uint32_t dwHandle, uint32_t nFlag)
+{
+    RenderLayer *pLayer = GetLayer(nLayer);
+    return pLayer == nullptr ? 0 : pLayer->SetInteractive(dwHandle, nFlag);
+}
+
+uint32_t SceneRenderer::GetEntityId(int32_t nLayer, uint32_t dwHandle)
+{
+    RenderLayer *pLayer = GetLayer(nLayer);
+    return pLayer == nullptr ? 0 : pLayer->GetEntityId(dwHandle);
+}
+
+uint32_t SceneRenderer::HitTest(int32_t x, int32_t y)
+{
+    for (int32_t nLayer = kFocusLayer; nLayer >= 1; --nLayer) {
+        if (const uint32_t dwId = m_layers[static_cast<size_t>(nLayer)]->HitTest(x, y))
+            return dwId;
+    }
+    return 0;
+}
+
+void SceneRenderer::SetFocus(uint32_t dwHandle) { m_layers[kFocusLayer]->SetFocus(dwHandle); }
+
+void SceneRenderer::ReleaseFocus(uint32_t dwHandle) { m_layers[kFocusLayer]->ReleaseFocus(dwHandle); }
+
+uint32_t SceneRenderer::GetFocus() { return m_layers[kFocusLayer]->GetFocus(); }
+
+EnginePoint SceneRenderer::ScreenToWorld(int32_t nLayer, int32_t x, int32_t y)
+{
+    RenderLayer *pLayer = GetLayer(nLayer);
+    return pLayer == nullptr ? EnginePoint{x, y} : pLayer->ScreenToWorld(x, y);
+}
+
+EnginePoint SceneRenderer::WorldToScreen(int32_t nLayer, int32_t x, int32_t y)
+{
+    RenderLayer *pLayer = GetLayer(nLayer);
+    return pLayer == nullptr ? EnginePoint{x, y} : pLayer->WorldToScreen(x, y);
+}
+
+bool SceneRenderer::ClipToView(int32_t nLayer, Rect &rect)
+{
+    RenderLayer *pLayer = GetLayer(nLayer);
+    return pLayer != nullptr && pLayer->ClipToView(rect);
+}
+
+void SceneRenderer::MarkForRedraw(int32_t nLayer, uint32_t dwHandle)
+{
+    if (RenderLayer *pLayer = GetLayer(nLayer))
+        pLayer->MarkForRedraw(dwHandle);
+}
+
+// ---- set-up and view ----
+
+void SceneRenderer::Init(int32_t nWidth, int32_t nHeight)
+{
+    m_background = {};
+    m_bBackgroundPresent = 0;
+    m_dwBackgroundFlags = 0;
+    SetWorldSize(nWidth, nHeight);
+    Resize(nWidth, nHeight);
+    // One past the middle; the clamp brings the centre back.
+    SetViewCenter(nWidth / 2 + 1, nHeight / 2 + 1, 1);
+}
+
+bool SceneRenderer::EnsureSurface(int32_t nWidth, int32_t nHeight)
+{
+    if (nWidth == m_view.nScreenWidth && nHeight == m_view.nScreenHeight && !m_backBuffer.IsEmpty())
+        return false;
+    return Resize(nWidth, nHeight);
+}
+
+bool SceneRenderer::Resize(int32_t nWidth, int32_t nHeight)
+{
+    if (nWidth <= 0 || nHeight <= 0 || nWidth > kMaxScreenSide || nHeight > kMaxScreenSide)
+        return false;
+    m_view.nScreenWidth = nWidth;
+    m_view.nScreenHeight = nHeight;
+    m_view.nHalfWidth = nWidth / 2;
+    m_view.nHalfHeight = nHeight / 2;
+    ClampView();
+    SetupLayerViews();
+    const size_t nPixels = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
+    m_backPixels.assign(nPixels, 0);
+    m_backgroundPixels.assign(nPixels, 0);
+    m_backBuffer = PixelPlane{m_backPixels.data(), nWidth, nHeight};
+    m_backgroundPlane = PixelPlane{m_backgroundPixels.data(), nWidth, nHeight};
+    if ((m_dwBackgroundFlags & kBackgroundPrerender) != 0)
+        RenderBackground(m_backgroundPlane, ScreenRect());
+    // New buffers hold nothing of the old screen.
+    InvalidateAll();
+    return true;
+}
+
+void SceneRenderer::SetupLayerViews()
+{
+    for (size_t i = 0; i < 3; ++i)
+        m_layers[i]->SetViewport(m_view);
+    ViewBlock screen = m_view;
+    screen.nCenterX = m_view.nScreenWidth / 2;
+    screen.nCenterY = m_view.nScreenHeight / 2;
+    screen.nWorldWidth = m_view.nScreenWidth;
+    screen.nWorldHeight = m_view.nScreenHeight;
+    for (size_t i = 3; i < kLayerCount; ++i) {
+        m_layers[i]->SetViewport(screen);
+        m_layers[i]->SetBounds(ScreenRect());
+    }
+}
+
+// A world smaller than the view ends with the centre at the half size.
+void SceneRenderer::ClampView()
+{
+    if (int64_t{m_view.nCenterX} + m_view.nHalfWidth > m_view.nWorldWidth)
+        m_view.nCenterX = m_view.nWorldWidth - m_view.nHalfWidth;
+    if (int64_t{m_view.nCenterX} - m_view.nHalfWidth < 0)
+        m_view.nCenterX = m_view.nHalfWidth;
+    if (int64_t{m_view.nCenterY} + m_view.nHalfHeight > m_view.nWorldHeight)
+        m_view.nCenterY = m_view.nWorldHeight - m_view.nHalfHeight;
+    if (int64_t{m_view.nCenterY} - m_view.nHalfHeight < 0)
+        m_view.nCenterY = m_view.nHalfHeight;
+}
+
+void SceneRenderer::SetWorldSize(int32_t nWidth, int32_t nHeight)
+{
+    m_view.nWorldWidth = nWidth;
+    m_view.nWorldHeight = nHeight;
+    ClampView();
+    for (size_t i = 0; i < 3; ++i)
+        m_layers[i]->SetBounds(Rect{0, 0, nWidth, nHeight});
+}
+
+void SceneRenderer::UpdateLayerCenters()
+{
+    for (size_t i = 0; i < 3; ++i)
+        m_layers[i]->SetCenter(m_view);
+}
+
+void SceneRenderer::SetViewCenter(int32_t x, int32_t y, uint32_t bRedraw)
+{
+    m_view.nCenterX = x;
+    m_view.nCenterY = y;
+    ClampView();
+    if ((m_dwBackgroundFlags & kBackgroundPrerender) != 0 && bRedraw != 0)
+        RenderBackground(m_backgroundPlane, ScreenRect());
+    UpdateLayerCenters();
+}
+
+void SceneRenderer::ScrollBy(int32_t dx, int32_t dy)
+{
+    m_view.nCenterX = ClampTo32(int64_t{m_view.nCenterX} + dx);
+    m_view.nCenterY = ClampTo32(int64_t{m_view.nCenterY} + dy);
+    ClampView();
+    if ((m_dwBackgroundFlags & kBackgroundPrerender) != 0)
+        RenderBackground(m_backgroundPlane, ScreenRect());
+    UpdateLayerCenters();
+}
+
+// ---- background ----
+
+uint32_t SceneRenderer::SetBackgroundMode(uint32_t dwMode)
+{
+    m_dwBackgroundMode = dwMode;
+    return kRendererDone;
+}
+
+uint32_t SceneRenderer::SetBackground(uint32_t dwResourceId, int32_t sx, int32_t sy, int32_t nWidth,
+                                      int32_t nHeight, uint32_t dwFlags)
+{
+    const ImageRecord *pImage = m_resources.GetImage(dwResourceId);
+    if (pImage == nullptr)
+        return 0;
+    const int64_t nClippedH = std::min<int64_t>(nHeight, int64_t{pImage->m_wHeight} - sy);
+    const int64_t nClippedW = std::min<int64_t>(nWidth, int64_t{pImage->m_wWidth} - sx);
+    if (nClippedH < 0 || nClippedW < 0)
+        return 0;
+    m_view.nCenterX = m_view.nHalfWidth;
+    m_view.nCenterY = m_view.nHalfHeight;
+    SetWorldSize(m_view.nScreenWidth, m_view.nScreenHeight);
+    m_background = {dwResourceId, sx, sy, static_cast<int32_t>(nClippedW), static_cast<int32_t>(nClippedH)};
+    m_dwBackgroundMode = kBackgroundImage;
+    m_bBackgroundPresent = 1;
+    m_dwBackgroundFlags = dwFlags;
+    if ((dwFlags & kBackgroundPrerender) != 0)
+        RenderBackground(m_backgroundPlane, ScreenRect());
+    InvalidateRect(0, 0, m_view.nScreenWidth, m_view.nScreenHeight);
+    return kRendererDone;
+}
+
+void SceneRenderer::RedrawBackground()
+{
+    if ((m_dwBackgroundFlags & kBackgroundPrerender) != 0)
+        RenderBackground(m_backgroundPlane, ScreenRect());
+}
+
+// The image is looked up by id every time: a released resource draws
+// nothing instead of leaving a dangling pixel pointer behind.
+void SceneRenderer::RenderBackground(const PixelPlane &plane, const Rect &box)
+{
+    if (plane.IsEmpty())
+        return;
+    if (m_dwBackgroundMode == kBackgroundFill) {
+        FillRect(plane, box, m_dwFillColor);
+        return;
+    }
+    if (m_dwBackgroundMode != kBackgroundImage || m_bBackgroundPresent == 0) {
+        ZeroRect(plane, box);
+        return;
+    }
+    const ImageRecord *pImage = m_resources.GetImage(m_background.dwResourceId);
+    if (pImage == nullptr)
+        return;
+    EntityGeometry geometry;
+    geometry.nScreenX = geometry.nCenterX = m_view.nHalfWidth;
+    geometry.nScreenY = geometry.nCenterY = m_view.nHalfHeight;
+    geometry.nWidth = m_view.nScreenWidth;
+    geometry.nHeight = m_view.nScreenHeight;
+    BlitImageClipped(plane, box, geometry, *pImage, m_background.nSourceX, m_background.nSourceY,
+                     m_background.nWidth, m_background.nHeight, 1.0, kNoMatte);
+}
+
+// The screen-sized rectangle around the half-size point, as a zero-angle
+// geometry's bounds: on an odd-sized screen it starts one pixel left and up.
+void SceneRenderer::FillRect(const PixelPlane &plane, const Rect &box, uint32_t dwColor) const
+{
+    const int32_t nLeft = m_view.nHalfWidth - (m_view.nScreenWidth + 1) / 2;
+    const int32_t nTop = m_view.nHalfHeight - (m_view.nScreenHeight + 1) / 2;
+    const Rect fill{nLeft, nTop, nLeft + m_view.nScreenWidth, nTop + m_view.nScreenHeight};
+    const Rect r = IntersectRect(IntersectRect(fill, box), Rect{0, 0, plane.nWidth, plane.nHeight});
+    const uint32_t dwPixel =
+        0xFF000000u | ((dwColor & 0xFF) << 16) | (dwColor & 0xFF00) | ((dwColor >> 16) & 0xFF);
+    for (int32_t y = r.nTop; y < r.nBottom; ++y)
+        std::fill_n(plane.GetRow(y) + r.nLeft, r.nRight - r.nLeft, dwPixel);
+}
+
+// Restores and copies are the same however often they run, so they go per
+// rectangle; an image background that blends is drawn once over the box
+// around all of them.
+void SceneRenderer::DrawBackground()
+{
+    if ((m_dwBackgroundFlags & kBackgroundPrerender) != 0) {
+        for (const Rect &d : m_dirty)
+            CopyRect(m_backBuffer, m_backgroundPlane, d);
+        return;
+    }
+    if (m_dwBackgroundMode == kBackgroundImage && m_bBackgroundPresent != 0) {
+        Rect box;
+        for (const Rect &d : m_dirty)
+            box = UnionRect(box, d);
+        RenderBackground(m_backBuffer, box);
+        return;
+    }
+    for (const Rect &d : m_dirty)
+        RenderBackground(m_backBuffer, d);
+}
+
+// ---- frame ----
+
+bool SceneRenderer::HasPending() const
+{
+    return std::any_of(m_layers.begin(), m_layers.end(), [](const auto &p) { return p->HasPending(); });
+}
+
+void SceneRenderer::InvalidateRect(int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom)
+{
+    const int64_t nWidth = int64_t{nRight} - nLeft;
+    const int64_t nHeight = int64_t{nBottom} - nTop;
+    EntityGeometry block;
+    block.nScreenX = ClampTo32(nLeft + nWidth / 2);
+    block.nScreenY = ClampTo32(nTop + nHeight / 2);
+    block.nWidth = ClampTo32(nWidth);
+    block.nHeight = ClampTo32(nHeight);
+    block.nRadius = GetBoundingRadius(block.nWidth, block.nHeight);
+    m_layers[0]->QueueDirty(block);
+    m_bScreenChanged = 1;
+}
+
+// An odd side is widened by one: the rectangle is kept as centre and size,
+// and rebuilding it from those starts half a pixel early.
+void SceneRenderer::InvalidateAll()
+{
+    InvalidateRect(0, 0, m_backBuffer.nWidth + m_backBuffer.nWidth % 2,
+                   m_backBuffer.nHeight + m_backBuffer.nHeight % 2);
+}
+
+uint32_t SceneRenderer::TakeScreenChanged()
+{
+    const uint32_t bChanged = m_bScreenChanged;
+    m_bScreenChanged = 0;
+    return bChanged;
+}
+
+// Rectangles of entities partly off the screen, of rotated squares and of
+// any invalidation may reach past the buffer; every copy and restore relies
+// on them being cut to it here.
+void SceneRenderer::CollectDirty()
+{
+    m_dirty.clear();
+    if (m_bFullScreen != 0) {
+        m_dirty.push_back(ScreenRect());
+        return;
+    }
+    for (auto &pLayer : m_layers)
+        pLayer->MergeDirty(m_dirty);
+    const Rect screen = ScreenRect();
+    for (Rect &d : m_dirty)
+        d = IntersectRect(d, screen);
+    std::erase_if(m_dirty, [](const Rect &d) { return d.IsEmpty(); });
+}
+
+int32_t SceneRenderer::DrawFrame(uint32_t dwEngineTime)
+{
+    m_dwEngineTime = dwEngineTime;
+    if (!HasPending() || m_backBuffer.IsEmpty())
+        return -1;
+    CollectDirty();
+    DrawBackground();
+    for (size_t i = 1; i < kLayerCount; ++i)
+        DrawLayer(*m_layers[i]);
+    // Full-screen frames do not consume the pending lists. One block each
+    // keeps every frame painted (animations that advance on draw go on)
+    // without the lists growing with every update.
+    if (m_bFullScreen != 0) {
+        for (auto &pLayer : m_layers)
+            pLayer->TrimPending();
+    }
+    m_bScreenChanged = 1;
+    return 0;
+}
+
+void SceneRenderer::DrawLayer(RenderLayer &layer)
+{
+    if (m_bFullScreen != 0)
+        layer.BuildFullDrawList(ScreenRect());
+    else
+        layer.BuildDrawList(m_dirty);
+    for (const DrawItem &item : layer.GetDrawList())
+        DrawEntry(item.entry, item.entry.pTypeRecord, item.box, 0);
+    layer.ClearDrawList();
+}
+
+void SceneRenderer::PresentTo(const PixelPlane &target) const
+{
+    if (target.IsEmpty() || m_backBuffer.IsEmpty())
+        return;
+    const Rect both{0, 0, std::min(target.nWidth, m_backBuffer.nWidth), std::min(target.nHeight, m_backBuffer.nHeight)};
+    for (const Rect &d : m_dirty) {
+        const Rect r = IntersectRect(d, both);
+        for (int32_t y = r.nTop; y < r.nBottom; ++y)
+            CopyOpaqueRow(target.GetRow(y) + r.nLeft, m_backBuffer.GetRow(y) + r.nLeft, r.nRight - r.nLeft);
+    }
+}
+
+int32_t SceneRenderer::Paint(uint32_t dwEngineTime, const PixelPlane &target)
+{
+    EnsureSurface(target.nWidth, target.nHeight);
+    const int32_t nResult = DrawFrame(dwEngineTime);
+    if (nResult == 0)
+        PresentTo(target);
+    return nResult;
+}
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#pragma once
+// Turns the engine's entities into pixels. The renderer owns a 32-bit BGRA
+// back buffer and a background plane of the screen's size, the view and five
+// RenderLayers:
+//   layer 0  follows the view; never drawn, never hit (carries invalidations)
+//   layer 1  world layer, drawn first, hit-tested last
+//   layer 2  world layer
+//   layer 3  screen layer (never scrolls)
+//   layer 4  screen layer drawn on top, hit-tested first; holds the modal focus
+//
+// Frame cycle: the host calls Paint once per engine frame with its target
+// plane. Paint follows the target's size, merges what the layers queued into
+// dirty rectangles (cut to the screen), restores the background and draws
+// the entries only inside them, and copies only those rectangles into the
+// target with alpha 255. It answers -1 when nothing was pending (the target
+// is untouched, the host need not repaint) and 0 after a painted frame; the
+// rectangles to present are then GetDirtyRects(). The steps are also
+// available apart: EnsureSurface, DrawFrame, PresentTo.
+//
+// The back buffer is correct only inside the last frame's dirty rectangles;
+// the target is the screen's truth. Sizes of 0 or less (or beyond
+// kMaxScreenSide) never build surfaces: the old ones stay. UI thread only.
+#include "engine/core/EntityRenderer.h"
+#include "engine/render/PixelPlane.h"
+#include "engine/render/Rect.h"
+#include "engine/render/RenderLayer.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class ResourceManager;
+
+// Far beyond any screen; bounds what a bogus device size could allocate.
+constexpr int32_t kMaxScreenSide = 16384;
+// SetBackground's and SetBackgroundMode's answer.
+constexpr uint32_t kRendererDone = 999999;
+// References to references draw at most this deep (a cycle would recurse
+// forever).
+constexpr int kMaxReferenceDepth = 8;
+
+enum BackgroundMode : uint32_t {
+    kBackgroundImage = 2,
+    kBackgroundFill = 4,
+};
+
+// Background flag: render the background once into the background plane and
+// copy it at each frame.
+constexpr uint32_t kBackgroundPrerender = 1;
+
+// Display conversions of a back-buffer pixel (blue in bits 0-7).
+uint16_t PackRgb565(uint32_t dwPixel);
+// Blue, green, red bytes of the pixel, in that order, in the low 24 bits.
+uint32_t PackBgr24(uint32_t dwPixel);
+
+class SceneRenderer : public IEntityRenderer {
+public:
+    explicit SceneRenderer(ResourceManager &resources);
+    ~SceneRenderer() override;
+    SceneRenderer(const SceneRenderer &) = delete;
+    SceneRenderer &operator=(const SceneRenderer &) = delete;
+
+    // IEntityRenderer.
+    uint32_t AddEntity(int32_t nLayer, uint32_t dwEntityId, EntityGeometry *pGeometry, double dOpacity,
+                       uint32_t nVisible, const EntityTypeRecord *pTypeRecord) override;
+    void UpdateEntry(int32_t nLayer, uint32_t dwHandle, uint32_t dwDepthFloor, uint32_t nVisible,
+                     double dOpacity) override;
+    void UpdateEntryGeometry(int32_t nLayer, uint32_t dwHandle, uint32_t dwDepthFloor, uint32_t nVisible,
+                             double dOpacity, EntityGeometry *pGeometry) override;
+    void RemoveEntity(int32_t nLayer, uint32_t dwHandle) override;
+    uint32_t SetInteractive(int32_t nLayer, uint32_t dwHandle, uint32_t nFlag) override;
+    uint32_t GetEntityId(int32_t nLayer, uint32_t dwHandle) override;
+    uint32_t HitTest(int32_t x, int32_t y) override;
+    void SetFocus(uint32_t dwHandle) override;
+    void ReleaseFocus(uint32_t dwHandle) override;
+    uint32_t GetFocus() override;
+    EnginePoint ScreenToWorld(int32_t nLayer, int32_t x, int32_t y) override;
+
+    // Set-up: the world starts as large as the screen.
+    void Init(int32_t nWidth, int32_t nHeight);
+    // Rebuilds the surfaces when the size differs from the screen's; true
+    // when it did. Impossible sizes change nothing.
+    bool EnsureSurface(int32_t nWidth, int32_t nHeight);
+
+    // The whole frame cycle (see the class comment).
+    int32_t Paint(uint32_t dwEngineTime, const PixelPlane &target);
+    // Draws what is pending into the back buffer: -1 when nothing was
+    // pending or there is no surface yet (pending blocks are kept then).
+    int32_t DrawFrame(uint32_t dwEngineTime);
+    // Copies the dirty rectangles of the last frame into target, each cut
+    // to the back buffer and the target, with alpha 255.
+    void PresentTo(const PixelPlane &target) const;
+    const std::vector<Rect> &GetDirtyRects() const { return m_dirty; }
+    const PixelPlane &GetBackBuffer() const { return m_backBuffer; }
+    const PixelPlane &GetBackgroundPlane() const { return m_backgroundPlane; }
+    uint32_t TakeScreenChanged();
+    uint32_t GetScreenChanged() const { return m_bScreenChanged; }
+    bool HasPending() const;
+
+    void SetFullScreenMode(uint32_t nFlag) { m_bFullScreen = nFlag != 0 ? 1 : 0; }
+    uint32_t GetFullScreenMode() const { return m_bFullScreen; }
+    uint32_t SetBackgroundMode(uint32_t dwMode);
+    // kRendererDone, or 0 (changing nothing) for an unknown image or a
+    // source rectangle outside it.
+    uint32_t SetBackground(uint32_t dwResourceId, int32_t sx, int32_t sy, int32_t nWidth, int32_t nHeight,
+                           uint32_t dwFlags);
+    void RedrawBackground();
+
+    // View.
+    void SetWorldSize(int32_t nWidth, int32_t nHeight);
+    void SetViewCenter(int32_t x, int32_t y, uint32_t bRedraw);
+    void ScrollBy(int32_t dx, int32_t dy);
+    // Half width, half height, screen width, screen height, centre x, centre
+    // y, world width, world height.
+    const ViewBlock &GetViewInfo() const { return m_view; }
+    EnginePoint WorldToScreen(int32_t nLayer, int32_t x, int32_t y);
+    bool ClipToView(int32_t nLayer, Rect &rect);
+    void MarkForRedraw(int32_t nLayer, uint32_t dwHandle);
+
+    // Screen coordinates; queued in layer 0 and drawn at the next frame.
+    void InvalidateRect(int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom);
+    void InvalidateAll();
+
+    RenderLayer *GetLayer(int32_t nLayer);
+    uint32_t GetEngineTime() const { return m_dwEngineTime; }
+
+private:
+    struct BackgroundRecord {
+        uint32_t dwResourceId = 0;
+        int32_t nSourceX = 0;
+        int32_t nSourceY = 0;
+        int32_t nWidth = 0;
+        int32_t nHeight = 0;
+    };
+
+    bool Resize(int32_t nWidth, int32_t nHeight);
+    void SetupLayerViews();
+    void ClampView();
+    void UpdateLayerCenters();
+    void CollectDirty();
+    void RenderBackground(const PixelPlane &plane, const Rect &box);
+    void DrawBackground();
+    void FillRect(const PixelPlane &plane, const Rect &box, uint32_t dwColor) const;
+    void DrawLayer(RenderLayer &layer);
+    Rect ScreenRect() const { return Rect{0, 0, m_view.nScreenWidth, m_view.nScreenHeight}; }
+
+    // One branch per entity kind that draws; box limits the drawing.
+    void DrawEntry(const RenderEntry &entry, const EntityTypeRecord *pTypeRecord, const Rect &box, int nDepth);
+    void DrawImageEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord, const Rect &box);
+    void DrawReferenceEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord, const Rect &box,
+                            int nDepth);
+
+    ResourceManager &m_resources;
+    uint32_t m_bScreenChanged = 0;
+    uint32_t m_bFullScreen = 0;
+    std::vector<uint32_t> m_backPixels;
+    PixelPlane m_backBuffer;
+    uint32_t m_dwBackgroundMode = kBackgroundFill;
+    std::vector<uint32_t> m_backgroundPixels;
+    PixelPlane m_backgroundPlane;
+    BackgroundRecord m_background;
+    uint32_t m_bBackgroundPresent = 0;
+    uint32_t m_dwBackgroundFlags = 0;
+    uint32_t m_dwFillColor = 0;  // COLORREF
+    ViewBlock m_view;
+    std::array<std::unique_ptr<RenderLayer>, kLayerCount> m_layers;
+    std::vector<Rect> m_dirty;
+    uint32_t m_dwEngineTime = 0;
+};
+
+}  // namespace engine

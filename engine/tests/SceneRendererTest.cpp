@@ -1,0 +1,272 @@
+#include "engine/render/SceneRenderer.h"
+#include "engine/tests/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace engine::testing {
+namespace {
+
+constexpr uint32_t kSentinel = 0x12345678;
+constexpr uint32_t kBlack = 0xFF000000;
+
+class SceneRendererTest : public ::testing::Test, public SceneFixture {
+protected:
+    SceneRendererTest() : m_renderer(m_resources), m_target(kWidth, kHeight, kSentinel)
+    {
+        m_renderer.Init(kWidth, kHeight);
+        Paint();
+        std::fill(m_target.pixels.begin(), m_target.pixels.end(), kSentinel);
+    }
+    uint32_t Attach(TestEntry &entry, int32_t nLayer, uint32_t dwId, double dOpacity = 1.0)
+    {
+        entry.dwHandle = m_renderer.AddEntity(nLayer, dwId, &entry.geometry, dOpacity, 1, entry.pType.get());
+        return entry.dwHandle;
+    }
+    int32_t Paint() { return m_renderer.Paint(1000, m_target.plane); }
+    // The pixels that differ from the sentinel, as their bounding rectangle
+    // and count.
+    std::pair<Rect, size_t> Changed() const
+    {
+        Rect box;
+        size_t nCount = 0;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                if (m_target.At(x, y) != kSentinel) {
+                    box = UnionRect(box, Rect{x, y, x + 1, y + 1});
+                    ++nCount;
+                }
+        return {box, nCount};
+    }
+
+    static constexpr int32_t kWidth = 64;
+    static constexpr int32_t kHeight = 48;
+    SceneRenderer m_renderer;
+    OwnedPlane m_target;
+};
+
+TEST_F(SceneRendererTest, NothingPendingLeavesTheTargetAlone)
+{
+    EXPECT_EQ(Paint(), -1);
+    EXPECT_EQ(Changed().second, 0u);
+}
+
+TEST_F(SceneRendererTest, PresentsExactlyTheDirtyRectanglesCutToTheScreen)
+{
+    struct Case {
+        const char *name;
+        Rect invalid;
+        Rect changed;
+    };
+    const Case cases[] = {
+        {"inside", {10, 10, 20, 20}, {10, 10, 20, 20}},
+        {"past the right and bottom", {50, 40, 90, 100}, {50, 40, 64, 48}},
+        {"before the left and top", {-30, -30, 6, 4}, {0, 0, 6, 4}},
+        {"wholly off the screen", {-500, 100, -400, 300}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(m_target.pixels.begin(), m_target.pixels.end(), kSentinel);
+        m_renderer.InvalidateRect(c.invalid.nLeft, c.invalid.nTop, c.invalid.nRight, c.invalid.nBottom);
+        EXPECT_EQ(m_renderer.TakeScreenChanged(), 1u);
+        EXPECT_EQ(Paint(), 0);
+        const auto [box, nCount] = Changed();
+        EXPECT_EQ(box, c.changed);
+        EXPECT_EQ(nCount, size_t(c.changed.nRight - c.changed.nLeft) * size_t(c.changed.nBottom - c.changed.nTop));
+        if (nCount != 0) {
+            EXPECT_EQ(m_target.At(c.changed.nLeft, c.changed.nTop), kBlack);  // fill colour 0, alpha 255
+        }
+        for (const Rect &d : m_renderer.GetDirtyRects())
+            EXPECT_EQ(IntersectRect(d, Rect{0, 0, kWidth, kHeight}), d);
+    }
+}
+
+// Each frame of a moving, overlapping, half-transparent scene, drawn through
+// dirty rectangles, must equal the same scene drawn whole: an entry blended
+// twice where two dirty rectangles overlap, or a restore that misses part of
+// a rectangle, shows up as a difference.
+TEST(SceneRendererFrames, DirtyFramesEqualFullRedraws)
+{
+    constexpr int32_t kW = 160, kH = 120;
+    SceneFixture scene;
+    const uint32_t dwOpaque = scene.AddImage(12, 10, 0xFF2040C0);
+    const uint32_t dwKeyed = scene.AddImage(9, 7, 0xFF30A050, kImageKeyed);
+    const uint32_t dwAlpha = scene.AddImage(14, 11, 0x80C08020, kImageAlpha);
+    const uint32_t images[] = {dwOpaque, dwKeyed, dwAlpha};
+    SceneRenderer dirty(scene.m_resources), full(scene.m_resources);
+    OwnedPlane dirtyTarget(kW, kH, 0), fullTarget(kW, kH, 0);
+    dirty.Init(kW, kH);
+    full.Init(kW, kH);
+    full.SetFullScreenMode(1);
+    std::mt19937 random(7);
+    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    struct Pair {
+        TestEntry *pDirty, *pFull;
+        int32_t nLayer;
+    };
+    std::vector<Pair> pairs;
+    for (uint32_t i = 0; i < 40; ++i) {
+        const uint32_t dwImage = images[i % 3];
+        const int32_t x = pick(-10, kW + 10), y = pick(-10, kH + 10), nDepth = pick(-3, 3);
+        const int32_t w = pick(6, 20), h = pick(6, 20), nLayer = pick(1, 4);
+        const double dOpacity = i % 4 == 0 ? 0.5 : 1.0;
+        Pair pair{&scene.MakeImageEntry(dwImage, x, y, w, h, nDepth), &scene.MakeImageEntry(dwImage, x, y, w, h, nDepth),
+                  nLayer};
+        pair.pDirty->dwHandle = dirty.AddEntity(nLayer, i + 1, &pair.pDirty->geometry, dOpacity, 1,
+                                                pair.pDirty->pType.get());
+        pair.pFull->dwHandle = full.AddEntity(nLayer, i + 1, &pair.pFull->geometry, dOpacity, 1,
+                                              pair.pFull->pType.get());
+        pairs.push_back(pair);
+    }
+    for (int nFrame = 0; nFrame < 30; ++nFrame) {
+        SCOPED_TRACE(nFrame);
+        for (int nMove = 0; nMove < 5; ++nMove) {
+            const Pair &pair = pairs[size_t(pick(0, int32_t(pairs.size()) - 1))];
+            const int32_t dx = pick(-15, 15), dy = pick(-15, 15);
+            const uint32_t nVisible = pick(0, 5) == 0 ? 0 : 1;
+            for (auto [p, pRenderer] : {std::pair{pair.pDirty, &dirty}, std::pair{pair.pFull, &full}}) {
+                p->geometry.nCenterX += dx;
+                p->geometry.nCenterY += dy;
+                pRenderer->UpdateEntryGeometry(pair.nLayer, p->dwHandle, 0, nVisible, 0.5 + 0.5 * (nMove % 2),
+                                               &p->geometry);
+            }
+        }
+        dirty.Paint(0, dirtyTarget.plane);
+        full.Paint(0, fullTarget.plane);
+        ASSERT_EQ(dirtyTarget.pixels, fullTarget.pixels);
+    }
+}
+
+TEST_F(SceneRendererTest, FullScreenModeKeepsOnePendingBlockPerLayer)
+{
+    const uint32_t dwImage = AddImage(4, 4, 0xFFFFFFFF);
+    TestEntry &entry = MakeImageEntry(dwImage, 20, 20, 4, 4);
+    Attach(entry, 2, 1);
+    m_renderer.SetFullScreenMode(1);
+    for (int i = 0; i < 3; ++i) {
+        for (int nMove = 0; nMove < 50; ++nMove) {
+            entry.geometry.nCenterX = 10 + nMove % 30;
+            m_renderer.UpdateEntryGeometry(2, entry.dwHandle, 0, 1, 1.0, &entry.geometry);
+        }
+        EXPECT_EQ(Paint(), 0);
+        EXPECT_EQ(m_renderer.GetLayer(2)->GetPendingCount(), 1u);
+        EXPECT_EQ(m_renderer.GetDirtyRects(), (std::vector<Rect>{{0, 0, kWidth, kHeight}}));
+    }
+    // Still painting every frame, as an animation that advances on draw needs.
+    EXPECT_EQ(Paint(), 0);
+    m_renderer.SetFullScreenMode(0);
+    EXPECT_EQ(Paint(), 0);
+    EXPECT_EQ(Paint(), -1);
+}
+
+TEST_F(SceneRendererTest, DrawsImagesAndReferencesButNotLayerZeroOrOtherKinds)
+{
+    const uint32_t dwImage = AddImage(4, 4, 0xFF0000FF);
+    TestEntry &shown = MakeImageEntry(dwImage, 10, 10, 4, 4);
+    TestEntry &hidden = MakeImageEntry(dwImage, 30, 10, 4, 4);  // on layer 0
+    TestEntry &noImage = MakeImageEntry(0, 50, 10, 4, 4);
+    TestEntry &unknownId = MakeImageEntry(dwImage + 12345, 10, 30, 4, 4);
+    TestEntry &other = MakeImageEntry(dwImage, 30, 30, 4, 4);
+    other.pType->dwType = 0x40;
+    Attach(shown, 1, 1);
+    Attach(hidden, 0, 2);
+    Attach(noImage, 3, 3);
+    Attach(unknownId, 3, 4);
+    Attach(other, 3, 5);
+    TestEntry &reference = MakeEntry(50, 30, 4, 4);
+    auto pRef = std::make_unique<ReferenceTypeRecord>();
+    pRef->dwType = kEntityReference;
+    pRef->dwSourceHandle = shown.dwHandle;
+    pRef->nSourceLayer = 1;
+    reference.pType = std::move(pRef);
+    Attach(reference, 4, 6);
+    // Two references naming each other, drawn without end unless cut off.
+    TestEntry &loopA = MakeEntry(5, 40, 4, 4), &loopB = MakeEntry(15, 40, 4, 4);
+    for (TestEntry *p : {&loopA, &loopB}) {
+        auto pLoop = std::make_unique<ReferenceTypeRecord>();
+        pLoop->dwType = kEntityReference;
+        pLoop->nSourceLayer = 2;
+        p->pType = std::move(pLoop);
+        Attach(*p, 2, 7);
+    }
+    static_cast<ReferenceTypeRecord *>(loopA.pType.get())->dwSourceHandle = loopB.dwHandle;
+    static_cast<ReferenceTypeRecord *>(loopB.pType.get())->dwSourceHandle = loopA.dwHandle;
+    m_renderer.InvalidateAll();
+    ASSERT_EQ(Paint(), 0);
+    EXPECT_EQ(m_target.At(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(m_target.At(50, 30), 0xFF0000FFu);  // the reference, at its own place
+    for (auto [x, y] : {std::pair{30, 10}, {50, 10}, {10, 30}, {30, 30}, {5, 40}, {15, 40}})
+        EXPECT_EQ(m_target.At(x, y), kBlack) << x << "," << y;
+
+    // Layer 0 is never hit either; layer 4 is asked first.
+    m_renderer.SetInteractive(0, hidden.dwHandle, 1);
+    m_renderer.SetInteractive(1, shown.dwHandle, 1);
+    EXPECT_EQ(m_renderer.HitTest(30, 10), 0u);
+    EXPECT_EQ(m_renderer.HitTest(10, 10), 1u);
+}
+
+TEST_F(SceneRendererTest, BackgroundImageIsScaledToTheScreenAndLookedUpAtEachFrame)
+{
+    // 2 x 1: a red and a green pixel; scaled to the screen, left and right halves.
+    const uint32_t dwImage = AddImagePixels(2, 1, {0xFFFF0000, 0xFF00FF00});
+    EXPECT_EQ(m_renderer.SetBackground(dwImage + 999, 0, 0, 2, 1, kBackgroundPrerender), 0u);
+    EXPECT_EQ(m_renderer.SetBackground(dwImage, 3, 0, 2, 1, kBackgroundPrerender), 0u);
+    EXPECT_EQ(Paint(), -1);  // refused: nothing changed, nothing queued
+    EXPECT_EQ(m_renderer.SetBackground(dwImage, 0, 0, 2, 1, kBackgroundPrerender), kRendererDone);
+    ASSERT_EQ(Paint(), 0);
+    EXPECT_EQ(m_target.At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(m_target.At(kWidth - 1, kHeight - 1), 0xFF00FF00u);
+
+    // Without pre-rendering, a released image draws nothing (and is not read).
+    EXPECT_EQ(m_renderer.SetBackground(dwImage, 0, 0, 2, 1, 0), kRendererDone);
+    m_resources.RemoveResource(dwImage);
+    std::fill(m_target.pixels.begin(), m_target.pixels.end(), kSentinel);
+    m_renderer.InvalidateRect(0, 0, 8, 8);
+    EXPECT_EQ(Paint(), 0);
+}
+
+TEST_F(SceneRendererTest, ViewClampsAndScreenLayersNeverScroll)
+{
+    m_renderer.SetWorldSize(200, 100);
+    m_renderer.SetViewCenter(500, 24, 1);
+    EXPECT_EQ(m_renderer.GetViewInfo().nCenterX, 200 - kWidth / 2);
+    m_renderer.SetViewCenter(-50, 500, 1);
+    EXPECT_EQ(m_renderer.GetViewInfo().nCenterX, kWidth / 2);
+    EXPECT_EQ(m_renderer.GetViewInfo().nCenterY, 100 - kHeight / 2);
+
+    TestEntry &world = MakeEntry(40, 30, 4, 4), &screen = MakeEntry(40, 30, 4, 4);
+    Attach(world, 1, 1);
+    Attach(screen, 3, 2);
+    m_renderer.ScrollBy(10, 0);
+    EXPECT_EQ(screen.geometry.nScreenX, 40);
+    EXPECT_EQ(world.geometry.nScreenX, 40 - 10);
+    EXPECT_EQ(m_renderer.ScreenToWorld(1, 0, 0).x, 10);
+    EXPECT_EQ(m_renderer.ScreenToWorld(3, 0, 0).x, 0);
+}
+
+TEST_F(SceneRendererTest, SizesOfZeroBuildNoSurfaceAndAResizeRepaintsAll)
+{
+    SceneRenderer empty(m_resources);
+    empty.Init(0, 0);
+    EXPECT_TRUE(empty.GetBackBuffer().IsEmpty());
+    empty.InvalidateAll();
+    EXPECT_EQ(empty.Paint(0, PixelPlane{}), -1);
+
+    EXPECT_FALSE(m_renderer.EnsureSurface(0, 10));
+    EXPECT_EQ(m_renderer.GetBackBuffer().nWidth, kWidth);
+
+    OwnedPlane bigger(kWidth + 10, kHeight, kSentinel);
+    EXPECT_EQ(m_renderer.Paint(0, bigger.plane), 0);
+    EXPECT_EQ(m_renderer.GetBackBuffer().nWidth, kWidth + 10);
+    EXPECT_TRUE(std::none_of(bigger.pixels.begin(), bigger.pixels.end(), [](uint32_t p) { return p == kSentinel; }));
+}
+
+TEST(ScenePixelPacking, DisplayConversions)
+{
+    EXPECT_EQ(PackRgb565(0x001080FF), 0x141F);
+    EXPECT_EQ(PackBgr24(0xAB1080FF), 0x1080FFu);
+}
+
+}  // namespace
+}  // namespace engine::testing
