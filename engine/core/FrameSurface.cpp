@@ -71,7 +71,7 @@ void FrameSurface::StretchFrom(const PixelPlane &source)
     }
 }
 
-void FrameSurface::DrawOutline(const EngineRect &rect, uint32_t dwPixel)
+void FrameSurface::DrawOutline(const Rect &rect, uint32_t dwPixel)
 {
     if (IsEmpty() || rect.IsEmpty())
         return;

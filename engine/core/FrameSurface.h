@@ -32,7 +32,7 @@ public:
     // The whole source scaled to this surface, bilinear (the halftone stretch).
     void StretchFrom(const PixelPlane &source);
     // A one-pixel closed outline just inside the rectangle, clipped.
-    void DrawOutline(const EngineRect &rect, uint32_t dwPixel);
+    void DrawOutline(const Rect &rect, uint32_t dwPixel);
 
 private:
     std::vector<uint32_t> m_pixels;

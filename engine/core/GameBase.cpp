@@ -1,6 +1,8 @@
 // The facade's life cycle, surfaces and frame cycle.
 #include "engine/core/GameBase.h"
 
+#include "engine/render/SceneRenderer.h"
+
 #include "engine/core/EngineClock.h"
 #include "engine/core/GameHostDriver.h"
 #include "engine/core/InputDispatcher.h"
@@ -21,20 +23,20 @@ uint32_t ToPixel(uint32_t dwColor)
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
-EngineRect ClipRect(const EngineRect &rect, int32_t nWidth, int32_t nHeight)
+Rect ClipRect(const Rect &rect, int32_t nWidth, int32_t nHeight)
 {
-    return EngineRect {std::max(rect.nLeft, 0), std::max(rect.nTop, 0), std::min(rect.nRight, nWidth),
+    return Rect {std::max(rect.nLeft, 0), std::max(rect.nTop, 0), std::min(rect.nRight, nWidth),
                        std::min(rect.nBottom, nHeight)};
 }
 
 }  // namespace
 
-std::unique_ptr<ISceneRenderer> CreateSceneRenderer()
+std::unique_ptr<ISceneRenderer> CreateSceneRenderer(ResourceManager &resources)
 {
-    return std::make_unique<StandInRenderer>();
+    return std::make_unique<SceneRenderer>(resources);
 }
 
-GameBase::GameBase() : GameBase(CreateSceneRenderer(), ResourceManager::GetInstance()) {}
+GameBase::GameBase() : GameBase(CreateSceneRenderer(ResourceManager::GetInstance()), ResourceManager::GetInstance()) {}
 
 GameBase::GameBase(std::unique_ptr<ISceneRenderer> pRenderer, ResourceManager &resources)
     : m_resources(resources), m_pRenderer(pRenderer.get()), m_core(std::move(pRenderer), resources)
@@ -244,8 +246,8 @@ void GameBase::CollectPresentRects()
         m_presentRects.push_back(GetScreenRect());
         return;
     }
-    for (const EngineRect &rect : m_pRenderer->GetDirtyRects()) {
-        EngineRect clipped = ClipRect(rect, m_back.GetWidth(), m_back.GetHeight());
+    for (const Rect &rect : m_pRenderer->GetDirtyRects()) {
+        Rect clipped = ClipRect(rect, m_back.GetWidth(), m_back.GetHeight());
         if (!clipped.IsEmpty())
             m_presentRects.push_back(clipped);
     }
@@ -259,7 +261,7 @@ uint32_t GameBase::DrawOverlay()
     OnDrawOverlay();
     // "FCT:%d" in red comes with the text services.
     if (m_bShowInvalidArea != 0) {
-        for (const EngineRect &rect : m_pRenderer->GetDirtyRects())
+        for (const Rect &rect : m_pRenderer->GetDirtyRects())
             m_overlay.DrawOutline(rect, ToPixel(kOverlayPenColor));
     }
     return 1;
@@ -287,9 +289,9 @@ const PixelPlane *GameBase::Present() const
     return pPlane != nullptr && !pPlane->IsEmpty() ? pPlane : nullptr;
 }
 
-EngineRect GameBase::GetScreenRect() const
+Rect GameBase::GetScreenRect() const
 {
-    return EngineRect {0, 0, m_settings.nDeviceWidth, m_settings.nDeviceHeight};
+    return Rect {0, 0, m_settings.nDeviceWidth, m_settings.nDeviceHeight};
 }
 
 // ---- renderer pass-throughs ----

@@ -33,7 +33,7 @@ constexpr int32_t kDefaultMouseSpeed = 5;
 constexpr uint32_t kOverlayPenColor = 0x2DFE27;
 
 // The renderer every new facade gets.
-std::unique_ptr<ISceneRenderer> CreateSceneRenderer();
+std::unique_ptr<ISceneRenderer> CreateSceneRenderer(ResourceManager &resources);
 
 class GameBase : public CoreObject, public IEngineMessageHandler {
 public:
@@ -112,8 +112,8 @@ public:
     const PixelPlane *Present() const;
     // Device rectangles that the last RenderFrame changed (none when it drew
     // nothing).
-    const std::vector<EngineRect> &GetPresentRects() const { return m_presentRects; }
-    EngineRect GetScreenRect() const;
+    const std::vector<Rect> &GetPresentRects() const { return m_presentRects; }
+    Rect GetScreenRect() const;
     void SetFrameCost(int32_t nMs) { m_nFrameCost = nMs; }
     int32_t GetFrameCost() const { return m_nFrameCost; }
     void SetWindowOrigin(int32_t x, int32_t y);
@@ -205,7 +205,7 @@ private:
     FrameSurface m_overlay;
     FrameSurface m_stretch;
     PresentSource m_eSource = PresentSource::None;
-    std::vector<EngineRect> m_presentRects;
+    std::vector<Rect> m_presentRects;
     uint32_t m_dwFrameInterval = 0;
     uint32_t m_bShowSystem = 0;
     uint32_t m_bShowFps = 0;

@@ -43,7 +43,7 @@ void GameHostDriver::SetInitOnFirstUpdate(bool bFlag)
 
 void GameHostDriver::StoreOrigin()
 {
-    EngineRect rect = m_window.GetWindowRect();
+    Rect rect = m_window.GetWindowRect();
     m_pGame->SetWindowOrigin(rect.nLeft, rect.nTop);
 }
 
@@ -120,7 +120,7 @@ void GameHostDriver::OnFrameTimer()
     m_pGame->RenderFrame();
     m_pGame->TakeScreenChanged();
     // Only what the frame changed is repainted, never erased first.
-    for (const EngineRect &rect : m_pGame->GetPresentRects())
+    for (const Rect &rect : m_pGame->GetPresentRects())
         m_window.InvalidateRect(rect);
     m_pGame->SetFrameCost(static_cast<int32_t>(AverageFrameTime(GetEngineTime() - dwStart)));
 }
@@ -130,7 +130,7 @@ void GameHostDriver::OnInputTimer()
     if (m_pGame == nullptr)
         return;
     EnginePoint cursor = m_window.GetCursorPos();
-    EngineRect rect = m_window.GetWindowRect();
+    Rect rect = m_window.GetWindowRect();
     bool bInside = cursor.x >= rect.nLeft && cursor.x < rect.nRight && cursor.y >= rect.nTop &&
                    cursor.y < rect.nBottom;
     if (!bInside) {

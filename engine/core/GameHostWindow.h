@@ -35,10 +35,10 @@ public:
     virtual EnginePoint GetCursorPos() = 0;
     virtual void SetCursorPos(int32_t x, int32_t y) = 0;
     // The window's rectangle on the screen (right and bottom exclusive).
-    virtual EngineRect GetWindowRect() = 0;
+    virtual Rect GetWindowRect() = 0;
     virtual void SetCursorShape(uint32_t dwCursorId) = 0;
     // Repaint without erasing; client coordinates.
-    virtual void InvalidateRect(const EngineRect &rect) = 0;
+    virtual void InvalidateRect(const Rect &rect) = 0;
     // One chat line (GBK markup) for the shell's chat pane.
     virtual void AddChatText(const std::string &gbkText) = 0;
 };

@@ -6,22 +6,12 @@
 // UI thread only.
 #include "engine/core/EntityRenderer.h"
 #include "engine/render/PixelPlane.h"
+#include "engine/render/Rect.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace engine {
-
-// Left and top inclusive, right and bottom exclusive, screen coordinates.
-struct EngineRect {
-    int32_t nLeft = 0;
-    int32_t nTop = 0;
-    int32_t nRight = 0;
-    int32_t nBottom = 0;
-
-    bool operator==(const EngineRect &) const = default;
-    bool IsEmpty() const { return nRight <= nLeft || nBottom <= nTop; }
-};
 
 // The renderer's view block, in this order.
 enum ViewWord : int {
@@ -36,8 +26,11 @@ enum ViewWord : int {
     kViewWords
 };
 
-// Background mode that fills the screen with the fill colour.
-constexpr uint32_t kBackgroundFill = 4;
+// Background modes: a registered picture, or the fill colour.
+enum BackgroundMode : uint32_t {
+    kBackgroundImage = 2,
+    kBackgroundFill = 4,
+};
 
 class ISceneRenderer : public IEntityRenderer {
 public:
@@ -46,9 +39,9 @@ public:
     // Draws what is pending and copies the dirty rectangles into the target,
     // following the target's size. -1 when nothing was pending (the target
     // is untouched), 0 after a painted frame.
-    virtual int32_t Paint(uint32_t dwEngineTime, PixelPlane &target) = 0;
+    virtual int32_t Paint(uint32_t dwEngineTime, const PixelPlane &target) = 0;
     // The dirty rectangles of the last painted frame, clipped to the screen.
-    virtual const std::vector<EngineRect> &GetDirtyRects() const = 0;
+    virtual const std::vector<Rect> &GetDirtyRects() const = 0;
     // Set by every painted frame and every invalidation.
     virtual uint32_t TakeScreenChanged() = 0;
     virtual void SetFullScreenMode(uint32_t nFlag) = 0;

@@ -147,7 +147,7 @@ uint32_t StandInRenderer::ColorOf(const Entry &entry)
     return 0xFF000000u | ((h >> 8) & 0xFFFFFF) | 0x404040;
 }
 
-void StandInRenderer::FillBox(PixelPlane &target, const EntityGeometry &g, uint32_t dwPixel) const
+void StandInRenderer::FillBox(const PixelPlane &target, const EntityGeometry &g, uint32_t dwPixel) const
 {
     int64_t nLeft = static_cast<int64_t>(g.nCenterX) - (g.nWidth + 1) / 2;
     int64_t nTop = static_cast<int64_t>(g.nCenterY) - (g.nHeight + 1) / 2;
@@ -158,7 +158,7 @@ void StandInRenderer::FillBox(PixelPlane &target, const EntityGeometry &g, uint3
         std::fill(target.GetRow(static_cast<int32_t>(y)) + x0, target.GetRow(static_cast<int32_t>(y)) + x1, dwPixel);
 }
 
-int32_t StandInRenderer::Paint(uint32_t, PixelPlane &target)
+int32_t StandInRenderer::Paint(uint32_t, const PixelPlane &target)
 {
     if (!m_bPending || target.IsEmpty())
         return -1;
@@ -184,7 +184,7 @@ int32_t StandInRenderer::Paint(uint32_t, PixelPlane &target)
         for (const Entry *pEntry : order)
             FillBox(target, *pEntry->pGeometry, ColorOf(*pEntry));
     }
-    m_dirty.assign(1, EngineRect {0, 0, target.nWidth, target.nHeight});
+    m_dirty.assign(1, Rect {0, 0, target.nWidth, target.nHeight});
     m_bScreenChanged = 1;
     return 0;
 }

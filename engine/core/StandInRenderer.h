@@ -32,8 +32,8 @@ public:
     EnginePoint ScreenToWorld(int32_t nLayer, int32_t x, int32_t y) override;
 
     void Init(int32_t nWidth, int32_t nHeight) override;
-    int32_t Paint(uint32_t dwEngineTime, PixelPlane &target) override;
-    const std::vector<EngineRect> &GetDirtyRects() const override { return m_dirty; }
+    int32_t Paint(uint32_t dwEngineTime, const PixelPlane &target) override;
+    const std::vector<Rect> &GetDirtyRects() const override { return m_dirty; }
     uint32_t TakeScreenChanged() override;
     void SetFullScreenMode(uint32_t nFlag) override { m_nFullScreen = nFlag; }
     uint32_t SetBackgroundMode(uint32_t dwMode) override;
@@ -61,13 +61,13 @@ private:
     using Layer = std::map<uint32_t, Entry>;
 
     Entry *FindEntry(int32_t nLayer, uint32_t dwHandle);
-    void FillBox(PixelPlane &target, const EntityGeometry &geometry, uint32_t dwBgra) const;
+    void FillBox(const PixelPlane &target, const EntityGeometry &geometry, uint32_t dwBgra) const;
     static uint32_t ColorOf(const Entry &entry);
 
     Layer m_layers[kLayerCount];
     uint32_t m_nextHandle[kLayerCount] {};
     std::vector<uint32_t> m_focus;
-    std::vector<EngineRect> m_dirty;
+    std::vector<Rect> m_dirty;
     int32_t m_view[kViewWords] {};
     uint32_t m_nFullScreen = 0;
     uint32_t m_dwBackgroundMode = kBackgroundFill;

@@ -66,7 +66,7 @@ void GameHostWidget::SetCursorPos(int32_t x, int32_t y)
     QCursor::setPos(x, y);
 }
 
-EngineRect GameHostWidget::GetWindowRect()
+Rect GameHostWidget::GetWindowRect()
 {
     QPoint origin = mapToGlobal(QPoint(0, 0));
     return {origin.x(), origin.y(), origin.x() + width(), origin.y() + height()};
@@ -77,7 +77,7 @@ void GameHostWidget::SetCursorShape(uint32_t dwCursorId)
     setCursor(TranslateCursorId(dwCursorId));
 }
 
-void GameHostWidget::InvalidateRect(const EngineRect &rect)
+void GameHostWidget::InvalidateRect(const Rect &rect)
 {
     update(QRect(rect.nLeft, rect.nTop, rect.nRight - rect.nLeft, rect.nBottom - rect.nTop));
 }

@@ -44,9 +44,9 @@ public:
     void KillTimer(uint32_t dwId) override;
     EnginePoint GetCursorPos() override;
     void SetCursorPos(int32_t x, int32_t y) override;
-    EngineRect GetWindowRect() override;
+    Rect GetWindowRect() override;
     void SetCursorShape(uint32_t dwCursorId) override;
-    void InvalidateRect(const EngineRect &rect) override;
+    void InvalidateRect(const Rect &rect) override;
     void AddChatText(const std::string &gbkText) override;
 
     // platform::MessageTarget

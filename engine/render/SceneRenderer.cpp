@@ -458,3 +458,19 @@ int32_t SceneRenderer::Paint(uint32_t dwEngineTime, const PixelPlane &target)
 }
 
 }  // namespace engine
+
+namespace engine {
+
+void SceneRenderer::GetViewInfo(int32_t (&view)[kViewWords]) const
+{
+    view[kViewHalfWidth] = m_view.nHalfWidth;
+    view[kViewHalfHeight] = m_view.nHalfHeight;
+    view[kViewScreenWidth] = m_view.nScreenWidth;
+    view[kViewScreenHeight] = m_view.nScreenHeight;
+    view[kViewCenterX] = m_view.nCenterX;
+    view[kViewCenterY] = m_view.nCenterY;
+    view[kViewWorldWidth] = m_view.nWorldWidth;
+    view[kViewWorldHeight] = m_view.nWorldHeight;
+}
+
+}  // namespace engine

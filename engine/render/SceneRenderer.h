@@ -20,7 +20,7 @@
 // The back buffer is correct only inside the last frame's dirty rectangles;
 // the target is the screen's truth. Sizes of 0 or less (or beyond
 // kMaxScreenSide) never build surfaces: the old ones stay. UI thread only.
-#include "engine/core/EntityRenderer.h"
+#include "engine/core/SceneRendererInterface.h"
 #include "engine/render/PixelPlane.h"
 #include "engine/render/Rect.h"
 #include "engine/render/RenderLayer.h"
@@ -42,11 +42,6 @@ constexpr uint32_t kRendererDone = 999999;
 // forever).
 constexpr int kMaxReferenceDepth = 8;
 
-enum BackgroundMode : uint32_t {
-    kBackgroundImage = 2,
-    kBackgroundFill = 4,
-};
-
 // Background flag: render the background once into the background plane and
 // copy it at each frame.
 constexpr uint32_t kBackgroundPrerender = 1;
@@ -56,7 +51,7 @@ uint16_t PackRgb565(uint32_t dwPixel);
 // Blue, green, red bytes of the pixel, in that order, in the low 24 bits.
 uint32_t PackBgr24(uint32_t dwPixel);
 
-class SceneRenderer : public IEntityRenderer {
+class SceneRenderer : public ISceneRenderer {
 public:
     explicit SceneRenderer(ResourceManager &resources);
     ~SceneRenderer() override;
@@ -80,29 +75,29 @@ public:
     EnginePoint ScreenToWorld(int32_t nLayer, int32_t x, int32_t y) override;
 
     // Set-up: the world starts as large as the screen.
-    void Init(int32_t nWidth, int32_t nHeight);
+    void Init(int32_t nWidth, int32_t nHeight) override;
     // Rebuilds the surfaces when the size differs from the screen's; true
     // when it did. Impossible sizes change nothing.
     bool EnsureSurface(int32_t nWidth, int32_t nHeight);
 
     // The whole frame cycle (see the class comment).
-    int32_t Paint(uint32_t dwEngineTime, const PixelPlane &target);
+    int32_t Paint(uint32_t dwEngineTime, const PixelPlane &target) override;
     // Draws what is pending into the back buffer: -1 when nothing was
     // pending or there is no surface yet (pending blocks are kept then).
     int32_t DrawFrame(uint32_t dwEngineTime);
     // Copies the dirty rectangles of the last frame into target, each cut
     // to the back buffer and the target, with alpha 255.
     void PresentTo(const PixelPlane &target) const;
-    const std::vector<Rect> &GetDirtyRects() const { return m_dirty; }
+    const std::vector<Rect> &GetDirtyRects() const override { return m_dirty; }
     const PixelPlane &GetBackBuffer() const { return m_backBuffer; }
     const PixelPlane &GetBackgroundPlane() const { return m_backgroundPlane; }
-    uint32_t TakeScreenChanged();
+    uint32_t TakeScreenChanged() override;
     uint32_t GetScreenChanged() const { return m_bScreenChanged; }
     bool HasPending() const;
 
-    void SetFullScreenMode(uint32_t nFlag) { m_bFullScreen = nFlag != 0 ? 1 : 0; }
+    void SetFullScreenMode(uint32_t nFlag) override { m_bFullScreen = nFlag != 0 ? 1 : 0; }
     uint32_t GetFullScreenMode() const { return m_bFullScreen; }
-    uint32_t SetBackgroundMode(uint32_t dwMode);
+    uint32_t SetBackgroundMode(uint32_t dwMode) override;
     // kRendererDone, or 0 (changing nothing) for an unknown image or a
     // source rectangle outside it.
     uint32_t SetBackground(uint32_t dwResourceId, int32_t sx, int32_t sy, int32_t nWidth, int32_t nHeight,
@@ -111,18 +106,20 @@ public:
 
     // View.
     void SetWorldSize(int32_t nWidth, int32_t nHeight);
-    void SetViewCenter(int32_t x, int32_t y, uint32_t bRedraw);
-    void ScrollBy(int32_t dx, int32_t dy);
+    void SetViewCenter(int32_t x, int32_t y, uint32_t bRedraw) override;
+    void ScrollBy(int32_t dx, int32_t dy) override;
     // Half width, half height, screen width, screen height, centre x, centre
     // y, world width, world height.
     const ViewBlock &GetViewInfo() const { return m_view; }
+    // The same block as the words the facade hands to the game.
+    void GetViewInfo(int32_t (&view)[kViewWords]) const override;
     EnginePoint WorldToScreen(int32_t nLayer, int32_t x, int32_t y);
     bool ClipToView(int32_t nLayer, Rect &rect);
     void MarkForRedraw(int32_t nLayer, uint32_t dwHandle);
 
     // Screen coordinates; queued in layer 0 and drawn at the next frame.
-    void InvalidateRect(int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom);
-    void InvalidateAll();
+    void InvalidateRect(int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom) override;
+    void InvalidateAll() override;
 
     RenderLayer *GetLayer(int32_t nLayer);
     uint32_t GetEngineTime() const { return m_dwEngineTime; }

@@ -153,7 +153,7 @@ TEST_F(FacadeCommandTest, InvalidAreaOverlayOutlinesTheWholeScreenInFullScreenMo
     EXPECT_EQ(pPlane->GetRow(120)[0], kPen);
     EXPECT_NE(pPlane->GetRow(120)[160], kPen);
     EXPECT_NE(pPlane->GetRow(1)[1], kPen);
-    EXPECT_EQ(m_window.m_invalidated.back(), (EngineRect {0, 0, 320, 240}));
+    EXPECT_EQ(m_window.m_invalidated.back(), (Rect {0, 0, 320, 240}));
 
     // Switched off, the back surface is shown again, without outlines.
     Game().OnDebugCommand("/hide invalidatearea");

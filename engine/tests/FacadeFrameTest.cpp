@@ -84,7 +84,7 @@ TEST_F(FacadeTest, AFrameRepaintsOnlyWhatItDrewAndPresentsTheBackSurface)
     GameEntity &entity = MakeButton(50, 40);
     m_clock.Advance(30);
     Host().OnTimer(kFrameTimerId);
-    EXPECT_EQ(m_window.m_invalidated, (std::vector<EngineRect> {{0, 0, 320, 240}}));
+    EXPECT_EQ(m_window.m_invalidated, (std::vector<Rect> {{0, 0, 320, 240}}));
     const PixelPlane *pPlane = Host().OnPaint();
     ASSERT_NE(pPlane, nullptr);
     EXPECT_EQ(pPlane->nWidth, 320);
@@ -156,7 +156,7 @@ TEST_F(FacadeTest, FixedLogicalSizeStretchesTheFrameAndScalesOnlyMoves)
     ASSERT_NE(pPlane, nullptr);
     EXPECT_EQ(pPlane->nWidth, 320);
     EXPECT_EQ(pPlane->nHeight, 240);
-    EXPECT_EQ(m_window.m_invalidated.back(), (EngineRect {0, 0, 320, 240}));
+    EXPECT_EQ(m_window.m_invalidated.back(), (Rect {0, 0, 320, 240}));
     // The entity at logical 80,60 shows at device 160,120.
     EXPECT_NE(pPlane->GetRow(120)[160], pPlane->GetRow(5)[5]);
 
@@ -176,7 +176,7 @@ TEST_F(FacadeTest, ZeroSizedPanesNeitherDivideNorBuildEmptySurfaces)
     Game().SetLogicalSize(160, 120);
     Host().OnInitialUpdate(0, 0);
     EXPECT_EQ(Game().IsScreenReady(), 1u);
-    EXPECT_EQ(Game().GetScreenRect(), (EngineRect {0, 0, 0, 0}));
+    EXPECT_EQ(Game().GetScreenRect(), (Rect {0, 0, 0, 0}));
     // Logical and device widths differ and the device has none: dropped.
     Host().OnMouseMove(0, 10, 10);
     EXPECT_EQ(Game().GetMousePos(), (EnginePoint {0, 0}));
@@ -192,7 +192,7 @@ TEST_F(FacadeTest, ZeroSizedPanesNeitherDivideNorBuildEmptySurfaces)
     // Collapsing the pane keeps the surfaces and the sizes.
     Host().OnSize(0, 0);
     EXPECT_EQ(Host().OnPaint(), pPlane);
-    EXPECT_EQ(Game().GetScreenRect(), (EngineRect {0, 0, 320, 240}));
+    EXPECT_EQ(Game().GetScreenRect(), (Rect {0, 0, 320, 240}));
     Host().OnMouseMove(0, 160, 120);
     EXPECT_EQ(Game().GetMousePos(), (EnginePoint {80, 60}));
 }

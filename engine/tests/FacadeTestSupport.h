@@ -31,18 +31,18 @@ public:
     }
     EnginePoint GetCursorPos() override { return m_cursor; }
     void SetCursorPos(int32_t x, int32_t y) override { m_cursorPlaced.push_back({x, y}); }
-    EngineRect GetWindowRect() override { return m_windowRect; }
+    Rect GetWindowRect() override { return m_windowRect; }
     void SetCursorShape(uint32_t dwCursorId) override { m_shapes.push_back(dwCursorId); }
-    void InvalidateRect(const EngineRect &rect) override { m_invalidated.push_back(rect); }
+    void InvalidateRect(const Rect &rect) override { m_invalidated.push_back(rect); }
     void AddChatText(const std::string &gbkText) override { m_chat.push_back(gbkText); }
 
     std::map<uint32_t, uint32_t> m_timers;
     std::vector<uint32_t> m_killed;
     EnginePoint m_cursor {-1, -1};
     std::vector<EnginePoint> m_cursorPlaced;
-    EngineRect m_windowRect {100, 50, 420, 290};
+    Rect m_windowRect {100, 50, 420, 290};
     std::vector<uint32_t> m_shapes;
-    std::vector<EngineRect> m_invalidated;
+    std::vector<Rect> m_invalidated;
     std::vector<std::string> m_chat;
 };
 

@@ -2,7 +2,9 @@
 // frame by frame, and the window as the X server shows it holds the entity
 // where the engine drew it last.
 #include "engine/core/EngineClock.h"
+#include "engine/core/EntityFactory.h"
 #include "engine/core/GameBase.h"
+#include "engine/core/GameEntity.h"
 #include "engine/qt/GameHostWidget.h"
 #include "engine/qt/HostEngineShell.h"
 #include "engine/resource/ResourceManager.h"
@@ -17,15 +19,39 @@
 namespace engine {
 namespace {
 
-// Moves its one entity 2 pixels right per frame.
+// A 30 x 30 opaque orange picture in the registry.
+uint32_t AddOrangeSquare(ResourceManager &resources)
+{
+    auto pImage = std::make_unique<ImageRecord>();
+    pImage->m_wWidth = 30;
+    pImage->m_wHeight = 30;
+    pImage->m_wFrameCount = 1;
+    pImage->m_pixels.assign(30 * 30 * 4, 0);
+    for (size_t i = 0; i < pImage->m_pixels.size(); i += 4) {
+        pImage->m_pixels[i] = 0x20;      // blue
+        pImage->m_pixels[i + 1] = 0x80;  // green
+        pImage->m_pixels[i + 2] = 0xF0;  // red
+        pImage->m_pixels[i + 3] = 0xFF;
+    }
+    ResourceRecord record;
+    record.m_dwFlags = kRecordLoadedAtRegistration;
+    record.m_pImage = std::move(pImage);
+    return resources.AddRecordWithHashes(11, 22, 33, std::move(record));
+}
+
+// Moves its one image entity 2 pixels right per frame, drawn by the real
+// scene renderer.
 class MovingGame : public GameBase {
 public:
-    explicit MovingGame(ResourceManager &resources) : GameBase(CreateSceneRenderer(), resources) {}
+    explicit MovingGame(ResourceManager &resources) : GameBase(CreateSceneRenderer(resources), resources)
+    {
+        m_dwImage = AddOrangeSquare(resources);
+    }
 
     void OnLoadCommon() override
     {
-        m_pEntity = GetGameCore().CreateEntity(kEntityPlain, "", 40, 60, 30, 30, 0.0, 1, 1, 1.0);
-        m_pEntity->Attach(GetGameCore().GetRenderer(), 3);
+        m_pEntity = CreateImageEntity(3, 40, 60, m_dwImage, 0, 0, 0, 0, "", 0xFF00FF);
+        m_pEntity->Show();
         m_pEntity->Refresh();
     }
     void OnFrame() override
@@ -37,6 +63,7 @@ public:
         ++m_nFrames;
     }
 
+    uint32_t m_dwImage = 0;
     GameEntity *m_pEntity = nullptr;
     int m_nFrames = 0;
 };
