@@ -12,13 +12,17 @@
 #include "engine/core/EngineMessageHandler.h"
 #include "engine/core/FrameSurface.h"
 #include "engine/core/GameCore.h"
+#include "engine/core/ImageRef.h"
 #include "engine/core/SceneRendererInterface.h"
 
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -26,6 +30,7 @@ namespace engine {
 class GameHostDriver;
 class InputDispatcher;
 class ResourceManager;
+struct ImageRecord;
 
 constexpr uint32_t kFacadeFrameInterval = 30;
 constexpr int32_t kDefaultMouseSpeed = 5;
@@ -164,6 +169,28 @@ public:
     GameEntity *CreateImageEntity(int32_t nLayer, int32_t x, int32_t y, uint32_t dwResourceId, int32_t nSourceX,
                                   int32_t nSourceY, int32_t nWidth, int32_t nHeight, const std::string &name,
                                   uint32_t dwBackColor);
+
+    // ---- images (GBK paths and names) ----
+    // Registers the file as an image. A colour key other than 0xFF00FF loads
+    // it at once and keys it: key pixels transparent, others opaque.
+    uint32_t LoadImageResource(std::string_view path, uint32_t bLoadNow, std::optional<std::string_view> name,
+                               uint32_t dwColorKey, int nMode);
+    // The registration of the name (the path's file name without one), or a
+    // new one loaded at once.
+    uint32_t RegisterImage(std::string_view path, std::optional<std::string_view> name, uint32_t dwIgnored,
+                           int nMode);
+    // Frames stack top to bottom; all zero for an unknown image.
+    ImageRef GetFrameRef(uint32_t dwResourceId, uint32_t dwFrame);
+    ImageRef GetFrameRefByName(std::string_view name, uint32_t dwFrame);
+    const ImageRecord *GetResourceRecord(uint32_t dwResourceId);
+    // Removes the nonzero ids of [first, end), end cut to the array.
+    void UnloadResources(std::span<const uint32_t> ids, size_t nFirst, size_t nEnd);
+    void SetResourceSubdir(std::string_view name);
+    // A zeroed tracked header holding value; null when memory is exhausted.
+    EngineArrayHeader *NewResourceRef(uintptr_t value);
+    // The picture scaled to the screen and pre-rendered.
+    uint32_t SetBackground(const ImageRef &image);
+    void RedrawBackground();
 
     // ---- settings, switches, log ----
     Settings &GetSettings() { return m_settings; }

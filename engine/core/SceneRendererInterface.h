@@ -46,6 +46,14 @@ public:
     virtual uint32_t TakeScreenChanged() = 0;
     virtual void SetFullScreenMode(uint32_t nFlag) = 0;
     virtual uint32_t SetBackgroundMode(uint32_t dwMode) = 0;
+    // A picture behind everything (the renderer's own answers); a renderer
+    // without pictures answers 0 and keeps its fill.
+    virtual uint32_t SetBackground(uint32_t /*dwResourceId*/, int32_t /*sx*/, int32_t /*sy*/, int32_t /*nWidth*/,
+                                   int32_t /*nHeight*/, uint32_t /*dwFlags*/)
+    {
+        return 0;
+    }
+    virtual void RedrawBackground() {}
     virtual void InvalidateRect(int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom) = 0;
     virtual void InvalidateAll() = 0;
     virtual void GetViewInfo(int32_t (&view)[kViewWords]) const = 0;

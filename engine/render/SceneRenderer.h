@@ -101,8 +101,8 @@ public:
     // kRendererDone, or 0 (changing nothing) for an unknown image or a
     // source rectangle outside it.
     uint32_t SetBackground(uint32_t dwResourceId, int32_t sx, int32_t sy, int32_t nWidth, int32_t nHeight,
-                           uint32_t dwFlags);
-    void RedrawBackground();
+                           uint32_t dwFlags) override;
+    void RedrawBackground() override;
 
     // View.
     void SetWorldSize(int32_t nWidth, int32_t nHeight);

@@ -1,0 +1,141 @@
+// The facade's image services: registration with a colour key, frame
+// references, and the resource directory.
+#include "engine/core/GameBase.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/resource/EngineFiles.h"
+#include "engine/resource/EngineText.h"
+#include "engine/resource/ImageRecord.h"
+#include "engine/resource/PaletteRecord.h"
+#include "engine/resource/ResourceManager.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kImageKind = ".imge";
+
+// Key pixels become transparent; every other pixel that had no alpha becomes
+// opaque, so a picture without an alpha channel still shows.
+void KeyTrueColorPixels(ImageRecord &image, uint32_t dwColorKey)
+{
+    const uint8_t r = dwColorKey & 0xFF, g = (dwColorKey >> 8) & 0xFF, b = (dwColorKey >> 16) & 0xFF;
+    const uint64_t nBytes = std::min<uint64_t>(GetImageWalkBytes(image), image.m_pixels.size());
+    for (uint64_t i = 0; i + 4 <= nBytes; i += 4) {
+        uint8_t *p = &image.m_pixels[i];
+        if (p[0] == b && p[1] == g && p[2] == r)
+            p[3] = 0;
+        else if (p[3] == 0)
+            p[3] = 255;
+    }
+}
+
+// Two-byte pixels (index, alpha): the key index becomes transparent.
+void KeyIndexAlphaPixels(ImageRecord &image, uint32_t dwKeyIndex)
+{
+    const uint64_t nBytes = std::min<uint64_t>(GetImageWalkBytes(image), image.m_pixels.size());
+    for (uint64_t i = 0; i + 2 <= nBytes; i += 2) {
+        uint8_t *p = &image.m_pixels[i];
+        if (p[0] == dwKeyIndex)
+            p[1] = 0;
+        else if (p[1] == 0)
+            p[1] = 255;
+    }
+}
+
+void KeyImage(ImageRecord &image, uint32_t dwColorKey)
+{
+    image.m_dwFlags |= kImageKeyed;
+    if (!image.IsPaletteImage()) {
+        image.m_dwFlags |= kImageAlpha;
+        image.m_dwColorKey = dwColorKey;
+        KeyTrueColorPixels(image, dwColorKey);
+        return;
+    }
+    // Palettes are padded to 256 entries; the count says which are real.
+    PaletteRecord palette;
+    if (image.m_pPalette != nullptr)
+        palette.Set({image.m_pPalette, PaletteRecord::kMaxColors * 3}, image.m_wPaletteCount, "");
+    image.m_dwColorKey = palette.NearestIndex(dwColorKey);
+    if ((image.m_dwFlags & kImageAlpha) != 0)
+        KeyIndexAlphaPixels(image, image.m_dwColorKey);
+}
+
+}  // namespace
+
+uint32_t GameBase::LoadImageResource(std::string_view path, uint32_t bLoadNow, std::optional<std::string_view> name,
+                                     uint32_t dwColorKey, int nMode)
+{
+    uint32_t dwId = m_resources.RegisterFile(path, name, kImageKind, bLoadNow != 0, nMode);
+    if (dwId == 0 || dwColorKey == kMagentaKey)
+        return dwId;
+    if (ImageRecord *pImage = m_resources.GetImage(dwId))
+        KeyImage(*pImage, dwColorKey);
+    return dwId;
+}
+
+uint32_t GameBase::RegisterImage(std::string_view path, std::optional<std::string_view> name, uint32_t /*dwIgnored*/,
+                                 int nMode)
+{
+    std::string lookup = name ? std::string(*name) : GetFileBaseName(path);
+    if (uint32_t dwId = m_resources.FindImageIdByName(lookup))
+        return dwId;
+    return m_resources.RegisterFile(path, lookup, kImageKind, true, nMode);
+}
+
+ImageRef GameBase::GetFrameRef(uint32_t dwResourceId, uint32_t dwFrame)
+{
+    const ImageRecord *pImage = m_resources.GetImage(dwResourceId);
+    if (pImage == nullptr)
+        return {};
+    // A record that reports no frames has only its first.
+    uint32_t nFrames = std::max<uint32_t>(pImage->m_wFrameCount, 1);
+    int32_t nSourceY = static_cast<int32_t>(dwFrame % nFrames * pImage->m_wHeight);
+    return {dwResourceId, 0, nSourceY, pImage->m_wWidth, pImage->m_wHeight, pImage->m_pixels.data()};
+}
+
+ImageRef GameBase::GetFrameRefByName(std::string_view name, uint32_t dwFrame)
+{
+    return GetFrameRef(m_resources.FindImageIdByName(name), dwFrame);
+}
+
+const ImageRecord *GameBase::GetResourceRecord(uint32_t dwResourceId)
+{
+    return m_resources.GetImage(dwResourceId);
+}
+
+void GameBase::UnloadResources(std::span<const uint32_t> ids, size_t nFirst, size_t nEnd)
+{
+    nEnd = std::min(nEnd, ids.size());
+    for (size_t i = nFirst; i < nEnd; ++i) {
+        if (ids[i] != 0)
+            m_resources.RemoveResource(ids[i]);
+    }
+}
+
+void GameBase::SetResourceSubdir(std::string_view name)
+{
+    m_resources.SetResourceDirectory(GetExeDir() + std::string(name) + "/");
+}
+
+EngineArrayHeader *GameBase::NewResourceRef(uintptr_t value)
+{
+    auto *pHeader = static_cast<EngineArrayHeader *>(m_resources.NewMemRes(sizeof(EngineArrayHeader)));
+    if (pHeader != nullptr)
+        pHeader->value = value;
+    return pHeader;
+}
+
+uint32_t GameBase::SetBackground(const ImageRef &image)
+{
+    return m_pRenderer->SetBackground(image.dwResourceId, image.nSourceX, image.nSourceY, image.nWidth,
+                                      image.nHeight, kBackgroundPrerender);
+}
+
+void GameBase::RedrawBackground()
+{
+    m_pRenderer->RedrawBackground();
+}
+
+}  // namespace engine
