@@ -169,6 +169,12 @@ public:
     GameEntity *CreateImageEntity(int32_t nLayer, int32_t x, int32_t y, uint32_t dwResourceId, int32_t nSourceX,
                                   int32_t nSourceY, int32_t nWidth, int32_t nHeight, const std::string &name,
                                   uint32_t dwBackColor);
+    GameEntity *CreateImageEntityEx(int32_t nLayer, int32_t x, int32_t y, uint32_t dwResourceId, int32_t nSourceX,
+                                    int32_t nSourceY, int32_t nWidth, int32_t nHeight, uint32_t dwIgnored,
+                                    const std::string &name, uint32_t dwBackColor);
+    // The back colour of the control's image entity, refreshed; anything
+    // else is logged and left alone.
+    void BT_SetBackColor(GameControl *pControl, uint32_t dwColor);
 
     // ---- images (GBK paths and names) ----
     // Registers the file as an image. A colour key other than 0xFF00FF loads

@@ -1,12 +1,15 @@
 // The facade's image services: registration with a colour key, frame
 // references, and the resource directory.
+#include "engine/core/EntityFactory.h"
 #include "engine/core/GameBase.h"
+#include "engine/core/ImageEntity.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/resource/EngineFiles.h"
 #include "engine/resource/EngineText.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/resource/PaletteRecord.h"
 #include "engine/resource/ResourceManager.h"
+#include "platform/GbkText.h"
 
 #include <algorithm>
 
@@ -125,6 +128,30 @@ EngineArrayHeader *GameBase::NewResourceRef(uintptr_t value)
     if (pHeader != nullptr)
         pHeader->value = value;
     return pHeader;
+}
+
+GameEntity *GameBase::CreateImageEntityEx(int32_t nLayer, int32_t x, int32_t y, uint32_t dwResourceId,
+                                          int32_t nSourceX, int32_t nSourceY, int32_t nWidth, int32_t nHeight,
+                                          uint32_t dwIgnored, const std::string &name, uint32_t dwBackColor)
+{
+    return engine::CreateImageEntityEx(m_core, nLayer, x, y, dwResourceId, nSourceX, nSourceY, nWidth, nHeight,
+                                       dwIgnored, name, dwBackColor);
+}
+
+void GameBase::BT_SetBackColor(GameControl *pControl, uint32_t dwColor)
+{
+    if (pControl == nullptr) {
+        Log(platform::Gbk(u8"BT_SetBackColor::error，控件不存在"));
+        return;
+    }
+    GameEntity *pEntity = pControl->GetEntity();
+    // Only an image entity's record has a back colour.
+    if (pEntity == nullptr || pEntity->GetType() != kEntityImage) {
+        Log("BT_SetBackColor::error,Object is not a BIT_SINGLE");
+        return;
+    }
+    ImageEntity(*pEntity).SetBackColor(dwColor);
+    pEntity->Refresh();
 }
 
 uint32_t GameBase::SetBackground(const ImageRef &image)

@@ -1,3 +1,4 @@
+#include "engine/core/ImageEntity.h"
 #include "engine/core/ImageRef.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/resource/EngineFiles.h"
@@ -137,6 +138,23 @@ TEST_F(FacadeImageTest, BackgroundTakesTheFrameReferenceAndRefusesAnUnknownImage
     EXPECT_EQ(game.SetBackground(game.GetFrameRef(dwId, 0)), kRendererDone);
     EXPECT_EQ(game.SetBackground(game.GetFrameRef(dwId + 1, 0)), 0u);
     game.RedrawBackground();
+}
+
+TEST_F(FacadeImageTest, BackColourOnlyOnImageEntities)
+{
+    StartGame();
+    Game().OnDebugCommand("/logon");
+    GameEntity *pImage = Game().CreateImageEntityEx(2, 10, 10, 0, 0, 0, 4, 4, 9, "", kNoBackColor);
+    GameControl *pImageControl = Core().NewControlForEntity(pImage->GetId(), 0);
+    Game().BT_SetBackColor(pImageControl, 0x0000FF);
+    EXPECT_EQ(ImageEntity(*pImage).GetBackColor(), 0x0000FFu);
+
+    GameEntity &plain = MakeButton(50, 50);
+    Game().BT_SetBackColor(Core().GetControl(plain.GetControlId()), 0x0000FF);
+    Game().BT_SetBackColor(nullptr, 0x0000FF);
+    std::string log = ReadLog();
+    EXPECT_NE(log.find("BT_SetBackColor::error,Object is not a BIT_SINGLE"), std::string::npos);
+    EXPECT_NE(log.find(Gbk(u8"BT_SetBackColor::error，控件不存在")), std::string::npos);
 }
 
 }  // namespace
