@@ -8,6 +8,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MJ_BLIT_AVX2 1
+#endif
 
 namespace engine::blit {
 
@@ -108,6 +112,79 @@ void AlphaRowSimd(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount, uint32_t 
 
 #endif
 
+#ifdef MJ_BLIT_AVX2
+
+// The alpha rows again, eight pixels at a time, for machines that have
+// AVX2; the 256-bit unpacks and packs work within 128-bit halves, so every
+// pixel keeps its place and its bytes, exactly as in the SSE2 rows above.
+#define MJ_AVX2 __attribute__((target("avx2")))
+
+MJ_AVX2 inline __m256i AlphaZero8(__m256i v)
+{
+    return _mm256_cmpeq_epi32(_mm256_and_si256(v, _mm256_set1_epi32(static_cast<int>(0xFF000000u))),
+                              _mm256_setzero_si256());
+}
+
+MJ_AVX2 inline __m256i MixHalf8(__m256i c, __m256i d, __m256i k)
+{
+    const __m256i full = _mm256_set1_epi16(255);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(c, k), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, k))), 8);
+}
+
+MJ_AVX2 inline __m256i AlphaPixels8(__m256i s, __m256i d, __m256i k)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i colorMask = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i k2 = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+    const __m256i k4 = _mm256_or_si256(k2, _mm256_slli_epi32(k2, 8));
+    const __m256i lo = MixHalf8(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero),
+                                _mm256_unpacklo_epi8(k4, zero));
+    const __m256i hi = MixHalf8(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero),
+                                _mm256_unpackhi_epi8(k4, zero));
+    const __m256i blended = _mm256_or_si256(_mm256_and_si256(_mm256_packus_epi16(lo, hi), colorMask),
+                                            _mm256_and_si256(_mm256_max_epu8(d, k4), alphaMask));
+    const __m256i copied = _mm256_or_si256(_mm256_and_si256(s, colorMask), _mm256_and_si256(k4, alphaMask));
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(blended, copied, AlphaZero8(d)), d, AlphaZero8(s));
+}
+
+template <bool kFaded>
+MJ_AVX2 void AlphaRowAvx2(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount, uint32_t a)
+{
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i aWide = _mm256_set1_epi32(static_cast<int>(a));
+    int32_t i = 0;
+    for (; i + 8 <= nCount; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pSrc + static_cast<size_t>(i) * 4));
+        if (_mm256_movemask_epi8(AlphaZero8(s)) == -1)
+            continue;
+        __m256i *pOut = reinterpret_cast<__m256i *>(pDst + i);
+        const __m256i d = _mm256_loadu_si256(pOut);
+        if constexpr (!kFaded) {
+            const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask);
+            if (_mm256_movemask_epi8(opaque) == -1) {
+                const __m256i blended = _mm256_or_si256(_mm256_subs_epu8(s, _mm256_set1_epi8(1)), alphaMask);
+                _mm256_storeu_si256(pOut, _mm256_blendv_epi8(blended, s, AlphaZero8(d)));
+                continue;
+            }
+        }
+        __m256i k = _mm256_srli_epi32(s, 24);
+        if constexpr (kFaded)
+            k = _mm256_srli_epi32(_mm256_mullo_epi16(k, aWide), 8);
+        _mm256_storeu_si256(pOut, AlphaPixels8(s, d, k));
+    }
+    AlphaRowSimd<kFaded>(pDst + i, pSrc + static_cast<size_t>(i) * 4, nCount - i, a);
+}
+
+bool HasAvx2()
+{
+    static const bool s_bAvx2 = __builtin_cpu_supports("avx2") != 0;
+    return s_bAvx2;
+}
+
+#endif
+
 }  // namespace
 
 uint32_t *GatherBuffer(int32_t nCount)
@@ -150,6 +227,10 @@ void FadeRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount, uint32_t a)
 
 void AlphaRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount)
 {
+#ifdef MJ_BLIT_AVX2
+    if (HasAvx2())
+        return AlphaRowAvx2<false>(pDst, pSrc, nCount, 255);
+#endif
 #ifdef __SSE2__
     AlphaRowSimd<false>(pDst, pSrc, nCount, 255);
 #else
@@ -159,6 +240,10 @@ void AlphaRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount)
 
 void AlphaFadedRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount, uint32_t a)
 {
+#ifdef MJ_BLIT_AVX2
+    if (HasAvx2())
+        return AlphaRowAvx2<true>(pDst, pSrc, nCount, a);
+#endif
 #ifdef __SSE2__
     AlphaRowSimd<true>(pDst, pSrc, nCount, a);
 #else

@@ -463,6 +463,14 @@ RandomCase MakeRandomCase(std::mt19937 &rng)
         const int32_t n = pick(0, 9);
         c.image.m_pixels[i] = uint8_t(n < 3 ? 0 : n < 6 ? 255 : pick(0, 255));
     }
+    // Game art comes in runs of empty, opaque or soft pixels; runs of eight
+    // reach the row kernels' whole-group paths, which scattered alphas miss.
+    if (!c.image.IsPaletteImage() && pick(0, 2) == 0) {
+        for (size_t i = 3; i < c.image.m_pixels.size(); i += 4) {
+            const size_t nRun = (i / 4 + size_t(w)) / 8 % 3;
+            c.image.m_pixels[i] = uint8_t(nRun == 0 ? 0 : nRun == 1 ? 255 : pick(0, 255));
+        }
+    }
     if (c.image.IsPaletteImage())
         for (auto &byte : c.image.m_ownPalette)
             byte = uint8_t(pick(0, 255));
