@@ -177,6 +177,21 @@ MJ_AVX2 void AlphaRowAvx2(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount, u
     AlphaRowSimd<kFaded>(pDst + i, pSrc + static_cast<size_t>(i) * 4, nCount - i, a);
 }
 
+MJ_AVX2 int32_t CopyMaskedRowAvx2(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount)
+{
+    int32_t i = 0;
+    for (; i + 8 <= nCount; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pSrc + static_cast<size_t>(i) * 4));
+        const __m256i empty = AlphaZero8(s);
+        const int nEmpty = _mm256_movemask_epi8(empty);
+        if (nEmpty == -1)
+            continue;
+        __m256i *pOut = reinterpret_cast<__m256i *>(pDst + i);
+        _mm256_storeu_si256(pOut, nEmpty == 0 ? s : _mm256_blendv_epi8(s, _mm256_loadu_si256(pOut), empty));
+    }
+    return i;
+}
+
 bool HasAvx2()
 {
     static const bool s_bAvx2 = __builtin_cpu_supports("avx2") != 0;
@@ -198,6 +213,10 @@ uint32_t *GatherBuffer(int32_t nCount)
 void CopyMaskedRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount)
 {
     int32_t i = 0;
+#ifdef MJ_BLIT_AVX2
+    if (HasAvx2())
+        i = CopyMaskedRowAvx2(pDst, pSrc, nCount);
+#endif
 #ifdef __SSE2__
     for (; i + 4 <= nCount; i += 4) {
         const __m128i s = Load(pSrc + static_cast<size_t>(i) * 4);

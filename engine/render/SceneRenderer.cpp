@@ -1,6 +1,7 @@
 #include "engine/render/SceneRenderer.h"
 
 #include "engine/render/Blitter.h"
+#include "engine/render/RectBands.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/resource/ResourceManager.h"
 
@@ -330,13 +331,12 @@ void SceneRenderer::FillRect(const PixelPlane &plane, const Rect &box, uint32_t 
         std::fill_n(plane.GetRow(y) + r.nLeft, r.nRight - r.nLeft, dwPixel);
 }
 
-// Restores and copies are the same however often they run, so they go per
-// rectangle; an image background that blends is drawn once over the box
-// around all of them.
+// Restores and copies go over the dirty area once, in disjoint pieces; an
+// image background that blends is drawn once over the box around it.
 void SceneRenderer::DrawBackground()
 {
     if ((m_dwBackgroundFlags & kBackgroundPrerender) != 0) {
-        for (const Rect &d : m_dirty)
+        for (const Rect &d : m_disjoint)
             CopyRect(m_backBuffer, m_backgroundPlane, d);
         return;
     }
@@ -347,7 +347,7 @@ void SceneRenderer::DrawBackground()
         RenderBackground(m_backBuffer, box);
         return;
     }
-    for (const Rect &d : m_dirty)
+    for (const Rect &d : m_disjoint)
         RenderBackground(m_backBuffer, d);
 }
 
@@ -395,6 +395,7 @@ void SceneRenderer::CollectDirty()
     m_dirty.clear();
     if (m_bFullScreen != 0) {
         m_dirty.push_back(ScreenRect());
+        m_disjoint = m_dirty;
         return;
     }
     for (auto &pLayer : m_layers)
@@ -403,6 +404,7 @@ void SceneRenderer::CollectDirty()
     for (Rect &d : m_dirty)
         d = IntersectRect(d, screen);
     std::erase_if(m_dirty, [](const Rect &d) { return d.IsEmpty(); });
+    m_disjoint = SplitIntoDisjointRects(m_dirty);
 }
 
 int32_t SceneRenderer::DrawFrame(uint32_t dwEngineTime)
@@ -441,7 +443,7 @@ void SceneRenderer::PresentTo(const PixelPlane &target) const
     if (target.IsEmpty() || m_backBuffer.IsEmpty())
         return;
     const Rect both{0, 0, std::min(target.nWidth, m_backBuffer.nWidth), std::min(target.nHeight, m_backBuffer.nHeight)};
-    for (const Rect &d : m_dirty) {
+    for (const Rect &d : m_disjoint) {
         const Rect r = IntersectRect(d, both);
         for (int32_t y = r.nTop; y < r.nBottom; ++y)
             CopyOpaqueRow(target.GetRow(y) + r.nLeft, m_backBuffer.GetRow(y) + r.nLeft, r.nRight - r.nLeft);

@@ -165,6 +165,7 @@ private:
     ViewBlock m_view;
     std::array<std::unique_ptr<RenderLayer>, kLayerCount> m_layers;
     std::vector<Rect> m_dirty;
+    std::vector<Rect> m_disjoint;  // the union of m_dirty without overlaps, for restores and copies
     uint32_t m_dwEngineTime = 0;
 };
 
