@@ -105,6 +105,17 @@ TEST_F(FacadeImageTest, FrameReferencesAndRegistrationByName)
         EXPECT_EQ(ref.pPixels, Game().GetResourceRecord(dwId)->m_pixels.data());
     }
 
+    // A record that reports no frames (a broken header) has its first only.
+    auto pEmpty = std::make_unique<ImageRecord>();
+    pEmpty->m_wWidth = 3;
+    pEmpty->m_wHeight = 2;
+    pEmpty->m_pixels.assign(3 * 2 * 4, 0);
+    ResourceRecord record;
+    record.m_dwFlags = kRecordLoadedAtRegistration;
+    record.m_pImage = std::move(pEmpty);
+    uint32_t dwNoFrames = m_resources.AddRecordWithHashes(4242, 54242, 94242, std::move(record));
+    EXPECT_EQ(Game().GetFrameRef(dwNoFrames, 7).nSourceY, 0);
+
     ImageRef unknown = Game().GetFrameRef(12345, 3);
     EXPECT_EQ(unknown.dwResourceId, 0u);
     EXPECT_EQ(unknown.nWidth, 0);
