@@ -324,6 +324,13 @@ PaletteRecord *ResourceManager::GetPalette(std::string_view name)
     return it == m_palettes.end() ? nullptr : &it->second;
 }
 
+TextRenderer &ResourceManager::GetTextRenderer()
+{
+    if (!m_pTextRenderer)
+        m_pTextRenderer = std::make_unique<TextRenderer>();
+    return *m_pTextRenderer;
+}
+
 void ResourceManager::FatalLoadError(std::string_view gbkText)
 {
     std::string text(gbkText);

@@ -8,6 +8,7 @@
 // A resource that cannot be loaded is fatal: the user is told to download the
 // game again and the process ends with exit code 0. Used on the UI thread;
 // only the lookup by key takes a lock.
+#include "engine/render/TextRenderer.h"
 #include "engine/resource/EngineFiles.h"
 #include "engine/resource/PaletteRecord.h"
 #include "engine/resource/ResourceRecord.h"
@@ -100,6 +101,10 @@ public:
     // The registry holds no named cursors.
     void *GetCursor(std::string_view) { return nullptr; }
 
+    // The one shared text renderer, made at the first call; it outlives
+    // Release and goes with the registry.
+    TextRenderer &GetTextRenderer();
+
     void SetScriptHost(IScriptLoader *pHost) { m_pScriptHost = pHost; }
     IScriptLoader *GetScriptHost() const { return m_pScriptHost; }
 
@@ -161,6 +166,7 @@ private:
     std::vector<uint32_t> m_handedOutIds;  // its size is the capacity
     size_t m_nIdCount = 0;
     std::string m_strResourceDir;
+    std::unique_ptr<TextRenderer> m_pTextRenderer;
     IScriptLoader *m_pScriptHost = nullptr;
     int m_nUsers = 0;
     std::recursive_mutex m_lookupLock;

@@ -204,6 +204,20 @@ TEST(PpsDecode, HeaderFlagsKeysPalettesDelaysAndHotspot)
     named.dwFlags |= kImageKeyed;
     EXPECT_EQ(Decode(ppswriter::WritePps(named)).image.m_dwColorKey, 0u);
 
+    // Codecs outside 1 to 6 decode nothing either, and still step over their
+    // planes to the next frame and the hotspot.
+    named.frames[1].alphaPlane = Bytes({9, 9, 9});
+    for (uint8_t nCodec : {0, 7, 255}) {
+        SCOPED_TRACE(static_cast<int>(nCodec));
+        named.nCodec = nCodec;
+        Decoded unknown = Decode(ppswriter::WritePps(named));
+        ASSERT_EQ(unknown.eStatus, PpsStatus::Ok);
+        EXPECT_EQ(unknown.image.m_pixels, std::vector<uint8_t>(8, 0));
+        EXPECT_EQ(unknown.image.m_frameDelays, (std::vector<uint32_t> {120, 80}));
+        EXPECT_EQ(unknown.image.m_wHotspotX, 32);
+        EXPECT_EQ(unknown.image.m_wHotspotY, 16);
+    }
+
     PpsImage own;
     own.nCodec = 1;
     own.dwFlags = kImageOwnPalette;

@@ -209,6 +209,8 @@ TEST_F(ResourceManagerTest, ReleaseEmptiesOnlyForTheLastUser)
     RegisterQuad(m_registry, "keep.quad", "keep", 4);
     g_nReleased = 0;
     m_registry.NewMemRes(10, CountingRelease);
+    TextRenderer &text = m_registry.GetTextRenderer();
+    text.SetColor(0x123456);
     m_registry.AddRef();
     m_registry.AddRef();
     m_registry.Release();
@@ -221,6 +223,9 @@ TEST_F(ResourceManagerTest, ReleaseEmptiesOnlyForTheLastUser)
     EXPECT_EQ(m_registry.GetMemResBytes(), 0u);
     EXPECT_EQ(g_nReleased, 1);
     EXPECT_EQ(m_registry.GetResource(dwId), nullptr);
+    // The shared text renderer is not a resource: it stays, style and all.
+    EXPECT_EQ(&m_registry.GetTextRenderer(), &text);
+    EXPECT_EQ(text.GetStyle().dwColor, 0x123456u);
 }
 
 TEST_F(ResourceManagerTest, TrackedBlocksFreeOnceAndForeignPointersStayAlone)

@@ -5,6 +5,7 @@
 #include "platform/SystemSound.h"
 #include "platform/WaveWriter.h"
 
+#include "platform/tests/SoundClips.h"
 #include "platform/tests/SoundTestSupport.h"
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -74,6 +76,35 @@ TEST(SoundMusicDeviceTest, FinishedTrackAnswersStoppedAndPlaysAgainAfterRewind)
 
     music.Close(strPath);
     EXPECT_EQ(music.QueryMode(strPath), "");
+}
+
+// The game's music is "default.mp3"; OGG is the other compressed form the
+// mixer takes. Both must open, end and play again as a WAVE track does.
+TEST(SoundMusicDeviceTest, CompressedTracksPlayToTheirEndAndAgain)
+{
+    struct Row {
+        const char* pszName;
+        const std::vector<uint8_t>* pBytes;
+    };
+    const Row rows[] = { { "default.mp3", &soundtest::kToneMp3 }, { "tone.ogg", &soundtest::kToneOgg } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        soundtest::ScratchDir dir;
+        const std::string strPath = (dir.GetPath() / row.pszName).string();
+        std::ofstream(strPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(row.pBytes->data()), static_cast<std::streamsize>(row.pBytes->size()));
+        platform::MusicDevice music;
+        music.Open(strPath);
+        ASSERT_EQ(music.QueryMode(strPath), "stopped");
+        for (int nRound = 0; nRound < 2; ++nRound) {
+            SCOPED_TRACE(nRound);
+            music.Play(strPath);
+            EXPECT_EQ(music.QueryMode(strPath), "playing");
+            ASSERT_TRUE(WaitUntil([&] { return music.QueryMode(strPath) == "stopped"; }));
+            music.Rewind(strPath);
+        }
+        music.Close(strPath);
+    }
 }
 
 TEST(SoundMusicDeviceTest, AnswersOnlyForTheOpenPathAndNeverStoppedForAFailedOpen)
