@@ -9,6 +9,7 @@
 // plus debug drawings) and the stretch surface (device size, used when the
 // logical size differs). Texts are GBK. UI thread only.
 #include "engine/core/CoreObject.h"
+#include "engine/core/EntityFactory.h"
 #include "engine/core/EngineMessageHandler.h"
 #include "engine/core/FrameSurface.h"
 #include "engine/core/GameCore.h"
@@ -164,6 +165,12 @@ public:
     GameEntity *CreateImageEntity(int32_t nLayer, int32_t x, int32_t y, uint32_t dwResourceId, int32_t nSourceX,
                                   int32_t nSourceY, int32_t nWidth, int32_t nHeight, const std::string &name,
                                   uint32_t dwBackColor);
+    GameEntity *CreateAnimationEntity(int32_t nLayer, int32_t x, int32_t y, const EntitySize *pSize,
+                                      const std::string &name);
+    // The ignored word is accepted as the callers pass it.
+    GameEntity *CreateParticleEntity(int32_t nLayer, int32_t x, int32_t y, uint32_t dwResourceId, int32_t nSourceX,
+                                     int32_t nSourceY, int32_t nWidth, int32_t nHeight, uint32_t dwIgnored,
+                                     ParticleFactory pfnFactory, ParticleUpdate pfnUpdate, const std::string &name);
 
     // ---- animation requests ----
     // Builders answer the new request id, or 0 (adding nothing) for a null
@@ -199,6 +206,10 @@ public:
     // for count ms, 3 show frame count. Any other mode adds nothing.
     uint32_t PlayFrames(GameEntity *pEntity, uint32_t dwMode, int32_t nCount, uint32_t dwStartFrame,
                         uint32_t dwChainKey, const EngineMessage &message);
+    // Switches emission on, then steps the emitter every frame until all
+    // its particles were emitted and died.
+    uint32_t StartParticles(GameEntity *pEntity, uint32_t dwChainKey, uint32_t dwMessageCommand,
+                            uintptr_t messageParam, uint32_t bDelete);
     uint32_t AddApply(uint32_t dwEntityId, const ApplyParams &params, ApplyCallback pfnCallback, uint32_t dwChainKey,
                       uint32_t dwFlags, uint32_t dwStartPaused, uint32_t dwPriority);
     uint32_t AddApplyAfter(uint32_t dwEntityId, const ApplyParams *pParams, ApplyCallback pfnCallback,

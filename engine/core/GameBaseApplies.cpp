@@ -2,6 +2,7 @@
 #include "engine/core/ApplyCallbacks.h"
 #include "engine/core/GameBase.h"
 #include "engine/core/ImageEntity.h"
+#include "engine/core/ParticleEntity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +172,16 @@ uint32_t GameBase::PlayFrames(GameEntity *pEntity, uint32_t dwMode, int32_t nCou
         p.dwDuration = static_cast<uint32_t>(std::clamp<int64_t>(nLimit, 0, std::numeric_limits<uint32_t>::max()));
     }
     return AddBuiltRequest(m_core, pEntity, p, ImageFramesCallback, dwChainKey, 0);
+}
+
+uint32_t GameBase::StartParticles(GameEntity *pEntity, uint32_t dwChainKey, uint32_t dwMessageCommand,
+                                  uintptr_t messageParam, uint32_t bDelete)
+{
+    if (!IsUsable(pEntity) || ParticleEntity(*pEntity).GetEmitter() == nullptr)
+        return 0;
+    ParticleEntity(*pEntity).SetEmitting(1);
+    ApplyParams p = InitApplyParams(StepOrInterval(m_core, 0), dwMessageCommand, messageParam, 0);
+    return AddBuiltRequest(m_core, pEntity, p, ParticleCallback, dwChainKey, DeleteFlag(bDelete));
 }
 
 uint32_t GameBase::AddApply(uint32_t dwEntityId, const ApplyParams &params, ApplyCallback pfnCallback,

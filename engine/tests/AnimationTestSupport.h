@@ -8,6 +8,7 @@
 #include "engine/tests/FacadeTestSupport.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <vector>
 
