@@ -164,6 +164,10 @@ public:
     GameEntity *CreateImageEntity(int32_t nLayer, int32_t x, int32_t y, uint32_t dwResourceId, int32_t nSourceX,
                                   int32_t nSourceY, int32_t nWidth, int32_t nHeight, const std::string &name,
                                   uint32_t dwBackColor);
+    GameEntity *CreatePlaneEntity(int32_t nLayer, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
+                                  uint32_t dwColorKey, const std::string &name);
+    GameEntity *CreatePlaneEntityUnnamed(int32_t nLayer, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
+                                         uint32_t dwColorKey);
 
     // ---- settings, switches, log ----
     Settings &GetSettings() { return m_settings; }
