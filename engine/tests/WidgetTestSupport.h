@@ -54,6 +54,12 @@ protected:
         return *pButton;
     }
 
+    // One frame-timer tick 30 ms after the last: messages, requests, drawing.
+    void Frame()
+    {
+        m_clock.Advance(30);
+        Host().OnTimer(kFrameTimerId);
+    }
     void Move(int32_t x, int32_t y) { Game().OnMouseMove(0, x, y); }
     void Press() { Game().OnLButtonDown(0, 0, 0); }
     void Release() { Game().OnLButtonUp(0, 0, 0); }
