@@ -7,6 +7,7 @@
 // start at 1 and are never reused within a layer. The renderer keeps the
 // geometry and type-record pointers until RemoveEntity. UI thread only.
 #include "engine/core/EngineGeometry.h"
+#include "engine/render/Rect.h"
 
 #include <cstdint>
 
@@ -45,6 +46,12 @@ public:
     virtual uint32_t GetFocus() = 0;
     // A screen point in a layer's world coordinates.
     virtual EnginePoint ScreenToWorld(int32_t nLayer, int32_t x, int32_t y) = 0;
+    // An entry that draws beyond its own box (a particle emitter) asks for
+    // an area of its layer's world: cut to the view, invalidated on the
+    // screen and the entry drawn again; nothing when it is out of view.
+    virtual void RedrawLayerArea(int32_t /*nLayer*/, uint32_t /*dwHandle*/, const Rect & /*area*/) {}
+    // The engine time handed to the last painted frame; 0 before the first.
+    virtual uint32_t GetPaintTime() const { return 0; }
 };
 
 }  // namespace engine

@@ -148,6 +148,15 @@ void SceneRenderer::MarkForRedraw(int32_t nLayer, uint32_t dwHandle)
         pLayer->MarkForRedraw(dwHandle);
 }
 
+void SceneRenderer::RedrawLayerArea(int32_t nLayer, uint32_t dwHandle, const Rect &area)
+{
+    Rect rect = area;
+    if (!ClipToView(nLayer, rect))
+        return;
+    InvalidateRect(rect.nLeft, rect.nTop, rect.nRight, rect.nBottom);
+    MarkForRedraw(nLayer, dwHandle);
+}
+
 // ---- set-up and view ----
 
 void SceneRenderer::Init(int32_t nWidth, int32_t nHeight)

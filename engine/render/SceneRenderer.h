@@ -73,6 +73,8 @@ public:
     void ReleaseFocus(uint32_t dwHandle) override;
     uint32_t GetFocus() override;
     EnginePoint ScreenToWorld(int32_t nLayer, int32_t x, int32_t y) override;
+    void RedrawLayerArea(int32_t nLayer, uint32_t dwHandle, const Rect &area) override;
+    uint32_t GetPaintTime() const override { return m_dwEngineTime; }
 
     // Set-up: the world starts as large as the screen.
     void Init(int32_t nWidth, int32_t nHeight) override;
@@ -150,6 +152,9 @@ private:
     void DrawPlaneEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord, const Rect &box);
     void DrawReferenceEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord, const Rect &box,
                             int nDepth);
+    void DrawAnimationEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord, const Rect &box);
+    void DrawPointsEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord, const Rect &box);
+    void DrawParticlesEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord);
 
     ResourceManager &m_resources;
     uint32_t m_bScreenChanged = 0;

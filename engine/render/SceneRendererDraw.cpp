@@ -3,11 +3,17 @@
 // nothing.
 #include "engine/render/SceneRenderer.h"
 
+#include "engine/core/AnimationEntity.h"
 #include "engine/core/EntityTypeRecord.h"
 #include "engine/core/PlaneEntity.h"
+#include "engine/core/ParticleEntity.h"
+#include "engine/core/PointListEntity.h"
 #include "engine/render/Blitter.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/resource/ResourceManager.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -25,6 +31,15 @@ void SceneRenderer::DrawEntry(const RenderEntry &entry, const EntityTypeRecord *
         break;
     case kEntityReference:
         DrawReferenceEntry(entry, *pTypeRecord, box, nDepth);
+        break;
+    case kEntityFrames:
+        DrawAnimationEntry(entry, *pTypeRecord, box);
+        break;
+    case kEntityPointList:
+        DrawPointsEntry(entry, *pTypeRecord, box);
+        break;
+    case kEntityParticles:
+        DrawParticlesEntry(entry, *pTypeRecord);
         break;
     default:
         break;
@@ -71,6 +86,110 @@ void SceneRenderer::DrawReferenceEntry(const RenderEntry &entry, const EntityTyp
     if (pSource == nullptr)
         return;
     DrawEntry(entry, pSource->pTypeRecord, box, nDepth + 1);
+}
+
+// With flag 2 the player first advances to the paint time; the frame it
+// shows stays drawn after the animation ended.
+void SceneRenderer::DrawAnimationEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord,
+                                       const Rect &box)
+{
+    const auto *pRecord = dynamic_cast<const AnimationTypeRecord *>(&typeRecord);
+    if (pRecord == nullptr)
+        return;
+    FramePlayer &player = pRecord->player;
+    if ((player.dwFlags & kPlayerAdvanceOnDraw) != 0)
+        player.Advance(m_dwEngineTime);
+    if (player.dwImageId == 0 || box.IsEmpty())
+        return;
+    const ImageRecord *pImage = m_resources.GetImage(player.dwImageId);
+    if (pImage == nullptr)
+        return;
+    BlitImageClipped(m_backBuffer, box, *entry.pGeometry, *pImage, player.nSourceX, player.nSourceY,
+                     player.nFrameWidth, player.nFrameHeight, entry.dOpacity, kNoMatte);
+}
+
+namespace {
+
+uint8_t BlendChannel(uint32_t nPoint, uint32_t nDest, uint32_t k)
+{
+    return static_cast<uint8_t>((nPoint * k + nDest * (255 - k)) >> 8);
+}
+
+void PlotPoint(uint32_t &dwPixel, const PointRecord &point, uint32_t nEntryAlpha)
+{
+    const uint32_t b = dwPixel & 0xFF, g = (dwPixel >> 8) & 0xFF, r = (dwPixel >> 16) & 0xFF;
+    uint32_t k = point.alpha;
+    if (nEntryAlpha == 255 && point.alpha > 254) {
+        dwPixel = 0xFF000000u | (uint32_t {point.red} << 16) | (uint32_t {point.green} << 8) | point.blue;
+        return;
+    }
+    if (nEntryAlpha < 255)
+        k = (nEntryAlpha * point.alpha) >> 8;
+    dwPixel = 0xFF000000u | (uint32_t {BlendChannel(point.red, r, k)} << 16) |
+              (uint32_t {BlendChannel(point.green, g, k)} << 8) | BlendChannel(point.blue, b, k);
+}
+
+}  // namespace
+
+// Points are world positions under the view; each is one back-buffer pixel.
+void SceneRenderer::DrawPointsEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord, const Rect &box)
+{
+    const auto *pRecord = dynamic_cast<const PointListTypeRecord *>(&typeRecord);
+    if (pRecord == nullptr || m_backBuffer.IsEmpty())
+        return;
+    const int32_t nViewLeft = m_view.nCenterX - m_view.nHalfWidth;
+    const int32_t nViewTop = m_view.nCenterY - m_view.nHalfHeight;
+    Rect view = ClampedRect(nViewLeft, nViewTop, int64_t {nViewLeft} + m_backBuffer.nWidth,
+                            int64_t {nViewTop} + m_backBuffer.nHeight);
+    const EntityGeometry &g = *entry.pGeometry;
+    if ((g.dwFlags & kGeometryClip) != 0)
+        view = IntersectRect(view, Rect {g.rcClip[0], g.rcClip[1], g.rcClip[2], g.rcClip[3]});
+    Rect area = IntersectRect(view, ClampedRect(int64_t {box.nLeft} + nViewLeft, int64_t {box.nTop} + nViewTop,
+                                                int64_t {box.nRight} + nViewLeft, int64_t {box.nBottom} + nViewTop));
+    if (area.IsEmpty())
+        return;
+    const auto nEntryAlpha = static_cast<uint32_t>(std::clamp(entry.dOpacity, 0.0, 1.0) * 255.0);
+    for (const PointRecord *p = pRecord->pFirst; p != nullptr; p = p->pNext) {
+        if (PtInRect(area, p->x, p->y))
+            PlotPoint(m_backBuffer.GetRow(p->y - nViewTop)[p->x - nViewLeft], *p, nEntryAlpha);
+    }
+}
+
+// Every particle is the emitter's whole image centred on its position in
+// the emitter's layer, drawn over the back buffer (only the dirty
+// rectangles reach the screen).
+void SceneRenderer::DrawParticlesEntry(const RenderEntry &, const EntityTypeRecord &typeRecord)
+{
+    const auto *pRecord = dynamic_cast<const ParticleTypeRecord *>(&typeRecord);
+    if (pRecord == nullptr || m_backBuffer.IsEmpty())
+        return;
+    const EmitterRecord &emitter = pRecord->emitter;
+    if (emitter.pixels.empty())
+        return;
+    BlitSource source;
+    source.pixels = std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(emitter.pixels.data()),
+                                             emitter.pixels.size() * 4);
+    source.nRowLength = emitter.nImageWidth;
+    source.nWidth = emitter.nImageWidth;
+    source.nHeight = emitter.nImageHeight;
+    const Rect clip {0, 0, m_backBuffer.nWidth, m_backBuffer.nHeight};
+    const bool bAlpha = (emitter.dwImageFlags & kImageAlpha) != 0;
+    for (const ParticleRecord *p = emitter.pFirst; p != nullptr; p = p->pNext) {
+        const int64_t x = int64_t {p->nBaseX} + p->nDisplacementX - (emitter.nImageWidth + 1) / 2;
+        const int64_t y = int64_t {p->nBaseY} + p->nDisplacementY - (emitter.nImageHeight + 1) / 2;
+        const Rect at = ClampedRect(x, y, x, y);
+        const EnginePoint corner = WorldToScreen(emitter.nLayer, at.nLeft, at.nTop);
+        // The angle turns the image only from a whole degree on.
+        const bool bTurned = std::fabs(p->dAngle) >= 1.0;
+        if (bAlpha && bTurned)
+            BlitAlphaRotated(m_backBuffer, corner.x, corner.y, clip, source, p->dAngle, p->dOpacity, kNoMatte);
+        else if (bAlpha)
+            BlitAlpha(m_backBuffer, corner.x, corner.y, clip, source, p->dOpacity, kNoMatte);
+        else if (bTurned)
+            BlitMaskedRotated(m_backBuffer, corner.x, corner.y, clip, source, p->dAngle, p->dOpacity, kNoMatte);
+        else
+            BlitMasked(m_backBuffer, corner.x, corner.y, clip, source, p->dOpacity, kNoMatte);
+    }
 }
 
 }  // namespace engine
