@@ -358,12 +358,20 @@ void BUTTONFRAME::Fade(double dStep, double dTarget)
     StartFade(dStep, dTarget, 0);
 }
 
+// The facade's cancel is queued: it takes effect at the next tick, before
+// the fade started now, which replaces the one cancelled.
 void BUTTONFRAME::CancelFades()
 {
+    if (m_pGame != nullptr)
+        m_pGame->CancelEntityApplies(m_dwFrameEntity, 3, kCancelFreeMessage);
 }
 
-void BUTTONFRAME::StartFade(double, double, uint32_t)
+void BUTTONFRAME::StartFade(double dStep, double dTarget, uint32_t dwCommand)
 {
+    if (m_pGame == nullptr)
+        return;
+    uint32_t dwTarget = dwCommand != 0 ? GetControlId() : 0;
+    m_pGame->FadeEntityTo(GetFrameEntity(), dStep, dTarget, 0, 0, dwCommand, 0, 0, dwTarget);
 }
 
 void BUTTONFRAME::SyncButtons(uint32_t bShow)

@@ -249,8 +249,23 @@ void GameBase::CreatePopupButtons(const PopupRecord &record, GameEntity &plane, 
     }
 }
 
-void GameBase::FadePopup(GameEntity &, const PopupRecord &)
+// A plain popup fades in, then out by a step that fits its duration, and is
+// deleted. One with buttons fades in and stays until a button closes it.
+void GameBase::FadePopup(GameEntity &plane, const PopupRecord &record)
 {
+    int32_t nStep = static_cast<int32_t>(m_core.GetFrameInterval());
+    if ((record.dwFlags & kPopupOkButton) != 0) {
+        FadeEntityTo(&plane, 0.1, 1.0, 0, nStep, 0, 0, 0, 0);
+        return;
+    }
+    double dFadeOut = -0.01;
+    if (record.dwDuration < 1000)
+        dFadeOut = -0.1;
+    else if (record.dwDuration <= 10000)
+        dFadeOut = -100.0 / record.dwDuration;
+    uint32_t dwKey = NewEventId();
+    FadeEntityTo(&plane, 0.1, 1.0, dwKey, nStep, 0, 0, 0, 0);
+    FadeEntityTo(&plane, dFadeOut, 0.0, dwKey, nStep, 0, 0, 1, 0);
 }
 
 void GameBase::ShowSystemStats()

@@ -207,5 +207,56 @@ TEST_F(ButtonFrameTest, TheResetCommandClearsMattesEnablesAndPostsLeave)
     EXPECT_TRUE(Drain().empty());
 }
 
+// Style 3 as the game uses it: entering fades the bar in and then enables
+// its buttons; leaving disables them at once and fades the bar out.
+TEST_F(ButtonFrameTest, HoverFadesTheBarInWithItsButtonsEnabledAndOutWithThemDisabled)
+{
+    BUTTONFRAME &frame = MakeFrame(2);  // 102 wide: x 449..551, buttons at 479 and 519
+    frame.SetStyle(kFrameHoverFade | kFrameSyncOn14);
+    frame.SetEvent(kEventEnter, kEventEnter, frame.GetControlId());
+    frame.SetEvent(kEventLeave, kEventLeave, frame.GetControlId());
+    frame.Show();
+    frame.SetAlpha(0.0);
+    std::vector<ADVANCEDBUTTON *> buttons;
+    for (int32_t i = 0; i < 2; ++i) {
+        buttons.push_back(&MakePushButton(600 + i, 0, 0, 30, 20));
+        buttons.back()->SetMatteColor(0x102030);
+        frame.OnButton(i, buttons.back()->GetControl());
+        buttons.back()->GetControl()->Enable(0);
+    }
+    GameEntity &bar = *frame.GetFrameEntity();
+    auto enabled = [&] {
+        return std::vector<uint32_t> {buttons[0]->GetControl()->IsEnabled(), buttons[1]->GetControl()->IsEnabled()};
+    };
+
+    Move(453, 300);
+    EXPECT_EQ(frame.IsHovered(), 1u);
+    std::vector<double> rising;
+    for (int i = 0; i < 12; ++i) {
+        Frame();
+        rising.push_back(bar.GetAlpha());
+    }
+    EXPECT_NEAR(rising[0], 0.1, 1e-9);
+    EXPECT_NEAR(rising[4], 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(rising.back(), 1.0);
+    EXPECT_EQ(enabled(), (std::vector<uint32_t> {1, 1}));
+
+    // A button under the pointer takes the hover: the bar's leave is ignored.
+    Move(479, 300);
+    Frame();
+    EXPECT_EQ(frame.IsHovered(), 1u);
+    EXPECT_DOUBLE_EQ(bar.GetAlpha(), 1.0);
+
+    Move(453, 300);
+    Move(453, 400);
+    EXPECT_EQ(frame.IsHovered(), 0u);
+    EXPECT_EQ(enabled(), (std::vector<uint32_t> {0, 0}));
+    EXPECT_EQ(PlaneEntity(*buttons[0]->GetPlane()).GetMatteColor(), kNoBackColor);
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    EXPECT_DOUBLE_EQ(bar.GetAlpha(), 0.0);
+    EXPECT_EQ(enabled(), (std::vector<uint32_t> {0, 0}));
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine::testing {
@@ -138,6 +139,44 @@ TEST_F(PopupTest, TheFpsOverlayWritesTheFrameCostInRed)
     EXPECT_EQ(pPlane->GetRow(5)[29] & 0xFFFFFF, 0xFE0000u);
     EXPECT_EQ(pPlane->GetRow(5)[31] & 0xFFFFFF, 0u);
     EXPECT_EQ(pPlane->GetRow(13)[2] & 0xFFFFFF, 0u);
+}
+
+TEST_F(PopupTest, APlainPopupFadesInThenOutAndIsDeleted)
+{
+    uint32_t dwId = Game().PopupText("Hi", 0, 1000, 100, 100, 100, 80, 0, 0, 0);
+    GameEntity *pPlane = Core().GetEntity(dwId);
+    ASSERT_NE(pPlane, nullptr);
+    EXPECT_DOUBLE_EQ(pPlane->GetAlpha(), 0.1);
+    double dHighest = 0.0;
+    int nFrames = 0;
+    for (; nFrames < 40 && Core().GetEntity(dwId) != nullptr; ++nFrames) {
+        dHighest = std::max(dHighest, Core().GetEntity(dwId)->GetAlpha());
+        Frame();
+    }
+    EXPECT_DOUBLE_EQ(dHighest, 1.0);
+    EXPECT_EQ(Core().GetEntity(dwId), nullptr);
+    // Nine steps up from 0.1, ten down, and the deletion.
+    EXPECT_GE(nFrames, 19);
+    EXPECT_LE(nFrames, 23);
+}
+
+TEST_F(PopupTest, TheStatisticsPopupReachesFullOpacityAndWaitsForItsButton)
+{
+    Game().OnDebugCommand("/showsystem");
+    ASSERT_EQ(FindPopups().size(), 1u);
+    GameEntity *pPlane = FindPopups()[0];
+    uint32_t dwId = pPlane->GetId();
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    ASSERT_EQ(Core().GetEntity(dwId), pPlane);
+    EXPECT_DOUBLE_EQ(pPlane->GetAlpha(), 1.0);
+    GameEntity *pOk = pPlane->GetChild(0);
+    ASSERT_NE(pOk, nullptr);
+    Move(pOk->GetX(), pOk->GetY());
+    Press();
+    Release();
+    Frame();
+    EXPECT_EQ(Core().GetEntity(dwId), nullptr);
 }
 
 }  // namespace
