@@ -169,8 +169,13 @@ uint32_t GameBase::PopupText(std::string_view gbkText, uint32_t dwFlags, uint32_
     if (y == kPopupCentred)
         y = m_settings.nLogicalHeight / 2;
     GameEntity *pPlane = CreatePlaneEntityUnnamed(kFocusLayer, x, y, nWidth, nHeight, kColorKeyMagenta);
-    if (pPlane == nullptr || !PlaneEntity(*pPlane).HasCanvas())
+    if (pPlane == nullptr)
         return 0;
+    // A size no canvas can have would leave an empty entity behind.
+    if (!PlaneEntity(*pPlane).HasCanvas()) {
+        m_core.DeleteEntity(pPlane->GetId());
+        return 0;
+    }
     record.dwEntityId = pPlane->GetId();
     CreatePopup(record);
     pPlane = m_core.GetEntity(record.dwEntityId);

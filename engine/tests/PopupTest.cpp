@@ -179,5 +179,17 @@ TEST_F(PopupTest, TheStatisticsPopupReachesFullOpacityAndWaitsForItsButton)
     EXPECT_EQ(Core().GetEntity(dwId), nullptr);
 }
 
+TEST_F(PopupTest, ImpossibleSizesAndEmptyTextLeaveNothingBroken)
+{
+    size_t nEntities = Core().GetEntityCount();
+    EXPECT_EQ(Game().PopupText("Hi", 0, 1000, 100, 100, 0, 80, 0, 0, 0), 0u);
+    EXPECT_EQ(Game().PopupText("Hi", 0, 1000, 100, 100, 100, -5, 0, 0, 0), 0u);
+    EXPECT_EQ(Core().GetEntityCount(), nEntities);
+
+    uint32_t dwId = Game().PopupText("", kPopupOkButton, 1000, 100, 100, 100, 80, 0, 0, 0);
+    ASSERT_NE(Core().GetEntity(dwId), nullptr);
+    EXPECT_TRUE(PlaneEntity(*Core().GetEntity(dwId)).HasCanvas());
+}
+
 }  // namespace
 }  // namespace engine::testing
