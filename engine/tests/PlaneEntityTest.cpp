@@ -230,5 +230,24 @@ TEST_F(PlaneEntityTest, TheRendererDrawsTheCanvasWithItsAlphaAtTheEntitySize)
     EXPECT_EQ(m_target.At(12, 12), kSentinel);    // outside the plane nothing was painted
 }
 
+TEST_F(PlaneEntityTest, PixelExactHitsFollowTheCanvasAlpha)
+{
+    GameEntity &entity = MakePlane(4, 4, 10, 10);  // columns and rows 8..11
+    PlaneEntity plane(entity);
+    plane.SetPixel(1, 1, 0x0000FF);
+    entity.SetGeometryFlags(kGeometryPixelHit);
+    entity.SetInteractive(1);
+    entity.Show();
+    entity.Refresh();
+    EXPECT_EQ(m_pRenderer->HitTest(9, 9), entity.GetId());
+    EXPECT_EQ(m_pRenderer->HitTest(10, 10), 0u);  // transparent
+    // Shown larger than its canvas, the part past the pixels never hits.
+    plane.SetBackground(0x00FF00);
+    entity.SetSize(8, 8);  // columns and rows 6..13 over a 4 x 4 canvas
+    entity.Refresh();
+    EXPECT_EQ(m_pRenderer->HitTest(7, 7), entity.GetId());
+    EXPECT_EQ(m_pRenderer->HitTest(11, 11), 0u);
+}
+
 }  // namespace
 }  // namespace engine::testing
