@@ -30,6 +30,7 @@ class GameHostDriver;
 class InputDispatcher;
 class PopupButton;
 class ResourceManager;
+class TextRenderer;
 struct ButtonFrameLook;
 
 // A timed popup: the text and what its buttons post. Flag bit 0 gives it an
@@ -219,6 +220,23 @@ public:
 
     GameEntity *CreatePlaneEntityUnnamed(int32_t nLayer, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
                                          uint32_t dwColorKey);
+    // Marked-up text into a plane's canvas with the given renderer (its own
+    // style) or the shared one; x comes back as where the pen stopped.
+    // 999999, or 0 (logged) when the entity is not a plane.
+    uint32_t WriteTextOnPlane(uint32_t dwEntityId, int32_t &x, int32_t y, std::string_view gbkText,
+                              TextRenderer *pRenderer);
+    // An image rectangle blitted into a plane's canvas centred at (cx, cy);
+    // a width or height of 0 takes the source's. 999999, or 0 (logged) when
+    // the entity is not a plane.
+    uint32_t DrawImageOnPlane(uint32_t dwEntityId, int32_t cx, int32_t cy, int32_t nWidth, int32_t nHeight,
+                              uint32_t dwResourceId, int32_t nSourceX, int32_t nSourceY, int32_t nSourceWidth,
+                              int32_t nSourceHeight, double dAngle, double dOpacity = 1.0,
+                              uint32_t dwMatte = kColorKeyMagenta);
+    // The same from the top-left corner: centre = (x + width / 2, y + height / 2).
+    uint32_t DrawImageOnPlaneAt(uint32_t dwEntityId, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
+                                uint32_t dwResourceId, int32_t nSourceX, int32_t nSourceY, int32_t nSourceWidth,
+                                int32_t nSourceHeight, double dAngle, double dOpacity = 1.0,
+                                uint32_t dwMatte = kColorKeyMagenta);
     GameEntity *CreateAnimationEntity(int32_t nLayer, int32_t x, int32_t y, const EntitySize *pSize,
                                       const std::string &name);
     // The ignored word is accepted as the callers pass it.
