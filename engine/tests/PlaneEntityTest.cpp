@@ -249,5 +249,23 @@ TEST_F(PlaneEntityTest, PixelExactHitsFollowTheCanvasAlpha)
     EXPECT_EQ(m_pRenderer->HitTest(11, 11), 0u);
 }
 
+// Player names reach seat planes with their tags; the canvas is an exact
+// allocation, so any write past it shows under the sanitizers.
+TEST_F(PlaneEntityTest, HostileMarkupStaysInsideTheCanvas)
+{
+    const char *texts[] = {"<size=-40>ABCDEFG", "<leftmargin=-99999>AB\xB0\xA1", "<pitch=-2147483647>ABCD",
+                           "<rowspace=-999;size=299>AAAA", "<rightmargin=-5000;break>ABCDEFGHIJKLMN"};
+    for (const char *pszText : texts) {
+        SCOPED_TRACE(pszText);
+        GameEntity &entity = MakePlane(7, 5);
+        PlaneEntity plane(entity);
+        plane.SetFont(4, 400, "x");
+        plane.DrawText(-3, -2, pszText);
+        plane.DrawText(5, 4, pszText);
+        plane.SizeToText(pszText);
+        EXPECT_TRUE(plane.HasCanvas());
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing
