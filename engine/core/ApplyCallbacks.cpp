@@ -42,12 +42,13 @@ EnginePoint NextMovePosition(int32_t cx, int32_t cy, int32_t tx, int32_t ty, int
     }
     if (cy == ty && std::llabs(dx) > s)
         return {cx > tx ? ClampToInt(int64_t {cx} - s) : ClampToInt(int64_t {cx} + s), cy};
-    auto d = static_cast<int64_t>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+    // In doubles: the squares of far-apart 32-bit positions overflow 64 bits.
+    double fx = static_cast<double>(dx), fy = static_cast<double>(dy);
+    auto d = static_cast<int64_t>(std::sqrt(fx * fx + fy * fy));
     if (s >= d)
         return {tx, ty};
     double dd = static_cast<double>(d);
-    return {ClampToInt(cx + int64_t {Nearest(s * static_cast<double>(dx) / dd)}),
-            ClampToInt(cy + int64_t {Nearest(s * static_cast<double>(dy) / dd)})};
+    return {ClampToInt(cx + int64_t {Nearest(s * fx / dd)}), ClampToInt(cy + int64_t {Nearest(s * fy / dd)})};
 }
 
 // Acceleration, then growth, then the cap: a speed beyond the cap's size

@@ -68,6 +68,16 @@ TEST_F(ApplyCallbackTest, MoveStepsAndFinishesOnlyOnTheRunThatStartsOnTarget)
         EXPECT_EQ(MoveStepCallback(&entity, &p, &Core(), 0), 1u);
     }
 
+    // Positions far apart: the distance is taken without overflow.
+    GameEntity &far = MakeEntity(-2000000000, 0);
+    ApplyParams farMove;
+    farMove.nTargetX = 2000000000;
+    farMove.nTargetY = 1;
+    farMove.Word(kWordSpeed) = 100;
+    EXPECT_EQ(MoveStepCallback(&far, &farMove, &Core(), 0), 0u);
+    EXPECT_EQ(far.GetX(), -1999999999);
+    EXPECT_EQ(far.GetY(), 0);
+
     // Below 100 hundredths the integer speed is 0: it never moves, never ends.
     GameEntity &slow = MakeEntity(0, 0);
     ApplyParams p;

@@ -109,6 +109,24 @@ TEST_F(ApplyRequestTest, BuildersStoreTheirWordsInFixedPoint)
     EXPECT_EQ(pFade->params.dwMessageCommand, 9u);
 }
 
+TEST_F(ApplyRequestTest, PlayFramesStartsOnItsFrameAndLimitsALoopToItsCycles)
+{
+    GameEntity &entity = MakeImageEntity(AddImage(8, 6, 3, {40, 30, 20}));
+    uint32_t dwId = Game().PlayFrames(&entity, 0, 2, 1, 0, Message(990));
+    TickAt(1000);
+    const ApplyRecord *pRecord = FindRequest(dwId);
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(ImageEntity(entity).GetFrame(), 1u);
+    EXPECT_EQ(pRecord->params.dwStepTime, 30u) << "the start frame's delay";
+    EXPECT_EQ(pRecord->params.dwDuration, 140u) << "two cycles of 90 less the 40 before frame 1";
+    EXPECT_EQ(pRecord->params.Word(kWordMode), 0);
+    EXPECT_EQ(pRecord->params.Word(kWordCount), 2);
+
+    uint32_t dwForever = Game().PlayFrames(&entity, 0, -1, 0, 0, Message(0));
+    TickAt(1001);
+    EXPECT_EQ(FindRequest(dwForever)->params.dwDuration, 0u) << "-1 loops without a limit";
+}
+
 TEST_F(ApplyRequestTest, AWaitPostsInTheFirstFrameAtLeastItsLengthAfterItsFirstRun)
 {
     Game().SetFrameInterval(30);

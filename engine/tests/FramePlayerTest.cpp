@@ -177,6 +177,15 @@ TEST_F(FramePlayerTest, ALongGapIsTakenInWholeCyclesAtOnce)
     EXPECT_EQ(counted.nRepeat, 3000000000u - 10000000u);
 }
 
+TEST_F(FramePlayerTest, TheClockWrapIsAnOrdinaryStep)
+{
+    FramePlayer player = Player(MakeSequence(4, 100), 1.0, kPlayerPlaying | kPlayerLoopLast);
+    player.Advance(0xFFFFFF00u);
+    EXPECT_EQ(player.Advance(0x150), kPlayerFrameSelected);
+    EXPECT_EQ(player.nFrameIndex, 1u) << "592 ms played: one cycle and 192 ms";
+    EXPECT_EQ(player.dwStartTime, 0x90u) << "the start wraps with the clock";
+}
+
 TEST_F(FramePlayerTest, MakeFrameSequenceFreesThePreviousArrayAndRefusesHugeCounts)
 {
     FrameSequence sequence;
