@@ -1,7 +1,12 @@
 #include "engine/core/AdvancedButton.h"
 #include "engine/tests/WidgetTestSupport.h"
 
+#include "platform/SoundFakes.h"
+#include "platform/WaveWriter.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <cstring>
 
@@ -186,6 +191,35 @@ TEST_F(AdvancedButtonTest, APopupButtonClosesItsPopupOrItsOwnPlane)
         Core().DeleteEntity(dwParent);
         Move(400, 400);
     }
+}
+
+// Built-in sounds of different lengths, so the played bytes tell which.
+TEST_F(AdvancedButtonTest, EnterPressAndLeavePlayTheirSoundsAndReleaseNone)
+{
+    auto pSystemSound = std::make_unique<platform::FakeSystemSound>();
+    platform::FakeSystemSound *pSounds = pSystemSound.get();
+    Core().GetSoundPlayer().SetSystemSound(std::move(pSystemSound));
+    Core().GetSoundPlayer().SetWaveStore(platform::WaveStore(m_dir.GetPath()));
+    std::filesystem::create_directories(m_dir.GetPath() + "res/sound");
+    std::vector<size_t> sizes;
+    for (uint32_t dwId : {29001u, 29002u, 29003u}) {
+        std::vector<uint8_t> wave = platform::MakeWave(10 * (dwId - 29000));
+        sizes.push_back(wave.size());
+        m_dir.Write("res/sound/" + std::to_string(dwId) + ".wav",
+                    std::string_view(reinterpret_cast<const char *>(wave.data()), wave.size()));
+    }
+    ADVANCEDBUTTON &button = MakePushButton(kClick, 100, 100);
+    button.SetSound(ADVANCEDBUTTON::kSoundEnter, 29001);
+    button.SetSound(ADVANCEDBUTTON::kSoundPress, 29002);
+    button.SetSound(ADVANCEDBUTTON::kSoundLeave, 29003);
+    Move(100, 100);
+    Press();
+    Release();
+    Move(300, 300);
+    ASSERT_EQ(pSounds->vecWaves.size(), 3u);
+    EXPECT_EQ(pSounds->vecWaves[0].size(), sizes[0]);
+    EXPECT_EQ(pSounds->vecWaves[1].size(), sizes[1]);
+    EXPECT_EQ(pSounds->vecWaves[2].size(), sizes[2]);
 }
 
 }  // namespace
