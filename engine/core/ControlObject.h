@@ -19,8 +19,6 @@ class InputDispatcher;
 
 // Control and entity delete each other (16 + 128): the binding of widgets.
 constexpr uint32_t kWidgetBindFlags = kControlOwnsEntity | kControlDiesWithEntity;
-// Children that take their parent's clip rectangle.
-constexpr uint32_t kLinkClip = 0x4000;
 
 class ControlObject : public CoreObject {
 public:

@@ -214,7 +214,7 @@ void GameBase::CreatePopup(PopupRecord &record)
     plane.DrawBorder(kPopupBorderColor);
     plane.ApplyKey();
     GameControl *pControl = m_core.NewControl();
-    m_core.BindControl(pControl, pEntity, kControlOwnsEntity | kControlDiesWithEntity);
+    m_core.BindControl(pControl, pEntity, kWidgetBindFlags);
     pControl->SetEvent(kEventLeftDrag, static_cast<int32_t>(kPopupDragCommand), 0, 0);
     if ((record.dwFlags & kPopupOkButton) != 0)
         CreatePopupButtons(record, *pEntity, nFont);

@@ -226,8 +226,8 @@ void PlaneEntity::ResizeCanvas(int32_t nWidth, int32_t nHeight)
         return;
     if (nWidth == plane.nWidth && nHeight == plane.nHeight)
         return;
-    std::vector<uint32_t> scaled = ScaleImage32(std::span<const uint32_t>(plane.pPixels, size_t(plane.nWidth) * plane.nHeight),
-                                                plane.nWidth, plane.nHeight, nWidth, nHeight);
+    std::span<const uint32_t> pixels(plane.pPixels, size_t(plane.nWidth) * plane.nHeight);
+    std::vector<uint32_t> scaled = ScaleImage32(pixels, plane.nWidth, plane.nHeight, nWidth, nHeight);
     if (scaled.empty())
         return;
     SetCanvasPixels(pRecord->canvas, nWidth, nHeight, scaled);
