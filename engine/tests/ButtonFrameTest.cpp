@@ -151,7 +151,13 @@ TEST_F(ButtonFrameTest, SetButtonCountRebuildsKeepsAndDropsButtons)
     EXPECT_EQ(frame.GetButton(5)->GetId(), dwSixth);
 
     EXPECT_EQ(frame.SetButtonCount(-2, nullptr, 0), -1);
+    EXPECT_EQ(frame.SetButtonCount(INT32_MIN, nullptr, 0), -1);
     EXPECT_EQ(frame.GetSlotCount(), 6);
+    EXPECT_EQ(frame.GetButton(5)->GetId(), dwSixth);
+    // A frame set up with a negative count has no slots, only its ends.
+    BUTTONFRAME *pEmpty = Game().CreateButtonFrame(-4, &m_look);
+    EXPECT_EQ(pEmpty->GetSlotCount(), 0);
+    EXPECT_EQ(pEmpty->GetWidth(), 22);
 
     EXPECT_EQ(frame.SetButtonCount(5, nullptr, 1), 1);
     EXPECT_EQ(frame.GetSlotCount(), 5);
