@@ -28,10 +28,39 @@
 
 namespace engine {
 
+class BUTTONFRAME;
 class GameHostDriver;
 class InputDispatcher;
+class PopupButton;
 class ResourceManager;
 struct ImageRecord;
+class TextRenderer;
+struct ButtonFrameLook;
+
+// A timed popup: the text and what its buttons post. Flag bit 0 gives it an
+// OK button, with bit 3 also a cancel button; without buttons it fades in
+// and out and is gone.
+enum PopupFlags : uint32_t {
+    kPopupOkButton = 1,
+    kPopupCancelButton = 8,
+};
+
+// The popup's text is a C string of at most this many bytes with its NUL.
+constexpr size_t kPopupTextBytes = 1024;
+// x or y of a popup that is centred on the screen.
+constexpr int32_t kPopupCentred = -1000;
+
+struct PopupRecord {
+    uint32_t dwFlags = 0;
+    std::string text;
+    uint32_t dwOkCommand = 0;
+    uint32_t dwCancelCommand = 0;
+    uint32_t dwThirdWord = 0;  // the buttons' message target
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    uint32_t dwEntityId = 0;   // the popup's plane
+    uint32_t dwDuration = 0;   // ms
+};
 
 constexpr uint32_t kFacadeFrameInterval = 30;
 constexpr int32_t kDefaultMouseSpeed = 5;
@@ -73,6 +102,8 @@ public:
     virtual void OnLayout() {}
     virtual void OnFrame() {}
     virtual void CreateDefaultFont();
+    // Builds the popup's face and buttons on the record's plane.
+    virtual void CreatePopup(PopupRecord &record);
     // 1 when the text was one of the debug commands.
     virtual uint32_t OnDebugCommand(const std::string &gbkText);
     virtual void OnMouseLeaveView();
@@ -199,6 +230,46 @@ public:
     uint32_t SetBackground(const ImageRef &image);
     void RedrawBackground();
 
+    GameEntity *CreatePlaneEntity(int32_t nLayer, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
+                                  uint32_t dwColorKey, const std::string &name);
+    BUTTONFRAME *CreateButtonFrame(int32_t nCount, const ButtonFrameLook *pLook);
+    PopupButton *CreateAdvancedButton(uint32_t dwCommand, uint32_t dwTarget, int32_t x, int32_t y, int32_t nWidth,
+                                      int32_t nHeight, uint32_t bVisible);
+    // Every image-kind button of the frame: no matte, enabled, and its leave
+    // binding posted, so the buttons come back to their idle look.
+    void ResetButtonFrame(BUTTONFRAME &frame);
+
+    // ---- text and popups ----
+    void SetFont(int32_t nSize, int32_t nWeight, const std::string &gbkFace);
+    void SetTextColor(uint32_t dwColor);
+    int32_t GetFontSize();
+    // The popup's plane id (0 when no plane could be made). x or y of
+    // kPopupCentred centres it on the logical screen.
+    uint32_t PopupText(std::string_view gbkText, uint32_t dwFlags, uint32_t dwDuration, int32_t x, int32_t y,
+                       int32_t nWidth, int32_t nHeight, uint32_t dwOkCommand, uint32_t dwCancelCommand,
+                       uint32_t dwThirdWord);
+    void ShowSystemStats();
+    void ShowScreenSettings();
+
+    GameEntity *CreatePlaneEntityUnnamed(int32_t nLayer, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
+                                         uint32_t dwColorKey);
+    // Marked-up text into a plane's canvas with the given renderer (its own
+    // style) or the shared one; x comes back as where the pen stopped.
+    // 999999, or 0 (logged) when the entity is not a plane.
+    uint32_t WriteTextOnPlane(uint32_t dwEntityId, int32_t &x, int32_t y, std::string_view gbkText,
+                              TextRenderer *pRenderer);
+    // An image rectangle blitted into a plane's canvas centred at (cx, cy);
+    // a width or height of 0 takes the source's. 999999, or 0 (logged) when
+    // the entity is not a plane.
+    uint32_t DrawImageOnPlane(uint32_t dwEntityId, int32_t cx, int32_t cy, int32_t nWidth, int32_t nHeight,
+                              uint32_t dwResourceId, int32_t nSourceX, int32_t nSourceY, int32_t nSourceWidth,
+                              int32_t nSourceHeight, double dAngle, double dOpacity = 1.0,
+                              uint32_t dwMatte = kColorKeyMagenta);
+    // The same from the top-left corner: centre = (x + width / 2, y + height / 2).
+    uint32_t DrawImageOnPlaneAt(uint32_t dwEntityId, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
+                                uint32_t dwResourceId, int32_t nSourceX, int32_t nSourceY, int32_t nSourceWidth,
+                                int32_t nSourceHeight, double dAngle, double dOpacity = 1.0,
+                                uint32_t dwMatte = kColorKeyMagenta);
     GameEntity *CreateAnimationEntity(int32_t nLayer, int32_t x, int32_t y, const EntitySize *pSize,
                                       const std::string &name);
     // The ignored word is accepted as the callers pass it.
@@ -283,6 +354,10 @@ private:
     const PixelPlane *GetSourcePlane(PresentSource eSource) const;
     void CollectPresentRects();
     void LogUtf8(std::u8string_view text);
+    uint32_t RunWidgetCommand(const EngineMessage &message);
+    void DrawFrameCost();
+    void CreatePopupButtons(const PopupRecord &record, GameEntity &plane, int32_t nFontSize);
+    void FadePopup(GameEntity &plane, const PopupRecord &record);
 
     Settings m_settings;
     int32_t m_nOriginX = 0;
@@ -306,6 +381,7 @@ private:
     std::map<uint32_t, uint32_t> m_keyMap;
     std::list<uint32_t> m_transientEntities;
     GameHostDriver *m_pHost = nullptr;
+    uint32_t m_dwPopupSeed = 1;
 };
 
 }  // namespace engine

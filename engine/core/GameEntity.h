@@ -35,6 +35,7 @@ enum ChildLinkFlags : uint32_t {
     kLinkGuard = 0x100,
     kLinkHideRemembered = 0x1000,
     kLinkHiddenByParent = 0x2000,
+    kLinkClip = 0x4000,      // takes the parent's clip rectangle (a widget's)
     kLinkDepth = 0x8000,
     kLinkMove = 0x10000,
 };

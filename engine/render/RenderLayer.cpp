@@ -1,6 +1,7 @@
 #include "engine/render/RenderLayer.h"
 
 #include "engine/core/EntityTypeRecord.h"
+#include "engine/core/PlaneEntity.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/resource/ResourceManager.h"
 
@@ -491,6 +492,21 @@ uint32_t RenderLayer::HitTest(int32_t x, int32_t y) const
     return dwBest;
 }
 
+namespace {
+
+// A plane hits where its canvas pixel carries any alpha; a point past the
+// canvas (an entity shown larger than it) does not.
+bool PlanePixelHits(const EntityTypeRecord &typeRecord, int32_t lx, int32_t ly)
+{
+    const auto *pPlane = dynamic_cast<const PlaneTypeRecord *>(&typeRecord);
+    if (pPlane == nullptr || lx >= pPlane->canvas.m_wWidth || ly >= pPlane->canvas.m_wHeight)
+        return false;
+    size_t nIndex = (size_t(ly) * pPlane->canvas.m_wWidth + size_t(lx)) * 4 + 3;
+    return nIndex < pPlane->canvas.m_pixels.size() && pPlane->canvas.m_pixels[nIndex] != 0;
+}
+
+}  // namespace
+
 // Samples the frame as stored, ignoring the entity's source rectangle and
 // scaling: the game's pixel-exact entities show whole frames unscaled.
 bool RenderLayer::HitPixel(int32_t wx, int32_t wy, const RenderEntry &entry) const
@@ -502,6 +518,8 @@ bool RenderLayer::HitPixel(int32_t wx, int32_t wy, const RenderEntry &entry) con
     const int64_t ly = int64_t{p.y} + HalfOf(g.nHeight) - g.nCenterY;
     if (lx < 0 || ly < 0 || lx > UINT16_MAX || ly > UINT16_MAX)
         return false;
+    if (entry.pTypeRecord != nullptr && entry.pTypeRecord->dwType == kEntityPlane)
+        return PlanePixelHits(*entry.pTypeRecord, static_cast<int32_t>(lx), static_cast<int32_t>(ly));
     if (entry.pTypeRecord == nullptr || entry.pTypeRecord->dwType != kEntityImage || m_pResources == nullptr)
         return false;
     const auto *pImageType = dynamic_cast<const ImageTypeRecord *>(entry.pTypeRecord);

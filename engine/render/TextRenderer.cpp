@@ -125,6 +125,11 @@ int32_t TextRenderer::GetWidestExtent() const
     return SaturateToInt32(m_nWidest);
 }
 
+int32_t TextRenderer::GetPenX() const
+{
+    return SaturateToInt32(m_nPenX);
+}
+
 int32_t TextRenderer::GetTotalHeight() const
 {
     return SaturateToInt32(m_nTotal);

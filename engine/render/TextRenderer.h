@@ -60,6 +60,8 @@ public:
     void Measure(int32_t nPenX, int32_t nTopY, std::string_view gbkText, int32_t &nWidth, int32_t &nHeight);
 
     int32_t GetWidestExtent() const;
+    // Where the last layout left the pen.
+    int32_t GetPenX() const;
     int32_t GetTotalHeight() const;
 
     void ClearScriptTags();

@@ -13,6 +13,7 @@
 #include "engine/resource/PaletteRecord.h"
 #include "engine/resource/ResourceRecord.h"
 #include "engine/resource/ScriptLoader.h"
+#include "platform/GlyphSource.h"
 #include "platform/SampleLibrary.h"
 
 #include <cstdint>
@@ -26,6 +27,8 @@
 #include <vector>
 
 namespace engine {
+
+class TextRenderer;
 
 // Frees a tracked block (and whatever it holds); std::free when none is given.
 using MemResReleaseFunction = void (*)(void *);
@@ -101,12 +104,16 @@ public:
     // The registry holds no named cursors.
     void *GetCursor(std::string_view) { return nullptr; }
 
-    // The one shared text renderer, made at the first call; it outlives
-    // Release and goes with the registry.
-    TextRenderer &GetTextRenderer();
-
     void SetScriptHost(IScriptLoader *pHost) { m_pScriptHost = pHost; }
     IScriptLoader *GetScriptHost() const { return m_pScriptHost; }
+
+    // The glyphs every text renderer of the engine draws with: the process's
+    // FreeType face unless a source was installed (tests install a fixed one).
+    void SetGlyphSource(std::shared_ptr<platform::GlyphSource> pGlyphs) { m_pGlyphs = std::move(pGlyphs); }
+    std::shared_ptr<platform::GlyphSource> GetGlyphSource();
+    // The shared text renderer that planes and the facade's text use; made
+    // over GetGlyphSource on first use.
+    TextRenderer &GetTextRenderer();
 
     [[noreturn]] void FatalLoadError(std::string_view gbkText);
 
@@ -166,7 +173,6 @@ private:
     std::vector<uint32_t> m_handedOutIds;  // its size is the capacity
     size_t m_nIdCount = 0;
     std::string m_strResourceDir;
-    std::unique_ptr<TextRenderer> m_pTextRenderer;
     IScriptLoader *m_pScriptHost = nullptr;
     int m_nUsers = 0;
     std::recursive_mutex m_lookupLock;
@@ -179,6 +185,8 @@ private:
     platform::ISampleLibrary *m_pSoundLibrary = nullptr;   // while loaded
     uint32_t m_dwSoundLibraryFlags = 0;
     std::map<std::string, uint32_t> m_samples;
+    std::shared_ptr<platform::GlyphSource> m_pGlyphs;
+    std::unique_ptr<TextRenderer> m_pTextRenderer;
 };
 
 }  // namespace engine

@@ -101,9 +101,16 @@ TEST(HostWindowCaptureTest, AMovingEntityShowsWhereTheEngineDrewIt)
     uint32_t dwBackground = pPlane->GetRow(5)[5] | 0xFF000000u;
     ASSERT_NE(dwEntityPixel, dwBackground);
 
-    QImage shot = widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(shot.isNull());
-    double dRatio = shot.devicePixelRatio();
+    // The X server shows the last repaint a little later on a loaded machine.
+    QImage shot;
+    double dRatio = 1.0;
+    timer.restart();
+    do {
+        QTest::qWait(20);
+        shot = widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(shot.isNull());
+        dRatio = shot.devicePixelRatio();
+    } while (shot.pixel(QPoint(x, 60) * dRatio) != dwEntityPixel && timer.elapsed() < 1000);
     EXPECT_EQ(shot.pixel(QPoint(x, 60) * dRatio), dwEntityPixel);
     EXPECT_EQ(shot.pixel(QPoint(5, 5) * dRatio), dwBackground);
     // Where it started it is no more.
