@@ -12,13 +12,16 @@
 #include "engine/core/EngineMessageHandler.h"
 #include "engine/core/FrameSurface.h"
 #include "engine/core/GameCore.h"
+#include "engine/core/ImageRef.h"
 #include "engine/core/SceneRendererInterface.h"
 
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -26,6 +29,7 @@ namespace engine {
 class GameHostDriver;
 class InputDispatcher;
 class ResourceManager;
+class ScriptHost;
 
 constexpr uint32_t kFacadeFrameInterval = 30;
 constexpr int32_t kDefaultMouseSpeed = 5;
@@ -165,6 +169,26 @@ public:
                                   int32_t nSourceY, int32_t nWidth, int32_t nHeight, const std::string &name,
                                   uint32_t dwBackColor);
 
+    // ---- images and the resource directory ----
+    // The name, or the path's file name, is looked up first: a registered
+    // image keeps its id; otherwise the path is registered as an image and
+    // loaded now (a file that cannot load takes the registry's fatal path).
+    uint32_t RegisterImage(std::string_view path, std::optional<std::string_view> name, uint32_t dwIgnored,
+                           int nMode);
+    // The resource directory becomes the program directory + name + "\\".
+    void SetResourceSubdir(std::string_view name);
+    // Frame index modulo the frame count; all zero for an unknown image.
+    ImageRef GetFrameRef(uint32_t dwResourceId, uint32_t dwFrame);
+    ImageRef GetFrameRefByName(std::string_view name, uint32_t dwFrame);
+
+    // ---- scripts ----
+    // The host CreateScriptHost registered; null before InitSystem and once
+    // the core has destroyed it.
+    ScriptHost *GetScriptHost();
+    // Starts a loaded script with its comma-separated arguments; the status
+    // of its first run, or 13000 without a host.
+    uint32_t StartScript(const std::string &name, std::string_view arguments);
+
     // ---- settings, switches, log ----
     Settings &GetSettings() { return m_settings; }
     const Settings &GetSettings() const { return m_settings; }
@@ -216,6 +240,7 @@ private:
     std::map<uint32_t, uint32_t> m_keyMap;
     std::list<uint32_t> m_transientEntities;
     GameHostDriver *m_pHost = nullptr;
+    uint32_t m_dwScriptHostObject = 0;  // registration id: the core owns the host
 };
 
 }  // namespace engine

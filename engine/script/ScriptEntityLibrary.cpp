@@ -1,0 +1,316 @@
+// The entity library: moves, shows, rotates, reads, links and deletes the
+// engine's entities and switches the frames of image entities. Entities are
+// named by id and looked up for every call. Sub-commands run in order; one
+// that fails leaves the earlier ones in effect and skips the refresh.
+#include "engine/script/ScriptHost.h"
+
+#include "engine/core/GameBase.h"
+#include "engine/core/ImageEntity.h"
+#include "engine/script/ScriptLibraryTable.h"
+
+namespace engine {
+
+namespace {
+
+enum class EntityStep : uint32_t {
+    MoveTo, MoveBy, Show, Hide, Alpha, Depth, ChangeDepth, Angle, Rotate, RotateAbout, Size, Resize, Delete,
+};
+
+struct EntityStepInfo {
+    EntityStep eStep;
+    size_t nParameters;
+};
+
+const std::vector<ScriptWordValue> &EntitySteps()
+{
+    static const std::vector<ScriptWordValue> table = MakeWordValues({
+        {u8"坐标", static_cast<uint32_t>(EntityStep::MoveTo)},
+        {u8"位移", static_cast<uint32_t>(EntityStep::MoveBy)},
+        {u8"显示", static_cast<uint32_t>(EntityStep::Show)},
+        {u8"隐藏", static_cast<uint32_t>(EntityStep::Hide)},
+        {u8"半透明", static_cast<uint32_t>(EntityStep::Alpha)},
+        {u8"图层", static_cast<uint32_t>(EntityStep::Depth)},
+        {u8"图层升降", static_cast<uint32_t>(EntityStep::ChangeDepth)},
+        {u8"角度", static_cast<uint32_t>(EntityStep::Angle)},
+        {u8"旋转", static_cast<uint32_t>(EntityStep::Rotate)},
+        {u8"绕点旋转", static_cast<uint32_t>(EntityStep::RotateAbout)},
+        {u8"宽高", static_cast<uint32_t>(EntityStep::Size)},
+        {u8"放缩", static_cast<uint32_t>(EntityStep::Resize)},
+        {u8"删除", static_cast<uint32_t>(EntityStep::Delete)},
+    });
+    return table;
+}
+
+size_t CountStepParameters(EntityStep eStep)
+{
+    switch (eStep) {
+    case EntityStep::Show:
+    case EntityStep::Hide:
+    case EntityStep::Delete:
+        return 0;
+    case EntityStep::Alpha:
+    case EntityStep::Depth:
+    case EntityStep::ChangeDepth:
+    case EntityStep::Angle:
+    case EntityStep::Rotate:
+        return 1;
+    case EntityStep::RotateAbout:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+// Parameters start at nFirst of the caller's values.
+void ApplyEntityStep(GameEntity &entity, EntityStep eStep, const ScriptRecord &caller, size_t nFirst)
+{
+    auto intAt = [&](size_t i) { return caller.ValueAt(nFirst + i).ToInt(); };
+    auto doubleAt = [&](size_t i) { return caller.ValueAt(nFirst + i).ToDouble(); };
+    switch (eStep) {
+    case EntityStep::MoveTo: entity.MoveTo(intAt(0), intAt(1)); break;
+    case EntityStep::MoveBy: entity.MoveBy(intAt(0), intAt(1)); break;
+    case EntityStep::Show: entity.Show(); break;
+    case EntityStep::Hide: entity.Hide(); break;
+    case EntityStep::Alpha: entity.SetAlpha(doubleAt(0)); break;
+    case EntityStep::Depth: entity.SetDepth(intAt(0)); break;
+    case EntityStep::ChangeDepth: entity.ChangeDepth(intAt(0)); break;
+    case EntityStep::Angle: entity.SetAngle(doubleAt(0)); break;
+    case EntityStep::Rotate: entity.RotateBy(doubleAt(0)); break;
+    case EntityStep::RotateAbout: entity.RotateAbout(intAt(0), intAt(1), doubleAt(2)); break;
+    case EntityStep::Size: entity.SetSize(intAt(0), intAt(1)); break;
+    case EntityStep::Resize: entity.ResizeBy(intAt(0), intAt(1)); break;
+    case EntityStep::Delete: break;
+    }
+}
+
+const std::vector<ScriptWordValue> &LinkFlagWords()
+{
+    static const std::vector<ScriptWordValue> table = MakeWordValues({
+        {u8"位置", kLinkMove | kLinkDepth | kLinkRotate},
+        {u8"半透明", kLinkAlpha},
+        {u8"显示", kLinkShow},
+        {u8"放缩", kLinkSize},
+        {u8"刷新", kLinkRefresh},
+        {u8"删除", kLinkOwned},
+        {u8"全部", 0x1C06F},
+        {u8"标准", 0x1802E},
+        {u8"记忆显示", kLinkHideRemembered},
+    });
+    return table;
+}
+
+constexpr uint32_t kStandardLinkFlags = 0x1802E;
+
+enum class EntityKey : uint32_t {
+    Center, Left, Right, Top, Bottom, Width, Height, Shown, Alpha, Depth, Angle, Parent, Type, Child,
+};
+
+const std::vector<ScriptWordValue> &EntityKeys()
+{
+    static const std::vector<ScriptWordValue> table = MakeWordValues({
+        {u8"坐标", static_cast<uint32_t>(EntityKey::Center)},
+        {u8"左边", static_cast<uint32_t>(EntityKey::Left)},
+        {u8"右边", static_cast<uint32_t>(EntityKey::Right)},
+        {u8"上边", static_cast<uint32_t>(EntityKey::Top)},
+        {u8"下边", static_cast<uint32_t>(EntityKey::Bottom)},
+        {u8"宽度", static_cast<uint32_t>(EntityKey::Width)},
+        {u8"高度", static_cast<uint32_t>(EntityKey::Height)},
+        {u8"显示", static_cast<uint32_t>(EntityKey::Shown)},
+        {u8"半透明", static_cast<uint32_t>(EntityKey::Alpha)},
+        {u8"图层", static_cast<uint32_t>(EntityKey::Depth)},
+        {u8"角度", static_cast<uint32_t>(EntityKey::Angle)},
+        {u8"老爸", static_cast<uint32_t>(EntityKey::Parent)},
+        {u8"类型", static_cast<uint32_t>(EntityKey::Type)},
+        {u8"儿子", static_cast<uint32_t>(EntityKey::Child)},
+    });
+    return table;
+}
+
+// The values of every key but the child's, joined by ",".
+std::string ReadEntityKey(const GameEntity &entity, EntityKey eKey)
+{
+    switch (eKey) {
+    case EntityKey::Center: return FormatScriptInt(entity.GetX()) + "," + FormatScriptInt(entity.GetY());
+    case EntityKey::Left: return FormatScriptInt(entity.GetLeft());
+    case EntityKey::Right: return FormatScriptInt(entity.GetRight());
+    case EntityKey::Top: return FormatScriptInt(entity.GetTop());
+    case EntityKey::Bottom: return FormatScriptInt(entity.GetBottom());
+    case EntityKey::Width: return FormatScriptInt(entity.GetWidth());
+    case EntityKey::Height: return FormatScriptInt(entity.GetHeight());
+    case EntityKey::Shown: return entity.IsShown() != 0 ? "TRUE" : "FALSE";
+    case EntityKey::Alpha: return FormatScriptDouble(entity.GetAlpha());
+    case EntityKey::Depth: return FormatScriptInt(entity.GetDepth());
+    case EntityKey::Angle: return FormatScriptDouble(entity.GetGeometry().dAngle);
+    case EntityKey::Parent: return FormatScriptInt(entity.GetParentId());
+    case EntityKey::Type: return FormatScriptInt(entity.GetType());
+    case EntityKey::Child: break;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+uint32_t ScriptHost::CallEntityLibrary(ScriptRecord *pCaller)
+{
+    static const ScriptLibrary library = MakeScriptLibrary({
+        {u8"操作实体", &ScriptHost::CallOperateEntity},
+        {u8"读取实体", &ScriptHost::CallReadEntity},
+        {u8"绑定实体", &ScriptHost::CallLinkEntity},
+        {u8"解除绑定", &ScriptHost::CallUnlinkEntity},
+        {u8"操作图片", &ScriptHost::CallOperateImage},
+    });
+    ScriptLibraryCall pfnCall = FindLibraryCall(library, pCaller->GetCalledName());
+    return pfnCall != nullptr ? (this->*pfnCall)(pCaller) : kScriptNoSuchFunction;
+}
+
+GameEntity *ScriptHost::FindEntityValue(const ScriptRecord &caller, size_t nIndex) const
+{
+    if (m_pEngine == nullptr)
+        return nullptr;
+    return m_pEngine->GetEntity(static_cast<uint32_t>(caller.ValueAt(nIndex).ToInt()));
+}
+
+uint32_t ScriptHost::CallOperateEntity(ScriptRecord *pCaller)
+{
+    size_t nCount = pCaller->GetValueCount();
+    if (nCount < 2)
+        return ReportCallFailure(pCaller, kCallMissingArgument);
+    GameEntity *pEntity = FindEntityValue(*pCaller, 0);
+    if (pEntity == nullptr)
+        return ReportCallFailure(pCaller, kCallFailed);
+    for (size_t i = 1; i < nCount;) {
+        const ScriptWordValue *pWord = FindWordValue(EntitySteps(), pCaller->ValueAt(i).Text());
+        if (pWord == nullptr)
+            return ReportCallFailure(pCaller, kCallBadArgument);
+        auto eStep = static_cast<EntityStep>(pWord->nValue);
+        size_t nParameters = CountStepParameters(eStep);
+        if (nCount - (i + 1) < nParameters)
+            return ReportCallFailure(pCaller, kCallMissingArgument);
+        if (eStep == EntityStep::Delete) {
+            m_pEngine->GetGameCore().DeleteEntity(pEntity->GetId());
+            return kScriptContinue;
+        }
+        ApplyEntityStep(*pEntity, eStep, *pCaller, i + 1);
+        i += 1 + nParameters;
+    }
+    pEntity->Refresh();
+    return kScriptContinue;
+}
+
+uint32_t ScriptHost::CallReadEntity(ScriptRecord *pCaller)
+{
+    size_t nCount = pCaller->GetValueCount();
+    if (nCount < 2)
+        return ReportCallFailure(pCaller, kCallMissingArgument);
+    GameEntity *pEntity = FindEntityValue(*pCaller, 0);
+    if (pEntity == nullptr)
+        return ReportCallFailure(pCaller, kCallFailed);
+    std::string text;
+    for (size_t i = 1; i < nCount; ++i) {
+        const ScriptWordValue *pWord = FindWordValue(EntityKeys(), pCaller->ValueAt(i).Text());
+        if (pWord == nullptr)
+            return ReportCallFailure(pCaller, kCallBadArgument);
+        auto eKey = static_cast<EntityKey>(pWord->nValue);
+        std::string values;
+        if (eKey == EntityKey::Child) {
+            if (++i >= nCount)
+                return ReportCallFailure(pCaller, kCallMissingArgument);
+            // A negative index reads as one far out of range.
+            GameEntity *pChild = pEntity->GetChild(static_cast<uint32_t>(pCaller->ValueAt(i).ToInt()));
+            if (pChild == nullptr)
+                return ReportCallFailure(pCaller, kCallFailed);
+            values = FormatScriptInt(pChild->GetId());
+        } else {
+            values = ReadEntityKey(*pEntity, eKey);
+        }
+        if (!text.empty())
+            text += ',';
+        text += values;
+    }
+    pCaller->ClearValues();
+    pCaller->PushList(text);
+    return kScriptContinue;
+}
+
+// A link the entities refuse (an entity to itself or to one of its
+// ancestors, which would make every change recurse) fails the call.
+uint32_t ScriptHost::CallLinkEntity(ScriptRecord *pCaller)
+{
+    size_t nCount = pCaller->GetValueCount();
+    if (nCount < 2)
+        return ReportCallFailure(pCaller, kCallMissingArgument);
+    GameEntity *pParent = FindEntityValue(*pCaller, 0);
+    GameEntity *pChild = FindEntityValue(*pCaller, 1);
+    if (pParent == nullptr || pChild == nullptr)
+        return ReportCallFailure(pCaller, kCallFailed);
+    uint32_t dwFlags = nCount == 2 ? kStandardLinkFlags : 0;
+    for (size_t i = 2; i < nCount; ++i) {
+        const ScriptWordValue *pWord = FindWordValue(LinkFlagWords(), pCaller->ValueAt(i).Text());
+        if (pWord == nullptr)
+            return ReportCallFailure(pCaller, kCallBadArgument);
+        dwFlags |= pWord->nValue;
+    }
+    if (pParent->AddChild(pChild, dwFlags) == 0)
+        return ReportCallFailure(pCaller, kCallFailed);
+    return kScriptContinue;
+}
+
+uint32_t ScriptHost::CallUnlinkEntity(ScriptRecord *pCaller)
+{
+    size_t nCount = pCaller->GetValueCount();
+    if (nCount < 2)
+        return ReportCallFailure(pCaller, kCallMissingArgument);
+    auto dwParentId = static_cast<uint32_t>(pCaller->ValueAt(0).ToInt());
+    if (dwParentId == 0 || m_pEngine == nullptr)
+        return ReportCallFailure(pCaller, kCallFailed);
+    for (size_t i = 1; i < nCount; ++i)
+        m_pEngine->GetGameCore().RemoveChild(dwParentId, static_cast<uint32_t>(pCaller->ValueAt(i).ToInt()));
+    return kScriptContinue;
+}
+
+uint32_t ScriptHost::CallOperateImage(ScriptRecord *pCaller)
+{
+    static const std::vector<ScriptWordValue> steps = MakeWordValues({
+        {u8"切帧", 0}, {u8"跳帧", 1}, {u8"载入", 2}, {u8"背景色", 3},
+    });
+    size_t nCount = pCaller->GetValueCount();
+    if (nCount < 2)
+        return ReportCallFailure(pCaller, kCallMissingArgument);
+    GameEntity *pEntity = FindEntityValue(*pCaller, 0);
+    if (pEntity == nullptr || pEntity->GetType() != kEntityImage)
+        return ReportCallFailure(pCaller, kCallFailed);
+    const ScriptWordValue *pWord = FindWordValue(steps, pCaller->ValueAt(1).Text());
+    // Not a word of this function: the host goes on to the other libraries
+    // and the scripts, as for a name nobody knows.
+    if (pWord == nullptr)
+        return kScriptNoSuchFunction;
+    ImageEntity image(*pEntity);
+    auto intAt = [&](size_t i, uint32_t dwDefault) {
+        return i < nCount ? static_cast<uint32_t>(pCaller->ValueAt(i).ToInt()) : dwDefault;
+    };
+    switch (pWord->nValue) {
+    case 0:
+        image.SetFrame(image.GetFrame() + intAt(2, 1));
+        break;
+    case 1:
+        image.SetFrame(intAt(2, 1));
+        break;
+    case 2: {
+        if (nCount < 3)
+            return ReportCallFailure(pCaller, kCallMissingArgument);
+        ImageRef ref = m_pEngine->GetFrameRefByName(pCaller->ValueAt(2).Text(), intAt(3, 0));
+        image.Create(ref.dwResourceId, ref.nSourceX, ref.nSourceY, ref.nWidth, ref.nHeight, 0, kNoBackColor);
+        pEntity->Refresh();
+        break;
+    }
+    default:
+        if (nCount < 3)
+            return ReportCallFailure(pCaller, kCallMissingArgument);
+        image.SetBackColor(intAt(2, 0));
+        pEntity->Refresh();
+        break;
+    }
+    return kScriptContinue;
+}
+
+}  // namespace engine
