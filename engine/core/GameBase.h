@@ -80,7 +80,11 @@ public:
     virtual void OnHiddenCommand() {}
     virtual uint32_t OnSystemCommand91(uintptr_t /*param*/) { return 0; }
     virtual uint32_t OnSystemCommand92() { return 0; }
+    // Registers the host NewScriptHost makes, with a control of its own,
+    // as the registry's script loader, all libraries enabled.
     virtual void CreateScriptHost();
+    // A game with functions of its own returns a host derived for them.
+    virtual std::unique_ptr<ScriptHost> NewScriptHost();
     virtual uint32_t TakeScreenChanged();
     // Input in device coordinates; only moves are scaled to logical ones.
     virtual void OnMouseMove(uint32_t dwFlags, int32_t x, int32_t y);

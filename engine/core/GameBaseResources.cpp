@@ -46,9 +46,16 @@ ImageRef GameBase::GetFrameRefByName(std::string_view name, uint32_t dwFrame)
     return GetFrameRef(m_resources.FindImageIdByName(name), dwFrame);
 }
 
+std::unique_ptr<ScriptHost> GameBase::NewScriptHost()
+{
+    return std::make_unique<ScriptHost>(std::make_unique<GameScriptLink>(*this));
+}
+
 void GameBase::CreateScriptHost()
 {
-    auto pHost = std::make_unique<ScriptHost>(std::make_unique<GameScriptLink>(*this));
+    std::unique_ptr<ScriptHost> pHost = NewScriptHost();
+    if (pHost == nullptr)
+        return;
     ScriptHost *pRaw = m_core.RegisterObject(std::move(pHost));
     pRaw->SetCore(&m_core);
     pRaw->TakeControl(m_core.NewControl());
