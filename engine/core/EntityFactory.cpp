@@ -1,7 +1,9 @@
 #include "engine/core/EntityFactory.h"
 
 #include "engine/core/GameCore.h"
+#include "engine/core/PlaneEntity.h"
 #include "engine/resource/ImageRecord.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/resource/ResourceManager.h"
 
 namespace engine {
@@ -32,6 +34,19 @@ GameEntity *CreateImageEntityEx(GameCore &core, int32_t nLayer, int32_t x, int32
 {
     return CreateImageEntity(core, nLayer, x, y, dwResourceId, nSourceX, nSourceY, nWidth, nHeight, name,
                              dwBackColor);
+}
+
+GameEntity *CreatePlaneEntity(GameCore &core, int32_t nLayer, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
+                              uint32_t dwColorKey, std::string_view name)
+{
+    GameEntity *pEntity = core.CreateEntity(kEntityPlane, name, x, y, nWidth, nHeight, 0.0, 1, 0, 1.0);
+    if (pEntity == nullptr)
+        return nullptr;
+    PlaneEntity plane(*pEntity);
+    plane.Create(nWidth, nHeight, dwColorKey);
+    pEntity->Attach(core.GetRenderer(), nLayer);
+    plane.SetTextRenderer(&core.GetResources().GetTextRenderer(), 0);
+    return pEntity;
 }
 
 }  // namespace engine

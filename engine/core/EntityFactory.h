@@ -20,4 +20,11 @@ GameEntity *CreateImageEntityEx(GameCore &core, int32_t nLayer, int32_t x, int32
                                 int32_t nSourceX, int32_t nSourceY, int32_t nWidth, int32_t nHeight,
                                 uint32_t dwIgnored, std::string_view name, uint32_t dwBackColor);
 
+// A plane of width x height whose canvas starts cleared to the key (fully
+// transparent) and that draws its text with the shared text renderer. Null
+// when the core cannot create the entity; a size the plane refuses leaves an
+// entity without canvas, which draws nothing and is not attached.
+GameEntity *CreatePlaneEntity(GameCore &core, int32_t nLayer, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
+                              uint32_t dwColorKey, std::string_view name);
+
 }  // namespace engine

@@ -172,6 +172,10 @@ public:
     GameEntity *CreateImageEntity(int32_t nLayer, int32_t x, int32_t y, uint32_t dwResourceId, int32_t nSourceX,
                                   int32_t nSourceY, int32_t nWidth, int32_t nHeight, const std::string &name,
                                   uint32_t dwBackColor);
+    GameEntity *CreatePlaneEntity(int32_t nLayer, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
+                                  uint32_t dwColorKey, const std::string &name);
+    GameEntity *CreatePlaneEntityUnnamed(int32_t nLayer, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
+                                         uint32_t dwColorKey);
 
     // ---- images and the resource directory ----
     // The name, or the path's file name, is looked up first: a registered

@@ -319,4 +319,16 @@ GameEntity *GameBase::CreateImageEntity(int32_t nLayer, int32_t x, int32_t y, ui
                                      dwBackColor);
 }
 
+GameEntity *GameBase::CreatePlaneEntity(int32_t nLayer, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
+                                        uint32_t dwColorKey, const std::string &name)
+{
+    return engine::CreatePlaneEntity(m_core, nLayer, x, y, nWidth, nHeight, dwColorKey, name);
+}
+
+GameEntity *GameBase::CreatePlaneEntityUnnamed(int32_t nLayer, int32_t x, int32_t y, int32_t nWidth,
+                                               int32_t nHeight, uint32_t dwColorKey)
+{
+    return engine::CreatePlaneEntity(m_core, nLayer, x, y, nWidth, nHeight, dwColorKey, "");
+}
+
 }  // namespace engine

@@ -147,6 +147,7 @@ private:
     // One branch per entity kind that draws; box limits the drawing.
     void DrawEntry(const RenderEntry &entry, const EntityTypeRecord *pTypeRecord, const Rect &box, int nDepth);
     void DrawImageEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord, const Rect &box);
+    void DrawPlaneEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord, const Rect &box);
     void DrawReferenceEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord, const Rect &box,
                             int nDepth);
 

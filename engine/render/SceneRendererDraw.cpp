@@ -4,6 +4,7 @@
 #include "engine/render/SceneRenderer.h"
 
 #include "engine/core/EntityTypeRecord.h"
+#include "engine/core/PlaneEntity.h"
 #include "engine/render/Blitter.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/resource/ResourceManager.h"
@@ -18,6 +19,9 @@ void SceneRenderer::DrawEntry(const RenderEntry &entry, const EntityTypeRecord *
     switch (pTypeRecord->dwType) {
     case kEntityImage:
         DrawImageEntry(entry, *pTypeRecord, box);
+        break;
+    case kEntityPlane:
+        DrawPlaneEntry(entry, *pTypeRecord, box);
         break;
     case kEntityReference:
         DrawReferenceEntry(entry, *pTypeRecord, box, nDepth);
@@ -40,6 +44,17 @@ void SceneRenderer::DrawImageEntry(const RenderEntry &entry, const EntityTypeRec
         return;
     BlitImageClipped(m_backBuffer, box, *entry.pGeometry, *pImage, image.nSourceX, image.nSourceY, image.nWidth,
                      image.nHeight, entry.dOpacity, image.dwBackColor);
+}
+
+// A plane's canvas is a 32-bit picture with alpha, scaled to the entity's
+// size like an image; its matte colour goes to the blitter.
+void SceneRenderer::DrawPlaneEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord, const Rect &box)
+{
+    const auto *pRecord = dynamic_cast<const PlaneTypeRecord *>(&typeRecord);
+    if (pRecord == nullptr || pRecord->canvas.m_pixels.empty() || box.IsEmpty())
+        return;
+    BlitImageClipped(m_backBuffer, box, *entry.pGeometry, pRecord->canvas, 0, 0, pRecord->canvas.m_wWidth,
+                     pRecord->canvas.m_wHeight, entry.dOpacity, pRecord->dwMatte);
 }
 
 // Draws the referenced entry's kind at this entry's geometry and opacity. A

@@ -6,6 +6,8 @@
 #include "engine/resource/GrowBuffer.h"
 #include "engine/resource/ImageDecoding.h"
 #include "engine/resource/PpsDecoder.h"
+#include "engine/render/TextRenderer.h"
+#include "platform/FontGlyphSource.h"
 #include "platform/GbkText.h"
 #include "platform/ProgramPaths.h"
 
@@ -498,6 +500,24 @@ uint32_t ResourceManager::LoadSampleFromRecord(std::string_view base)
     // The library decoded its own copy.
     ReleaseObject(pRecord->m_dwId);
     return hSample;
+}
+
+std::shared_ptr<platform::GlyphSource> ResourceManager::GetGlyphSource()
+{
+    // One face for the whole process: opening it reads the font file.
+    static const std::shared_ptr<platform::GlyphSource> pEngineFont = std::make_shared<platform::FontGlyphSource>();
+    if (m_pGlyphs == nullptr)
+        m_pGlyphs = pEngineFont;
+    return m_pGlyphs;
+}
+
+TextRenderer &ResourceManager::GetTextRenderer()
+{
+    if (m_pTextRenderer == nullptr) {
+        m_pTextRenderer = std::make_unique<TextRenderer>();
+        m_pTextRenderer->Init(GetGlyphSource());
+    }
+    return *m_pTextRenderer;
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/resource/PaletteRecord.h"
 #include "engine/resource/ResourceRecord.h"
 #include "engine/resource/ScriptLoader.h"
+#include "platform/GlyphSource.h"
 #include "platform/SampleLibrary.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@
 #include <vector>
 
 namespace engine {
+
+class TextRenderer;
 
 // Frees a tracked block (and whatever it holds); std::free when none is given.
 using MemResReleaseFunction = void (*)(void *);
@@ -103,6 +106,14 @@ public:
     void SetScriptHost(IScriptLoader *pHost) { m_pScriptHost = pHost; }
     IScriptLoader *GetScriptHost() const { return m_pScriptHost; }
 
+    // The glyphs every text renderer of the engine draws with: the process's
+    // FreeType face unless a source was installed (tests install a fixed one).
+    void SetGlyphSource(std::shared_ptr<platform::GlyphSource> pGlyphs) { m_pGlyphs = std::move(pGlyphs); }
+    std::shared_ptr<platform::GlyphSource> GetGlyphSource();
+    // The shared text renderer that planes and the facade's text use; made
+    // over GetGlyphSource on first use.
+    TextRenderer &GetTextRenderer();
+
     [[noreturn]] void FatalLoadError(std::string_view gbkText);
 
     // Loading by kind; each answers success. LoadByKind succeeds at once when
@@ -173,6 +184,8 @@ private:
     platform::ISampleLibrary *m_pSoundLibrary = nullptr;   // while loaded
     uint32_t m_dwSoundLibraryFlags = 0;
     std::map<std::string, uint32_t> m_samples;
+    std::shared_ptr<platform::GlyphSource> m_pGlyphs;
+    std::unique_ptr<TextRenderer> m_pTextRenderer;
 };
 
 }  // namespace engine
