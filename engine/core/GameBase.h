@@ -12,7 +12,7 @@
 #include "engine/core/EngineMessageHandler.h"
 #include "engine/core/FrameSurface.h"
 #include "engine/core/GameCore.h"
-#include "engine/core/ImageRef.h"
+#include "engine/core/PlaneEntity.h"
 #include "engine/core/SceneRendererInterface.h"
 
 #include <cstdint>

@@ -38,7 +38,8 @@ ImageRef GameBase::GetFrameRef(uint32_t dwResourceId, uint32_t dwFrame)
     // Images without a frame count hold one frame.
     uint32_t dwCount = std::max<uint32_t>(pImage->m_wFrameCount, 1);
     int32_t nSourceY = static_cast<int32_t>((dwFrame % dwCount) * pImage->m_wHeight);
-    return ImageRef {dwResourceId, 0, nSourceY, pImage->m_wWidth, pImage->m_wHeight, pImage->m_pixels.data()};
+    // The pixel word is carried along unread: drawing finds the pixels by id.
+    return ImageRef {dwResourceId, 0, nSourceY, pImage->m_wWidth, pImage->m_wHeight, 0};
 }
 
 ImageRef GameBase::GetFrameRefByName(std::string_view name, uint32_t dwFrame)

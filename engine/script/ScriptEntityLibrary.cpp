@@ -6,6 +6,7 @@
 
 #include "engine/core/GameBase.h"
 #include "engine/core/ImageEntity.h"
+#include "engine/core/PlaneEntity.h"
 #include "engine/script/ScriptLibraryTable.h"
 
 namespace engine {
@@ -101,6 +102,31 @@ const std::vector<ScriptWordValue> &LinkFlagWords()
 
 constexpr uint32_t kStandardLinkFlags = 0x1802E;
 
+enum class PlaneStep : uint32_t { Size, Background, Matte, Border, Text, Image };
+
+const std::vector<ScriptWordValue> &PlaneSteps()
+{
+    static const std::vector<ScriptWordValue> table = MakeWordValues({
+        {u8"宽高", static_cast<uint32_t>(PlaneStep::Size)},
+        {u8"底色", static_cast<uint32_t>(PlaneStep::Background)},
+        {u8"背景色", static_cast<uint32_t>(PlaneStep::Matte)},
+        {u8"边界色", static_cast<uint32_t>(PlaneStep::Border)},
+        {u8"文字", static_cast<uint32_t>(PlaneStep::Text)},
+        {u8"贴图", static_cast<uint32_t>(PlaneStep::Image)},
+    });
+    return table;
+}
+
+size_t CountPlaneParameters(PlaneStep eStep)
+{
+    switch (eStep) {
+    case PlaneStep::Size: return 2;
+    case PlaneStep::Text: return 3;
+    case PlaneStep::Image: return 4;
+    default: return 1;
+    }
+}
+
 enum class EntityKey : uint32_t {
     Center, Left, Right, Top, Bottom, Width, Height, Shown, Alpha, Depth, Angle, Parent, Type, Child,
 };
@@ -157,7 +183,9 @@ uint32_t ScriptHost::CallEntityLibrary(ScriptRecord *pCaller)
         {u8"读取实体", &ScriptHost::CallReadEntity},
         {u8"绑定实体", &ScriptHost::CallLinkEntity},
         {u8"解除绑定", &ScriptHost::CallUnlinkEntity},
+        {u8"贴图", &ScriptHost::CallDrawOnPlane},
         {u8"操作图片", &ScriptHost::CallOperateImage},
+        {u8"操作平面", &ScriptHost::CallOperatePlane},
     });
     ScriptLibraryCall pfnCall = FindLibraryCall(library, pCaller->GetCalledName());
     return pfnCall != nullptr ? (this->*pfnCall)(pCaller) : kScriptNoSuchFunction;
@@ -265,6 +293,69 @@ uint32_t ScriptHost::CallUnlinkEntity(ScriptRecord *pCaller)
         return ReportCallFailure(pCaller, kCallFailed);
     for (size_t i = 1; i < nCount; ++i)
         m_pEngine->GetGameCore().RemoveChild(dwParentId, static_cast<uint32_t>(pCaller->ValueAt(i).ToInt()));
+    return kScriptContinue;
+}
+
+GameEntity *ScriptHost::FindPlaneValue(const ScriptRecord &caller, size_t nIndex) const
+{
+    GameEntity *pEntity = FindEntityValue(caller, nIndex);
+    return pEntity != nullptr && pEntity->GetType() == kEntityPlane ? pEntity : nullptr;
+}
+
+uint32_t ScriptHost::CallDrawOnPlane(ScriptRecord *pCaller)
+{
+    size_t nCount = pCaller->GetValueCount();
+    if (nCount < 2)
+        return ReportCallFailure(pCaller, kCallMissingArgument);
+    GameEntity *pEntity = FindPlaneValue(*pCaller, 0);
+    if (pEntity == nullptr)
+        return ReportCallFailure(pCaller, kCallFailed);
+    auto intAt = [&](size_t i, size_t nNeeded) { return nCount >= nNeeded ? pCaller->ValueAt(i).ToInt() : 0; };
+    ImageRef ref = m_pEngine->GetFrameRefByName(pCaller->ValueAt(1).Text(), static_cast<uint32_t>(intAt(2, 3)));
+    PlaneEntity(*pEntity).DrawImage(intAt(3, 5), intAt(4, 5), ref, intAt(5, 7), intAt(6, 7), 0.0, 1.0,
+                                    kNoBackColor);
+    return kScriptContinue;
+}
+
+// A canvas size the plane refuses has no meaning, like a word that is not a
+// sub-command.
+uint32_t ScriptHost::CallOperatePlane(ScriptRecord *pCaller)
+{
+    size_t nCount = pCaller->GetValueCount();
+    if (nCount < 2)
+        return ReportCallFailure(pCaller, kCallMissingArgument);
+    GameEntity *pEntity = FindPlaneValue(*pCaller, 0);
+    if (pEntity == nullptr)
+        return ReportCallFailure(pCaller, kCallFailed);
+    PlaneEntity plane(*pEntity);
+    for (size_t i = 1; i < nCount;) {
+        const ScriptWordValue *pWord = FindWordValue(PlaneSteps(), pCaller->ValueAt(i).Text());
+        if (pWord == nullptr)
+            return ReportCallFailure(pCaller, kCallBadArgument);
+        auto eStep = static_cast<PlaneStep>(pWord->nValue);
+        size_t nParameters = CountPlaneParameters(eStep);
+        if (nCount - (i + 1) < nParameters)
+            return ReportCallFailure(pCaller, kCallMissingArgument);
+        auto intAt = [&](size_t k) { return pCaller->ValueAt(i + 1 + k).ToInt(); };
+        switch (eStep) {
+        case PlaneStep::Size:
+            plane.ResizeCanvas(intAt(0), intAt(1));
+            if (plane.GetCanvasWidth() != intAt(0) || plane.GetCanvasHeight() != intAt(1))
+                return ReportCallFailure(pCaller, kCallBadArgument);
+            break;
+        case PlaneStep::Background: plane.SetBackground(static_cast<uint32_t>(intAt(0))); break;
+        case PlaneStep::Matte: plane.SetMatteColor(static_cast<uint32_t>(intAt(0))); break;
+        case PlaneStep::Border: plane.DrawBorder(static_cast<uint32_t>(intAt(0))); break;
+        case PlaneStep::Text: plane.DrawText(intAt(0), intAt(1), pCaller->ValueAt(i + 3).Text()); break;
+        case PlaneStep::Image: {
+            ImageRef ref = m_pEngine->GetFrameRefByName(pCaller->ValueAt(i + 3).Text(),
+                                                        static_cast<uint32_t>(intAt(3)));
+            plane.DrawImage(intAt(0), intAt(1), ref, 0, 0, 0.0, 1.0, kNoBackColor);
+            break;
+        }
+        }
+        i += 1 + nParameters;
+    }
     return kScriptContinue;
 }
 

@@ -132,6 +132,7 @@ private:
     uint32_t CallPlayEffect(ScriptRecord *pCaller);
     uint32_t CallCreatePlane(ScriptRecord *pCaller);
     uint32_t CallCreateImage(ScriptRecord *pCaller);
+    uint32_t DropCreatedEntity(ScriptRecord *pCaller, GameEntity &entity, uint32_t nCode);
     uint32_t CallSetResourceDirectory(ScriptRecord *pCaller);
     uint32_t CallLoadImages(ScriptRecord *pCaller);
     uint32_t CallOperateEntity(ScriptRecord *pCaller);
@@ -144,6 +145,8 @@ private:
     // The entity whose id is the caller's value at nIndex; null without one
     // or without an engine.
     GameEntity *FindEntityValue(const ScriptRecord &caller, size_t nIndex) const;
+    // The same, only when it is a plane.
+    GameEntity *FindPlaneValue(const ScriptRecord &caller, size_t nIndex) const;
 
     ScriptHostLink &m_link;
     std::unique_ptr<ScriptHostLink> m_pOwnedLink;

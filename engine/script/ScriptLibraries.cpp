@@ -6,6 +6,7 @@
 #include "engine/core/EngineClock.h"
 #include "engine/core/EntityFactory.h"
 #include "engine/core/GameBase.h"
+#include "engine/core/PlaneEntity.h"
 #include "engine/resource/EngineLog.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/script/ScriptLibraryTable.h"
@@ -43,6 +44,7 @@ uint32_t ScriptHost::CallBaseLibrary(ScriptRecord *pCaller)
 uint32_t ScriptHost::CallCreationLibrary(ScriptRecord *pCaller)
 {
     static const ScriptLibrary library = MakeScriptLibrary({
+        {u8"创建平面", &ScriptHost::CallCreatePlane},
         {u8"创建图片", &ScriptHost::CallCreateImage},
     });
     ScriptLibraryCall pfnCall = FindLibraryCall(library, pCaller->GetCalledName());
@@ -129,8 +131,40 @@ uint32_t ScriptHost::CallPlayEffect(ScriptRecord *pCaller)
     return kScriptContinue;
 }
 
+// Sizes the canvas refuses (below 1, or more bytes than any picture the
+// engine draws) have no meaning; a script's bogus size must not reach the
+// allocation.
+uint32_t ScriptHost::CallCreatePlane(ScriptRecord *pCaller)
+{
+    size_t nCount = pCaller->GetValueCount();
+    if (nCount < 2)
+        return ReportCallFailure(pCaller, kCallMissingArgument);
+    if (m_pEngine == nullptr)
+        return ReportCallFailure(pCaller, kCallFailed);
+    uint32_t dwKey = nCount >= 3 ? ArgumentInt(*pCaller, 2) : kNoBackColor;
+    int32_t nLayer = nCount >= 4 ? pCaller->ValueAt(3).ToInt() : kDefaultScriptLayer;
+    GameEntity *pEntity = m_pEngine->CreatePlaneEntityUnnamed(nLayer, kParkedPosition, kParkedPosition,
+                                                              pCaller->ValueAt(0).ToInt(), pCaller->ValueAt(1).ToInt(),
+                                                              dwKey);
+    if (pEntity == nullptr)
+        return ReportCallFailure(pCaller, kCallFailed);
+    if (!PlaneEntity(*pEntity).HasCanvas())
+        return DropCreatedEntity(pCaller, *pEntity, kCallBadArgument);
+    if (!pEntity->IsAttached())
+        return DropCreatedEntity(pCaller, *pEntity, kCallFailed);
+    pCaller->ClearValues();
+    pCaller->PushValue(ScriptValue::FromUnsigned(pEntity->GetId()));
+    return kScriptContinue;
+}
+
 // A layer the renderer does not have would leave an entity nothing draws or
 // finds: it is deleted again and the call fails.
+uint32_t ScriptHost::DropCreatedEntity(ScriptRecord *pCaller, GameEntity &entity, uint32_t nCode)
+{
+    m_pEngine->GetGameCore().DeleteEntity(entity.GetId());
+    return ReportCallFailure(pCaller, nCode);
+}
+
 uint32_t ScriptHost::CallCreateImage(ScriptRecord *pCaller)
 {
     size_t nCount = pCaller->GetValueCount();
@@ -141,16 +175,13 @@ uint32_t ScriptHost::CallCreateImage(ScriptRecord *pCaller)
     uint32_t dwFrame = nCount >= 2 ? ArgumentInt(*pCaller, 1) : 0;
     int32_t nLayer = nCount >= 3 ? pCaller->ValueAt(2).ToInt() : kDefaultScriptLayer;
     ImageRef ref = m_pEngine->GetFrameRefByName(pCaller->ValueAt(0).Text(), dwFrame);
-    GameCore &core = m_pEngine->GetGameCore();
-    GameEntity *pEntity = CreateImageEntityEx(core, nLayer, kParkedPosition, kParkedPosition, ref.dwResourceId,
-                                              ref.nSourceX, ref.nSourceY, ref.nWidth, ref.nHeight, 0, "",
-                                              kNoBackColor);
+    GameEntity *pEntity = CreateImageEntityEx(m_pEngine->GetGameCore(), nLayer, kParkedPosition, kParkedPosition,
+                                              ref.dwResourceId, ref.nSourceX, ref.nSourceY, ref.nWidth, ref.nHeight,
+                                              0, "", kNoBackColor);
     if (pEntity == nullptr)
         return ReportCallFailure(pCaller, kCallFailed);
-    if (!pEntity->IsAttached()) {
-        core.DeleteEntity(pEntity->GetId());
-        return ReportCallFailure(pCaller, kCallFailed);
-    }
+    if (!pEntity->IsAttached())
+        return DropCreatedEntity(pCaller, *pEntity, kCallFailed);
     pCaller->ClearValues();
     pCaller->PushValue(ScriptValue::FromUnsigned(pEntity->GetId()));
     return kScriptContinue;

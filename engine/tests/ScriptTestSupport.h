@@ -55,6 +55,11 @@ protected:
     SnapshotHost &Scripts() { return static_cast<SnapshotHost &>(*Game().GetScriptHost()); }
     static std::string G(std::u8string_view text) { return platform::Gbk(text); }
 
+    static std::u8string Id(uint32_t dwId)
+    {
+        std::string digits = std::to_string(dwId);
+        return std::u8string(digits.begin(), digits.end());
+    }
     // Loads the body as a script of a name not used before (the first
     // script of a name stays loaded) and starts it; m_strName is its name.
     uint32_t Run(std::u8string_view body, std::string_view arguments = "")
@@ -88,14 +93,16 @@ protected:
             Core().PostEngineMessage(message, 1);
         return popups;
     }
-    // An image of nFrames frames of 8 x 6 under a name, as a loaded resource.
+    // An image of nFrames frames of 8 x 6 under a name, as a loaded resource;
+    // every pixel is opaque COLORREF 0x102030.
     uint32_t AddImage(std::u8string_view name, uint16_t nFrames)
     {
         auto pImage = std::make_unique<ImageRecord>();
         pImage->m_wWidth = 8;
         pImage->m_wHeight = 6;
         pImage->m_wFrameCount = nFrames;
-        pImage->m_pixels.assign(8 * 6 * 4 * nFrames, 0);
+        for (int i = 0; i < 8 * 6 * nFrames; ++i)
+            pImage->m_pixels.insert(pImage->m_pixels.end(), {0x10, 0x20, 0x30, 0xFF});
         ResourceRecord record;
         record.m_dwFlags = kRecordLoadedAtRegistration;
         record.m_pImage = std::move(pImage);
