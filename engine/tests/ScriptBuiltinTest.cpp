@@ -1,5 +1,7 @@
 #include "engine/core/ImageEntity.h"
 #include "engine/resource/ResourceManager.h"
+#include "engine/sound/SoundPlayer.h"
+#include "platform/SystemSound.h"
 #include "engine/tests/ScriptTestSupport.h"
 #include "image/tests/ImageFixtures.h"
 
@@ -199,6 +201,52 @@ TEST_F(ScriptBuiltinTest, ResourceDirectoryAndLoadingRegisterEachNameOnce)
     EXPECT_EQ(pRecord->m_strPath, expected) << "registered relative to the resource directory, lower-cased";
     ASSERT_NE(m_resources.GetImage(dwTile), nullptr);
     EXPECT_EQ(m_resources.GetImage(dwTile)->m_wWidth, 2);
+}
+
+struct RecordingSystemSound : platform::ISystemSound {
+    explicit RecordingSystemSound(std::vector<std::string> &paths) : m_paths(paths) {}
+    bool PlayFile(const std::string &strPath) override
+    {
+        m_paths.push_back(strPath);
+        return true;
+    }
+    bool PlayWave(std::span<const uint8_t>) override { return true; }
+    std::vector<std::string> &m_paths;
+};
+
+TEST_F(ScriptBuiltinTest, EffectsPlayFromTheSoundDirectory)
+{
+    std::vector<std::string> paths;
+    SoundPlayer &player = Core().GetSoundPlayer();
+    player.SetSystemSound(std::make_unique<RecordingSystemSound>(paths));
+    player.SetSoundDirectory(m_dir.GetPath() + "sound\\");
+    ASSERT_EQ(Run(u8"播放音效(\"click.wav\"); 快照();"), kScriptEnded);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0], m_dir.GetPath() + "sound/click.wav");
+    EXPECT_EQ(Snapshot(), "click.wav") << "the stack stays as it was";
+}
+
+TEST_F(ScriptBuiltinTest, ScriptResourcesLoadIntoTheEngineHostAndParallelCallsRunFromTheQueue)
+{
+    m_dir.Write("play.script", G(u8"脚本开始 子(v); 传出 v; 快照(); 脚本结束;\r\n"
+                                 u8"脚本开始 甲(); 并行; 子(5); 传出 1; 快照(); 脚本结束;"));
+    m_resources.RegisterFile(m_dir.GetPath() + "play.script", std::nullopt, ".script", true, 0);
+    EXPECT_EQ(Scripts().GetLoadedScriptCount(), 2u);
+
+    ASSERT_EQ(Game().StartScript(G(u8"甲"), ""), kScriptEnded);
+    EXPECT_EQ(Snapshot(), "1");
+    EXPECT_EQ(Scripts().GetRunningScriptCount(), 1u) << "the parallel call waits in the engine queue";
+    Game().DispatchMessages();
+    EXPECT_EQ(Snapshot(), "5");
+    EXPECT_EQ(Scripts().m_snapshots.back().GetParentId(), 0u);
+    EXPECT_EQ(Scripts().GetRunningScriptCount(), 0u);
+}
+
+TEST_F(ScriptBuiltinTest, AWaitWithNothingToResumeItFailsTheScript)
+{
+    EXPECT_EQ(Run(u8"等待(500); 快照();"), kScriptFailed);
+    EXPECT_EQ(TakePopups(), Popups({Failed(u8"等待")}));
+    EXPECT_EQ(Scripts().GetRunningScriptCount(), 0u);
 }
 
 }  // namespace
