@@ -13,31 +13,27 @@ namespace engine {
 
 namespace {
 
-enum class EntityStep : uint32_t {
-    MoveTo, MoveBy, Show, Hide, Alpha, Depth, ChangeDepth, Angle, Rotate, RotateAbout, Size, Resize, Delete,
-};
-
-struct EntityStepInfo {
-    EntityStep eStep;
-    size_t nParameters;
+enum EntityStep : uint32_t {
+    kStepMoveTo, kStepMoveBy, kStepShow, kStepHide, kStepAlpha, kStepDepth, kStepChangeDepth, kStepAngle,
+    kStepRotate, kStepRotateAbout, kStepSize, kStepResize, kStepDelete,
 };
 
 const std::vector<ScriptWordValue> &EntitySteps()
 {
     static const std::vector<ScriptWordValue> table = MakeWordValues({
-        {u8"坐标", static_cast<uint32_t>(EntityStep::MoveTo)},
-        {u8"位移", static_cast<uint32_t>(EntityStep::MoveBy)},
-        {u8"显示", static_cast<uint32_t>(EntityStep::Show)},
-        {u8"隐藏", static_cast<uint32_t>(EntityStep::Hide)},
-        {u8"半透明", static_cast<uint32_t>(EntityStep::Alpha)},
-        {u8"图层", static_cast<uint32_t>(EntityStep::Depth)},
-        {u8"图层升降", static_cast<uint32_t>(EntityStep::ChangeDepth)},
-        {u8"角度", static_cast<uint32_t>(EntityStep::Angle)},
-        {u8"旋转", static_cast<uint32_t>(EntityStep::Rotate)},
-        {u8"绕点旋转", static_cast<uint32_t>(EntityStep::RotateAbout)},
-        {u8"宽高", static_cast<uint32_t>(EntityStep::Size)},
-        {u8"放缩", static_cast<uint32_t>(EntityStep::Resize)},
-        {u8"删除", static_cast<uint32_t>(EntityStep::Delete)},
+        {u8"坐标", kStepMoveTo},
+        {u8"位移", kStepMoveBy},
+        {u8"显示", kStepShow},
+        {u8"隐藏", kStepHide},
+        {u8"半透明", kStepAlpha},
+        {u8"图层", kStepDepth},
+        {u8"图层升降", kStepChangeDepth},
+        {u8"角度", kStepAngle},
+        {u8"旋转", kStepRotate},
+        {u8"绕点旋转", kStepRotateAbout},
+        {u8"宽高", kStepSize},
+        {u8"放缩", kStepResize},
+        {u8"删除", kStepDelete},
     });
     return table;
 }
@@ -45,17 +41,17 @@ const std::vector<ScriptWordValue> &EntitySteps()
 size_t CountStepParameters(EntityStep eStep)
 {
     switch (eStep) {
-    case EntityStep::Show:
-    case EntityStep::Hide:
-    case EntityStep::Delete:
+    case kStepShow:
+    case kStepHide:
+    case kStepDelete:
         return 0;
-    case EntityStep::Alpha:
-    case EntityStep::Depth:
-    case EntityStep::ChangeDepth:
-    case EntityStep::Angle:
-    case EntityStep::Rotate:
+    case kStepAlpha:
+    case kStepDepth:
+    case kStepChangeDepth:
+    case kStepAngle:
+    case kStepRotate:
         return 1;
-    case EntityStep::RotateAbout:
+    case kStepRotateAbout:
         return 3;
     default:
         return 2;
@@ -68,19 +64,19 @@ void ApplyEntityStep(GameEntity &entity, EntityStep eStep, const ScriptRecord &c
     auto intAt = [&](size_t i) { return caller.ValueAt(nFirst + i).ToInt(); };
     auto doubleAt = [&](size_t i) { return caller.ValueAt(nFirst + i).ToDouble(); };
     switch (eStep) {
-    case EntityStep::MoveTo: entity.MoveTo(intAt(0), intAt(1)); break;
-    case EntityStep::MoveBy: entity.MoveBy(intAt(0), intAt(1)); break;
-    case EntityStep::Show: entity.Show(); break;
-    case EntityStep::Hide: entity.Hide(); break;
-    case EntityStep::Alpha: entity.SetAlpha(doubleAt(0)); break;
-    case EntityStep::Depth: entity.SetDepth(intAt(0)); break;
-    case EntityStep::ChangeDepth: entity.ChangeDepth(intAt(0)); break;
-    case EntityStep::Angle: entity.SetAngle(doubleAt(0)); break;
-    case EntityStep::Rotate: entity.RotateBy(doubleAt(0)); break;
-    case EntityStep::RotateAbout: entity.RotateAbout(intAt(0), intAt(1), doubleAt(2)); break;
-    case EntityStep::Size: entity.SetSize(intAt(0), intAt(1)); break;
-    case EntityStep::Resize: entity.ResizeBy(intAt(0), intAt(1)); break;
-    case EntityStep::Delete: break;
+    case kStepMoveTo: entity.MoveTo(intAt(0), intAt(1)); break;
+    case kStepMoveBy: entity.MoveBy(intAt(0), intAt(1)); break;
+    case kStepShow: entity.Show(); break;
+    case kStepHide: entity.Hide(); break;
+    case kStepAlpha: entity.SetAlpha(doubleAt(0)); break;
+    case kStepDepth: entity.SetDepth(intAt(0)); break;
+    case kStepChangeDepth: entity.ChangeDepth(intAt(0)); break;
+    case kStepAngle: entity.SetAngle(doubleAt(0)); break;
+    case kStepRotate: entity.RotateBy(doubleAt(0)); break;
+    case kStepRotateAbout: entity.RotateAbout(intAt(0), intAt(1), doubleAt(2)); break;
+    case kStepSize: entity.SetSize(intAt(0), intAt(1)); break;
+    case kStepResize: entity.ResizeBy(intAt(0), intAt(1)); break;
+    case kStepDelete: break;
     }
 }
 
@@ -102,17 +98,17 @@ const std::vector<ScriptWordValue> &LinkFlagWords()
 
 constexpr uint32_t kStandardLinkFlags = 0x1802E;
 
-enum class PlaneStep : uint32_t { Size, Background, Matte, Border, Text, Image };
+enum PlaneStep : uint32_t { kPlaneSize, kPlaneBackground, kPlaneMatte, kPlaneBorder, kPlaneText, kPlaneImage };
 
 const std::vector<ScriptWordValue> &PlaneSteps()
 {
     static const std::vector<ScriptWordValue> table = MakeWordValues({
-        {u8"宽高", static_cast<uint32_t>(PlaneStep::Size)},
-        {u8"底色", static_cast<uint32_t>(PlaneStep::Background)},
-        {u8"背景色", static_cast<uint32_t>(PlaneStep::Matte)},
-        {u8"边界色", static_cast<uint32_t>(PlaneStep::Border)},
-        {u8"文字", static_cast<uint32_t>(PlaneStep::Text)},
-        {u8"贴图", static_cast<uint32_t>(PlaneStep::Image)},
+        {u8"宽高", kPlaneSize},
+        {u8"底色", kPlaneBackground},
+        {u8"背景色", kPlaneMatte},
+        {u8"边界色", kPlaneBorder},
+        {u8"文字", kPlaneText},
+        {u8"贴图", kPlaneImage},
     });
     return table;
 }
@@ -120,34 +116,35 @@ const std::vector<ScriptWordValue> &PlaneSteps()
 size_t CountPlaneParameters(PlaneStep eStep)
 {
     switch (eStep) {
-    case PlaneStep::Size: return 2;
-    case PlaneStep::Text: return 3;
-    case PlaneStep::Image: return 4;
+    case kPlaneSize: return 2;
+    case kPlaneText: return 3;
+    case kPlaneImage: return 4;
     default: return 1;
     }
 }
 
-enum class EntityKey : uint32_t {
-    Center, Left, Right, Top, Bottom, Width, Height, Shown, Alpha, Depth, Angle, Parent, Type, Child,
+enum EntityKey : uint32_t {
+    kKeyCenter, kKeyLeft, kKeyRight, kKeyTop, kKeyBottom, kKeyWidth, kKeyHeight, kKeyShown, kKeyAlpha, kKeyDepth,
+    kKeyAngle, kKeyParent, kKeyType, kKeyChild,
 };
 
 const std::vector<ScriptWordValue> &EntityKeys()
 {
     static const std::vector<ScriptWordValue> table = MakeWordValues({
-        {u8"坐标", static_cast<uint32_t>(EntityKey::Center)},
-        {u8"左边", static_cast<uint32_t>(EntityKey::Left)},
-        {u8"右边", static_cast<uint32_t>(EntityKey::Right)},
-        {u8"上边", static_cast<uint32_t>(EntityKey::Top)},
-        {u8"下边", static_cast<uint32_t>(EntityKey::Bottom)},
-        {u8"宽度", static_cast<uint32_t>(EntityKey::Width)},
-        {u8"高度", static_cast<uint32_t>(EntityKey::Height)},
-        {u8"显示", static_cast<uint32_t>(EntityKey::Shown)},
-        {u8"半透明", static_cast<uint32_t>(EntityKey::Alpha)},
-        {u8"图层", static_cast<uint32_t>(EntityKey::Depth)},
-        {u8"角度", static_cast<uint32_t>(EntityKey::Angle)},
-        {u8"老爸", static_cast<uint32_t>(EntityKey::Parent)},
-        {u8"类型", static_cast<uint32_t>(EntityKey::Type)},
-        {u8"儿子", static_cast<uint32_t>(EntityKey::Child)},
+        {u8"坐标", kKeyCenter},
+        {u8"左边", kKeyLeft},
+        {u8"右边", kKeyRight},
+        {u8"上边", kKeyTop},
+        {u8"下边", kKeyBottom},
+        {u8"宽度", kKeyWidth},
+        {u8"高度", kKeyHeight},
+        {u8"显示", kKeyShown},
+        {u8"半透明", kKeyAlpha},
+        {u8"图层", kKeyDepth},
+        {u8"角度", kKeyAngle},
+        {u8"老爸", kKeyParent},
+        {u8"类型", kKeyType},
+        {u8"儿子", kKeyChild},
     });
     return table;
 }
@@ -156,20 +153,20 @@ const std::vector<ScriptWordValue> &EntityKeys()
 std::string ReadEntityKey(const GameEntity &entity, EntityKey eKey)
 {
     switch (eKey) {
-    case EntityKey::Center: return FormatScriptInt(entity.GetX()) + "," + FormatScriptInt(entity.GetY());
-    case EntityKey::Left: return FormatScriptInt(entity.GetLeft());
-    case EntityKey::Right: return FormatScriptInt(entity.GetRight());
-    case EntityKey::Top: return FormatScriptInt(entity.GetTop());
-    case EntityKey::Bottom: return FormatScriptInt(entity.GetBottom());
-    case EntityKey::Width: return FormatScriptInt(entity.GetWidth());
-    case EntityKey::Height: return FormatScriptInt(entity.GetHeight());
-    case EntityKey::Shown: return entity.IsShown() != 0 ? "TRUE" : "FALSE";
-    case EntityKey::Alpha: return FormatScriptDouble(entity.GetAlpha());
-    case EntityKey::Depth: return FormatScriptInt(entity.GetDepth());
-    case EntityKey::Angle: return FormatScriptDouble(entity.GetGeometry().dAngle);
-    case EntityKey::Parent: return FormatScriptInt(entity.GetParentId());
-    case EntityKey::Type: return FormatScriptInt(entity.GetType());
-    case EntityKey::Child: break;
+    case kKeyCenter: return FormatScriptInt(entity.GetX()) + "," + FormatScriptInt(entity.GetY());
+    case kKeyLeft: return FormatScriptInt(entity.GetLeft());
+    case kKeyRight: return FormatScriptInt(entity.GetRight());
+    case kKeyTop: return FormatScriptInt(entity.GetTop());
+    case kKeyBottom: return FormatScriptInt(entity.GetBottom());
+    case kKeyWidth: return FormatScriptInt(entity.GetWidth());
+    case kKeyHeight: return FormatScriptInt(entity.GetHeight());
+    case kKeyShown: return entity.IsShown() != 0 ? "TRUE" : "FALSE";
+    case kKeyAlpha: return FormatScriptDouble(entity.GetAlpha());
+    case kKeyDepth: return FormatScriptInt(entity.GetDepth());
+    case kKeyAngle: return FormatScriptDouble(entity.GetGeometry().dAngle);
+    case kKeyParent: return FormatScriptInt(entity.GetParentId());
+    case kKeyType: return FormatScriptInt(entity.GetType());
+    case kKeyChild: break;
     }
     return std::string();
 }
@@ -187,8 +184,7 @@ uint32_t ScriptHost::CallEntityLibrary(ScriptRecord *pCaller)
         {u8"操作图片", &ScriptHost::CallOperateImage},
         {u8"操作平面", &ScriptHost::CallOperatePlane},
     });
-    ScriptLibraryCall pfnCall = FindLibraryCall(library, pCaller->GetCalledName());
-    return pfnCall != nullptr ? (this->*pfnCall)(pCaller) : kScriptNoSuchFunction;
+    return CallLibrary(*this, library, pCaller);
 }
 
 GameEntity *ScriptHost::FindEntityValue(const ScriptRecord &caller, size_t nIndex) const
@@ -201,11 +197,10 @@ GameEntity *ScriptHost::FindEntityValue(const ScriptRecord &caller, size_t nInde
 uint32_t ScriptHost::CallOperateEntity(ScriptRecord *pCaller)
 {
     size_t nCount = pCaller->GetValueCount();
-    if (nCount < 2)
-        return ReportCallFailure(pCaller, kCallMissingArgument);
-    GameEntity *pEntity = FindEntityValue(*pCaller, 0);
+    uint32_t nStatus = kScriptContinue;
+    GameEntity *pEntity = FindTargetEntity(pCaller, kAnyEntityType, nStatus);
     if (pEntity == nullptr)
-        return ReportCallFailure(pCaller, kCallFailed);
+        return nStatus;
     for (size_t i = 1; i < nCount;) {
         const ScriptWordValue *pWord = FindWordValue(EntitySteps(), pCaller->ValueAt(i).Text());
         if (pWord == nullptr)
@@ -214,7 +209,7 @@ uint32_t ScriptHost::CallOperateEntity(ScriptRecord *pCaller)
         size_t nParameters = CountStepParameters(eStep);
         if (nCount - (i + 1) < nParameters)
             return ReportCallFailure(pCaller, kCallMissingArgument);
-        if (eStep == EntityStep::Delete) {
+        if (eStep == kStepDelete) {
             m_pEngine->GetGameCore().DeleteEntity(pEntity->GetId());
             return kScriptContinue;
         }
@@ -228,11 +223,10 @@ uint32_t ScriptHost::CallOperateEntity(ScriptRecord *pCaller)
 uint32_t ScriptHost::CallReadEntity(ScriptRecord *pCaller)
 {
     size_t nCount = pCaller->GetValueCount();
-    if (nCount < 2)
-        return ReportCallFailure(pCaller, kCallMissingArgument);
-    GameEntity *pEntity = FindEntityValue(*pCaller, 0);
+    uint32_t nStatus = kScriptContinue;
+    GameEntity *pEntity = FindTargetEntity(pCaller, kAnyEntityType, nStatus);
     if (pEntity == nullptr)
-        return ReportCallFailure(pCaller, kCallFailed);
+        return nStatus;
     std::string text;
     for (size_t i = 1; i < nCount; ++i) {
         const ScriptWordValue *pWord = FindWordValue(EntityKeys(), pCaller->ValueAt(i).Text());
@@ -240,7 +234,7 @@ uint32_t ScriptHost::CallReadEntity(ScriptRecord *pCaller)
             return ReportCallFailure(pCaller, kCallBadArgument);
         auto eKey = static_cast<EntityKey>(pWord->nValue);
         std::string values;
-        if (eKey == EntityKey::Child) {
+        if (eKey == kKeyChild) {
             if (++i >= nCount)
                 return ReportCallFailure(pCaller, kCallMissingArgument);
             // A negative index reads as one far out of range.
@@ -296,20 +290,27 @@ uint32_t ScriptHost::CallUnlinkEntity(ScriptRecord *pCaller)
     return kScriptContinue;
 }
 
-GameEntity *ScriptHost::FindPlaneValue(const ScriptRecord &caller, size_t nIndex) const
+GameEntity *ScriptHost::FindTargetEntity(ScriptRecord *pCaller, uint32_t dwType, uint32_t &nStatus)
 {
-    GameEntity *pEntity = FindEntityValue(caller, nIndex);
-    return pEntity != nullptr && pEntity->GetType() == kEntityPlane ? pEntity : nullptr;
+    if (pCaller->GetValueCount() < 2) {
+        nStatus = ReportCallFailure(pCaller, kCallMissingArgument);
+        return nullptr;
+    }
+    GameEntity *pEntity = FindEntityValue(*pCaller, 0);
+    if (pEntity == nullptr || (dwType != kAnyEntityType && pEntity->GetType() != dwType)) {
+        nStatus = ReportCallFailure(pCaller, kCallFailed);
+        return nullptr;
+    }
+    return pEntity;
 }
 
 uint32_t ScriptHost::CallDrawOnPlane(ScriptRecord *pCaller)
 {
     size_t nCount = pCaller->GetValueCount();
-    if (nCount < 2)
-        return ReportCallFailure(pCaller, kCallMissingArgument);
-    GameEntity *pEntity = FindPlaneValue(*pCaller, 0);
+    uint32_t nStatus = kScriptContinue;
+    GameEntity *pEntity = FindTargetEntity(pCaller, kEntityPlane, nStatus);
     if (pEntity == nullptr)
-        return ReportCallFailure(pCaller, kCallFailed);
+        return nStatus;
     auto intAt = [&](size_t i, size_t nNeeded) { return nCount >= nNeeded ? pCaller->ValueAt(i).ToInt() : 0; };
     ImageRef ref = m_pEngine->GetFrameRefByName(pCaller->ValueAt(1).Text(), static_cast<uint32_t>(intAt(2, 3)));
     PlaneEntity(*pEntity).DrawImage(intAt(3, 5), intAt(4, 5), ref, intAt(5, 7), intAt(6, 7), 0.0, 1.0,
@@ -322,11 +323,10 @@ uint32_t ScriptHost::CallDrawOnPlane(ScriptRecord *pCaller)
 uint32_t ScriptHost::CallOperatePlane(ScriptRecord *pCaller)
 {
     size_t nCount = pCaller->GetValueCount();
-    if (nCount < 2)
-        return ReportCallFailure(pCaller, kCallMissingArgument);
-    GameEntity *pEntity = FindPlaneValue(*pCaller, 0);
+    uint32_t nStatus = kScriptContinue;
+    GameEntity *pEntity = FindTargetEntity(pCaller, kEntityPlane, nStatus);
     if (pEntity == nullptr)
-        return ReportCallFailure(pCaller, kCallFailed);
+        return nStatus;
     PlaneEntity plane(*pEntity);
     for (size_t i = 1; i < nCount;) {
         const ScriptWordValue *pWord = FindWordValue(PlaneSteps(), pCaller->ValueAt(i).Text());
@@ -338,16 +338,16 @@ uint32_t ScriptHost::CallOperatePlane(ScriptRecord *pCaller)
             return ReportCallFailure(pCaller, kCallMissingArgument);
         auto intAt = [&](size_t k) { return pCaller->ValueAt(i + 1 + k).ToInt(); };
         switch (eStep) {
-        case PlaneStep::Size:
+        case kPlaneSize:
             plane.ResizeCanvas(intAt(0), intAt(1));
             if (plane.GetCanvasWidth() != intAt(0) || plane.GetCanvasHeight() != intAt(1))
                 return ReportCallFailure(pCaller, kCallBadArgument);
             break;
-        case PlaneStep::Background: plane.SetBackground(static_cast<uint32_t>(intAt(0))); break;
-        case PlaneStep::Matte: plane.SetMatteColor(static_cast<uint32_t>(intAt(0))); break;
-        case PlaneStep::Border: plane.DrawBorder(static_cast<uint32_t>(intAt(0))); break;
-        case PlaneStep::Text: plane.DrawText(intAt(0), intAt(1), pCaller->ValueAt(i + 3).Text()); break;
-        case PlaneStep::Image: {
+        case kPlaneBackground: plane.SetBackground(static_cast<uint32_t>(intAt(0))); break;
+        case kPlaneMatte: plane.SetMatteColor(static_cast<uint32_t>(intAt(0))); break;
+        case kPlaneBorder: plane.DrawBorder(static_cast<uint32_t>(intAt(0))); break;
+        case kPlaneText: plane.DrawText(intAt(0), intAt(1), pCaller->ValueAt(i + 3).Text()); break;
+        case kPlaneImage: {
             ImageRef ref = m_pEngine->GetFrameRefByName(pCaller->ValueAt(i + 3).Text(),
                                                         static_cast<uint32_t>(intAt(3)));
             plane.DrawImage(intAt(0), intAt(1), ref, 0, 0, 0.0, 1.0, kNoBackColor);
@@ -365,11 +365,10 @@ uint32_t ScriptHost::CallOperateImage(ScriptRecord *pCaller)
         {u8"切帧", 0}, {u8"跳帧", 1}, {u8"载入", 2}, {u8"背景色", 3},
     });
     size_t nCount = pCaller->GetValueCount();
-    if (nCount < 2)
-        return ReportCallFailure(pCaller, kCallMissingArgument);
-    GameEntity *pEntity = FindEntityValue(*pCaller, 0);
-    if (pEntity == nullptr || pEntity->GetType() != kEntityImage)
-        return ReportCallFailure(pCaller, kCallFailed);
+    uint32_t nStatus = kScriptContinue;
+    GameEntity *pEntity = FindTargetEntity(pCaller, kEntityImage, nStatus);
+    if (pEntity == nullptr)
+        return nStatus;
     const ScriptWordValue *pWord = FindWordValue(steps, pCaller->ValueAt(1).Text());
     // Not a word of this function: the host goes on to the other libraries
     // and the scripts, as for a name nobody knows.

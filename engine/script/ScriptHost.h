@@ -65,6 +65,7 @@ public:
     static constexpr uint32_t kCallMissingArgument = 1;
     static constexpr uint32_t kCallFailed = 10;
     static constexpr uint32_t kCallBadArgument = 20;
+    static constexpr uint32_t kAnyEntityType = 0xFFFFFFFF;
 
     explicit ScriptHost(ScriptHostLink &link) : m_link(link) {}
     // The host owns this link.
@@ -145,8 +146,10 @@ private:
     // The entity whose id is the caller's value at nIndex; null without one
     // or without an engine.
     GameEntity *FindEntityValue(const ScriptRecord &caller, size_t nIndex) const;
-    // The same, only when it is a plane.
-    GameEntity *FindPlaneValue(const ScriptRecord &caller, size_t nIndex) const;
+    // The entity named by the first of at least two arguments, of the given
+    // type unless kAnyEntityType; null when the failure is reported, its
+    // status then in nStatus.
+    GameEntity *FindTargetEntity(ScriptRecord *pCaller, uint32_t dwType, uint32_t &nStatus);
 
     ScriptHostLink &m_link;
     std::unique_ptr<ScriptHostLink> m_pOwnedLink;

@@ -37,8 +37,7 @@ uint32_t ScriptHost::CallBaseLibrary(ScriptRecord *pCaller)
         {u8"时间戳", &ScriptHost::CallTimeStamp},
         {u8"播放音效", &ScriptHost::CallPlayEffect},
     });
-    ScriptLibraryCall pfnCall = FindLibraryCall(library, pCaller->GetCalledName());
-    return pfnCall != nullptr ? (this->*pfnCall)(pCaller) : kScriptNoSuchFunction;
+    return CallLibrary(*this, library, pCaller);
 }
 
 uint32_t ScriptHost::CallCreationLibrary(ScriptRecord *pCaller)
@@ -47,8 +46,7 @@ uint32_t ScriptHost::CallCreationLibrary(ScriptRecord *pCaller)
         {u8"创建平面", &ScriptHost::CallCreatePlane},
         {u8"创建图片", &ScriptHost::CallCreateImage},
     });
-    ScriptLibraryCall pfnCall = FindLibraryCall(library, pCaller->GetCalledName());
-    return pfnCall != nullptr ? (this->*pfnCall)(pCaller) : kScriptNoSuchFunction;
+    return CallLibrary(*this, library, pCaller);
 }
 
 uint32_t ScriptHost::CallResourceLibrary(ScriptRecord *pCaller)
@@ -57,8 +55,7 @@ uint32_t ScriptHost::CallResourceLibrary(ScriptRecord *pCaller)
         {u8"设置资源目录", &ScriptHost::CallSetResourceDirectory},
         {u8"动态加载", &ScriptHost::CallLoadImages},
     });
-    ScriptLibraryCall pfnCall = FindLibraryCall(library, pCaller->GetCalledName());
-    return pfnCall != nullptr ? (this->*pfnCall)(pCaller) : kScriptNoSuchFunction;
+    return CallLibrary(*this, library, pCaller);
 }
 
 // The instance stops after this call; the resume message runs it on with the

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/script/ScriptRecord.h"
 #include "platform/GbkText.h"
 
 namespace engine {
@@ -32,13 +33,14 @@ inline ScriptLibrary MakeScriptLibrary(std::initializer_list<std::pair<std::u8st
     return library;
 }
 
-inline ScriptLibraryCall FindLibraryCall(const ScriptLibrary &library, std::string_view name)
+// The step of the caller's called name; 15000 when the library lacks it.
+inline uint32_t CallLibrary(ScriptHost &host, const ScriptLibrary &library, ScriptRecord *pCaller)
 {
     for (const ScriptLibraryEntry &entry : library) {
-        if (entry.strName == name)
-            return entry.pfnCall;
+        if (entry.strName == pCaller->GetCalledName())
+            return (host.*entry.pfnCall)(pCaller);
     }
-    return nullptr;
+    return kScriptNoSuchFunction;
 }
 
 // A word of a sub-command list with the number it stands for.
