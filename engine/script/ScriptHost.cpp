@@ -211,8 +211,12 @@ int ScriptHost::HandleMessage(uint32_t nCommand, uint32_t nRunId)
     return 0;
 }
 
+// Run ids are 32-bit: a wider param is no run id, and cut short it could
+// name another instance.
 uint32_t ScriptHost::HandleMessage(const EngineMessage &message)
 {
+    if (message.param > UINT32_MAX)
+        return message.dwCommand == kMessageResume || message.dwCommand == kMessageStartParallel ? 1 : 0;
     return HandleMessage(message.dwCommand, static_cast<uint32_t>(message.param)) == 0 ? 1 : 0;
 }
 
