@@ -1,7 +1,8 @@
 #pragma once
 // Animation requests: the records GameCore keeps in its pending and active
-// lists. The callbacks and the walk over the lists live with the animation
-// code; the core cancels and finishes them.
+// lists, the command records that travel in the same queue, and the request
+// groups. The target entity is named by id and resolved at each use, so a
+// request never reaches an entity that is gone.
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct ApplyParams {
     uint32_t dwMessageCommand = 0;    // 19: completion message
     uintptr_t messageParam = 0;       // 20
     uint32_t dwMessageTarget = 0;     // 21
+
+    // The callback's own words by their number (6-16).
+    int32_t &Word(uint32_t nWord) { return nWords[nWord - kFirstOwnWord]; }
+    int32_t Word(uint32_t nWord) const { return nWords[nWord - kFirstOwnWord]; }
+    static constexpr uint32_t kFirstOwnWord = 6;
 };
 
 // Nonzero when the request is finished.
@@ -35,6 +41,24 @@ enum ApplyFlags : uint32_t {
     kApplySequenceHead = 16,
 };
 
+// Types of command records (id 0, the type in the flags word).
+enum ApplyCommand : uint32_t {
+    kCommandEnterGroup = 1,
+    kCommandBeginGroup = 2,
+    kCommandLeaveGroup = 4,
+    kCommandFireGroup = 8,
+    kCommandResumeHead = 16,
+    kCommandRestartEntity = 64,
+    kCommandCancel = 256,
+    kCommandCancelEntity = 512,
+    kCommandPauseEntity = 4096,
+    kCommandResumeEx = 8192,
+};
+
+// A command record keeps its arguments in the request words: entity or
+// request id in dwSuccessor (31), highest priority in dwPriority (30), mode
+// in bPaused (29), key or flags in dwStartPaused (28), group in dwGroup (27),
+// chain key in dwChainKey (26).
 struct ApplyRecord {
     uint32_t dwId = 0;           // 0: a command record, or a cancelled request
     uint32_t dwFlags = 0;        // ApplyFlags; a command record's type
@@ -48,6 +72,12 @@ struct ApplyRecord {
     uint32_t dwPriority = 0;
     uint32_t dwSuccessor = 0;
 };
+
+// The builders' priority, and the highest one that deleting an entity and
+// MoveEntityTo cancel.
+constexpr uint32_t kBuilderPriority = 2;
+constexpr uint32_t kMovePreemptPriority = 3;
+constexpr uint32_t kDeletePreemptPriority = 7;
 
 struct ApplyGroup {
     uint32_t dwParent = 0;

@@ -197,6 +197,51 @@ public:
     // of its first run, or 13000 without a host.
     uint32_t StartScript(const std::string &name, std::string_view arguments);
 
+    // ---- animation requests ----
+    // Builders answer the new request id, or 0 (adding nothing) for a null
+    // or unattached entity or a chain key never issued. A nonzero chain key
+    // joins that sequence; a step of 0 or less is the frame interval; the
+    // message {command, param, target} is posted when the request ends. All
+    // use priority 2; a delete flag deletes the entity at the end.
+    // Speed in pixels per run; cap and acceleration in hundredths of a pixel
+    // per run; growth a fraction per run. Without a chain key the entity's
+    // requests up to priority 3 are cancelled first, their messages dropped.
+    uint32_t MoveEntityTo(GameEntity *pEntity, uint32_t dwChainKey, int32_t x, int32_t y, double dSpeed,
+                          int32_t nSpeedCap, int32_t nAcceleration, double dGrowth, int32_t nStep,
+                          const EngineMessage &message, uint32_t bDelete);
+    // Moves to (x, y), as MoveEntityTo does.
+    uint32_t MoveEntityBy(GameEntity *pEntity, uint32_t dwChainKey, int32_t x, int32_t y, double dSpeed,
+                          int32_t nStep, const EngineMessage &message);
+    uint32_t AddWait(uint32_t dwMs, const EngineMessage &message, uint32_t dwChainKey);
+    // The message goes one step later.
+    uint32_t PostMessageAfter(int32_t nStep, const EngineMessage &message, uint32_t dwChainKey);
+    uint32_t RemoveEntityAfter(GameEntity *pEntity, uint32_t dwChainKey, uint32_t dwMessageTarget,
+                               uint32_t dwMessageCommand, uintptr_t messageParam);
+    uint32_t ShowEntityAfter(GameEntity *pEntity, uint32_t bShow, uint32_t dwChainKey, int32_t nStep,
+                             uint32_t dwMessageCommand, uintptr_t messageParam, uint32_t bDelete);
+    // Opacity step per run and target as fractions (1.0 opaque).
+    uint32_t FadeEntityTo(GameEntity *pEntity, double dStep, double dTarget, uint32_t dwChainKey, int32_t nStepTime,
+                          uint32_t dwMessageCommand, uintptr_t messageParam, uint32_t bDelete,
+                          uint32_t dwMessageTarget);
+    // The start size is set (and refreshed) at once.
+    uint32_t ResizeEntityTo(GameEntity *pEntity, int32_t nStartWidth, int32_t nStartHeight, int32_t nTargetWidth,
+                            int32_t nTargetHeight, int32_t nWidthStep, int32_t nHeightStep, uint32_t dwChainKey,
+                            int32_t nStepTime, const EngineMessage &message);
+    // Modes: 0 loop (count cycles, -1 for ever), 1 count single steps, 2 run
+    // for count ms, 3 show frame count. Any other mode adds nothing.
+    uint32_t PlayFrames(GameEntity *pEntity, uint32_t dwMode, int32_t nCount, uint32_t dwStartFrame,
+                        uint32_t dwChainKey, const EngineMessage &message);
+    uint32_t AddApply(uint32_t dwEntityId, const ApplyParams &params, ApplyCallback pfnCallback, uint32_t dwChainKey,
+                      uint32_t dwFlags, uint32_t dwStartPaused, uint32_t dwPriority);
+    uint32_t AddApplyAfter(uint32_t dwEntityId, const ApplyParams *pParams, ApplyCallback pfnCallback,
+                           uint32_t dwChainKey, uint32_t dwFlags, uint32_t dwStartPaused, uint32_t dwPriority);
+    // Queued: these take effect at the next tick, in order with the requests
+    // added before them.
+    uint32_t CancelEntityApplies(uint32_t dwEntityId, uint32_t dwHighestPriority, uint32_t nMode);
+    uint32_t ResumeApply(uint32_t dwRequestId, uint32_t dwFlags);
+    uint32_t NewEventId() { return m_core.NewEventId(); }
+    uint32_t IsEventPending(uint32_t dwEventId) const { return m_core.IsEventPending(dwEventId); }
+
     // ---- settings, switches, log ----
     Settings &GetSettings() { return m_settings; }
     const Settings &GetSettings() const { return m_settings; }

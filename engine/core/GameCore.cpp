@@ -94,7 +94,18 @@ GameEntity *GameCore::GetEntity(uint32_t dwId)
 
 void GameCore::DeleteEntity(uint32_t dwId)
 {
-    CancelEntityApplies(dwId, 7, kCancelKeepMessage);
+    // Id 0 names the requests without entity, which no deletion touches.
+    if (dwId == 0)
+        return;
+    CancelEntityApplies(dwId, kDeletePreemptPriority, kCancelKeepMessage);
+    // Their completion still posts the message but must not delete the
+    // entity a second time.
+    for (ApplyRecord &record : m_active) {
+        if (record.dwId == 0 && record.dwEntityId == dwId) {
+            record.dwEntityId = 0;
+            record.dwFlags &= ~kApplyDeleteEntity;
+        }
+    }
     GameEntity *pEntity = GetEntity(dwId);
     if (pEntity == nullptr)
         return;

@@ -151,12 +151,40 @@ public:
     uint32_t QueueDeleteEntity(uint32_t dwEntityId);
     uint32_t QueueDeleteControl(uint32_t dwControlId);
 
-    // Animation requests (the lists; the walk comes with the animation code).
+    // Animation requests. New requests and command records wait in the
+    // pending list until the next Tick. AddApply and AddApplyAfter answer the
+    // new request id, or 0 when the entity id is nonzero and names no
+    // attached entity; AddApplyAfter also for a null block or a chain key
+    // above the last event id issued.
+    uint32_t AddApply(uint32_t dwEntityId, const ApplyParams &params, ApplyCallback pfnCallback, uint32_t dwChainKey,
+                      uint32_t dwFlags, uint32_t dwStartPaused, uint32_t dwPriority);
+    uint32_t AddApplyAfter(uint32_t dwEntityId, const ApplyParams *pParams, ApplyCallback pfnCallback,
+                           uint32_t dwChainKey, uint32_t dwFlags, uint32_t dwStartPaused, uint32_t dwPriority);
+    // The record goes in with id 0; answers the number of pending entries.
+    uint32_t AddCommandRecord(const ApplyRecord &record);
+    // Reads the clock, activates what is pending and runs every due request
+    // once. 0 when no request is active after the pending list was taken.
+    uint32_t Tick();
+    // The key used (the request id for key 0), or 0 for no such request.
+    uint32_t PauseApply(uint32_t dwRequestId, uint32_t dwKey);
+    uint32_t ResumeApply(uint32_t dwRequestId) { return ResumeApplyEx(dwRequestId, 0); }
+    // With kApplySequenceHead in the flags the request becomes a head too.
+    uint32_t ResumeApplyEx(uint32_t dwRequestId, uint32_t dwFlags);
+    uint32_t PauseEntityApplies(uint32_t dwEntityId, uint32_t dwKey);
+    uint32_t RestartEntityApplies(uint32_t dwEntityId);
+    uint32_t IsEventPending(uint32_t dwEventId) const;
+    // Cancelled requests are completed by the next tick. Mode 0 keeps the
+    // completion message, 1 drops it and frees its param (once, also when
+    // the request owns the same block), 2 and above drop it.
     uint32_t CancelApply(uint32_t dwRequestId, uint32_t dwHighestPriority, uint32_t nMode);
     uint32_t CancelEntityApplies(uint32_t dwEntityId, uint32_t dwHighestPriority, uint32_t nMode);
     uint32_t CancelAppliesByKey(uint32_t dwChainKey, uint32_t dwHighestPriority, uint32_t nMode);
     // Runs the batches and finishes every request without its message.
+    // From inside a tick (a callback or a delivered message) the requests
+    // are emptied in place and the walk drops them.
     void ClearApplies();
+    uint32_t GetCurrentGroup() const { return m_dwCurrentGroup; }
+    uint32_t GetReturnGroup() const { return m_dwGroupStackTop; }
     bool HasWork() const { return !m_active.empty() || !m_pending.empty() || !m_batches.empty(); }
     size_t CountRequests() const { return m_active.size() + m_groups.size(); }
     std::list<ApplyRecord> &GetActiveRequests() { return m_active; }
@@ -190,6 +218,23 @@ private:
     uint32_t WarnUnansweredCommand(const EngineMessage &message);
     void FinishWithoutMessage(ApplyRecord &record);
     void DrainBatches();
+    ApplyRecord *FindActive(uint32_t dwRequestId);
+    bool IsChainedRequest(uint32_t dwRequestId) const;
+    void RestartTiming(ApplyRecord &record);
+    void ProcessPending();
+    void ActivateRequest(ApplyRecord record);
+    bool RunDueRequest(ApplyRecord &record);
+    // Posts the message (with bPost), resumes the successor or releases the
+    // group, frees the owned block and deletes the entity with flags bit 0.
+    void CompleteApply(const ApplyRecord &record, bool bPost);
+    void RunCommandRecord(const ApplyRecord &record);
+    void EnterGroup(uint32_t dwGroup);
+    void BeginGroup();
+    void LeaveGroup();
+    void FireGroup(uint32_t dwGroup, uint32_t nDepth);
+    void ResumeSequenceHead(uint32_t dwChainKey);
+    void ReleaseGroupMember(uint32_t dwGroup);
+    void ClearAppliesInTick();
     template <class Match>
     uint32_t CancelMatching(Match match, uint32_t dwHighestPriority, uint32_t nMode, bool bFirstOnly);
 
@@ -212,7 +257,8 @@ private:
     uint32_t m_dwNow = 0;
     uint32_t m_dwFrameInterval = kDefaultFrameInterval;
     uint32_t m_dwLastFrame = 0;
-    uint32_t m_dwGroupStackTop = 0;
+    uint32_t m_dwGroupStackTop = 0;  // the group to return to
+    uint32_t m_nTickDepth = 0;
     uint32_t m_dwCurrentGroup = 0;
     uint32_t m_dwDefaultTarget = 0;
     uint32_t m_dwScreenControl = 0;

@@ -115,8 +115,9 @@ void GameHostDriver::OnFrameTimer()
         return;
     uint32_t dwStart = GetEngineTime();
     m_pGame->OnFrame();
-    // The animation requests advance here (GameCore::Tick when HasWork)
-    // once they run.
+    GameCore &core = m_pGame->GetGameCore();
+    if (core.HasWork())
+        core.Tick();
     m_pGame->RenderFrame();
     m_pGame->TakeScreenChanged();
     // Only what the frame changed is repainted, never erased first.

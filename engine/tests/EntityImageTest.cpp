@@ -17,12 +17,7 @@ protected:
         pImage->m_wFrameCount = nFrames;
         pImage->m_frameDelays = std::move(delays);
         pImage->m_pixels.assign(8 * 6 * 4 * std::max<uint16_t>(nFrames, 1), 0);
-        ResourceRecord record;
-        record.m_dwFlags = kRecordLoadedAtRegistration;
-        record.m_pImage = std::move(pImage);
-        ++m_nNextHash;
-        return m_resources.AddRecordWithHashes(m_nNextHash, m_nNextHash + 50000, m_nNextHash + 90000,
-                                               std::move(record));
+        return RegisterTestImage(m_resources, m_nNextHash, std::move(pImage));
     }
     GameEntity &MakeImageEntity(uint32_t dwResourceId)
     {

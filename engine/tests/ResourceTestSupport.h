@@ -5,12 +5,14 @@
 #include "engine/resource/EngineFiles.h"
 #include "engine/resource/EngineLog.h"
 #include "engine/resource/EngineShell.h"
+#include "engine/resource/ResourceManager.h"
 #include "platform/GbkText.h"
 #include "platform/tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,5 +71,16 @@ protected:
     platform::testing::TempDir m_dir;
     RecordingShell m_shell;
 };
+
+// Registers an in-memory image as loaded, under hashes counted up from
+// nNextHash (which it advances), and answers its id.
+inline uint32_t RegisterTestImage(ResourceManager &resources, uint32_t &nNextHash, std::unique_ptr<ImageRecord> pImage)
+{
+    ResourceRecord record;
+    record.m_dwFlags = kRecordLoadedAtRegistration;
+    record.m_pImage = std::move(pImage);
+    ++nNextHash;
+    return resources.AddRecordWithHashes(nNextHash, nNextHash + 50000, nNextHash + 90000, std::move(record));
+}
 
 }  // namespace engine::testing

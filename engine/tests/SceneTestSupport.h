@@ -7,6 +7,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/resource/ResourceManager.h"
+#include "engine/tests/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +46,7 @@ public:
     }
     uint32_t AddRecord(std::unique_ptr<ImageRecord> pImage)
     {
-        ResourceRecord record;
-        record.m_dwFlags = kRecordLoadedAtRegistration;
-        record.m_pImage = std::move(pImage);
-        ++m_nNextHash;
-        return m_resources.AddRecordWithHashes(m_nNextHash, m_nNextHash + 50000, m_nNextHash + 90000,
-                                               std::move(record));
+        return RegisterTestImage(m_resources, m_nNextHash, std::move(pImage));
     }
 
     // An entry of size w x h centred at (x, y) in world coordinates.
