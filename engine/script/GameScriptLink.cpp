@@ -1,5 +1,7 @@
 #include "engine/script/GameScriptLink.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/GameBase.h"
@@ -21,6 +23,15 @@ void GameScriptLink::QueueHostMessage(uint32_t nCommand, uint32_t nRunId)
 {
     if (uint32_t dwTarget = GetHostControlId())
         m_game.SendMessage(nCommand, nRunId, dwTarget, 1);
+}
+
+bool GameScriptLink::QueueHostMessageAfter(uint32_t nDelayMs, uint32_t nCommand, uint32_t nRunId)
+{
+    uint32_t dwTarget = GetHostControlId();
+    if (dwTarget == 0)
+        return false;
+    auto nStep = static_cast<int32_t>(std::min<uint32_t>(nDelayMs, INT32_MAX));
+    return m_game.PostMessageAfter(nStep, EngineMessage {nCommand, nRunId, dwTarget}, 0) != 0;
 }
 
 uint32_t GameScriptLink::GetHostControlId()

@@ -362,7 +362,7 @@ uint32_t ScriptHost::CallOperatePlane(ScriptRecord *pCaller)
 uint32_t ScriptHost::CallOperateImage(ScriptRecord *pCaller)
 {
     static const std::vector<ScriptWordValue> steps = MakeWordValues({
-        {u8"切帧", 0}, {u8"跳帧", 1}, {u8"载入", 2}, {u8"背景色", 3},
+        {u8"切帧", 0}, {u8"跳帧", 1}, {u8"载入", 2}, {u8"背景色", 3}, {u8"播放", 4},
     });
     size_t nCount = pCaller->GetValueCount();
     uint32_t nStatus = kScriptContinue;
@@ -393,14 +393,35 @@ uint32_t ScriptHost::CallOperateImage(ScriptRecord *pCaller)
         pEntity->Refresh();
         break;
     }
-    default:
+    case 3:
         if (nCount < 3)
             return ReportCallFailure(pCaller, kCallMissingArgument);
         image.SetBackColor(intAt(2, 0));
         pEntity->Refresh();
         break;
+    default:
+        PlayImageFrames(*pCaller, *pEntity);
+        break;
     }
     return kScriptContinue;
+}
+
+// Without both a kind and a count, or with a kind it does not know, the
+// frames play for ever.
+void ScriptHost::PlayImageFrames(const ScriptRecord &caller, GameEntity &entity)
+{
+    static const std::vector<ScriptWordValue> kinds = MakeWordValues({
+        {u8"时间", 2}, {u8"帧数", 1}, {u8"轮数", 0},
+    });
+    uint32_t dwMode = 0;
+    int32_t nCount = -1;
+    if (caller.GetValueCount() >= 4) {
+        if (const ScriptWordValue *pKind = FindWordValue(kinds, caller.ValueAt(2).Text())) {
+            dwMode = pKind->nValue;
+            nCount = caller.ValueAt(3).ToInt();
+        }
+    }
+    m_pEngine->PlayFrames(&entity, dwMode, nCount, 0, 0, EngineMessage {});
 }
 
 }  // namespace engine

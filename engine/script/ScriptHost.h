@@ -143,6 +143,7 @@ private:
     uint32_t CallDrawOnPlane(ScriptRecord *pCaller);
     uint32_t CallOperateImage(ScriptRecord *pCaller);
     uint32_t CallOperatePlane(ScriptRecord *pCaller);
+    void PlayImageFrames(const ScriptRecord &caller, GameEntity &entity);
     // The entity whose id is the caller's value at nIndex; null without one
     // or without an engine.
     GameEntity *FindEntityValue(const ScriptRecord &caller, size_t nIndex) const;

@@ -242,11 +242,78 @@ TEST_F(ScriptBuiltinTest, ScriptResourcesLoadIntoTheEngineHostAndParallelCallsRu
     EXPECT_EQ(Scripts().GetRunningScriptCount(), 0u);
 }
 
-TEST_F(ScriptBuiltinTest, AWaitWithNothingToResumeItFailsTheScript)
+TEST_F(ScriptBuiltinTest, AWaitResumesWithTheNextStatementWhenItsRequestFallsDue)
 {
-    EXPECT_EQ(Run(u8"等待(500); 快照();"), kScriptFailed);
-    EXPECT_EQ(TakePopups(), Popups({Failed(u8"等待")}));
+    m_clock.Set(1000);
+    ASSERT_EQ(Run(u8"a = 1; 等待(500); 快照(); 传出 2; 快照();"), kScriptWaiting);
+    EXPECT_EQ(Scripts().GetRunningScriptCount(), 1u);
+    EXPECT_TRUE(Scripts().m_snapshots.empty());
+    EXPECT_EQ(Core().CountRequests(), 0u) << "pending until the next tick";
+
+    m_clock.Set(1000);
+    Core().Tick();
+    m_clock.Set(1499);
+    Core().Tick();
+    Game().DispatchMessages();
+    EXPECT_TRUE(Scripts().m_snapshots.empty());
+
+    m_clock.Set(1500);
+    Core().Tick();
+    Game().DispatchMessages();
+    ASSERT_EQ(Scripts().m_snapshots.size(), 2u);
+    EXPECT_EQ(Scripts().m_snapshots[0].JoinValues(), "500") << "the stack stays as it was";
+    EXPECT_EQ(Snapshot(), "2");
     EXPECT_EQ(Scripts().GetRunningScriptCount(), 0u);
+    EXPECT_TRUE(TakePopups().empty());
+}
+
+TEST_F(ScriptBuiltinTest, ACallerResumesWhenItsWaitingCalleeEnds)
+{
+    ASSERT_EQ(Scripts().LoadScripts(G(u8"脚本开始 慢(v); 等待(100); 传出 v, 9; 脚本结束;")), 1);
+    m_clock.Set(1000);
+    ASSERT_EQ(Run(u8"x = 慢(4); 传入 p, q; 传出 p, q; 快照();"), kScriptWaiting);
+    EXPECT_EQ(Scripts().GetRunningScriptCount(), 2u);
+    Core().Tick();
+    m_clock.Set(1100);
+    Core().Tick();
+    Game().DispatchMessages();
+    EXPECT_EQ(Snapshot(), "4,9");
+    EXPECT_EQ(Scripts().GetRunningScriptCount(), 0u);
+}
+
+TEST_F(ScriptBuiltinTest, AWaitForAnInstanceThatFailedMeanwhileFindsNothing)
+{
+    m_clock.Set(1000);
+    ASSERT_EQ(Run(u8"等待(50); 未知函数();"), kScriptWaiting);
+    uint32_t nRunId = Scripts().NextRunId() - 1;  // the instance's: ids are handed out in order
+    ASSERT_NE(Scripts().FindRunningScript(nRunId), nullptr);
+    // The due request delivers the resume at once; the instance then fails.
+    Core().Tick();
+    m_clock.Set(1050);
+    Core().Tick();
+    EXPECT_EQ(Scripts().GetRunningScriptCount(), 0u);
+    EXPECT_EQ(TakePopups(), Popups({G(u8"<color=255>脚本<rgb=0,0,255;>") + m_strName +
+                                    G(u8"<rgb=255,255,255>调用了一个不支持的函数<rgb=0,255,0>未知函数")}));
+    // A second resume, as a stale message would bring, finds nothing.
+    Game().SendMessage(ScriptHost::kMessageResume, nRunId, Scripts().GetControlId(), 0);
+    EXPECT_TRUE(TakePopups().empty());
+}
+
+TEST_F(ScriptBuiltinTest, AResumedScriptMayDeleteAnEntityWhoseFramesArePlaying)
+{
+    AddImage(u8"牌", 4);
+    m_clock.Set(1000);
+    ASSERT_EQ(Run(u8"a = 创建图片(牌); 操作实体(a, 显示); 操作图片(a, 播放); 等待(50); 操作实体(a, 删除); 快照();"),
+              kScriptWaiting);
+    size_t nEntities = Core().GetEntityCount();
+    for (uint32_t dwNow = 1000; dwNow <= 1300; dwNow += 10) {
+        m_clock.Set(dwNow);
+        Core().Tick();
+        Game().DispatchMessages();
+    }
+    EXPECT_EQ(Core().GetEntityCount(), nEntities - 1);
+    EXPECT_EQ(Scripts().GetRunningScriptCount(), 0u);
+    EXPECT_EQ(Snapshot(), G(u8"1,删除"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "engine/core/ApplyCallbacks.h"
 #include "engine/core/EntityFactory.h"
 #include "engine/core/ImageEntity.h"
 #include "engine/core/PlaneEntity.h"
@@ -237,6 +238,38 @@ TEST_F(ScriptEntityTest, OperateImageSwitchesAndLoadsFrames)
 
     ASSERT_EQ(Call(u8"操作图片", entity.GetId(), u8", 背景色, 255"), kScriptEnded);
     EXPECT_EQ(image.GetBackColor(), 255u);
+    EXPECT_TRUE(TakePopups().empty());
+}
+
+TEST_F(ScriptEntityTest, PlayAddsAFramesRequestOfItsKind)
+{
+    struct Row {
+        const char8_t *rest;
+        int32_t nMode;
+        int32_t nCount;
+    } rows[] = {
+        {u8", 播放", 0, -1},
+        {u8", 播放, 时间", 0, -1},
+        {u8", 播放, 时间, 800", 2, 800},
+        {u8", 播放, 帧数, 5", 1, 5},
+        {u8", 播放, 轮数, 2", 0, 2},
+        {u8", 播放, 永远, 2", 0, -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(reinterpret_cast<const char *>(row.rest));
+        GameEntity &entity = MakeEntity(4);
+        ImageEntity(entity).SetFrame(2);
+        Core().Tick();
+        size_t nBefore = Core().GetPendingRequests().size();
+        ASSERT_EQ(Call(u8"操作图片", entity.GetId(), row.rest), kScriptEnded);
+        ASSERT_EQ(Core().GetPendingRequests().size(), nBefore + 1);
+        const ApplyRecord &request = Core().GetPendingRequests().back();
+        EXPECT_EQ(request.dwEntityId, entity.GetId());
+        EXPECT_EQ(request.params.Word(kWordMode), row.nMode);
+        EXPECT_EQ(request.params.Word(kWordCount), row.nCount);
+        EXPECT_EQ(request.params.dwMessageCommand, 0u);
+        EXPECT_EQ(ImageEntity(entity).GetFrame(), 0u) << "played from frame 0";
+    }
     EXPECT_TRUE(TakePopups().empty());
 }
 
