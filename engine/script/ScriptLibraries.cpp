@@ -19,7 +19,10 @@ namespace {
 constexpr int32_t kParkedPosition = -100000;
 constexpr int32_t kDefaultScriptLayer = 4;
 
-uint32_t ArgumentInt(const ScriptRecord &caller, size_t nIndex) { return static_cast<uint32_t>(caller.ValueAt(nIndex).ToInt()); }
+uint32_t ArgumentInt(const ScriptRecord &caller, size_t nIndex)
+{
+    return static_cast<uint32_t>(caller.ValueAt(nIndex).ToInt());
+}
 
 }  // namespace
 

@@ -12,14 +12,8 @@ namespace {
 
 class ScriptBuiltinTest : public ScriptEngineTest {
 protected:
-    std::string CallFailure(std::u8string_view function, std::u8string_view ending)
-    {
-        return G(u8"<color=255>脚本<rgb=0,0,255;>") + m_strName + G(u8"<rgb=255,255,255>调用函数<rgb=0,255,0>") + G(function) +
-               G(u8"<rgb=255,255,255>") + G(ending);
-    }
     std::string MissingArgument(std::u8string_view function) { return CallFailure(function, u8"参数不足!"); }
     std::string Failed(std::u8string_view function) { return CallFailure(function, u8"失败!"); }
-    std::string BadArgument(std::u8string_view function) { return CallFailure(function, u8"失败,参数不合法!"); }
     std::vector<std::string> Popups(std::vector<std::string> texts) { return texts; }
 };
 
@@ -292,8 +286,7 @@ TEST_F(ScriptBuiltinTest, AWaitForAnInstanceThatFailedMeanwhileFindsNothing)
     m_clock.Set(1050);
     Core().Tick();
     EXPECT_EQ(Scripts().GetRunningScriptCount(), 0u);
-    EXPECT_EQ(TakePopups(), Popups({G(u8"<color=255>脚本<rgb=0,0,255;>") + m_strName +
-                                    G(u8"<rgb=255,255,255>调用了一个不支持的函数<rgb=0,255,0>未知函数")}));
+    EXPECT_EQ(TakePopups(), Popups({Unsupported(u8"未知函数")}));
     // A second resume, as a stale message would bring, finds nothing.
     Game().SendMessage(ScriptHost::kMessageResume, nRunId, Scripts().GetControlId(), 0);
     EXPECT_TRUE(TakePopups().empty());

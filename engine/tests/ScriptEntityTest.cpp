@@ -24,19 +24,9 @@ protected:
         std::u8string body = std::u8string(function) + u8"(" + Id(dwId) + std::u8string(rest) + u8"); 快照();";
         return Run(body);
     }
-    std::string Failure(std::u8string_view function, std::u8string_view ending)
-    {
-        return G(u8"<color=255>脚本<rgb=0,0,255;>") + m_strName + G(u8"<rgb=255,255,255>调用函数<rgb=0,255,0>") +
-               G(function) + G(u8"<rgb=255,255,255>") + G(ending);
-    }
     std::vector<std::string> One(std::u8string_view function, std::u8string_view ending)
     {
-        return {Failure(function, ending)};
-    }
-    std::string Unsupported(std::u8string_view function)
-    {
-        return G(u8"<color=255>脚本<rgb=0,0,255;>") + m_strName +
-               G(u8"<rgb=255,255,255>调用了一个不支持的函数<rgb=0,255,0>") + G(function);
+        return {CallFailure(function, ending)};
     }
 };
 

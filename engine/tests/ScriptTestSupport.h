@@ -69,6 +69,17 @@ protected:
         EXPECT_EQ(Scripts().LoadScripts(source), 1);
         return Game().StartScript(m_strName, arguments);
     }
+    // The failure popup of a call the last Run made, by its ending.
+    std::string CallFailure(std::u8string_view function, std::u8string_view ending)
+    {
+        return G(u8"<color=255>脚本<rgb=0,0,255;>") + m_strName + G(u8"<rgb=255,255,255>调用函数<rgb=0,255,0>") +
+               G(function) + G(u8"<rgb=255,255,255>") + G(ending);
+    }
+    std::string Unsupported(std::u8string_view function)
+    {
+        return G(u8"<color=255>脚本<rgb=0,0,255;>") + m_strName +
+               G(u8"<rgb=255,255,255>调用了一个不支持的函数<rgb=0,255,0>") + G(function);
+    }
     // The values of the last 快照, joined by ",".
     std::string Snapshot()
     {
