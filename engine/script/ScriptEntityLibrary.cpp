@@ -38,9 +38,9 @@ const std::vector<ScriptWordValue> &EntitySteps()
     return table;
 }
 
-size_t CountStepParameters(EntityStep eStep)
+size_t CountStepParameters(uint32_t nStep)
 {
-    switch (eStep) {
+    switch (nStep) {
     case kStepShow:
     case kStepHide:
     case kStepDelete:
@@ -80,6 +80,9 @@ void ApplyEntityStep(GameEntity &entity, EntityStep eStep, const ScriptRecord &c
     }
 }
 
+// Moves, depth, rotation, visibility, opacity and refresh follow the parent.
+constexpr uint32_t kStandardLinkFlags = 0x1802E;
+
 const std::vector<ScriptWordValue> &LinkFlagWords()
 {
     static const std::vector<ScriptWordValue> table = MakeWordValues({
@@ -90,13 +93,40 @@ const std::vector<ScriptWordValue> &LinkFlagWords()
         {u8"刷新", kLinkRefresh},
         {u8"删除", kLinkOwned},
         {u8"全部", 0x1C06F},
-        {u8"标准", 0x1802E},
+        {u8"标准", kStandardLinkFlags},
         {u8"记忆显示", kLinkHideRemembered},
     });
     return table;
 }
 
-constexpr uint32_t kStandardLinkFlags = 0x1802E;
+// What a sub-command tells the walk besides a failure code.
+constexpr uint32_t kWalkGoOn = 0;
+constexpr uint32_t kWalkEnd = 0xFFFFFFFF;  // stop here; the call succeeded
+
+// Walks the sub-commands from argument 1: a word of the table, then as many
+// parameters as countParameters gives for it. step(value, index of its first
+// parameter) answers kWalkGoOn, kWalkEnd or a failure code. The walk answers
+// kWalkGoOn after the last word, kWalkEnd, or the failure code (a word not in
+// the table 20, parameters missing 1).
+template <class CountParameters, class Step>
+uint32_t WalkSubCommands(const ScriptRecord &caller, const std::vector<ScriptWordValue> &table,
+                         CountParameters countParameters, Step step)
+{
+    size_t nCount = caller.GetValueCount();
+    for (size_t i = 1; i < nCount;) {
+        const ScriptWordValue *pWord = FindWordValue(table, caller.ValueAt(i).Text());
+        if (pWord == nullptr)
+            return ScriptHost::kCallBadArgument;
+        size_t nParameters = countParameters(pWord->nValue);
+        if (nCount - (i + 1) < nParameters)
+            return ScriptHost::kCallMissingArgument;
+        uint32_t nResult = step(pWord->nValue, i + 1);
+        if (nResult != kWalkGoOn)
+            return nResult;
+        i += 1 + nParameters;
+    }
+    return kWalkGoOn;
+}
 
 enum PlaneStep : uint32_t { kPlaneSize, kPlaneBackground, kPlaneMatte, kPlaneBorder, kPlaneText, kPlaneImage };
 
@@ -113,14 +143,39 @@ const std::vector<ScriptWordValue> &PlaneSteps()
     return table;
 }
 
-size_t CountPlaneParameters(PlaneStep eStep)
+size_t CountPlaneParameters(uint32_t nStep)
 {
-    switch (eStep) {
+    switch (nStep) {
     case kPlaneSize: return 2;
     case kPlaneText: return 3;
     case kPlaneImage: return 4;
     default: return 1;
     }
+}
+
+// A canvas size the plane refuses has no meaning, like a word that is not a
+// sub-command.
+uint32_t ApplyPlaneStep(GameBase &engine, PlaneEntity &plane, uint32_t nStep, const ScriptRecord &caller,
+                        size_t nFirst)
+{
+    auto intAt = [&](size_t k) { return caller.ValueAt(nFirst + k).ToInt(); };
+    switch (nStep) {
+    case kPlaneSize:
+        plane.ResizeCanvas(intAt(0), intAt(1));
+        if (plane.GetCanvasWidth() != intAt(0) || plane.GetCanvasHeight() != intAt(1))
+            return ScriptHost::kCallBadArgument;
+        break;
+    case kPlaneBackground: plane.SetBackground(static_cast<uint32_t>(intAt(0))); break;
+    case kPlaneMatte: plane.SetMatteColor(static_cast<uint32_t>(intAt(0))); break;
+    case kPlaneBorder: plane.DrawBorder(static_cast<uint32_t>(intAt(0))); break;
+    case kPlaneText: plane.DrawText(intAt(0), intAt(1), caller.ValueAt(nFirst + 2).Text()); break;
+    default: {
+        ImageRef ref = engine.GetFrameRefByName(caller.ValueAt(nFirst + 2).Text(), static_cast<uint32_t>(intAt(3)));
+        plane.DrawImage(intAt(0), intAt(1), ref, 0, 0, 0.0, 1.0, kNoBackColor);
+        break;
+    }
+    }
+    return kWalkGoOn;
 }
 
 enum EntityKey : uint32_t {
@@ -196,26 +251,23 @@ GameEntity *ScriptHost::FindEntityValue(const ScriptRecord &caller, size_t nInde
 
 uint32_t ScriptHost::CallOperateEntity(ScriptRecord *pCaller)
 {
-    size_t nCount = pCaller->GetValueCount();
     uint32_t nStatus = kScriptContinue;
     GameEntity *pEntity = FindTargetEntity(pCaller, kAnyEntityType, nStatus);
     if (pEntity == nullptr)
         return nStatus;
-    for (size_t i = 1; i < nCount;) {
-        const ScriptWordValue *pWord = FindWordValue(EntitySteps(), pCaller->ValueAt(i).Text());
-        if (pWord == nullptr)
-            return ReportCallFailure(pCaller, kCallBadArgument);
-        auto eStep = static_cast<EntityStep>(pWord->nValue);
-        size_t nParameters = CountStepParameters(eStep);
-        if (nCount - (i + 1) < nParameters)
-            return ReportCallFailure(pCaller, kCallMissingArgument);
-        if (eStep == kStepDelete) {
+    auto step = [&](uint32_t nStep, size_t nFirst) {
+        if (nStep == kStepDelete) {
             m_pEngine->GetGameCore().DeleteEntity(pEntity->GetId());
-            return kScriptContinue;
+            return kWalkEnd;
         }
-        ApplyEntityStep(*pEntity, eStep, *pCaller, i + 1);
-        i += 1 + nParameters;
-    }
+        ApplyEntityStep(*pEntity, static_cast<EntityStep>(nStep), *pCaller, nFirst);
+        return kWalkGoOn;
+    };
+    uint32_t nResult = WalkSubCommands(*pCaller, EntitySteps(), CountStepParameters, step);
+    if (nResult == kWalkEnd)
+        return kScriptContinue;
+    if (nResult != kWalkGoOn)
+        return ReportCallFailure(pCaller, nResult);
     pEntity->Refresh();
     return kScriptContinue;
 }
@@ -318,45 +370,18 @@ uint32_t ScriptHost::CallDrawOnPlane(ScriptRecord *pCaller)
     return kScriptContinue;
 }
 
-// A canvas size the plane refuses has no meaning, like a word that is not a
-// sub-command.
 uint32_t ScriptHost::CallOperatePlane(ScriptRecord *pCaller)
 {
-    size_t nCount = pCaller->GetValueCount();
     uint32_t nStatus = kScriptContinue;
     GameEntity *pEntity = FindTargetEntity(pCaller, kEntityPlane, nStatus);
     if (pEntity == nullptr)
         return nStatus;
     PlaneEntity plane(*pEntity);
-    for (size_t i = 1; i < nCount;) {
-        const ScriptWordValue *pWord = FindWordValue(PlaneSteps(), pCaller->ValueAt(i).Text());
-        if (pWord == nullptr)
-            return ReportCallFailure(pCaller, kCallBadArgument);
-        auto eStep = static_cast<PlaneStep>(pWord->nValue);
-        size_t nParameters = CountPlaneParameters(eStep);
-        if (nCount - (i + 1) < nParameters)
-            return ReportCallFailure(pCaller, kCallMissingArgument);
-        auto intAt = [&](size_t k) { return pCaller->ValueAt(i + 1 + k).ToInt(); };
-        switch (eStep) {
-        case kPlaneSize:
-            plane.ResizeCanvas(intAt(0), intAt(1));
-            if (plane.GetCanvasWidth() != intAt(0) || plane.GetCanvasHeight() != intAt(1))
-                return ReportCallFailure(pCaller, kCallBadArgument);
-            break;
-        case kPlaneBackground: plane.SetBackground(static_cast<uint32_t>(intAt(0))); break;
-        case kPlaneMatte: plane.SetMatteColor(static_cast<uint32_t>(intAt(0))); break;
-        case kPlaneBorder: plane.DrawBorder(static_cast<uint32_t>(intAt(0))); break;
-        case kPlaneText: plane.DrawText(intAt(0), intAt(1), pCaller->ValueAt(i + 3).Text()); break;
-        case kPlaneImage: {
-            ImageRef ref = m_pEngine->GetFrameRefByName(pCaller->ValueAt(i + 3).Text(),
-                                                        static_cast<uint32_t>(intAt(3)));
-            plane.DrawImage(intAt(0), intAt(1), ref, 0, 0, 0.0, 1.0, kNoBackColor);
-            break;
-        }
-        }
-        i += 1 + nParameters;
-    }
-    return kScriptContinue;
+    auto step = [&](uint32_t nStep, size_t nFirst) {
+        return ApplyPlaneStep(*m_pEngine, plane, nStep, *pCaller, nFirst);
+    };
+    uint32_t nResult = WalkSubCommands(*pCaller, PlaneSteps(), CountPlaneParameters, step);
+    return nResult == kWalkGoOn ? kScriptContinue : ReportCallFailure(pCaller, nResult);
 }
 
 uint32_t ScriptHost::CallOperateImage(ScriptRecord *pCaller)
