@@ -1,4 +1,5 @@
 #include "engine/core/EngineGeometry.h"
+#include "engine/core/EntityGeometry.h"
 
 #include "engine/resource/ResourceManager.h"
 
@@ -122,6 +123,20 @@ void *GrowEngineArray(ResourceManager &resources, void *pOld, uint32_t dwElement
     resources.FreeMemRes(pOld);
     nCount = static_cast<uint32_t>(nNewBytes / dwElementSize);
     return pNew;
+}
+
+bool IsPointInRotatedBox(const EntityGeometry &g, int32_t nX, int32_t nY)
+{
+    int64_t cx = g.nCenterX, cy = g.nCenterY;
+    int64_t x = nX, y = nY;
+    if (g.dAngle != 0.0) {
+        double dTheta = g.dAngle * kEnginePi / 180.0;
+        double dx = static_cast<double>(x - cx), dy = static_cast<double>(cy - y);
+        x = cx + RoundHalfAway(dx * std::cos(dTheta) + dy * std::sin(dTheta));
+        y = cy - RoundHalfAway(dy * std::cos(dTheta) - dx * std::sin(dTheta));
+    }
+    int64_t nHalfW = (static_cast<int64_t>(g.nWidth) + 1) / 2, nHalfH = (static_cast<int64_t>(g.nHeight) + 1) / 2;
+    return cx - nHalfW < x && x < cx + nHalfW && cy - nHalfH < y && y < cy + nHalfH;
 }
 
 }  // namespace engine

@@ -38,6 +38,15 @@ EnginePoint RotatePoint(int32_t x, int32_t y, int32_t cx, int32_t cy, double dDe
 // The same rounded point as doubles.
 EnginePointF RotatePointF(int32_t x, int32_t y, int32_t cx, int32_t cy, double dDegrees, int nDirection);
 
+struct EntityGeometry;
+
+// The hit test of entities under the pointer: the point turned back by the
+// geometry's angle about its centre (with kEnginePi, halves rounded away
+// from zero) lies strictly inside centre +- (size + 1) / 2 on both axes.
+// The world centre is compared with the point as given: right for unscrolled
+// views and the screen layers, which is where the engine asks.
+bool IsPointInRotatedBox(const EntityGeometry &geometry, int32_t x, int32_t y);
+
 enum SegmentRelation : int {
     kSegmentsApart = 0,
     kSegmentsCross = 1,

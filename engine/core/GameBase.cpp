@@ -113,12 +113,6 @@ void GameBase::InitSystem()
 }
 
 
-void GameBase::CreateDefaultFont()
-{
-    // The shared text renderer's default ("宋体" 20/400, auto-wrap) comes
-    // with the text services.
-}
-
 void GameBase::InitScreen(int32_t nWidth, int32_t nHeight)
 {
     LogUtf8(u8"GameBase初始化屏幕...");
@@ -254,7 +248,8 @@ uint32_t GameBase::DrawOverlay()
         return 0;
     m_overlay.CopyFrom(m_back.GetPlane());
     OnDrawOverlay();
-    // "FCT:%d" in red comes with the text services.
+    if (m_bShowFps != 0)
+        DrawFrameCost();
     if (m_bShowInvalidArea != 0) {
         for (const Rect &rect : m_pRenderer->GetDirtyRects())
             m_overlay.DrawOutline(rect, ToPixel(kOverlayPenColor));

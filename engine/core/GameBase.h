@@ -26,10 +26,38 @@
 
 namespace engine {
 
+class BUTTONFRAME;
 class GameHostDriver;
 class InputDispatcher;
+class PopupButton;
 class ResourceManager;
 class ScriptHost;
+struct ButtonFrameLook;
+
+// A timed popup: the text and what its buttons post. Flag bit 0 gives it an
+// OK button, with bit 3 also a cancel button; without buttons it fades in
+// and out and is gone.
+enum PopupFlags : uint32_t {
+    kPopupOkButton = 1,
+    kPopupCancelButton = 8,
+};
+
+// The popup's text is a C string of at most this many bytes with its NUL.
+constexpr size_t kPopupTextBytes = 1024;
+// x or y of a popup that is centred on the screen.
+constexpr int32_t kPopupCentred = -1000;
+
+struct PopupRecord {
+    uint32_t dwFlags = 0;
+    std::string text;
+    uint32_t dwOkCommand = 0;
+    uint32_t dwCancelCommand = 0;
+    uint32_t dwThirdWord = 0;  // the buttons' message target
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    uint32_t dwEntityId = 0;   // the popup's plane
+    uint32_t dwDuration = 0;   // ms
+};
 
 constexpr uint32_t kFacadeFrameInterval = 30;
 constexpr int32_t kDefaultMouseSpeed = 5;
@@ -71,6 +99,8 @@ public:
     virtual void OnLayout() {}
     virtual void OnFrame() {}
     virtual void CreateDefaultFont();
+    // Builds the popup's face and buttons on the record's plane.
+    virtual void CreatePopup(PopupRecord &record);
     // 1 when the text was one of the debug commands.
     virtual uint32_t OnDebugCommand(const std::string &gbkText);
     virtual void OnMouseLeaveView();
@@ -174,6 +204,25 @@ public:
                                   uint32_t dwBackColor);
     GameEntity *CreatePlaneEntity(int32_t nLayer, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
                                   uint32_t dwColorKey, const std::string &name);
+    BUTTONFRAME *CreateButtonFrame(int32_t nCount, const ButtonFrameLook *pLook);
+    PopupButton *CreateAdvancedButton(uint32_t dwCommand, uint32_t dwTarget, int32_t x, int32_t y, int32_t nWidth,
+                                      int32_t nHeight, uint32_t bVisible);
+    // Every image-kind button of the frame: no matte, enabled, and its leave
+    // binding posted, so the buttons come back to their idle look.
+    void ResetButtonFrame(BUTTONFRAME &frame);
+
+    // ---- text and popups ----
+    void SetFont(int32_t nSize, int32_t nWeight, const std::string &gbkFace);
+    void SetTextColor(uint32_t dwColor);
+    int32_t GetFontSize();
+    // The popup's plane id (0 when no plane could be made). x or y of
+    // kPopupCentred centres it on the logical screen.
+    uint32_t PopupText(std::string_view gbkText, uint32_t dwFlags, uint32_t dwDuration, int32_t x, int32_t y,
+                       int32_t nWidth, int32_t nHeight, uint32_t dwOkCommand, uint32_t dwCancelCommand,
+                       uint32_t dwThirdWord);
+    void ShowSystemStats();
+    void ShowScreenSettings();
+
     GameEntity *CreatePlaneEntityUnnamed(int32_t nLayer, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
                                          uint32_t dwColorKey);
 
@@ -270,6 +319,10 @@ private:
     const PixelPlane *GetSourcePlane(PresentSource eSource) const;
     void CollectPresentRects();
     void LogUtf8(std::u8string_view text);
+    uint32_t RunWidgetCommand(const EngineMessage &message);
+    void DrawFrameCost();
+    void CreatePopupButtons(const PopupRecord &record, GameEntity &plane, int32_t nFontSize);
+    void FadePopup(GameEntity &plane, const PopupRecord &record);
 
     Settings m_settings;
     int32_t m_nOriginX = 0;
@@ -294,6 +347,7 @@ private:
     std::list<uint32_t> m_transientEntities;
     GameHostDriver *m_pHost = nullptr;
     uint32_t m_dwScriptHostObject = 0;  // registration id: the core owns the host
+    uint32_t m_dwPopupSeed = 1;
 };
 
 }  // namespace engine

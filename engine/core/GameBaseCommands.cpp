@@ -51,8 +51,10 @@ uint32_t GameBase::OnHostSystemCommand(const EngineMessage &message)
         return OnSystemCommand91(message.param);
     case kCommandHook92:
         return OnSystemCommand92();
+    case kCommandResetButtonFrame:
+    case kCommandPopupText:
+        return RunWidgetCommand(message);
     default:
-        // The button-frame reset and the popup come with their objects.
         return 1;
     }
 }
@@ -112,8 +114,7 @@ uint32_t GameBase::OnDebugCommand(const std::string &gbkText)
     };
     // Exact texts, tried in this order.
     static const Command kCommands[] = {
-        // The statistics and screen-settings popups come with the popup.
-        {"/showsystem", [](GameBase &) {}},
+        {"/showsystem", [](GameBase &game) { game.ShowSystemStats(); }},
         {"/logon", [](GameBase &game) { game.m_bLogOn = 1; }},
         {"/logoff", [](GameBase &game) { game.m_bLogOn = 0; }},
         {"/showfps", [](GameBase &game) { game.m_bShowFps = 1; }},
@@ -123,7 +124,7 @@ uint32_t GameBase::OnDebugCommand(const std::string &gbkText)
         {"/show invalidatearea", [](GameBase &game) { game.m_bShowInvalidArea = 1; }},
         {"/hide invalidatearea", [](GameBase &game) { game.m_bShowInvalidArea = 0; }},
         {"/endgame", [](GameBase &) { RequestQuit(); }},
-        {"/showgameset", [](GameBase &) {}},
+        {"/showgameset", [](GameBase &game) { game.ShowScreenSettings(); }},
         {"/starquill", [](GameBase &game) { game.OnHiddenCommand(); }},
     };
     for (const Command &command : kCommands) {

@@ -157,35 +157,13 @@ uint32_t GameBase::SendMessage(uint32_t dwCommand, uintptr_t param, uint32_t dwT
 
 // ---- hit test ----
 
-namespace {
-
-// 0.5 away from zero for positive values only, as the hit test rounds.
-int32_t RoundForHit(double dValue)
-{
-    return static_cast<int32_t>(dValue > 0.0 ? dValue + 0.5 : dValue - 0.5);
-}
-
-}  // namespace
-
 uint32_t GameBase::IsMouseOver(const GameEntity *pEntity) const
 {
     InputDispatcher *pDispatcher = GetInputDispatcher();
     if (pEntity == nullptr || pDispatcher == nullptr)
         return 0;
     const InputState &state = pDispatcher->GetState();
-    const EntityGeometry &g = pEntity->GetGeometry();
-    // The world centre against the pointer's screen position: right for
-    // unscrolled views and the screen layers, which is where the game asks.
-    int64_t cx = g.nCenterX, cy = g.nCenterY;
-    int64_t x = state.nX, y = state.nY;
-    if (g.dAngle != 0.0) {
-        double dTheta = g.dAngle * kEnginePi / 180.0;
-        double dx = static_cast<double>(x - cx), dy = static_cast<double>(cy - y);
-        x = cx + RoundForHit(dx * std::cos(dTheta) + dy * std::sin(dTheta));
-        y = cy - RoundForHit(dy * std::cos(dTheta) - dx * std::sin(dTheta));
-    }
-    int64_t nHalfW = (static_cast<int64_t>(g.nWidth) + 1) / 2, nHalfH = (static_cast<int64_t>(g.nHeight) + 1) / 2;
-    return cx - nHalfW < x && x < cx + nHalfW && cy - nHalfH < y && y < cy + nHalfH ? 1 : 0;
+    return IsPointInRotatedBox(pEntity->GetGeometry(), state.nX, state.nY) ? 1 : 0;
 }
 
 // ---- entities and controls ----

@@ -33,6 +33,14 @@ TEST_F(ScriptBuiltinTest, TheFacadeRegistersItsHostAndTheRegistryForgetsItAtClea
     EXPECT_EQ(Game().StartScript(G(u8"主"), ""), kScriptFailed);
 }
 
+TEST_F(ScriptBuiltinTest, FailuresShowAsPopupsOnTheScreen)
+{
+    EXPECT_EQ(Run(u8"RGB(1);"), kScriptFailed);
+    Game().DispatchMessages();
+    auto &game = static_cast<ScriptGame &>(Game());
+    EXPECT_EQ(game.m_shownPopups, Popups({MissingArgument(u8"RGB")}));
+}
+
 TEST_F(ScriptBuiltinTest, ColourCutsEachArgumentToItsLowByte)
 {
     struct Row {

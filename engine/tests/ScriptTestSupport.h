@@ -39,6 +39,13 @@ public:
     {
         return std::make_unique<SnapshotHost>(std::make_unique<GameScriptLink>(*this));
     }
+    void CreatePopup(PopupRecord &record) override
+    {
+        m_shownPopups.push_back(record.text);
+        FakeGame::CreatePopup(record);
+    }
+
+    std::vector<std::string> m_shownPopups;
 };
 
 class ScriptEngineTest : public FacadeTest {
