@@ -112,11 +112,6 @@ void GameBase::InitSystem()
     m_bShowFps = 0;
 }
 
-void GameBase::CreateScriptHost()
-{
-    // The script host arrives with the scripts; nothing of the program's own
-    // data runs a script.
-}
 
 void GameBase::InitScreen(int32_t nWidth, int32_t nHeight)
 {

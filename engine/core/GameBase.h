@@ -14,6 +14,7 @@
 #include "engine/core/FrameSurface.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/ImageRef.h"
+#include "engine/core/PlaneEntity.h"
 #include "engine/core/SceneRendererInterface.h"
 
 #include <cstdint>
@@ -35,6 +36,7 @@ class PopupButton;
 class ResourceManager;
 struct ImageRecord;
 class TextRenderer;
+class ScriptHost;
 struct ButtonFrameLook;
 
 // A timed popup: the text and what its buttons post. Flag bit 0 gives it an
@@ -113,7 +115,11 @@ public:
     virtual void OnHiddenCommand() {}
     virtual uint32_t OnSystemCommand91(uintptr_t /*param*/) { return 0; }
     virtual uint32_t OnSystemCommand92() { return 0; }
+    // Registers the host NewScriptHost makes, with a control of its own,
+    // as the registry's script loader, all libraries enabled.
     virtual void CreateScriptHost();
+    // A game with functions of its own returns a host derived for them.
+    virtual std::unique_ptr<ScriptHost> NewScriptHost();
     virtual uint32_t TakeScreenChanged();
     // Input in device coordinates; only moves are scaled to logical ones.
     virtual void OnMouseMove(uint32_t dwFlags, int32_t x, int32_t y);
@@ -277,6 +283,14 @@ public:
                                      int32_t nSourceY, int32_t nWidth, int32_t nHeight, uint32_t dwIgnored,
                                      ParticleFactory pfnFactory, ParticleUpdate pfnUpdate, const std::string &name);
 
+    // ---- scripts ----
+    // The host CreateScriptHost registered; null before InitSystem and once
+    // the core has destroyed it.
+    ScriptHost *GetScriptHost();
+    // Starts a loaded script with its comma-separated arguments; the status
+    // of its first run, or 13000 without a host.
+    uint32_t StartScript(const std::string &name, std::string_view arguments);
+
     // ---- animation requests ----
     // Builders answer the new request id, or 0 (adding nothing) for a null
     // or unattached entity or a chain key never issued. A nonzero chain key
@@ -381,6 +395,7 @@ private:
     std::map<uint32_t, uint32_t> m_keyMap;
     std::list<uint32_t> m_transientEntities;
     GameHostDriver *m_pHost = nullptr;
+    uint32_t m_dwScriptHostObject = 0;  // registration id: the core owns the host
     uint32_t m_dwPopupSeed = 1;
 };
 

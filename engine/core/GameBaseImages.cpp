@@ -119,7 +119,7 @@ void GameBase::UnloadResources(std::span<const uint32_t> ids, size_t nFirst, siz
 
 void GameBase::SetResourceSubdir(std::string_view name)
 {
-    m_resources.SetResourceDirectory(GetExeDir() + std::string(name) + "/");
+    m_resources.SetResourceDirectory(GetExeDir() + std::string(name) + "\\");
 }
 
 EngineArrayHeader *GameBase::NewResourceRef(uintptr_t value)

@@ -24,6 +24,12 @@ uint32_t ImageEntity::GetBackColor() const
     return pSub != nullptr ? pSub->dwBackColor : 0;
 }
 
+uint32_t ImageEntity::Create(uint32_t dwResourceId, int32_t nSourceX, int32_t nSourceY, int32_t nWidth,
+                             int32_t nHeight, uint32_t /*dwIgnored*/, uint32_t dwBackColor)
+{
+    return m_entity.SetImage(dwResourceId, nSourceX, nSourceY, nWidth, nHeight, dwBackColor);
+}
+
 void ImageEntity::SetBackColor(uint32_t dwColor)
 {
     if (ImageSubRecord *pSub = GetSubRecord()) {

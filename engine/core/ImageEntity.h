@@ -18,6 +18,11 @@ class ImageEntity {
 public:
     explicit ImageEntity(GameEntity &entity) : m_entity(entity) {}
 
+    // Shows another image rectangle (frame 0); the extra word is accepted and
+    // ignored. Takes effect at the caller's next refresh.
+    uint32_t Create(uint32_t dwResourceId, int32_t nSourceX, int32_t nSourceY, int32_t nWidth, int32_t nHeight,
+                    uint32_t dwIgnored, uint32_t dwBackColor);
+
     uint32_t GetBackColor() const;
     // Takes effect at the caller's next refresh.
     void SetBackColor(uint32_t dwColor);

@@ -1,11 +1,13 @@
 #include "engine/script/ScriptHost.h"
 
+#include "engine/core/GameCore.h"
+#include "engine/resource/ResourceManager.h"
 #include "engine/script/ScriptReading.h"
 #include "engine/script/ScriptWords.h"
 
 namespace engine {
 
-int32_t ScriptHost::LoadScripts(std::string_view text)
+int ScriptHost::LoadScripts(std::string_view text)
 {
     int32_t nCount = 0;
     size_t nOffset = 0;
@@ -163,7 +165,17 @@ uint32_t ScriptHost::CallFunction(ScriptRecord *pCaller)
     return kScriptContinue;
 }
 
-uint32_t ScriptHost::CallBuiltin(ScriptRecord *) { return kScriptNoSuchFunction; }
+uint32_t ScriptHost::CallBuiltin(ScriptRecord *pCaller)
+{
+    uint32_t nStatus = CallBaseLibrary(pCaller);
+    if (nStatus == kScriptNoSuchFunction && (m_nLibraryMask & kLibraryCreation) != 0)
+        nStatus = CallCreationLibrary(pCaller);
+    if (nStatus == kScriptNoSuchFunction && (m_nLibraryMask & kLibraryEntity) != 0)
+        nStatus = CallEntityLibrary(pCaller);
+    if (nStatus == kScriptNoSuchFunction && (m_nLibraryMask & kLibraryResource) != 0)
+        nStatus = CallResourceLibrary(pCaller);
+    return nStatus;
+}
 
 uint32_t ScriptHost::CallOwnFunction(ScriptRecord *) { return kScriptNoSuchFunction; }
 
@@ -197,6 +209,24 @@ int ScriptHost::HandleMessage(uint32_t nCommand, uint32_t nRunId)
     if (pRecord != nullptr && pRecord->GetAwaitedChild() == 0)
         RunScript(pRecord);
     return 0;
+}
+
+// Run ids are 32-bit: a wider param is no run id, and cut short it could
+// name another instance.
+uint32_t ScriptHost::HandleMessage(const EngineMessage &message)
+{
+    if (message.param > UINT32_MAX)
+        return message.dwCommand == kMessageResume || message.dwCommand == kMessageStartParallel ? 1 : 0;
+    return HandleMessage(message.dwCommand, static_cast<uint32_t>(message.param)) == 0 ? 1 : 0;
+}
+
+void ScriptHost::Uninit()
+{
+    if (GameCore *pCore = GetCore()) {
+        ResourceManager &resources = pCore->GetResources();
+        if (resources.GetScriptHost() == this)
+            resources.SetScriptHost(nullptr);
+    }
 }
 
 const ScriptRecord *ScriptHost::FindLoadedScript(const std::string &name) const

@@ -130,7 +130,7 @@ TEST_F(FacadeImageTest, FrameReferencesAndRegistrationByName)
 TEST_F(FacadeImageTest, ResourceSubdirAndArrayHeaders)
 {
     Game().SetResourceSubdir("skin");
-    EXPECT_EQ(m_resources.GetResourceDirectory(), GetExeDir() + "skin/");
+    EXPECT_EQ(m_resources.GetResourceDirectory(), GetExeDir() + "skin\\");
 
     EngineArrayHeader *pHeader = Game().NewResourceRef(77);
     ASSERT_NE(pHeader, nullptr);

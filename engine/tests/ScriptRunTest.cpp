@@ -21,7 +21,7 @@ struct FakeLink : ScriptHostLink {
 };
 
 // Two functions of its own: 快照 keeps a copy of the calling instance,
-// 等待 suspends it until the test delivers the resume message.
+// 挂起 suspends it until the test delivers the resume message.
 class TestHost : public ScriptHost {
 public:
     explicit TestHost(FakeLink &link) : ScriptHost(link) {}
@@ -32,7 +32,7 @@ public:
             vecSnapshots.push_back(*pCaller);
             return kScriptContinue;
         }
-        if (pCaller->GetCalledName() == G(u8"等待")) {
+        if (pCaller->GetCalledName() == G(u8"挂起")) {
             vecWaiting.push_back(pCaller->GetRunId());
             return kScriptWaiting;
         }
@@ -219,7 +219,7 @@ TEST_F(ScriptRunTest, CallsReturnValuesToTheCaller)
 
 TEST_F(ScriptRunTest, ACallerWaitsForAWaitingCallee)
 {
-    ASSERT_EQ(m_host.LoadScripts(G(u8"脚本开始 慢(); 等待(); 传出 9; 脚本结束;\n"
+    ASSERT_EQ(m_host.LoadScripts(G(u8"脚本开始 慢(); 挂起(); 传出 9; 脚本结束;\n"
                                    u8"脚本开始 主(); x = 慢(); 快照(); 脚本结束;")),
               2);
     EXPECT_EQ(m_host.StartScript(G(u8"主"), ""), kScriptWaiting);
