@@ -193,9 +193,9 @@ void PixImageJPG::SetResolution(PixJpegSession *s)
 {
     if (m_exif.bIsExif) {
         if (m_exif.fXResolution != 0 && m_exif.fResolutionUnit != 0)
-            SetXDPI(static_cast<int32_t>(m_exif.fXResolution / m_exif.fResolutionUnit));
+            SetXDPI(TruncateToInt32(m_exif.fXResolution / m_exif.fResolutionUnit));
         if (m_exif.fYResolution != 0 && m_exif.fResolutionUnit != 0)
-            SetYDPI(static_cast<int32_t>(m_exif.fYResolution / m_exif.fResolutionUnit));
+            SetYDPI(TruncateToInt32(m_exif.fYResolution / m_exif.fResolutionUnit));
         return;
     }
     const jpeg_decompress_struct &cinfo = s->cinfo;
