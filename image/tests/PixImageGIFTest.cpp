@@ -362,6 +362,25 @@ TEST(PixImageGIFTest, SlotNeverFilledReadsAsARoot)
     }
 }
 
+// 200 frames of one pixel over a 4096 x 4096 screen: each is composed on a
+// whole copy of the screen (16777217 pixels handled a frame), so 127 frames
+// fit in 2^31 pixels and the scan ends there; frame 126 is delivered.
+TEST(PixImageGIFTest, ComposingStopsWithinItsPixelBudget)
+{
+    std::vector<GifFrame> frames;
+    for (uint16_t i = 0; i < 200; ++i) {
+        GifFrame f = FullFrame(1, 1, {static_cast<uint8_t>(i % 2)});
+        f.bControl = true;
+        f.nDelay = static_cast<uint16_t>(i + 1);
+        frames.push_back(f);
+    }
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, MakeGif(4096, 4096, MakeGifTable(2), frames), 199)) << image.GetLastError();
+    EXPECT_EQ(image.GetNumFrames(), 200);
+    EXPECT_EQ(image.GetFrameDelay(), 127u);
+    EXPECT_EQ(image.GetPixelIndex(0, 4095), 0);
+}
+
 TEST(PixImageGIFTest, FailuresAndTheFrameCountTheyReport)
 {
     const Bytes good = MakeGif(2, 1, MakeGifTable(4), {FullFrame(2, 1, {1, 2})});
