@@ -236,6 +236,39 @@ TEST(PixImageJPGTest, EndOfDataCases)
     }
 }
 
+// A progressive grey file takes six scans; the same file with its last
+// scan repeated until it has 101 is refused at the 101st.
+TEST(PixImageJPGTest, ProgressiveFilesAndTheScanLimit)
+{
+    const Bytes file = MakeJpeg({.nWidth = 16, .nHeight = 16, .nComponents = 1, .pixel = {90}, .bProgressive = true});
+    size_t nLastScan = 0;
+    for (size_t i = 0; i + 1 < file.size(); ++i) {
+        if (file[i] == 0xFF && file[i + 1] == 0xDA)
+            nLastScan = i;
+    }
+    ASSERT_GT(nLastScan, 0u);
+    const Bytes scan(file.begin() + static_cast<long>(nLastScan), file.end() - 2);
+    struct Row {
+        const char *name;
+        int nRepeats;
+        bool bDecoded;
+    } rows[] = {{"as written", 0, true}, {"100 scans", 94, true}, {"101 scans", 95, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes bomb(file.begin(), file.end() - 2);
+        for (int i = 0; i < row.nRepeats; ++i)
+            bomb.insert(bomb.end(), scan.begin(), scan.end());
+        bomb.insert(bomb.end(), {0xFF, 0xD9});
+        PixImage image;
+        EXPECT_EQ(DecodeJpeg(image, bomb), row.bDecoded);
+        if (row.bDecoded) {
+            ExpectNear(image.GetPixelColor(5, 5), 0x5A5A5A, 2);
+        } else {
+            EXPECT_STREQ(image.GetLastError(), "too many scans");
+        }
+    }
+}
+
 TEST(PixImageJPGTest, TypeZeroFindsAJpeg)
 {
     Bytes file = MakeJpeg({.pixel = {1, 2, 3}});
