@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -92,7 +93,13 @@ bool DibRowsToRgb(const uint8_t *pDib, size_t nDibBytes, uint32_t dwWidth, uint3
     const uint64_t nStride = (static_cast<uint64_t>(dwWidth) * nBpp + 31) / 32 * 4;
     if (nStride * dwHeight > nDibBytes)
         return false;
-    rgb.assign(static_cast<size_t>(dwWidth) * dwHeight * 3, 0);
+    // A screen's worth of memory may not be there; that is a failed
+    // capture, not an exception out of the layer.
+    try {
+        rgb.assign(static_cast<size_t>(dwWidth) * dwHeight * 3, 0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
     uint8_t *pOut = rgb.data();
     for (uint32_t y = 0; y < dwHeight; ++y) {
         const uint8_t *pIn = pDib + static_cast<size_t>(y * nStride);

@@ -1,7 +1,11 @@
 #include "image/PixExifReader.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
+
+#include "image/PixImage.h"
 
 namespace {
 
@@ -10,6 +14,12 @@ namespace {
 constexpr int kMaxSections = 20;
 constexpr int kMaxMarkerPadding = 7;
 constexpr int kMaxNestingLevel = 4;
+// Real blocks hold a handful of directories (the main one, the EXIF and
+// interoperability ones, the thumbnail's). A 64 KiB block can name
+// thousands, each thousands of entries long: past this many the rest are
+// refused, so a crafted block costs no more than a few hundred thousand
+// entries.
+constexpr size_t kMaxDirectories = 64;
 constexpr size_t kExifHeaderBytes = 14;  // "Exif", 0, 0, byte order, 42, first offset
 constexpr uint64_t kTiffHeaderBytes = 8;
 constexpr uint64_t kEntryBytes = 12;
@@ -27,6 +37,15 @@ constexpr uint16_t kTagInteropOffset = 0xA005;
 
 // Bytes per component of formats 0 to 12.
 constexpr uint64_t kFormatBytes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+
+// A double from the block as the record's float: out-of-range values keep
+// the largest float of their sign, NaN becomes 0 (absent).
+float ToRecordFloat(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
 
 }  // namespace
 
@@ -120,6 +139,8 @@ bool PixExifReader::ProcessDirectory(uint64_t nStart, int nLevel)
     // walked again and again; one walk per directory gives the same values.
     if (std::find(m_walked.begin(), m_walked.end(), nStart) != m_walked.end())
         return true;
+    if (m_walked.size() >= kMaxDirectories)
+        return false;
     m_walked.push_back(nStart);
     if (nStart + 2 > m_nLength)
         return false;
@@ -161,13 +182,13 @@ bool PixExifReader::ProcessEntry(const uint8_t *pEntry, int nLevel)
     }
     switch (nTag) {
     case kTagXResolution:
-        m_pRecord->fXResolution = static_cast<float>(ConvertValue(pValue, nFormat, nAvailable));
+        m_pRecord->fXResolution = ToRecordFloat(ConvertValue(pValue, nFormat, nAvailable));
         break;
     case kTagYResolution:
-        m_pRecord->fYResolution = static_cast<float>(ConvertValue(pValue, nFormat, nAvailable));
+        m_pRecord->fYResolution = ToRecordFloat(ConvertValue(pValue, nFormat, nAvailable));
         break;
     case kTagResolutionUnit:
-        switch (static_cast<int>(ConvertValue(pValue, nFormat, nAvailable))) {
+        switch (PixImage::TruncateToInt32(ConvertValue(pValue, nFormat, nAvailable))) {
         case 1:
         case 2: m_pRecord->fResolutionUnit = 1.0f; break;
         case 3: m_pRecord->fResolutionUnit = 0.3937008f; break;

@@ -159,8 +159,11 @@ void PixGifLzw::DecodeCodes(int nCodeSize)
     m_nCodeBits = nCodeSize + 1;
     m_nLimit = 1 << m_nCodeBits;
     m_nNextSlot = m_nFirstFree;
-    for (int nCode = 0; nCode < nClear; ++nCode) {
-        m_suffix[nCode] = static_cast<uint8_t>(nCode);
+    // A code may name a slot this frame never filled (one past a bad code
+    // does): it must find a root there, not what an earlier frame or the
+    // stack left, or the prefix walk would leave the tables.
+    for (int nCode = 0; nCode < kTableSize; ++nCode) {
+        m_suffix[nCode] = nCode < nClear ? static_cast<uint8_t>(nCode) : 0;
         m_prefix[nCode] = 0;
     }
     for (;;) {

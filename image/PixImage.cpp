@@ -34,9 +34,11 @@ uint32_t PaletteEntriesFor(uint32_t dwBpp)
     }
 }
 
+// Resolutions above about 54 million dots per inch have no int32 count of
+// pixels per metre; they keep the largest.
 int32_t PelsPerMeter(int32_t nDpi)
 {
-    return static_cast<int32_t>(std::floor(nDpi * kInchesPerMetre + 0.5));
+    return PixImage::TruncateToInt32(std::floor(nDpi * kInchesPerMetre + 0.5));
 }
 
 }  // namespace
@@ -84,6 +86,17 @@ void PixImage::InitDefaults(uint32_t dwType)
     m_info.bLittleEndianHost = true;
     SetXDPI(kDefaultDpi);
     SetYDPI(kDefaultDpi);
+}
+
+int32_t PixImage::TruncateToInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    if (value >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
 }
 
 void PixImage::SetLastError(const char *szText)

@@ -146,6 +146,10 @@ public:
 
     void SetLastError(const char *szText);
 
+    // A value from a file brought into int32: truncated toward zero, values
+    // outside the range clamped, NaN as 0 (a plain cast would be undefined).
+    static int32_t TruncateToInt32(double value);
+
 protected:
     // Everything copied as one unit between an image and its decoders. It
     // holds no pointer: the rows and ghost-ness are tracked apart.

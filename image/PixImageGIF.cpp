@@ -16,6 +16,14 @@ constexpr uint8_t kTransparencyFlag = 0x01;
 constexpr int kGraphicControlBytes = 4;
 constexpr int kApplicationIdBytes = 11;
 
+// Every frame is composed on a whole copy of the screen, so a few bytes a
+// frame over a screen of millions of pixels would keep the decoder busy
+// for minutes. Frames after the first are composed while the pixels
+// handled (screen plus frame, per frame) stay within this; the scan then
+// ends as after a broken extension. 512 x 512 pictures get 8000 frames,
+// 1920 x 1080 ones 1000.
+constexpr uint64_t kMaxComposedPixels = uint64_t{1} << 31;
+
 constexpr int kGraphicControlLabel = 0xF9;
 constexpr int kCommentLabel = 0xFE;
 constexpr int kApplicationLabel = 0xFF;
@@ -249,6 +257,13 @@ bool PixImageGIF::DecodeFrames(PixFile *pFile)
 
 bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32_t nIndex, bool &bStop)
 {
+    const uint64_t nPixels = static_cast<uint64_t>(m_nScreenWidth) * m_nScreenHeight +
+                             static_cast<uint64_t>(desc.nWidth) * desc.nHeight;
+    if (nIndex > 0 && m_nComposedPixels + nPixels > kMaxComposedPixels) {
+        bStop = true;
+        return true;
+    }
+    m_nComposedPixels += nPixels;
     if (nIndex == 0 && desc.nWidth != m_nScreenWidth && desc.nHeight != m_nScreenHeight)
         ++m_nTrueColor;
     if (m_nTrueColor >= 2)

@@ -6,7 +6,9 @@
 // frame up to it is kept in the frame list (which always has the frame
 // count's entries, none of them null). A GIF without a global table whose
 // first frame is smaller than the screen in both directions and which has
-// several frames is read as one 24-bit picture of all frames.
+// several frames is read as one 24-bit picture of all frames. Composing
+// ends early, keeping the frames done, once the pixels handled (screen plus
+// frame, for each frame) would pass 2^31.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -72,6 +74,7 @@ private:
     int m_nTrueColor = 0;
     int32_t m_nFirstTransIndex = -1;
     uint8_t m_nPreviousDisposal = 0;
+    uint64_t m_nComposedPixels = 0;
     RGBQUAD m_rgbLastTrans{};
     std::unique_ptr<PixImage> m_pSaved;
     std::unique_ptr<PixImage> m_pTrueColor;

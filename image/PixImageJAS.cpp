@@ -110,17 +110,25 @@ uint32_t CeilDivide(uint32_t value, uint32_t divisor)
 
 // Each component's samples are held by OpenJPEG as 32-bit words: a
 // header whose components would need more than the layer holds as a
-// picture is refused before anything is decoded.
+// picture is refused before anything is decoded. OpenJPEG holds all of
+// them at once, so their sum is bounded too, by what three full components
+// of the largest 24-bit picture take.
+constexpr uint64_t kMaxAllComponentsBytes = 4 * PIXIMAGE_MAX_MEMORY;
+
 bool ComponentsFit(const opj_image_t &image)
 {
+    if (image.x1 < image.x0 || image.y1 < image.y0)
+        return false;
+    uint64_t nTotal = 0;
     for (uint32_t i = 0; i < image.numcomps; ++i) {
         const opj_image_comp_t &comp = image.comps[i];
         if (comp.dx == 0 || comp.dy == 0)
             return false;
         const uint64_t nWidth = CeilDivide(image.x1, comp.dx) - static_cast<uint64_t>(CeilDivide(image.x0, comp.dx));
         const uint64_t nHeight = CeilDivide(image.y1, comp.dy) - static_cast<uint64_t>(CeilDivide(image.y0, comp.dy));
-        if (image.x1 < image.x0 || image.y1 < image.y0 ||
-            nWidth * nHeight * sizeof(OPJ_INT32) > PIXIMAGE_MAX_MEMORY)
+        const uint64_t nBytes = nWidth * nHeight * sizeof(OPJ_INT32);
+        nTotal += nBytes;
+        if (nBytes > PIXIMAGE_MAX_MEMORY || nTotal > kMaxAllComponentsBytes)
             return false;
     }
     return true;

@@ -15,6 +15,11 @@ namespace {
 constexpr size_t kSourceBufferBytes = 4096;
 constexpr size_t kErrorBytes = 256;
 constexpr double kCentimetresPerInch = 2.54;
+// libjpeg reads every scan of a progressive file over the whole picture,
+// even an empty one, so a file that repeats a scan of a few bytes
+// thousands of times keeps it busy for minutes. Encoders write about ten
+// scans, rarely more than thirty.
+constexpr int kMaxScans = 100;
 
 }  // namespace
 
@@ -43,6 +48,7 @@ struct PixJpegSession {
     jpeg_decompress_struct cinfo;
     PixJpegError error;
     PixJpegSource source;
+    jpeg_progress_mgr progress;
     bool bCreated;
 };
 
@@ -91,6 +97,17 @@ void OnJpegError(j_common_ptr cinfo)
     char szMessage[JMSG_LENGTH_MAX] = {};
     (*cinfo->err->format_message)(cinfo, szMessage);
     std::snprintf(err->szError, kErrorBytes, "%s", szMessage);
+    std::longjmp(err->jump, 1);
+}
+
+// Called as libjpeg works through the file; ends the decode like an error
+// once the file has gone past the scans it may have.
+void OnJpegProgress(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor || reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxScans)
+        return;
+    PixJpegError *err = reinterpret_cast<PixJpegError *>(cinfo->err);
+    std::snprintf(err->szError, kErrorBytes, "%s", "too many scans");
     std::longjmp(err->jump, 1);
 }
 
@@ -147,6 +164,8 @@ bool PixImageJPG::DecodeBody(PixJpegSession *s, PixImageJPG *pImage)
     s->source.pub.resync_to_restart = jpeg_resync_to_restart;
     s->source.pub.term_source = PixJpegSource::TermSource;
     cinfo->src = &s->source.pub;
+    s->progress.progress_monitor = OnJpegProgress;
+    cinfo->progress = &s->progress;
     jpeg_read_header(cinfo, TRUE);
     const uint64_t nSamples =
         static_cast<uint64_t>(cinfo->image_width) * cinfo->image_height * static_cast<uint64_t>(cinfo->num_components);
@@ -193,9 +212,9 @@ void PixImageJPG::SetResolution(PixJpegSession *s)
 {
     if (m_exif.bIsExif) {
         if (m_exif.fXResolution != 0 && m_exif.fResolutionUnit != 0)
-            SetXDPI(static_cast<int32_t>(m_exif.fXResolution / m_exif.fResolutionUnit));
+            SetXDPI(TruncateToInt32(m_exif.fXResolution / m_exif.fResolutionUnit));
         if (m_exif.fYResolution != 0 && m_exif.fResolutionUnit != 0)
-            SetYDPI(static_cast<int32_t>(m_exif.fYResolution / m_exif.fResolutionUnit));
+            SetYDPI(TruncateToInt32(m_exif.fYResolution / m_exif.fResolutionUnit));
         return;
     }
     const jpeg_decompress_struct &cinfo = s->cinfo;

@@ -66,18 +66,6 @@ uint32_t BitsPerPixelFor(uint16_t nPhotometric, uint16_t nBits)
     return 8;
 }
 
-// Truncates toward zero; values outside int32 (and NaN, as 0) are clamped.
-int32_t TruncateToInt32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value <= static_cast<double>(INT32_MIN))
-        return INT32_MIN;
-    if (value >= static_cast<double>(INT32_MAX))
-        return INT32_MAX;
-    return static_cast<int32_t>(value);
-}
-
 // nBits (at most 32) bits starting at bit nBit, most significant bit first.
 uint32_t ReadBitField(const uint8_t *pSource, uint64_t nBit, uint32_t nBits)
 {
@@ -136,7 +124,7 @@ RGBQUAD LabToRgb(uint8_t nL, int8_t nA, int8_t nB)
         double c = linear[i];
         c = c > 0.00304 ? 1.055 * std::pow(c, 0.41667) - 0.055 : 12.92 * c;
         const double scaled = c * 255.0;
-        out[i] = static_cast<uint8_t>(std::clamp(TruncateToInt32(scaled), 0, 255));
+        out[i] = static_cast<uint8_t>(std::clamp(PixImage::TruncateToInt32(scaled), 0, 255));
     }
     return RGBQUAD{out[2], out[1], out[0], 0};
 }

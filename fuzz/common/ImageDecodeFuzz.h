@@ -1,7 +1,7 @@
 #pragma once
 // The one body of the image fuzz targets: decode the input through the
 // dispatch as one type, with the frame to deliver and the keep-all-frames
-// flag taken from the input's size, then read every pixel of the image and
+// flag taken from the input's size, then read the pixels of the image and
 // of every kept frame, so a decoder that claims success with a broken
 // picture shows up.
 #include <cstddef>
@@ -14,11 +14,25 @@ namespace fuzz {
 // Larger inputs only repeat what small ones already reach.
 constexpr size_t kMaxImageInput = 64 * 1024;
 
+// A few hundred bytes may declare a picture of two billion 1-bit pixels;
+// reading each one would only time the fuzzer out. Larger pictures are
+// read on a grid of at most this many steps a side, always including their
+// last row and column.
+constexpr uint32_t kMaxStepsPerSide = 2048;
+
+inline uint32_t NextSample(uint32_t n, uint32_t nSize)
+{
+    const uint32_t nStep = nSize > kMaxStepsPerSide ? nSize / kMaxStepsPerSide : 1;
+    if (n + 1 == nSize)
+        return nSize;
+    return n + nStep < nSize ? n + nStep : nSize - 1;
+}
+
 inline uint32_t SumRedChannel(const PixImage &image)
 {
     uint32_t sum = 0;
-    for (uint32_t y = 0; y < image.GetHeight(); ++y)
-        for (uint32_t x = 0; x < image.GetWidth(); ++x)
+    for (uint32_t y = 0; y < image.GetHeight(); y = NextSample(y, image.GetHeight()))
+        for (uint32_t x = 0; x < image.GetWidth(); x = NextSample(x, image.GetWidth()))
             sum += image.GetPixelColor(static_cast<int32_t>(x), static_cast<int32_t>(y)).rgbRed;
     return sum;
 }

@@ -19,6 +19,7 @@ struct JpegSpec {
     uint16_t nXDensity = 1, nYDensity = 1;
     Bytes app1 = {};              // written as an APP1 marker when not empty
     bool bNoise = false;          // vary the samples so the entropy data dominates
+    bool bProgressive = false;    // libjpeg's simple progression script
 };
 
 inline Bytes MakeJpeg(const JpegSpec &spec)
@@ -35,6 +36,8 @@ inline Bytes MakeJpeg(const JpegSpec &spec)
     cinfo.input_components = spec.nComponents;
     cinfo.in_color_space = spec.nComponents == 1 ? JCS_GRAYSCALE : (spec.nComponents == 4 ? JCS_CMYK : JCS_RGB);
     jpeg_set_defaults(&cinfo);
+    if (spec.bProgressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_set_quality(&cinfo, 100, TRUE);
     cinfo.write_JFIF_header = spec.bJfif ? TRUE : FALSE;
     cinfo.density_unit = spec.nDensityUnit;

@@ -322,6 +322,65 @@ TEST(PixImageGIFTest, BadCodeResumesAtTheNextImage)
     EXPECT_EQ(TopDownIndices(image), (std::vector<uint8_t>{3, 2}));
 }
 
+// Leaves the stack below the caller full of 0xFF, as earlier work might.
+__attribute__((noinline)) void DirtyTheStack()
+{
+    volatile uint8_t junk[96 * 1024];
+    for (size_t i = 0; i < sizeof(junk); ++i)
+        junk[i] = 0xFF;
+}
+
+// After the bad code 400 the next code is the next free slot, which LZW
+// spells as the previous code (400, never filled) plus a character: the
+// walk must find a root in slot 400 whatever memory the decoder was built
+// on, not a prefix that leads out of the tables.
+TEST(PixImageGIFTest, SlotNeverFilledReadsAsARoot)
+{
+    ByteWriter w;
+    w.Raw({'G', 'I', 'F', '8', '9', 'a'}).U16(6).U16(1).U8(0x87).U8(0).U8(0);
+    w.Raw(MakeGifTable(256));
+    w.U8(',').U16(0).U16(0).U16(6).U16(1).U8(0);
+    // Code size 8, 9-bit codes least significant bit first: clear, 65,
+    // bad 400, next slot 259, end.
+    uint64_t nBits = 0;
+    int nCount = 0;
+    for (uint64_t nCode : {256, 65, 400, 259, 257}) {
+        nBits |= nCode << nCount;
+        nCount += 9;
+    }
+    Bytes data;
+    for (int i = 0; i < nCount; i += 8)
+        data.push_back(static_cast<uint8_t>(nBits >> i));
+    w.U8(8).U8(static_cast<uint32_t>(data.size())).Raw(data).U8(0).U8(';');
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SCOPED_TRACE(nRound);
+        if (nRound == 1)
+            DirtyTheStack();
+        PixImage image;
+        ASSERT_TRUE(DecodeGif(image, w.bytes)) << image.GetLastError();
+        EXPECT_EQ(TopDownIndices(image), (std::vector<uint8_t>{65, 65, 65, 0, 0, 65}));
+    }
+}
+
+// 200 frames of one pixel over a 4096 x 4096 screen: each is composed on a
+// whole copy of the screen (16777217 pixels handled a frame), so 127 frames
+// fit in 2^31 pixels and the scan ends there; frame 126 is delivered.
+TEST(PixImageGIFTest, ComposingStopsWithinItsPixelBudget)
+{
+    std::vector<GifFrame> frames;
+    for (uint16_t i = 0; i < 200; ++i) {
+        GifFrame f = FullFrame(1, 1, {static_cast<uint8_t>(i % 2)});
+        f.bControl = true;
+        f.nDelay = static_cast<uint16_t>(i + 1);
+        frames.push_back(f);
+    }
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, MakeGif(4096, 4096, MakeGifTable(2), frames), 199)) << image.GetLastError();
+    EXPECT_EQ(image.GetNumFrames(), 200);
+    EXPECT_EQ(image.GetFrameDelay(), 127u);
+    EXPECT_EQ(image.GetPixelIndex(0, 4095), 0);
+}
+
 TEST(PixImageGIFTest, FailuresAndTheFrameCountTheyReport)
 {
     const Bytes good = MakeGif(2, 1, MakeGifTable(4), {FullFrame(2, 1, {1, 2})});

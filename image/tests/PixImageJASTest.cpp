@@ -129,6 +129,19 @@ TEST(PixImageJASTest, FailuresNameTheirCause)
         huge[nField + 2] = 0;
         huge[nField + 3] = 0;
     }
+    // Five grey components patched to 8192 x 8192: each one alone is just
+    // within the cap, but OpenJPEG would hold all five (1.25 GiB) at once.
+    Jp2Spec fiveSpec{.eCodec = OPJ_CODEC_J2K, .nWidth = 2, .nHeight = 1, .eColorSpace = OPJ_CLRSPC_GRAY};
+    for (int32_t i = 0; i < 5; ++i)
+        fiveSpec.components.push_back({.samples = {i, i}});
+    Bytes fiveLarge = fixtures::MakeJpeg2000(fiveSpec);
+    ASSERT_GT(fiveLarge.size(), 32u);
+    for (size_t nField : {8, 12, 24, 28}) {  // Xsiz, Ysiz, XTsiz, YTsiz of SIZ: 8192
+        fiveLarge[nField] = 0;
+        fiveLarge[nField + 1] = 0;
+        fiveLarge[nField + 2] = 0x20;
+        fiveLarge[nField + 3] = 0;
+    }
     Bytes cut = fixtures::MakeJpeg2000(RgbSpec());
     cut.resize(30);
 
@@ -141,6 +154,7 @@ TEST(PixImageJASTest, FailuresNameTheirCause)
         {"empty", {}, "error: unknowm format"},
         {"header cut short", cut, "error: cannot load image data"},
         {"too large", huge, "PIXIMAGE_MAX_MEMORY exceeded"},
+        {"components too large together", fiveLarge, "PIXIMAGE_MAX_MEMORY exceeded"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -80,6 +80,10 @@ TEST(PixImageJPGTest, ResolutionFromExifOrTheJfifDensity)
     farOffset[6 + 8 + 2 + 9] = 0xFF;
     farOffset[6 + 8 + 2 + 10] = 0xFF;
     farOffset[6 + 8 + 2 + 11] = 0xFF;
+    Bytes firstPast = ResolutionExif(false, 300, 2);
+    firstPast[10] = 0xF0;  // first-directory offset 0xFFFF00F0 (the block's first directory is at 8)
+    firstPast[12] = 0xFF;
+    firstPast[13] = 0xFF;
     struct Row {
         const char *name;
         uint8_t nUnit;
@@ -97,6 +101,9 @@ TEST(PixImageJPGTest, ResolutionFromExifOrTheJfifDensity)
         {"offset near 4 GB: JFIF", 1, 150, 150, farOffset, 150, 150},
         {"short block: JFIF", 1, 150, 150, {'E', 'x', 'i', 'f'}, 150, 150},
         {"directory pointing at itself 3000 times", 1, 150, 150, loopBlock, 96, 96},
+        // 2147483647 micrometres a dot: far beyond int32 dots per inch.
+        {"EXIF resolution beyond int32", 1, 150, 150, ResolutionExif(false, 0x7FFFFFFF, 5), INT32_MAX, INT32_MAX},
+        {"first directory offset past the block: JFIF", 1, 150, 150, firstPast, 150, 150},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -144,6 +151,30 @@ TEST(PixExifReaderTest, NestingStopsAtLevelFiveAndLaterDirectoriesWin)
         EXPECT_TRUE(reader.ProcessExif(b.out));
         EXPECT_EQ(record.fXResolution, row.fExpected);
     }
+}
+
+// One directory naming 100 sub-directories, each with its own X
+// resolution (its number): a block walks no more than 64 directories, so
+// the value read last is that of sub-directory 63.
+TEST(PixExifReaderTest, DirectoriesWalkedPerBlockAreBounded)
+{
+    constexpr uint32_t nSubDirectories = 100;
+    constexpr uint32_t nFirstSub = 8 + 2 + 12 * nSubDirectories + 4;
+    constexpr uint32_t nSubBytes = 2 + 12 + 4;
+    ExifBuilder b;
+    b.out = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I'};
+    b.U16(42);
+    b.U32(8);
+    std::vector<ExifEntry> links;
+    for (uint32_t i = 0; i < nSubDirectories; ++i)
+        links.push_back({kExifIfd, 4, 1, nFirstSub + nSubBytes * i});
+    b.Directory(links, 0);
+    for (uint32_t i = 0; i < nSubDirectories; ++i)
+        b.Directory({{kXRes, 3, 1, i + 1}}, 0);
+    PixExifRecord record;
+    PixExifReader reader(&record);
+    EXPECT_TRUE(reader.ProcessExif(b.out));
+    EXPECT_EQ(record.fXResolution, 63);
 }
 
 TEST(PixExifReaderTest, SectionScanLimits)
@@ -202,6 +233,39 @@ TEST(PixImageJPGTest, EndOfDataCases)
         PixImage failed;
         EXPECT_FALSE(DecodeJpeg(failed, row.file));
         EXPECT_STREQ(failed.GetLastError(), row.szError);
+    }
+}
+
+// A progressive grey file takes six scans; the same file with its last
+// scan repeated until it has 101 is refused at the 101st.
+TEST(PixImageJPGTest, ProgressiveFilesAndTheScanLimit)
+{
+    const Bytes file = MakeJpeg({.nWidth = 16, .nHeight = 16, .nComponents = 1, .pixel = {90}, .bProgressive = true});
+    size_t nLastScan = 0;
+    for (size_t i = 0; i + 1 < file.size(); ++i) {
+        if (file[i] == 0xFF && file[i + 1] == 0xDA)
+            nLastScan = i;
+    }
+    ASSERT_GT(nLastScan, 0u);
+    const Bytes scan(file.begin() + static_cast<long>(nLastScan), file.end() - 2);
+    struct Row {
+        const char *name;
+        int nRepeats;
+        bool bDecoded;
+    } rows[] = {{"as written", 0, true}, {"100 scans", 94, true}, {"101 scans", 95, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes bomb(file.begin(), file.end() - 2);
+        for (int i = 0; i < row.nRepeats; ++i)
+            bomb.insert(bomb.end(), scan.begin(), scan.end());
+        bomb.insert(bomb.end(), {0xFF, 0xD9});
+        PixImage image;
+        EXPECT_EQ(DecodeJpeg(image, bomb), row.bDecoded);
+        if (row.bDecoded) {
+            ExpectNear(image.GetPixelColor(5, 5), 0x5A5A5A, 2);
+        } else {
+            EXPECT_STREQ(image.GetLastError(), "too many scans");
+        }
     }
 }
 

@@ -176,6 +176,7 @@ TEST(PixImagePNGTest, PhysicalResolution)
         {"2835 per metre", true, 2835, 3780, PNG_RESOLUTION_METER, 72, 96},
         {"unit 0 keeps the values", true, 300, 150, PNG_RESOLUTION_UNKNOWN, 300, 150},
         {"no chunk", false, 0, 0, 0, 96, 96},
+        {"unit 0 beyond int32", true, 0xFFFFFFFF, 0x80000000, PNG_RESOLUTION_UNKNOWN, INT32_MAX, INT32_MAX},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 #include <cstring>
 
 #include "image/PixImage.h"
@@ -138,6 +141,20 @@ TEST(PixImageTest, DpiSettersWritePelsPerMeter)
     image.SetYDPI(300);
     EXPECT_EQ(image.GetHeader().biYPelsPerMeter, 11811);
     EXPECT_EQ(reinterpret_cast<const BITMAPINFOHEADER *>(image.GetDIB())->biYPelsPerMeter, 11811);
+    // Files can claim resolutions with no int32 count of pixels per metre.
+    image.SetXDPI(INT32_MAX);
+    EXPECT_EQ(image.GetXDPI(), INT32_MAX);
+    EXPECT_EQ(image.GetHeader().biXPelsPerMeter, INT32_MAX);
+}
+
+TEST(PixImageTest, TruncateToInt32ClampsWhatDoesNotFit)
+{
+    EXPECT_EQ(PixImage::TruncateToInt32(299.9), 299);
+    EXPECT_EQ(PixImage::TruncateToInt32(-7.5), -7);
+    EXPECT_EQ(PixImage::TruncateToInt32(5.4e13), INT32_MAX);
+    EXPECT_EQ(PixImage::TruncateToInt32(-1e300), INT32_MIN);
+    EXPECT_EQ(PixImage::TruncateToInt32(std::numeric_limits<double>::infinity()), INT32_MAX);
+    EXPECT_EQ(PixImage::TruncateToInt32(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 TEST(PixImageTest, PaletteSettersAndGreyRamp)
