@@ -392,6 +392,68 @@ TEST(ZelSocket, ConnectGivesUpAtItsTimeOut)
     close(listener);
 }
 
+// The greeting and the first request in one receive: the stand-in takes
+// exactly the greeting and keeps the frame behind it.
+TEST(ZelSocket, ServerKeepsARequestThatCameWithTheGreeting)
+{
+    CServerStandin server;
+    ASSERT_TRUE(server.Start());
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(server.GetPort());
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ZelByteBuffer composed;
+    ASSERT_TRUE(ZelEncodeMessage(ZelGameChannelParams(), ZelAppHeader::ForCode(201020), Bytes("ping"), composed));
+    ZelFrameCounters counters;
+    auto frames = ZelBuildMessageFrames(composed.View(), kZelFrameTypeMessage, 1, false, counters, ZelCrcMode::With);
+    ASSERT_EQ(frames.size(), 1u);
+    auto block = ZelBuildGreeting(kZelGreetingText);
+    block.insert(block.end(), frames[0].begin(), frames[0].end());
+    ASSERT_EQ(send(fd, block.data(), block.size(), MSG_NOSIGNAL), ssize_t(block.size()));
+    ASSERT_TRUE(server.WaitForRequests(1, 1000ms));
+    auto request = server.GetRequests()[0];
+    EXPECT_EQ(request.dwCode, 201020u);
+    EXPECT_EQ(request.data, Bytes("ping"));
+    EXPECT_EQ(server.GetGreeting().size(), 21u);
+    close(fd);
+}
+
+// A peer that stops reading: once the socket's buffer is full a send waits
+// its 1000 ms and gives up. A frame that went out only in part leaves the
+// peer's stream broken, so the channel reports its failure. A TCP socket on
+// loopback takes a frame whole or not at all; a Unix-domain pair at its
+// smallest send buffer takes 2240 bytes of a 4060-byte frame.
+TEST(ZelSocket, FrameSentOnlyInPartIsAChannelFailure)
+{
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    int nSmallest = 1;
+    setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &nSmallest, sizeof(nSmallest));
+    RecordingSink sink;
+    ZelSocket channel(ZelGameChannelParams());
+    ASSERT_TRUE(channel.Attach(ends[0], &sink, {}));
+    bool bTimedOut = true;
+    EXPECT_FALSE(channel.SendRequest(ZelAppHeader::ForCode(201020), std::vector<uint8_t>(1 << 20, 0x5A), false,
+                                     nullptr, &bTimedOut, 1000ms));
+    EXPECT_FALSE(bTimedOut);
+    ASSERT_TRUE(sink.WaitForCount(1));
+    EXPECT_EQ(sink.CountLosses(kZelCodeFailed), 1u);
+    channel.Close();
+    EXPECT_EQ(sink.GetMessages().size(), 1u);
+
+    // What left the channel reaches the peer once it reads again.
+    size_t nReceived = 0;
+    std::vector<uint8_t> block(65536);
+    for (ssize_t n; (n = recv(ends[1], block.data(), block.size(), 0)) > 0;)
+        nReceived += size_t(n);
+    size_t nGreeting = ZelBuildGreeting(kZelGreetingText).size();
+    ASSERT_GT(nReceived, nGreeting);
+    EXPECT_NE((nReceived - nGreeting) % (kZelMaxPartBytes + kZelFrameOverheadBytes), 0u) << "a frame was cut";
+    close(ends[1]);
+}
+
 TEST(ZelGreetingReader, TakesExactlyTheLengthWordAndItsBytes)
 {
     auto greeting = ZelBuildGreeting(kZelGreetingText);
