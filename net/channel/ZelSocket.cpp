@@ -88,7 +88,7 @@ bool ZelSocket::Start(int fd, IZelMessageSink *pSink, const ZelStartOptions &opt
         std::lock_guard<std::mutex> guard(m_objectLock);
         m_pConnection = std::make_shared<ZelConnection>();
     }
-    m_pAssembler = std::make_unique<ZelFrameAssembler>(m_params.nMaxPart);
+    m_pAssembler = std::make_unique<ZelFrameAssembler>(m_params.nMaxPart, m_params.nMaxMessage);
     m_pGreetingReader = std::make_unique<ZelGreetingReader>();
     if (m_eMode == ZelSocketMode::Client) {
         auto greeting = ZelBuildGreeting(options.greetingText);
@@ -390,7 +390,8 @@ bool ZelSocket::HandleReplyPart(ZelConnection &record, ZelReceivedItem &item)
             record.ClearExpectation();
             return false;
         }
-        if (item.bytes.size() + 4 > kZelMaxMessageBytes - std::min(kZelMaxMessageBytes, record.replyAssembly.size())) {
+        size_t nMax = m_params.nMaxMessage;
+        if (item.bytes.size() + 4 > nMax - std::min(nMax, record.replyAssembly.size())) {
             ZelLog::Log("%s", ZelDescribe(ZelFrameStatus::MessageTooLarge));
             record.ClearExpectation();
             return false;

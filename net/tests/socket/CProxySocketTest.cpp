@@ -164,6 +164,23 @@ TEST(CProxyHandshake, RepliesWholeAndByteByByte)
     }
 }
 
+// SOCKS5 carries each field behind one length byte: longer ones are cut to
+// 255 bytes rather than sent with a wrapped length.
+TEST(CProxyHandshake, Socks5FieldsStopAt255Bytes)
+{
+    const std::string strLong(300, 'x');
+    CProxyHandshake handshake(CProxyType::Socks5, CProxyOperation::Connect, {strLong, 0, 5000},
+                              {true, strLong, strLong});
+    handshake.Start();
+    Bytes sent;
+    ASSERT_EQ(FeedAll(handshake, {5, 2}, sent, false), CProxyHandshake::Result::NeedMore);
+    Bytes field = Join({{255}, Bytes(255, 'x')});
+    EXPECT_EQ(sent, Join({{1}, field, field}));
+    sent.clear();
+    ASSERT_EQ(FeedAll(handshake, {1, 0}, sent, false), CProxyHandshake::Result::NeedMore);
+    EXPECT_EQ(sent, Join({{5, 1, 0, 3}, field, {0x13, 0x88}}));
+}
+
 TEST(CProxyHandshake, HttpReplyIsCappedAndDataBeforeRequestFails)
 {
     CProxyHandshake http(CProxyType::Http, CProxyOperation::Connect, NameTarget(), {});

@@ -145,6 +145,37 @@ TEST(ZelSocket, WaitedRequestAgainstShapedReplies)
     }
 }
 
+// A message or reply whose parts add up past the channel's cap fails the
+// pass as soon as it passes the cap, instead of growing without end. The
+// client here caps at 64 KiB instead of 16 MiB.
+TEST(ZelSocket, PartsPastTheMessageCapFailThePass)
+{
+    enum class Kind { Reply, Push };
+    for (auto eKind : {Kind::Reply, Kind::Push}) {
+        SCOPED_TRACE(eKind == Kind::Reply ? "reply" : "push");
+        CServerStandin server;
+        ASSERT_TRUE(server.Start());
+        RecordingSink sink;
+        ZelChannelParams params = ZelGameChannelParams();
+        params.nMaxMessage = 64 * 1024;
+        ZelSocket socket(params);
+        ASSERT_TRUE(socket.Connect("127.0.0.1", server.GetPort(), &sink, {}));
+        ASSERT_TRUE(server.WaitForSessions(1, 1000ms));
+        auto big = Shaped(CStandinFault::None, 10, std::vector<uint8_t>(params.nMaxMessage, 0x11));
+        if (eKind == Kind::Reply) {
+            server.SetReply(kEnterTable, big);
+            bool bTimedOut = false;
+            EXPECT_FALSE(socket.SendRequest(ZelAppHeader::ForCode(kEnterTable), {}, true, nullptr, &bTimedOut, 1ms));
+        } else {
+            ASSERT_TRUE(server.Push(big));
+        }
+        ASSERT_TRUE(sink.WaitForCount(1));
+        EXPECT_EQ(sink.CountLosses(kZelCodeFailed), 1u);
+        socket.Close();
+        EXPECT_EQ(sink.GetMessages().size(), 1u);
+    }
+}
+
 TEST(ZelSocket, ReplyWithLowerIdIsIgnored)
 {
     Loopback loop;
