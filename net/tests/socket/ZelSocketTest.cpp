@@ -447,6 +447,7 @@ TEST(ZelSocket, ServerKeepsARequestThatCameWithTheGreeting)
     auto request = server.GetRequests()[0];
     EXPECT_EQ(request.dwCode, 201020u);
     EXPECT_EQ(request.data, Bytes("ping"));
+    ASSERT_TRUE(server.WaitForSessions(1, 1000ms));
     EXPECT_EQ(server.GetGreeting().size(), 21u);
     close(fd);
 }
