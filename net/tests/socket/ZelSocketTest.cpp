@@ -412,11 +412,15 @@ TEST(ZelSocket, ConnectGivesUpAtItsTimeOut)
     ZelSocket channel(ZelGameChannelParams());
     ZelStartOptions options;
     options.connectTimeout = 300ms;
+    std::atomic<int> nPumps{0};
+    platform::SetWaitPump([&] { ++nPumps; });
     auto started = Clock::now();
     EXPECT_FALSE(channel.Connect("127.0.0.1", ntohs(address.sin_port), &sink, options));
     auto elapsed = Clock::now() - started;
+    platform::SetWaitPump({});
     EXPECT_GE(elapsed, 250ms);
     EXPECT_LT(elapsed, 1000ms);
+    EXPECT_GE(nPumps.load(), 4) << "the connect waits in slices with the pump between them";
     EXPECT_EQ(channel.GetChannelId(), 0u);
     for (int fd : fillers)
         close(fd);
