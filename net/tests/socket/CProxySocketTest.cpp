@@ -71,6 +71,10 @@ TEST(CProxyHandshake, RequestBytes)
         {"socks5 credentials", CProxyType::Socks5, NameTarget(), {true, "", ""}, {5, 2, 2, 0}},
         {"http", CProxyType::Http, NameTarget(), {},
          Text("CONNECT target.invalid:5000 HTTP/1.1\r\nHost: target.invalid:5000\r\n\r\n")},
+        {"http name resolved here", CProxyType::Http, {"localhost", htonl(0x7F000001), 5000}, {},
+         Text("CONNECT localhost:5000 HTTP/1.1\r\nHost: localhost:5000\r\n\r\n")},
+        {"http address only", CProxyType::Http, AddressTarget(), {},
+         Text("CONNECT 127.0.0.1:5000 HTTP/1.1\r\nHost: 127.0.0.1:5000\r\n\r\n")},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
