@@ -176,6 +176,35 @@ TEST(ZelSocket, PartsPastTheMessageCapFailThePass)
     }
 }
 
+// A reply that arrives whole but does not decode is dropped: no failure is
+// reported, the request runs into its time-out and the channel goes on.
+TEST(ZelSocket, UndecodableReplyLetsTheRequestTimeOut)
+{
+    Loopback loop;
+    loop.server.SetReply(kEnterTable, Shaped(CStandinFault::Silence));
+    Loopback::Result result;
+    std::thread requester([&] { result = loop.Request(kEnterTable, {}, 300ms); });
+    ASSERT_TRUE(loop.server.WaitForRequests(1, 1000ms));
+    ZelFrameHeader header;
+    header.dwType = kZelFrameTypeReply;
+    header.dwMessageId = loop.server.GetRequests()[0].dwMessageId;
+    header.dwPart = 1;
+    header.dwLastPart = 1;
+    // One unit holding an encryption layer whose 24 bytes are no whole blocks.
+    std::vector<uint8_t> payload(4 + 20 + 24);
+    ZelStoreU32(payload.data(), 44);
+    ZelStoreU32(payload.data() + 4, kZelFlagCipher);
+    ZelStoreU32(payload.data() + 8, 24);
+    ZelStoreU32(payload.data() + 20, 24);
+    ASSERT_TRUE(loop.server.SendRaw(ZelBuildFrame(header, payload, ZelCrcMode::With)));
+    requester.join();
+    EXPECT_FALSE(result.bOk);
+    EXPECT_TRUE(result.bTimedOut);
+    EXPECT_TRUE(loop.Request(201030).bOk);
+    loop.socket.Close();
+    EXPECT_TRUE(loop.sink.GetMessages().empty());
+}
+
 TEST(ZelSocket, ReplyWithLowerIdIsIgnored)
 {
     Loopback loop;
