@@ -29,12 +29,6 @@ DailyLog::DailyLog(std::string strPrefix, std::string strDir, DateSource dateSou
         m_strDir += '/';
 }
 
-DailyLog::~DailyLog()
-{
-    if (m_nFd >= 0)
-        close(m_nFd);
-}
-
 std::string DailyLog::GetFilePath() const
 {
     LocalDate date = m_dateSource();
@@ -43,36 +37,27 @@ std::string DailyLog::GetFilePath() const
     return m_strDir + m_strPrefix + szDate + ".log";
 }
 
-int DailyLog::OpenFile(const std::string &path)
-{
-    if (m_nFd >= 0 && path == m_strOpenPath)
-        return m_nFd;
-    if (m_nFd >= 0)
-        close(m_nFd);
-    m_nFd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    m_strOpenPath = m_nFd >= 0 ? path : std::string();
-    return m_nFd;
-}
-
+// The file is opened and closed for every line, so that it can be read,
+// moved or deleted while the program runs: the next line makes it anew.
 bool DailyLog::Append(std::string_view text)
 {
-    std::string path = GetFilePath();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    int nFd = OpenFile(path);
+    int nFd = open(GetFilePath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (nFd < 0)
         return false;
     // O_APPEND makes each write() land whole at the end of the file, also
-    // between processes and log objects; only a short write (disk full, a
-    // signal) continues in a second piece.
-    while (!text.empty()) {
+    // between threads, processes and log objects; only a short write (disk
+    // full, a signal) continues in a second piece.
+    bool bWritten = true;
+    while (bWritten && !text.empty()) {
         ssize_t nWritten = write(nFd, text.data(), text.size());
         if (nWritten < 0 && errno == EINTR)
             continue;
-        if (nWritten <= 0)
-            return false;
-        text.remove_prefix(static_cast<size_t>(nWritten));
+        bWritten = nWritten > 0;
+        if (bWritten)
+            text.remove_prefix(static_cast<size_t>(nWritten));
     }
-    return true;
+    close(nFd);
+    return bWritten;
 }
 
 }  // namespace platform

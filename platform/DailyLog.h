@@ -4,7 +4,6 @@
 // own line end) with one append, so lines from several threads, and from
 // several DailyLog objects on the same file, never interleave.
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -25,7 +24,6 @@ public:
     explicit DailyLog(std::string strPrefix, std::string strDir = GetProgramDir());
     // For tests: the date comes from dateSource instead of the local clock.
     DailyLog(std::string strPrefix, std::string strDir, DateSource dateSource);
-    ~DailyLog();
     DailyLog(const DailyLog &) = delete;
     DailyLog &operator=(const DailyLog &) = delete;
 
@@ -35,14 +33,9 @@ public:
     std::string GetFilePath() const;
 
 private:
-    int OpenFile(const std::string &path);
-
     std::string m_strPrefix;
     std::string m_strDir;
     DateSource m_dateSource;
-    std::mutex m_mutex;
-    int m_nFd = -1;  // open on m_strOpenPath until the date moves on
-    std::string m_strOpenPath;
 };
 
 // Today's date on the local clock.

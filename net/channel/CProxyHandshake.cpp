@@ -189,12 +189,14 @@ std::vector<uint8_t> CProxyHandshake::BuildSocks5Request() const
     return request;
 }
 
-// Basic credentials go on one header line: the encoder's 72-column breaks
-// would cut it, so the unbroken form is used.
+// The proxy gets the host text as the caller gave it, even when it resolved
+// here; a target given only as an address goes as its dotted form rather than
+// as an empty host. Basic credentials go on one header line: the encoder's
+// 72-column breaks would cut it, so the unbroken form is used.
 std::vector<uint8_t> CProxyHandshake::BuildHttpRequest() const
 {
     std::string strHost = m_target.strHost;
-    if (m_target.dwAddress != 0) {
+    if (strHost.empty()) {
         char szAddress[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &m_target.dwAddress, szAddress, sizeof(szAddress));
         strHost = szAddress;

@@ -11,6 +11,9 @@ size_t ZelCompose(std::span<const uint8_t> source, ZelByteBuffer &composed, size
     composed.Assign({});
     if (nMaxPart == 0 || nMaxPart > kZelMaxPartBytes)
         return 0;
+    // The buffer grows by whole kilobytes only: one reservation for all the
+    // units keeps a large message from being copied again for every unit.
+    composed.Reserve(source.size() + (source.size() / nMaxPart + 1) * 4);
     size_t nUnits = 0;
     for (size_t nPos = 0; nPos < source.size(); nPos += nMaxPart, ++nUnits) {
         size_t nUnit = std::min(nMaxPart, source.size() - nPos);
@@ -25,6 +28,9 @@ size_t ZelCompose(std::span<const uint8_t> source, ZelByteBuffer &composed, size
 size_t ZelDecompose(std::span<const uint8_t> composed, ZelByteBuffer &dest, size_t nMaxPart)
 {
     dest.Assign({});
+    // The units' bytes never exceed the composed bytes; a peer's message up
+    // to the cap is copied once, not once per unit.
+    dest.Reserve(composed.size());
     ZelByteReader reader(composed);
     size_t nUnits = 0;
     while (reader.GetRemaining() > 4) {

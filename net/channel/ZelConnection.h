@@ -30,6 +30,9 @@ struct ZelConnection {
     // The last complete reply and the message id it answers.
     bool bReplyReady = false;
     uint32_t dwReplyId = 0;
+    // dwReplyId while bReplyReady, else 0; read without the lock by a
+    // requester that looks for its reply before it sleeps.
+    std::atomic<uint32_t> dwReadyId{0};
     ZelMessage reply;
     // Server mode.
     bool bGreetingDone = false;

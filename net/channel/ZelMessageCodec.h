@@ -18,6 +18,8 @@ struct ZelChannelParams {
     uint32_t dwCipherFlags = 0;
     uint32_t dwCompressFlags = 0;
     size_t nMaxPart = kZelMaxPartBytes;
+    // The largest message or reply the channel puts together from parts.
+    size_t nMaxMessage = kZelMaxMessageBytes;
 };
 
 // The game connection: the channel key, every message encrypted, none compressed.

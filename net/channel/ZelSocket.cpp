@@ -20,6 +20,19 @@ constexpr size_t kReceiveBlockBytes = 4096;
 // Close waits this long for requests in flight, checking every 10 ms.
 constexpr auto kInFlightWait = std::chrono::milliseconds(3000);
 
+// A server nearby answers within microseconds, sooner than a sleeping thread
+// wakes: a requester looks for its reply this long before it sleeps.
+constexpr auto kReplyLookTime = std::chrono::microseconds(50);
+
+void LookForReply(const ZelConnection &record, uint32_t dwId, ZelDeadline until)
+{
+    while (record.dwReadyId.load(std::memory_order_acquire) != dwId && ZelClock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
 class ScopedCount {
 public:
     explicit ScopedCount(std::atomic<int> &count) : m_count(count) { ++m_count; }
@@ -88,7 +101,7 @@ bool ZelSocket::Start(int fd, IZelMessageSink *pSink, const ZelStartOptions &opt
         std::lock_guard<std::mutex> guard(m_objectLock);
         m_pConnection = std::make_shared<ZelConnection>();
     }
-    m_pAssembler = std::make_unique<ZelFrameAssembler>(m_params.nMaxPart);
+    m_pAssembler = std::make_unique<ZelFrameAssembler>(m_params.nMaxPart, m_params.nMaxMessage);
     m_pGreetingReader = std::make_unique<ZelGreetingReader>();
     if (m_eMode == ZelSocketMode::Client) {
         auto greeting = ZelBuildGreeting(options.greetingText);
@@ -212,6 +225,7 @@ bool ZelSocket::WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *p
                              std::chrono::milliseconds timeout)
 {
     auto deadline = ZelClock::now() + timeout;
+    LookForReply(record, dwId, std::min(deadline, ZelClock::now() + kReplyLookTime));
     std::unique_lock<std::mutex> lock(record.lock);
     auto isMine = [&] { return record.bReplyReady && record.dwReplyId == dwId; };
     for (;;) {
@@ -228,6 +242,7 @@ bool ZelSocket::WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *p
         lock.lock();
     }
     record.bReplyReady = false;
+    record.dwReadyId = 0;
     if (pReply != nullptr)
         *pReply = std::move(record.reply);
     record.reply = {};
@@ -246,6 +261,7 @@ bool ZelSocket::SendParts(std::span<const uint8_t> composed, bool bReplyWanted, 
         // request's or carries an id the waiter will not take.
         std::lock_guard<std::mutex> guard(record->lock);
         record->bReplyReady = false;
+        record->dwReadyId = 0;
         record->reply = {};
         record->ClearExpectation();
         record->dwExpectedId = dwId;
@@ -309,7 +325,7 @@ void ZelSocket::RunWorker()
     }
 }
 
-// Reads and handles block by block until the socket would block. False when
+// Reads and handles block by block until the socket is empty. False when
 // the channel has reported its loss and reading ends.
 bool ZelSocket::ReceivePass(ZelConnection &record)
 {
@@ -324,6 +340,10 @@ bool ZelSocket::ReceivePass(ZelConnection &record)
                 ReportLoss(kZelCodeFailed);
                 return false;
             }
+            // A short block emptied the socket; poll says when more comes,
+            // which spares a call that would only say it would block.
+            if (size_t(n) < sizeof(block))
+                return true;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -390,7 +410,8 @@ bool ZelSocket::HandleReplyPart(ZelConnection &record, ZelReceivedItem &item)
             record.ClearExpectation();
             return false;
         }
-        if (item.bytes.size() + 4 > kZelMaxMessageBytes - std::min(kZelMaxMessageBytes, record.replyAssembly.size())) {
+        size_t nMax = m_params.nMaxMessage;
+        if (item.bytes.size() + 4 > nMax - std::min(nMax, record.replyAssembly.size())) {
             ZelLog::Log("%s", ZelDescribe(ZelFrameStatus::MessageTooLarge));
             record.ClearExpectation();
             return false;
@@ -418,6 +439,7 @@ void ZelSocket::DeliverReply(ZelConnection &record, uint32_t dwId, std::vector<u
     record.reply = std::move(message);
     record.dwReplyId = dwId;
     record.bReplyReady = true;
+    record.dwReadyId.store(dwId, std::memory_order_release);
     if (record.dwExpectedId == dwId)
         record.ClearExpectation();
     record.signal.notify_all();

@@ -117,9 +117,13 @@ bool ZelIsSocketAlive(int fd)
         return false;
     tcp_info info{};
     socklen_t nLength = sizeof(info);
-    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &nLength) != 0)
-        return false;
-    return info.tcpi_state == TCP_ESTABLISHED || info.tcpi_state == TCP_CLOSE_WAIT;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &nLength) == 0)
+        return info.tcpi_state == TCP_ESTABLISHED || info.tcpi_state == TCP_CLOSE_WAIT;
+    // A stream of another family (a Unix-domain pair handed to Attach) has no
+    // TCP state: it counts while it has a peer.
+    sockaddr_storage peer{};
+    socklen_t nPeerLength = sizeof(peer);
+    return errno == EOPNOTSUPP && getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &nPeerLength) == 0;
 }
 
 uint32_t ZelNextChannelId()

@@ -47,7 +47,7 @@ bool ZelConnectSocket(int fd, const sockaddr_in &address, ZelDeadline deadline, 
 size_t ZelSendAll(int fd, std::span<const uint8_t> bytes, int nStopFd);
 
 // True while the socket is connected: established, or closed by the peer
-// only in its sending direction.
+// only in its sending direction. A Unix-domain stream counts while it has a peer.
 bool ZelIsSocketAlive(int fd);
 
 // Process-wide channel ids: 1, 2, 3 ... never reused.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -80,6 +81,19 @@ TEST(DailyLogTest, MovesToTheNextDaysFile)
     EXPECT_EQ(TempDir::Read(dir.GetPath() + "Chan20260131.log"), "one\r\n");
     EXPECT_EQ(TempDir::Read(dir.GetPath() + "Chan20260201.log"), "two\r\n");
     EXPECT_EQ(log.GetFilePath(), dir.GetPath() + "Chan20260201.log");
+}
+
+// A user may move or delete the day's file while the program runs: the next
+// line goes to a new file under the day's name, not after the old one.
+TEST(DailyLogTest, FileMovedAwayIsMadeAnewAtTheNextLine)
+{
+    TempDir dir;
+    DailyLog log("Game", dir.GetPath(), FixedDate);
+    ASSERT_TRUE(log.Append("one\r\n"));
+    std::filesystem::rename(log.GetFilePath(), dir.GetPath() + "kept.log");
+    ASSERT_TRUE(log.Append("two\r\n"));
+    EXPECT_EQ(TempDir::Read(dir.GetPath() + "kept.log"), "one\r\n");
+    EXPECT_EQ(TempDir::Read(log.GetFilePath()), "two\r\n");
 }
 
 TEST(DailyLogTest, ReportsAFolderItCannotWriteIn)

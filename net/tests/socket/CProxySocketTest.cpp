@@ -1,6 +1,7 @@
 #include "net/channel/CProxySocket.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include "net/channel/CBase64.h"
 #include "net/channel/ZelSocket.h"
@@ -70,6 +71,10 @@ TEST(CProxyHandshake, RequestBytes)
         {"socks5 credentials", CProxyType::Socks5, NameTarget(), {true, "", ""}, {5, 2, 2, 0}},
         {"http", CProxyType::Http, NameTarget(), {},
          Text("CONNECT target.invalid:5000 HTTP/1.1\r\nHost: target.invalid:5000\r\n\r\n")},
+        {"http name resolved here", CProxyType::Http, {"localhost", htonl(0x7F000001), 5000}, {},
+         Text("CONNECT localhost:5000 HTTP/1.1\r\nHost: localhost:5000\r\n\r\n")},
+        {"http address only", CProxyType::Http, AddressTarget(), {},
+         Text("CONNECT 127.0.0.1:5000 HTTP/1.1\r\nHost: 127.0.0.1:5000\r\n\r\n")},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -163,6 +168,23 @@ TEST(CProxyHandshake, RepliesWholeAndByteByByte)
     }
 }
 
+// SOCKS5 carries each field behind one length byte: longer ones are cut to
+// 255 bytes rather than sent with a wrapped length.
+TEST(CProxyHandshake, Socks5FieldsStopAt255Bytes)
+{
+    const std::string strLong(300, 'x');
+    CProxyHandshake handshake(CProxyType::Socks5, CProxyOperation::Connect, {strLong, 0, 5000},
+                              {true, strLong, strLong});
+    handshake.Start();
+    Bytes sent;
+    ASSERT_EQ(FeedAll(handshake, {5, 2}, sent, false), CProxyHandshake::Result::NeedMore);
+    Bytes field = Join({{255}, Bytes(255, 'x')});
+    EXPECT_EQ(sent, Join({{1}, field, field}));
+    sent.clear();
+    ASSERT_EQ(FeedAll(handshake, {1, 0}, sent, false), CProxyHandshake::Result::NeedMore);
+    EXPECT_EQ(sent, Join({{5, 1, 0, 3}, field, {0x13, 0x88}}));
+}
+
 TEST(CProxyHandshake, HttpReplyIsCappedAndDataBeforeRequestFails)
 {
     CProxyHandshake http(CProxyType::Http, CProxyOperation::Connect, NameTarget(), {});
@@ -207,6 +229,8 @@ TEST(CGameSocket, RequestReachesTheStandinThroughEachProxy)
     ASSERT_TRUE(server.Start());
     Bytes socks5Request = Join({{5, 1, 0, 3, 14}, Text(kUnresolvable), {0x13, 0x88}});
     Bytes ipv4Answer = {5, 0, 0, 1, 10, 0, 0, 1, 0x13, 0x88};
+    Bytes nameAnswer = Join({{5, 0, 0, 3, 200}, Bytes(200, 'n'), {0x13, 0x88}});
+    Bytes ipv6Answer = Join({{5, 0, 0, 4}, Bytes(16, 0xFE), {0x13, 0x88}});
     std::string strUser = "user", strPassword = "pwd";
     std::string strHttp = "CONNECT target.invalid:5000 HTTP/1.1\r\nHost: target.invalid:5000\r\n"
                           "Authorization: Basic dXNlcjpwd2Q=\r\nProxy-Authorization: Basic dXNlcjpwd2Q=\r\n\r\n";
@@ -227,6 +251,10 @@ TEST(CGameSocket, RequestReachesTheStandinThroughEachProxy)
         {"socks5 credentials", 3, kUnresolvable, &strUser,
          {{4, {5, 2}}, {10, {1, 0}}, {socks5Request.size(), ipv4Answer}},
          Join({{5, 2, 2, 0}, {1, 4, 'u', 's', 'e', 'r', 3, 'p', 'w', 'd'}, socks5Request})},
+        {"socks5 reply naming 200 bytes", 3, kUnresolvable, nullptr, {{3, {5, 0}}, {socks5Request.size(), nameAnswer}},
+         Join({{5, 1, 0}, socks5Request})},
+        {"socks5 reply with ipv6", 3, kUnresolvable, nullptr, {{3, {5, 0}}, {socks5Request.size(), ipv6Answer}},
+         Join({{5, 1, 0}, socks5Request})},
         {"http", 4, kUnresolvable, &strUser, {{0, Text("HTTP/1.0 200 OK\r\n\r\n")}}, Text(strHttp)},
     };
     for (bool bByteByByte : {false, true}) {
@@ -279,12 +307,105 @@ TEST(CGameSocket, FailuresAndTheSingleDeadline)
     EXPECT_EQ(game.GetFailure(), CProxyFailure::Aborted);
     EXPECT_EQ(game.GetSocket(), -1);
 
-    // A refusal ends the handshake without waiting for the deadline.
-    FakeProxy refusing({{3, {5, 255}}}, 0, false);
-    started = Clock::now();
-    EXPECT_FALSE(game.ConnectViaProxy(kUnresolvable, 5000, 3, "127.0.0.1", refusing.GetPort(), nullptr, "", 5000ms));
-    EXPECT_LT(Clock::now() - started, 1000ms);
-    EXPECT_EQ(game.GetFailure(), CProxyFailure::NoAcceptableMethod);
+}
+
+// A refusal ends the handshake at once, long before the deadline, and leaves
+// no socket behind.
+TEST(CGameSocket, RefusalsEndTheHandshakeAtOnce)
+{
+    struct Row {
+        const char *name;
+        int nType;
+        std::string strTarget;
+        std::vector<FakeProxyStep> steps;
+        CProxyFailure eFailure;
+    };
+    const Row rows[] = {
+        {"socks4 rejected", 1, "127.0.0.1", {{9, {0, 91, 0, 0, 0, 0, 0, 0}}}, CProxyFailure::Refused},
+        {"socks5 no acceptable method", 3, kUnresolvable, {{3, {5, 255}}}, CProxyFailure::NoAcceptableMethod},
+        {"http 407", 4, kUnresolvable, {{0, Text("HTTP/1.1 407 Proxy Authentication Required\r\n\r\n")}},
+         CProxyFailure::Refused},
+    };
+    for (bool bByteByByte : {false, true}) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (bByteByByte ? " byte by byte" : ""));
+            FakeProxy proxy(row.steps, 0, bByteByByte);
+            CGameSocket game;
+            auto started = Clock::now();
+            EXPECT_FALSE(game.ConnectViaProxy(row.strTarget, 5000, row.nType, "127.0.0.1", proxy.GetPort(), nullptr,
+                                              "", 5000ms));
+            EXPECT_LT(Clock::now() - started, 1000ms);
+            EXPECT_EQ(game.GetFailure(), row.eFailure);
+            EXPECT_EQ(game.GetSocket(), -1);
+        }
+    }
+}
+
+// The proxy's reply and the tunnel's first bytes may come in one piece: the
+// handshake takes only its reply and leaves the rest for the channel.
+TEST(CGameSocket, TunnelBytesBehindTheReplyStayInTheSocket)
+{
+    const Bytes tail = Text("tunnel");
+    Bytes socks5Request = Join({{5, 1, 0, 3, 14}, Text(kUnresolvable), {0x13, 0x88}});
+    struct Row {
+        const char *name;
+        int nType;
+        std::vector<FakeProxyStep> steps;
+    };
+    const Row rows[] = {
+        {"socks4a", 2, {{24, Join({{0, 90, 0, 0, 0, 0, 0, 0}, tail})}}},
+        {"socks5", 3, {{3, {5, 0}}, {socks5Request.size(), Join({{5, 0, 0, 1, 10, 0, 0, 1, 0x13, 0x88}, tail})}}},
+        {"http", 4, {{0, Join({Text("HTTP/1.1 200 Connection established\r\n\r\n"), tail})}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeProxy proxy(row.steps, 0, false);
+        CGameSocket game;
+        ASSERT_TRUE(game.ConnectViaProxy(kUnresolvable, 5000, row.nType, "127.0.0.1", proxy.GetPort(), nullptr, "",
+                                         1000ms));
+        Bytes got;
+        uint8_t block[64];
+        while (got.size() < tail.size()) {
+            pollfd entry{game.GetSocket(), POLLIN, 0};
+            ASSERT_EQ(poll(&entry, 1, 1000), 1);
+            ssize_t n = game.Receive(block, sizeof(block));
+            ASSERT_GT(n, 0);
+            got.insert(got.end(), block, block + n);
+        }
+        EXPECT_EQ(got, tail);
+    }
+}
+
+class RecordingBindSocket : public CProxySocket {
+public:
+    int m_nListens = 0;
+    uint32_t m_dwAddress = 0;
+    uint16_t m_wPort = 0;
+
+protected:
+    void OnListenFinished(uint32_t dwAddress, uint16_t wPort) override
+    {
+        ++m_nListens;
+        m_dwAddress = dwAddress;
+        m_wPort = wPort;
+    }
+};
+
+// A SOCKS4 proxy that names no listening address (0.0.0.0) means its own.
+TEST(CProxySocket, BindReportsWhereTheProxyListensThenTheAccept)
+{
+    FakeProxy proxy({{9, {0, 90, 0x1F, 0x90, 0, 0, 0, 0, /* the peer came */ 0, 90, 0, 0, 0, 0, 0, 0}}}, 0, false);
+    RecordingBindSocket socket;
+    socket.SetProxy(CProxyType::Socks4, "127.0.0.1", proxy.GetPort());
+    ASSERT_TRUE(socket.ListenViaProxy(htonl(0x7F000001)));
+    EXPECT_TRUE(socket.RunHandshake(Clock::now() + 1000ms, nullptr));
+    EXPECT_EQ(proxy.GetReceived(), Bytes({4, 2, 0, 0, 127, 0, 0, 1, 0}));
+    EXPECT_EQ(socket.m_nListens, 1);
+    EXPECT_EQ(socket.m_dwAddress, htonl(0x7F000001));
+    EXPECT_EQ(socket.m_wPort, 8080);
+
+    CProxySocket direct;
+    EXPECT_FALSE(direct.ListenViaProxy(htonl(0x7F000001))) << "no proxy, nothing to bind through";
 }
 
 TEST(CProxySocket, SendAndReceiveWaitWhileTheHandshakeRuns)

@@ -145,6 +145,66 @@ TEST(ZelSocket, WaitedRequestAgainstShapedReplies)
     }
 }
 
+// A message or reply whose parts add up past the channel's cap fails the
+// pass as soon as it passes the cap, instead of growing without end. The
+// client here caps at 64 KiB instead of 16 MiB.
+TEST(ZelSocket, PartsPastTheMessageCapFailThePass)
+{
+    enum class Kind { Reply, Push };
+    for (auto eKind : {Kind::Reply, Kind::Push}) {
+        SCOPED_TRACE(eKind == Kind::Reply ? "reply" : "push");
+        CServerStandin server;
+        ASSERT_TRUE(server.Start());
+        RecordingSink sink;
+        ZelChannelParams params = ZelGameChannelParams();
+        params.nMaxMessage = 64 * 1024;
+        ZelSocket socket(params);
+        ASSERT_TRUE(socket.Connect("127.0.0.1", server.GetPort(), &sink, {}));
+        ASSERT_TRUE(server.WaitForSessions(1, 1000ms));
+        auto big = Shaped(CStandinFault::None, 10, std::vector<uint8_t>(params.nMaxMessage, 0x11));
+        if (eKind == Kind::Reply) {
+            server.SetReply(kEnterTable, big);
+            bool bTimedOut = false;
+            EXPECT_FALSE(socket.SendRequest(ZelAppHeader::ForCode(kEnterTable), {}, true, nullptr, &bTimedOut, 1ms));
+        } else {
+            ASSERT_TRUE(server.Push(big));
+        }
+        ASSERT_TRUE(sink.WaitForCount(1));
+        EXPECT_EQ(sink.CountLosses(kZelCodeFailed), 1u);
+        socket.Close();
+        EXPECT_EQ(sink.GetMessages().size(), 1u);
+    }
+}
+
+// A reply that arrives whole but does not decode is dropped: no failure is
+// reported, the request runs into its time-out and the channel goes on.
+TEST(ZelSocket, UndecodableReplyLetsTheRequestTimeOut)
+{
+    Loopback loop;
+    loop.server.SetReply(kEnterTable, Shaped(CStandinFault::Silence));
+    Loopback::Result result;
+    std::thread requester([&] { result = loop.Request(kEnterTable, {}, 300ms); });
+    ASSERT_TRUE(loop.server.WaitForRequests(1, 1000ms));
+    ZelFrameHeader header;
+    header.dwType = kZelFrameTypeReply;
+    header.dwMessageId = loop.server.GetRequests()[0].dwMessageId;
+    header.dwPart = 1;
+    header.dwLastPart = 1;
+    // One unit holding an encryption layer whose 24 bytes are no whole blocks.
+    std::vector<uint8_t> payload(4 + 20 + 24);
+    ZelStoreU32(payload.data(), 44);
+    ZelStoreU32(payload.data() + 4, kZelFlagCipher);
+    ZelStoreU32(payload.data() + 8, 24);
+    ZelStoreU32(payload.data() + 20, 24);
+    ASSERT_TRUE(loop.server.SendRaw(ZelBuildFrame(header, payload, ZelCrcMode::With)));
+    requester.join();
+    EXPECT_FALSE(result.bOk);
+    EXPECT_TRUE(result.bTimedOut);
+    EXPECT_TRUE(loop.Request(201030).bOk);
+    loop.socket.Close();
+    EXPECT_TRUE(loop.sink.GetMessages().empty());
+}
+
 TEST(ZelSocket, ReplyWithLowerIdIsIgnored)
 {
     Loopback loop;
@@ -381,15 +441,82 @@ TEST(ZelSocket, ConnectGivesUpAtItsTimeOut)
     ZelSocket channel(ZelGameChannelParams());
     ZelStartOptions options;
     options.connectTimeout = 300ms;
+    std::atomic<int> nPumps{0};
+    platform::SetWaitPump([&] { ++nPumps; });
     auto started = Clock::now();
     EXPECT_FALSE(channel.Connect("127.0.0.1", ntohs(address.sin_port), &sink, options));
     auto elapsed = Clock::now() - started;
+    platform::SetWaitPump({});
     EXPECT_GE(elapsed, 250ms);
     EXPECT_LT(elapsed, 1000ms);
+    EXPECT_GE(nPumps.load(), 4) << "the connect waits in slices with the pump between them";
     EXPECT_EQ(channel.GetChannelId(), 0u);
     for (int fd : fillers)
         close(fd);
     close(listener);
+}
+
+// The greeting and the first request in one receive: the stand-in takes
+// exactly the greeting and keeps the frame behind it.
+TEST(ZelSocket, ServerKeepsARequestThatCameWithTheGreeting)
+{
+    CServerStandin server;
+    ASSERT_TRUE(server.Start());
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(server.GetPort());
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ZelByteBuffer composed;
+    ASSERT_TRUE(ZelEncodeMessage(ZelGameChannelParams(), ZelAppHeader::ForCode(201020), Bytes("ping"), composed));
+    ZelFrameCounters counters;
+    auto frames = ZelBuildMessageFrames(composed.View(), kZelFrameTypeMessage, 1, false, counters, ZelCrcMode::With);
+    ASSERT_EQ(frames.size(), 1u);
+    auto block = ZelBuildGreeting(kZelGreetingText);
+    block.insert(block.end(), frames[0].begin(), frames[0].end());
+    ASSERT_EQ(send(fd, block.data(), block.size(), MSG_NOSIGNAL), ssize_t(block.size()));
+    ASSERT_TRUE(server.WaitForRequests(1, 1000ms));
+    auto request = server.GetRequests()[0];
+    EXPECT_EQ(request.dwCode, 201020u);
+    EXPECT_EQ(request.data, Bytes("ping"));
+    ASSERT_TRUE(server.WaitForSessions(1, 1000ms));
+    EXPECT_EQ(server.GetGreeting().size(), 21u);
+    close(fd);
+}
+
+// A peer that stops reading: once the socket's buffer is full a send waits
+// its 1000 ms and gives up. A frame that went out only in part leaves the
+// peer's stream broken, so the channel reports its failure. A TCP socket on
+// loopback takes a frame whole or not at all; a Unix-domain pair at its
+// smallest send buffer takes 2240 bytes of a 4060-byte frame.
+TEST(ZelSocket, FrameSentOnlyInPartIsAChannelFailure)
+{
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    int nSmallest = 1;
+    setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &nSmallest, sizeof(nSmallest));
+    RecordingSink sink;
+    ZelSocket channel(ZelGameChannelParams());
+    ASSERT_TRUE(channel.Attach(ends[0], &sink, {}));
+    bool bTimedOut = true;
+    EXPECT_FALSE(channel.SendRequest(ZelAppHeader::ForCode(201020), std::vector<uint8_t>(1 << 20, 0x5A), false,
+                                     nullptr, &bTimedOut, 1000ms));
+    EXPECT_FALSE(bTimedOut);
+    ASSERT_TRUE(sink.WaitForCount(1));
+    EXPECT_EQ(sink.CountLosses(kZelCodeFailed), 1u);
+    channel.Close();
+    EXPECT_EQ(sink.GetMessages().size(), 1u);
+
+    // What left the channel reaches the peer once it reads again.
+    size_t nReceived = 0;
+    std::vector<uint8_t> block(65536);
+    for (ssize_t n; (n = recv(ends[1], block.data(), block.size(), 0)) > 0;)
+        nReceived += size_t(n);
+    size_t nGreeting = ZelBuildGreeting(kZelGreetingText).size();
+    ASSERT_GT(nReceived, nGreeting);
+    EXPECT_NE((nReceived - nGreeting) % (kZelMaxPartBytes + kZelFrameOverheadBytes), 0u) << "a frame was cut";
+    close(ends[1]);
 }
 
 TEST(ZelGreetingReader, TakesExactlyTheLengthWordAndItsBytes)
