@@ -234,6 +234,15 @@ TEST_F(ImageFramesTest, LoopByTimeSelectsFramesByDelayAndCountsCycles)
     EXPECT_EQ(m_params.Word(kWordCount), 1);
     EXPECT_EQ(m_params.dwStepTime, Core().GetFrameInterval()) << "no change: the frame interval";
     EXPECT_EQ(RunAt(90), 1u) << "on the last frame with count 1";
+
+    // A time limit ends the loop on the last frame, whatever the count.
+    Make(3, {40, 30, 20}, 0, -1);
+    m_params.dwDuration = 100;
+    RunAt(0);
+    EXPECT_EQ(RunAt(100), 0u);
+    EXPECT_EQ(Frame(), 0u) << "100 mod 90 falls in frame 0";
+    EXPECT_EQ(RunAt(101), 1u);
+    EXPECT_EQ(Frame(), 2u);
 }
 
 TEST_F(ImageFramesTest, ZeroDelaysAndMissingImagesNeitherDivideNorHang)

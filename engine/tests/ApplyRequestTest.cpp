@@ -170,6 +170,107 @@ TEST_F(ApplyRequestTest, AMoveWithoutChainKeyCancelsARunningFadeAndDropsItsMessa
     EXPECT_EQ(Posted(), (Commands {601, 701}));
 }
 
+TEST_F(ApplyRequestTest, AMoveWithoutChainKeyLeavesHigherPrioritiesAndOtherEntities)
+{
+    GameEntity &entity = MakeEntity(0, 0);
+    GameEntity &other = MakeEntity(50, 50);
+    ApplyParams p = InitApplyParams(30, 0, 0, 0);
+    p.dwDuration = 100000;
+    uint32_t dwThree = Game().AddApply(entity.GetId(), p, WaitCallback, 0, 0, 0, 3);
+    uint32_t dwFour = Game().AddApply(entity.GetId(), p, WaitCallback, 0, 0, 0, 4);
+    uint32_t dwOther = Game().FadeEntityTo(&other, -0.1, 0.0, 0, 30, 0, 0, 0, 0);
+    TickAt(1000);
+    ASSERT_NE(Game().MoveEntityTo(&entity, 0, 10, 0, 1, 0, 0, 0, 30, Message(0), 0), 0u);
+    EXPECT_EQ(FindRequest(dwThree), nullptr) << "priority 3 is cancelled at once";
+    EXPECT_NE(FindRequest(dwFour), nullptr);
+    EXPECT_NE(FindRequest(dwOther), nullptr);
+}
+
+TEST_F(ApplyRequestTest, CancelModesKeepDropOrFreeTheCompletionMessage)
+{
+    struct Row {
+        const char *name;
+        uint32_t nMode;
+        Commands posted;
+        bool bFreedByCancel;
+    };
+    const Row rows[] = {
+        {"0 keeps the message", kCancelKeepMessage, {810}, false},
+        {"1 drops it and frees its param", kCancelFreeMessage, {}, true},
+        {"2 drops it", kCancelDropMessage, {}, false},
+    };
+    uint32_t dwNow = 1000;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        At(dwNow);
+        void *pParam = m_resources.NewMemRes(8);
+        ApplyParams p = InitApplyParams(30, 810, reinterpret_cast<uintptr_t>(pParam), 0);
+        p.dwDuration = 100000;
+        uint32_t dwId = Game().AddApply(0, p, WaitCallback, 0, 0, 0, 2);
+        TickAt(dwNow);
+        EXPECT_EQ(Core().CancelApply(dwId, 1, row.nMode), 0u) << "priority 2 is above 1";
+        EXPECT_EQ(Core().CancelApply(dwId, 2, row.nMode), 1u);
+        EXPECT_EQ(m_resources.GetMemResSize(pParam) == 0, row.bFreedByCancel);
+        TickAt(dwNow + 10);
+        EXPECT_EQ(Posted(), row.posted);
+        EXPECT_FALSE(Core().HasWork());
+        m_resources.FreeMemRes(pParam);
+        dwNow += 1000;
+    }
+}
+
+TEST_F(ApplyRequestTest, CommandRecordCancelsByRequestIdUpToItsPriority)
+{
+    ApplyParams p = InitApplyParams(30, 820, 0, 0);
+    p.dwDuration = 100000;
+    uint32_t dwId = Game().AddApply(0, p, WaitCallback, 0, 0, 0, 5);
+    TickAt(1000);
+    ApplyRecord cancel;
+    cancel.dwFlags = kCommandCancel;
+    cancel.dwSuccessor = dwId;
+    cancel.dwPriority = 4;
+    cancel.bPaused = kCancelKeepMessage;
+    Core().AddCommandRecord(cancel);
+    ApplyRecord aimless;
+    aimless.dwFlags = kCommandCancel;
+    aimless.dwPriority = 9;
+    Core().AddCommandRecord(aimless);
+    TickAt(1010);
+    EXPECT_NE(FindRequest(dwId), nullptr) << "priority 5 is above 4; a record naming neither id nor key cancels nothing";
+
+    cancel.dwPriority = 5;
+    Core().AddCommandRecord(cancel);
+    TickAt(1020);
+    EXPECT_EQ(FindRequest(dwId), nullptr) << "cancelled before the walk, completed in it";
+    EXPECT_EQ(Posted(), Commands {820});
+    EXPECT_FALSE(Core().HasWork());
+}
+
+// Adds a request of step 0 (due at every tick) and finishes.
+uint32_t AddingCallback(GameEntity *, ApplyParams *, GameCore *pCore, uint32_t)
+{
+    ++g_nCountedRuns;
+    ApplyParams p = InitApplyParams(0, 830, 0, 0);
+    pCore->AddApply(0, p, ImmediateDoneCallback, 0, 0, 0, 2);
+    return 1;
+}
+
+TEST_F(ApplyRequestTest, RequestsAddedDuringATickWaitForTheNext)
+{
+    g_nCountedRuns = 0;
+    g_nFinishOnRun = 1000;
+    ApplyParams p = InitApplyParams(0, 0, 0, 0);
+    Game().AddApply(0, p, AddingCallback, 0, 0, 0, 2);
+    Game().AddApply(0, p, CountingCallback, 0, 0, 0, 2);
+    TickAt(1000);
+    EXPECT_EQ(g_nCountedRuns, 2u) << "each due callback once";
+    EXPECT_EQ(Core().GetPendingRequests().size(), 1u);
+    EXPECT_EQ(Posted(), Commands {});
+    TickAt(1000);
+    EXPECT_EQ(g_nCountedRuns, 3u);
+    EXPECT_EQ(Posted(), Commands {830});
+}
+
 TEST_F(ApplyRequestTest, ACancelledRequestResumesItsSuccessorAtTheNextTick)
 {
     uint32_t dwKey = Game().NewEventId();
@@ -501,6 +602,61 @@ TEST_F(ApplyRequestTest, EnteredGroupsCascadeTheirCompletionToTheParent)
     TickAt(1060);
     EXPECT_EQ(Posted(), (Commands {1, 21, 20}));
     EXPECT_TRUE(groups.empty());
+}
+
+TEST_F(ApplyRequestTest, ACompletedGroupResumesItsKeyedHeadAndItsRequest)
+{
+    uint32_t dwKey = Game().NewEventId();
+    ApplyParams head = InitApplyParams(30, 111, 0, 0);
+    uint32_t dwHead = Game().AddApplyAfter(0, &head, ImmediateDoneCallback, dwKey, 0, 1, 2);
+    ApplyParams alone = InitApplyParams(30, 112, 0, 0);
+    uint32_t dwAlone = Game().AddApply(0, alone, ImmediateDoneCallback, 0, 0, 1, 2);
+    AddCommand(kCommandBeginGroup);
+    uint32_t dwMember = Game().PostMessageAfter(30, Message(110), 0);
+    TickAt(1000);
+    uint32_t dwGroup = GroupOf(dwMember);
+    ASSERT_NE(dwGroup, 0u);
+    EXPECT_EQ(GroupOf(dwHead), 0u);
+    ApplyGroup &group = Core().GetRequestGroups()[dwGroup];
+    group.dwResumeKey = dwKey;
+    group.dwResumeRequest = dwAlone;
+    group.dwMessageCommand = 113;
+
+    AddCommand(kCommandFireGroup, dwGroup);
+    TickAt(1010);
+    EXPECT_EQ(FindRequest(dwHead)->bPaused, 1u);
+    TickAt(1040);
+    EXPECT_EQ(Posted(), (Commands {110, 113}));
+    EXPECT_EQ(FindRequest(dwHead)->bPaused, 0u) << "the sequence head of the resume key";
+    EXPECT_EQ(FindRequest(dwAlone)->bPaused, 0u) << "the request to resume";
+    TickAt(1069);
+    EXPECT_EQ(Posted(), Commands {});
+    TickAt(1070);
+    EXPECT_EQ(Posted(), (Commands {111, 112}));
+}
+
+TEST_F(ApplyRequestTest, ClearingRunsEachBatchOnceWithItsMessageAndBlock)
+{
+    void *pBlock = m_resources.NewMemRes(16);
+    ApplyParams p = InitApplyParams(30, 120, 0, 0);
+    p.dwDuration = 100000;
+    uint32_t dwId = Game().AddApply(0, p, WaitCallback, 0, 0, 0, 2);
+    TickAt(1000);
+    ApplyBatch batch;
+    batch.bCancel = true;
+    batch.requestIds = {dwId};
+    batch.pBlock = pBlock;
+    batch.bOwnsBlock = true;
+    batch.dwMessageCommand = 121;
+    batch.messageParam = 5;
+    Core().GetBatches().push_back(batch);
+    Core().ClearApplies();
+    EXPECT_EQ(m_resources.GetMemResSize(pBlock), 0u);
+    EXPECT_TRUE(Core().GetBatches().empty());
+    EXPECT_EQ(Posted(), Commands {121}) << "the batch's message; the request finished without its own";
+    EXPECT_FALSE(Core().HasWork());
+    Core().ClearApplies();
+    EXPECT_EQ(Posted(), Commands {}) << "a batch runs once";
 }
 
 // Clears the core's requests when its control gets a message.

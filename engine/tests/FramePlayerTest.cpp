@@ -226,6 +226,29 @@ TEST_F(FramePlayerTest, AnOwningPlayerFreesOnlyRegistryBlocks)
     EXPECT_NE(m_resources.GetMemResSize(gameOwned.pFrames), 0u) << "the game's sequence is left alone";
 }
 
+TEST_F(FramePlayerTest, ASecondCreateReleasesTheFirstAndStartsAFreshPlayer)
+{
+    auto *pOwned = static_cast<FrameSequence *>(m_resources.NewMemRes(sizeof(FrameSequence)));
+    MakeFrameSequence(m_resources, *pOwned, 2, 5, 20, 16, 40);
+    AnimationFrame *pFrames = pOwned->pFrames;
+    GameEntity *pEntity = Game().CreateAnimationEntity(2, 50, 50, nullptr, "a");
+    AnimationEntity animation(*pEntity);
+    animation.SetAnimation(pOwned, 1.0, kPlayerOwnsSequence | kPlayerPlaying);
+    animation.GetPlayer()->nRepeat = 3;
+    const EntityTypeRecord *pRecord = pEntity->GetTypeRecord();
+
+    FrameSequence &next = MakeSequence(4, 100);
+    EXPECT_EQ(animation.Create(&next, 2.0, kPlayerPlaying), 999999u);
+    EXPECT_EQ(m_resources.GetMemResSize(pFrames), 0u);
+    EXPECT_EQ(m_resources.GetMemResSize(pOwned), 0u);
+    EXPECT_EQ(pEntity->GetTypeRecord(), pRecord) << "rebuilt in place for the layer entry";
+    EXPECT_EQ(animation.GetPlayer()->nRepeat, 0u) << "a zeroed player";
+    EXPECT_EQ(animation.GetPlayer()->pSequence, &next);
+    EXPECT_EQ(animation.GetPlayer()->dSpeed, 2.0);
+    EXPECT_EQ(pRecord->dwResourceId, 77u);
+    EXPECT_EQ(pRecord->nWidth, 10);
+}
+
 TEST_F(FramePlayerTest, TheEntityStartsStoppedAndPlaysOnceStarted)
 {
     GameEntity *pEntity = Game().CreateAnimationEntity(2, 50, 50, nullptr, "a");
