@@ -27,6 +27,24 @@ protected:
         Core().AddCommandRecord(record);
     }
     uint32_t GroupOf(uint32_t dwRequest) { return FindRequest(dwRequest)->dwGroup; }
+    // Command 256: by request id when it is nonzero, else by chain key.
+    static ApplyRecord CancelRecord(uint32_t dwRequestId, uint32_t dwChainKey, uint32_t dwPriority, uint32_t nMode)
+    {
+        ApplyRecord record;
+        record.dwFlags = kCommandCancel;
+        record.dwSuccessor = dwRequestId;
+        record.dwChainKey = dwChainKey;
+        record.dwPriority = dwPriority;
+        record.bPaused = nMode;
+        return record;
+    }
+    // A wait far longer than any test, with its completion message.
+    uint32_t AddLongWait(uint32_t dwEntityId, uint32_t dwPriority, uint32_t dwCommand = 0, uintptr_t param = 0)
+    {
+        ApplyParams p = InitApplyParams(30, dwCommand, param, 0);
+        p.dwDuration = 100000;
+        return Game().AddApply(dwEntityId, p, WaitCallback, 0, 0, 0, dwPriority);
+    }
 
     using Commands = std::vector<uint32_t>;
 };
@@ -174,10 +192,8 @@ TEST_F(ApplyRequestTest, AMoveWithoutChainKeyLeavesHigherPrioritiesAndOtherEntit
 {
     GameEntity &entity = MakeEntity(0, 0);
     GameEntity &other = MakeEntity(50, 50);
-    ApplyParams p = InitApplyParams(30, 0, 0, 0);
-    p.dwDuration = 100000;
-    uint32_t dwThree = Game().AddApply(entity.GetId(), p, WaitCallback, 0, 0, 0, 3);
-    uint32_t dwFour = Game().AddApply(entity.GetId(), p, WaitCallback, 0, 0, 0, 4);
+    uint32_t dwThree = AddLongWait(entity.GetId(), 3);
+    uint32_t dwFour = AddLongWait(entity.GetId(), 4);
     uint32_t dwOther = Game().FadeEntityTo(&other, -0.1, 0.0, 0, 30, 0, 0, 0, 0);
     TickAt(1000);
     ASSERT_NE(Game().MoveEntityTo(&entity, 0, 10, 0, 1, 0, 0, 0, 30, Message(0), 0), 0u);
@@ -204,9 +220,7 @@ TEST_F(ApplyRequestTest, CancelModesKeepDropOrFreeTheCompletionMessage)
         SCOPED_TRACE(row.name);
         At(dwNow);
         void *pParam = m_resources.NewMemRes(8);
-        ApplyParams p = InitApplyParams(30, 810, reinterpret_cast<uintptr_t>(pParam), 0);
-        p.dwDuration = 100000;
-        uint32_t dwId = Game().AddApply(0, p, WaitCallback, 0, 0, 0, 2);
+        uint32_t dwId = AddLongWait(0, 2, 810, reinterpret_cast<uintptr_t>(pParam));
         TickAt(dwNow);
         EXPECT_EQ(Core().CancelApply(dwId, 1, row.nMode), 0u) << "priority 2 is above 1";
         EXPECT_EQ(Core().CancelApply(dwId, 2, row.nMode), 1u);
@@ -221,25 +235,14 @@ TEST_F(ApplyRequestTest, CancelModesKeepDropOrFreeTheCompletionMessage)
 
 TEST_F(ApplyRequestTest, CommandRecordCancelsByRequestIdUpToItsPriority)
 {
-    ApplyParams p = InitApplyParams(30, 820, 0, 0);
-    p.dwDuration = 100000;
-    uint32_t dwId = Game().AddApply(0, p, WaitCallback, 0, 0, 0, 5);
+    uint32_t dwId = AddLongWait(0, 5, 820);
     TickAt(1000);
-    ApplyRecord cancel;
-    cancel.dwFlags = kCommandCancel;
-    cancel.dwSuccessor = dwId;
-    cancel.dwPriority = 4;
-    cancel.bPaused = kCancelKeepMessage;
-    Core().AddCommandRecord(cancel);
-    ApplyRecord aimless;
-    aimless.dwFlags = kCommandCancel;
-    aimless.dwPriority = 9;
-    Core().AddCommandRecord(aimless);
+    Core().AddCommandRecord(CancelRecord(dwId, 0, 4, kCancelKeepMessage));
+    Core().AddCommandRecord(CancelRecord(0, 0, 9, kCancelKeepMessage));
     TickAt(1010);
     EXPECT_NE(FindRequest(dwId), nullptr) << "priority 5 is above 4; a record naming neither id nor key cancels nothing";
 
-    cancel.dwPriority = 5;
-    Core().AddCommandRecord(cancel);
+    Core().AddCommandRecord(CancelRecord(dwId, 0, 5, kCancelKeepMessage));
     TickAt(1020);
     EXPECT_EQ(FindRequest(dwId), nullptr) << "cancelled before the walk, completed in it";
     EXPECT_EQ(Posted(), Commands {820});
@@ -483,12 +486,7 @@ TEST_F(ApplyRequestTest, PauseAndResumeByEntityAndByKey)
     AddCommand(kCommandResumeHead, 0, dwKey);
     TickAt(3010);
     EXPECT_EQ(FindRequest(dwHead)->bPaused, 0u);
-    ApplyRecord cancel;
-    cancel.dwFlags = kCommandCancel;
-    cancel.dwChainKey = dwKey;
-    cancel.dwPriority = 2;
-    cancel.bPaused = kCancelDropMessage;
-    Core().AddCommandRecord(cancel);
+    Core().AddCommandRecord(CancelRecord(0, dwKey, 2, kCancelDropMessage));
     TickAt(3020);
     EXPECT_EQ(FindRequest(dwHead), nullptr);
     EXPECT_EQ(Posted(), Commands {});
@@ -638,9 +636,7 @@ TEST_F(ApplyRequestTest, ACompletedGroupResumesItsKeyedHeadAndItsRequest)
 TEST_F(ApplyRequestTest, ClearingRunsEachBatchOnceWithItsMessageAndBlock)
 {
     void *pBlock = m_resources.NewMemRes(16);
-    ApplyParams p = InitApplyParams(30, 120, 0, 0);
-    p.dwDuration = 100000;
-    uint32_t dwId = Game().AddApply(0, p, WaitCallback, 0, 0, 0, 2);
+    uint32_t dwId = AddLongWait(0, 2, 120);
     TickAt(1000);
     ApplyBatch batch;
     batch.bCancel = true;
