@@ -177,6 +177,9 @@ public:
     // completion message, 1 drops it and frees its param (once, also when
     // the request owns the same block), 2 and above drop it.
     uint32_t CancelApply(uint32_t dwRequestId, uint32_t dwHighestPriority, uint32_t nMode);
+    // Completes the record as the tick does, but leaves its entity standing
+    // whatever its delete flag says.
+    void FinishApply(const ApplyRecord &record, bool bPost);
     uint32_t CancelEntityApplies(uint32_t dwEntityId, uint32_t dwHighestPriority, uint32_t nMode);
     uint32_t CancelAppliesByKey(uint32_t dwChainKey, uint32_t dwHighestPriority, uint32_t nMode);
     // Runs the batches and finishes every request without its message.
@@ -227,6 +230,7 @@ private:
     // Posts the message (with bPost), resumes the successor or releases the
     // group, frees the owned block and deletes the entity with flags bit 0.
     void CompleteApply(const ApplyRecord &record, bool bPost);
+    void PassOnApply(const ApplyRecord &record, bool bPost);
     void RunCommandRecord(const ApplyRecord &record);
     void EnterGroup(uint32_t dwGroup);
     void BeginGroup();

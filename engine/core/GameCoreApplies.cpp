@@ -237,6 +237,19 @@ void GameCore::ActivateRequest(ApplyRecord record)
 
 void GameCore::CompleteApply(const ApplyRecord &record, bool bPost)
 {
+    PassOnApply(record, bPost);
+    // Deleted as any deletion does, so the entity's other requests are
+    // cancelled and its focus released, not left to run on it.
+    if ((record.dwFlags & kApplyDeleteEntity) != 0 && record.dwEntityId != 0)
+        DeleteEntity(record.dwEntityId);
+}
+
+void GameCore::FinishApply(const ApplyRecord &record, bool bPost) { PassOnApply(record, bPost); }
+
+// Everything a completion does short of deleting the entity: the message,
+// the successor or the group, the owned block.
+void GameCore::PassOnApply(const ApplyRecord &record, bool bPost)
+{
     const ApplyParams &p = record.params;
     bool bBlockPassedOn = false;
     if (bPost && p.dwMessageCommand != 0) {
@@ -253,10 +266,6 @@ void GameCore::CompleteApply(const ApplyRecord &record, bool bPost)
         ReleaseGroupMember(record.dwGroup);
     if (!bBlockPassedOn && p.bFreeOwnedBlock != 0 && p.pOwnedBlock != nullptr)
         m_resources.FreeMemRes(p.pOwnedBlock);
-    // Deleted as any deletion does, so the entity's other requests are
-    // cancelled and its focus released, not left to run on it.
-    if ((record.dwFlags & kApplyDeleteEntity) != 0 && record.dwEntityId != 0)
-        DeleteEntity(record.dwEntityId);
 }
 
 // ---- command records and groups ----

@@ -446,6 +446,25 @@ TEST_F(ApplyRequestTest, ARemovalDeletesLikeDeleteEntitySoOtherRequestsStop)
     EXPECT_FALSE(Core().HasWork());
 }
 
+TEST_F(ApplyRequestTest, FinishingARemovalPostsAndFreesButLeavesTheEntity)
+{
+    GameEntity &entity = MakeEntity();
+    void *pBlock = m_resources.NewMemRes(16);
+    ApplyRecord removal;
+    removal.dwFlags = kApplyDeleteEntity;
+    removal.dwEntityId = entity.GetId();
+    removal.params = InitApplyParams(30, 962, 0, 0);
+    removal.params.pOwnedBlock = pBlock;
+    removal.params.bFreeOwnedBlock = 1;
+
+    Core().FinishApply(removal, true);
+    EXPECT_EQ(Core().GetEntity(removal.dwEntityId), &entity) << "finishing never deletes";
+    EXPECT_EQ(m_resources.GetMemResSize(pBlock), 0u);
+    EXPECT_EQ(Posted(), Commands {962});
+    Core().FinishApply(removal, false);
+    EXPECT_EQ(Posted(), Commands {}) << "without the post flag";
+}
+
 TEST_F(ApplyRequestTest, FacadeCommandsAreQueuedInOrderWithRequests)
 {
     GameEntity &entity = MakeEntity();
