@@ -86,6 +86,12 @@ TEST_F(ScriptRunTest, StatementsLeaveTheirLocals)
         {"break leaves an inner block and the loop", u8"当 (1) { 如果 (1) { 跳出; } a = 1; } b = 2;",
          {{u8"a", "<unset>"}, {u8"b", "2"}}},
         {"break inside for", u8"从 (i = 0; i < 9; i = i + 1) { 如果 (i == 2) { 跳出; } }", {{u8"i", "2"}}},
+        {"nested loops", u8"n = 0; 从 (i = 0; i < 3; i = i + 1) { j = 0; 当 (j < 2) { j = j + 1; n = n + 1; } } m = 1;",
+         {{u8"n", "6"}, {u8"m", "1"}}},
+        {"a skipped block holding a loop", u8"如果 (0) { 当 (1) { a = 1; } b = 1; } c = 1;",
+         {{u8"a", "<unset>"}, {u8"b", "<unset>"}, {u8"c", "1"}}},
+        {"break past an inner loop and block", u8"当 (1) { 如果 (1) { 跳出; } 当 (0) { a = 1; } { b = 1; } } c = 1;",
+         {{u8"b", "<unset>"}, {u8"c", "1"}}},
         {"jump to a label not yet run goes on", u8"跳转 后面; a = 1; 标记 后面; b = 1;", {{u8"a", "1"}, {u8"b", "1"}}},
         // Labels are locals too: once 标记 3 has run, an operand 3 would read its position.
         {"match lands after its label and runs on",
