@@ -61,6 +61,8 @@ uint32_t ScriptHost::RunScript(ScriptRecord *pRecord)
         pRecord->SetErrorText(FormatScriptText(GetScriptWords().msgNestingTooDeep, {pRecord->GetName()}));
         return FailInstance(nRunId);
     }
+    if (m_nRunDepth == 0)
+        m_nStepsLeft = m_nStepLimit;
     ++m_nRunDepth;
     uint32_t nStatus = StepUntilBlocked(nRunId);
     --m_nRunDepth;
@@ -75,6 +77,11 @@ uint32_t ScriptHost::StepUntilBlocked(uint32_t nRunId)
         ScriptRecord *pRecord = FindRunningScript(nRunId);
         if (pRecord == nullptr)
             return kScriptFailed;
+        if (m_nStepsLeft == 0) {
+            pRecord->SetErrorText(FormatScriptText(GetScriptWords().msgRunTooLong, {pRecord->GetName()}));
+            return FailInstance(nRunId);
+        }
+        --m_nStepsLeft;
         uint32_t nStatus = pRecord->Step();
         switch (nStatus) {
         case kScriptFailed:

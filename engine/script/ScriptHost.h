@@ -58,6 +58,10 @@ public:
     // Runs nested through calls between scripts (and a script starting
     // itself without a wait) stop here instead of exhausting the stack.
     static constexpr uint32_t kMaxRunDepth = 64;
+    // Statements one run may carry out, calls and resumed callers included,
+    // before it stops: a loop without a wait would otherwise hold the engine
+    // thread for good. Scripts that mean to go on wait between their rounds.
+    static constexpr uint32_t kDefaultStepLimit = 1000000;
     // Positions in compiled text are 32-bit; no real script comes near this.
     static constexpr size_t kMaxCompiledBytes = 16u << 20;
 
@@ -116,6 +120,7 @@ public:
     ScriptRecord *FindRunningScript(uint32_t nRunId);
     ScriptVariables &GetGlobals() { return m_mapGlobals; }
     uint32_t NextRunId() { return ++m_nRunIdCounter; }
+    void SetStepLimit(uint32_t nLimit) { m_nStepLimit = nLimit; }
 
 private:
     ScriptRecord *CreateInstance(const ScriptRecord &templ);
@@ -158,6 +163,8 @@ private:
     uint8_t m_nLibraryMask = 0;
     uint32_t m_nRunIdCounter = 0;
     uint32_t m_nRunDepth = 0;
+    uint32_t m_nStepLimit = kDefaultStepLimit;
+    uint32_t m_nStepsLeft = 0;  // of the outermost run in progress
     std::map<std::string, ScriptRecord> m_mapLoaded;
     std::map<uint32_t, std::unique_ptr<ScriptRecord>> m_mapRunning;  // by run id, so in start order
     ScriptVariables m_mapGlobals;

@@ -278,6 +278,30 @@ TEST_F(ScriptRunTest, RecursionStopsAtTheNestingCap)
     EXPECT_EQ(m_host.GetRunningScriptCount(), 0u);
 }
 
+TEST_F(ScriptRunTest, ALoopWithoutAWaitStopsAtTheStepLimit)
+{
+    m_host.SetStepLimit(5000);
+    ASSERT_EQ(m_host.LoadScripts(G(u8"脚本开始 转(); 当 (1) { } 脚本结束;\n"
+                                   u8"脚本开始 跳(); 标记 顶; 跳转 顶; 脚本结束;\n"
+                                   u8"脚本开始 叫(); 转(); 脚本结束;\n"
+                                   u8"脚本开始 数(); n = 0; 当 (n < 500) { n = n + 1; } 快照(); 脚本结束;")),
+              4);
+    for (const char8_t *name : {u8"转", u8"跳"}) {
+        SCOPED_TRACE(reinterpret_cast<const char *>(name));
+        EXPECT_EQ(m_host.StartScript(G(name), ""), kScriptFailed);
+        EXPECT_EQ(m_link.vecPopups.back(),
+                  G(u8"<color=255>脚本<rgb=0,0,255;>") + G(name) + G(u8"<rgb=255,255,255>运行过久,已停止!"));
+    }
+    // The limit holds for the whole run, calls included.
+    EXPECT_EQ(m_host.StartScript(G(u8"叫"), ""), kScriptFailed);
+    EXPECT_EQ(m_host.GetRunningScriptCount(), 0u);
+    // Each run starts with the whole limit: 500 rounds of eight statements fit.
+    EXPECT_EQ(m_host.StartScript(G(u8"数"), ""), kScriptEnded);
+    EXPECT_EQ(m_host.StartScript(G(u8"数"), ""), kScriptEnded);
+    ASSERT_EQ(m_host.vecSnapshots.size(), 2u);
+    EXPECT_EQ(Local(m_host.vecSnapshots[1].GetLocals(), u8"n"), "500");
+}
+
 TEST_F(ScriptRunTest, StartAndCallFailureTexts)
 {
     EXPECT_EQ(m_host.StartScript(G(u8"无此"), ""), kScriptFailed);
