@@ -242,6 +242,14 @@ const ScriptRecord *ScriptHost::FindLoadedScript(const std::string &name) const
     return it == m_mapLoaded.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> ScriptHost::GetLoadedScriptNames() const
+{
+    std::vector<std::string> names;
+    for (const auto &[name, templ] : m_mapLoaded)
+        names.push_back(name);
+    return names;
+}
+
 ScriptRecord *ScriptHost::FindRunningScript(uint32_t nRunId)
 {
     auto it = m_mapRunning.find(nRunId);

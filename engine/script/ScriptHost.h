@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/CoreObject.h"
 #include "engine/resource/ScriptLoader.h"
@@ -117,6 +118,7 @@ public:
     uint32_t GetLoadedScriptCount() const { return static_cast<uint32_t>(m_mapLoaded.size()); }
     uint32_t GetRunningScriptCount() const { return static_cast<uint32_t>(m_mapRunning.size()); }
     const ScriptRecord *FindLoadedScript(const std::string &name) const;
+    std::vector<std::string> GetLoadedScriptNames() const;
     ScriptRecord *FindRunningScript(uint32_t nRunId);
     ScriptVariables &GetGlobals() { return m_mapGlobals; }
     uint32_t NextRunId() { return ++m_nRunIdCounter; }
