@@ -45,6 +45,8 @@ uint32_t ScriptHost::StartScript(const std::string &name, std::string_view argum
         return kScriptFailed;
     }
     ScriptRecord *pRecord = CreateInstance(it->second);
+    if (pRecord == nullptr)
+        return kScriptFailed;
     if (!arguments.empty()) {
         pRecord->ClearValues();
         pRecord->PushList(arguments);
@@ -148,6 +150,8 @@ uint32_t ScriptHost::CallFunction(ScriptRecord *pCaller)
         return kScriptFailed;
     }
     ScriptRecord *pChild = CreateInstance(it->second);
+    if (pChild == nullptr)
+        return kScriptFailed;
     pChild->ClearValues();
     pChild->PushList(pCaller->JoinValues());
     pCaller->ClearValues();
@@ -258,6 +262,10 @@ ScriptRecord *ScriptHost::FindRunningScript(uint32_t nRunId)
 
 ScriptRecord *ScriptHost::CreateInstance(const ScriptRecord &templ)
 {
+    if (m_mapRunning.size() >= kMaxRunningScripts) {
+        ReportError(FormatScriptText(GetScriptWords().msgTooManyRunning, {templ.GetName()}));
+        return nullptr;
+    }
     auto pRecord = std::make_unique<ScriptRecord>(templ);
     pRecord->SetParallelCount(0);
     pRecord->SetParentId(0);

@@ -63,6 +63,9 @@ public:
     // before it stops: a loop without a wait would otherwise hold the engine
     // thread for good. Scripts that mean to go on wait between their rounds.
     static constexpr uint32_t kDefaultStepLimit = 1000000;
+    // Instances started and not ended, waiting ones included: scripts that
+    // start two of themselves each would otherwise grow without bound.
+    static constexpr size_t kMaxRunningScripts = 1024;
     // Positions in compiled text are 32-bit; no real script comes near this.
     static constexpr size_t kMaxCompiledBytes = 16u << 20;
 
@@ -125,6 +128,7 @@ public:
     void SetStepLimit(uint32_t nLimit) { m_nStepLimit = nLimit; }
 
 private:
+    // Null, with the failure shown, when kMaxRunningScripts are running.
     ScriptRecord *CreateInstance(const ScriptRecord &templ);
     void RemoveInstance(uint32_t nRunId);
     uint32_t FailInstance(uint32_t nRunId);

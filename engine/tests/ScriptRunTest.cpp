@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -300,6 +301,22 @@ TEST_F(ScriptRunTest, ALoopWithoutAWaitStopsAtTheStepLimit)
     EXPECT_EQ(m_host.StartScript(G(u8"数"), ""), kScriptEnded);
     ASSERT_EQ(m_host.vecSnapshots.size(), 2u);
     EXPECT_EQ(Local(m_host.vecSnapshots[1].GetLocals(), u8"n"), "500");
+}
+
+TEST_F(ScriptRunTest, ScriptsThatStartTwoOfThemselvesStopAtTheInstanceCap)
+{
+    ASSERT_EQ(m_host.LoadScripts(G(u8"脚本开始 扇(); 并行; 并行; 扇(); 扇(); 脚本结束;")), 1);
+    EXPECT_EQ(m_host.StartScript(G(u8"扇"), ""), kScriptEnded);
+    size_t nMost = 0;
+    for (size_t i = 0; i < m_link.vecMessages.size() && i < 4 * ScriptHost::kMaxRunningScripts; ++i) {
+        m_host.HandleMessage(m_link.vecMessages[i].first, m_link.vecMessages[i].second);
+        nMost = std::max<size_t>(nMost, m_host.GetRunningScriptCount());
+    }
+    // Counted between messages: the instance that met the cap has ended again.
+    EXPECT_LE(nMost, ScriptHost::kMaxRunningScripts);
+    EXPECT_GE(nMost, ScriptHost::kMaxRunningScripts - 1);
+    ASSERT_FALSE(m_link.vecPopups.empty());
+    EXPECT_EQ(m_link.vecPopups.front(), G(u8"<color=255>脚本<rgb=0,0,255;>扇<rgb=255,255,255>运行实例过多!"));
 }
 
 TEST_F(ScriptRunTest, StartAndCallFailureTexts)
