@@ -143,8 +143,9 @@ ExpressionResult ScriptExpressionCompiler::CompileExpression(std::string_view te
     while (nPos < text.size()) {
         size_t nConsumed = 0;
         ExprToken token = NextExpressionToken(text.substr(nPos), nConsumed);
+        // A lone "=" or "!" reads as nothing: the expression has no lines.
         if (nConsumed == 0)
-            break;
+            return result;
         if (token.bUnclosed) {
             result.eOutcome = ExpressionResult::Outcome::Refused;
             result.strError = FormatScriptText(words.msgUnclosedCall, {text});
@@ -247,7 +248,7 @@ bool ScriptExpressionCompiler::WriteLines(ExpressionResult &result)
         if (token.nArity == ExprToken::kOperand) {
             if (m_vecPending.size() >= kMaxPending) {
                 result.eOutcome = ExpressionResult::Outcome::Refused;
-                result.strError = words.msgExpressionTooComplex;
+                result.strError = FormatScriptText(words.msgExpressionTooComplex, {token.strText});
                 return false;
             }
             m_vecPending.push_back(token.strText);

@@ -45,6 +45,8 @@ uint32_t ScriptHost::StartScript(const std::string &name, std::string_view argum
         return kScriptFailed;
     }
     ScriptRecord *pRecord = CreateInstance(it->second);
+    if (pRecord == nullptr)
+        return kScriptFailed;
     if (!arguments.empty()) {
         pRecord->ClearValues();
         pRecord->PushList(arguments);
@@ -61,6 +63,8 @@ uint32_t ScriptHost::RunScript(ScriptRecord *pRecord)
         pRecord->SetErrorText(FormatScriptText(GetScriptWords().msgNestingTooDeep, {pRecord->GetName()}));
         return FailInstance(nRunId);
     }
+    if (m_nRunDepth == 0)
+        m_nStepsLeft = m_nStepLimit;
     ++m_nRunDepth;
     uint32_t nStatus = StepUntilBlocked(nRunId);
     --m_nRunDepth;
@@ -75,6 +79,11 @@ uint32_t ScriptHost::StepUntilBlocked(uint32_t nRunId)
         ScriptRecord *pRecord = FindRunningScript(nRunId);
         if (pRecord == nullptr)
             return kScriptFailed;
+        if (m_nStepsLeft == 0) {
+            pRecord->SetErrorText(FormatScriptText(GetScriptWords().msgRunTooLong, {pRecord->GetName()}));
+            return FailInstance(nRunId);
+        }
+        --m_nStepsLeft;
         uint32_t nStatus = pRecord->Step();
         switch (nStatus) {
         case kScriptFailed:
@@ -141,6 +150,8 @@ uint32_t ScriptHost::CallFunction(ScriptRecord *pCaller)
         return kScriptFailed;
     }
     ScriptRecord *pChild = CreateInstance(it->second);
+    if (pChild == nullptr)
+        return kScriptFailed;
     pChild->ClearValues();
     pChild->PushList(pCaller->JoinValues());
     pCaller->ClearValues();
@@ -235,6 +246,14 @@ const ScriptRecord *ScriptHost::FindLoadedScript(const std::string &name) const
     return it == m_mapLoaded.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> ScriptHost::GetLoadedScriptNames() const
+{
+    std::vector<std::string> names;
+    for (const auto &[name, templ] : m_mapLoaded)
+        names.push_back(name);
+    return names;
+}
+
 ScriptRecord *ScriptHost::FindRunningScript(uint32_t nRunId)
 {
     auto it = m_mapRunning.find(nRunId);
@@ -243,6 +262,10 @@ ScriptRecord *ScriptHost::FindRunningScript(uint32_t nRunId)
 
 ScriptRecord *ScriptHost::CreateInstance(const ScriptRecord &templ)
 {
+    if (m_mapRunning.size() >= kMaxRunningScripts) {
+        ReportError(FormatScriptText(GetScriptWords().msgTooManyRunning, {templ.GetName()}));
+        return nullptr;
+    }
     auto pRecord = std::make_unique<ScriptRecord>(templ);
     pRecord->SetParallelCount(0);
     pRecord->SetParentId(0);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/CoreObject.h"
 #include "engine/resource/ScriptLoader.h"
@@ -58,6 +59,13 @@ public:
     // Runs nested through calls between scripts (and a script starting
     // itself without a wait) stop here instead of exhausting the stack.
     static constexpr uint32_t kMaxRunDepth = 64;
+    // Statements one run may carry out, calls and resumed callers included,
+    // before it stops: a loop without a wait would otherwise hold the engine
+    // thread for good. Scripts that mean to go on wait between their rounds.
+    static constexpr uint32_t kDefaultStepLimit = 1000000;
+    // Instances started and not ended, waiting ones included: scripts that
+    // start two of themselves each would otherwise grow without bound.
+    static constexpr size_t kMaxRunningScripts = 1024;
     // Positions in compiled text are 32-bit; no real script comes near this.
     static constexpr size_t kMaxCompiledBytes = 16u << 20;
 
@@ -113,11 +121,14 @@ public:
     uint32_t GetLoadedScriptCount() const { return static_cast<uint32_t>(m_mapLoaded.size()); }
     uint32_t GetRunningScriptCount() const { return static_cast<uint32_t>(m_mapRunning.size()); }
     const ScriptRecord *FindLoadedScript(const std::string &name) const;
+    std::vector<std::string> GetLoadedScriptNames() const;
     ScriptRecord *FindRunningScript(uint32_t nRunId);
     ScriptVariables &GetGlobals() { return m_mapGlobals; }
     uint32_t NextRunId() { return ++m_nRunIdCounter; }
+    void SetStepLimit(uint32_t nLimit) { m_nStepLimit = nLimit; }
 
 private:
+    // Null, with the failure shown, when kMaxRunningScripts are running.
     ScriptRecord *CreateInstance(const ScriptRecord &templ);
     void RemoveInstance(uint32_t nRunId);
     uint32_t FailInstance(uint32_t nRunId);
@@ -158,6 +169,8 @@ private:
     uint8_t m_nLibraryMask = 0;
     uint32_t m_nRunIdCounter = 0;
     uint32_t m_nRunDepth = 0;
+    uint32_t m_nStepLimit = kDefaultStepLimit;
+    uint32_t m_nStepsLeft = 0;  // of the outermost run in progress
     std::map<std::string, ScriptRecord> m_mapLoaded;
     std::map<uint32_t, std::unique_ptr<ScriptRecord>> m_mapRunning;  // by run id, so in start order
     ScriptVariables m_mapGlobals;

@@ -20,6 +20,54 @@ std::string_view TrimSpaces(std::string_view text)
 
 bool IsQuoted(std::string_view item) { return item.size() >= 2 && item.front() == '"' && item.back() == '"'; }
 
+// Walks compiled text for what opens and closes blocks, outside quotes. The
+// compile step drops a loop's own "{", so a loop head (a statement 当 or
+// %ForIF%) opens the loop's body: counting only "{" would end a skipped or
+// left block at the "}" of the first loop inside it.
+class BlockScanner {
+public:
+    enum class Mark { None, Open, Close, End };
+
+    BlockScanner(std::string_view text, size_t nPos) : m_text(text), m_nPos(nPos) {}
+
+    // The mark of the next byte; End past the text.
+    Mark Next()
+    {
+        if (m_nPos >= m_text.size())
+            return Mark::End;
+        size_t nAt = m_nPos++;
+        char ch = m_text[nAt];
+        if (ch == '"')
+            m_bQuoted = !m_bQuoted;
+        if (m_bQuoted || ch == '"' || IsScriptBlank(ch)) {
+            m_bStatementStart = m_bStatementStart && !m_bQuoted && ch != '"';
+            return Mark::None;
+        }
+        bool bStatementStart = m_bStatementStart;
+        m_bStatementStart = ch == ';';
+        if (ch == '{')
+            return Mark::Open;
+        if (ch == '}')
+            return Mark::Close;
+        return bStatementStart && IsLoopHead(nAt) ? Mark::Open : Mark::None;
+    }
+    // Just past the byte of the last mark.
+    size_t GetMarkEnd() const { return m_nPos; }
+
+private:
+    bool IsLoopHead(size_t nAt) const
+    {
+        const ScriptWords &w = GetScriptWords();
+        std::string word = ReadKeyword(m_text, nAt).strText;
+        return word == w.strWhile || word == w.strForIf;
+    }
+
+    std::string_view m_text;
+    size_t m_nPos;
+    bool m_bQuoted = false;
+    bool m_bStatementStart = true;  // every scan starts just after a statement
+};
+
 }  // namespace
 
 bool IsScriptTrue(const ScriptValue &value) { return value.ToBool() != 0; }
@@ -475,25 +523,21 @@ uint32_t ScriptRecord::RunBreak()
         return kScriptContinue;
     const size_t nStart = m_nPosition;
     int nCount = 0;
-    bool bQuoted = false;
-    for (size_t i = nStart; i < m_strText.size(); ++i) {
-        char ch = m_strText[i];
-        if (ch == '"')
-            bQuoted = !bQuoted;
-        if (bQuoted || ch == '"')
-            continue;
-        if (ch == '{') {
+    BlockScanner scan(m_strText, nStart);
+    for (auto eMark = scan.Next(); eMark != BlockScanner::Mark::End; eMark = scan.Next()) {
+        if (eMark == BlockScanner::Mark::Open) {
             ++nCount;
             continue;
         }
-        if (ch != '}' || --nCount > 0)
+        // Only a "}" of a block opened before the position closes an entry;
+        // blocks that open and close after it are passed over.
+        if (eMark != BlockScanner::Mark::Close || --nCount >= 0)
             continue;
         // Plain blocks inside the loop close on the way out; the loop's entry ends the scan.
-        uint32_t nTop = m_nBlockCount > 0 ? m_arrBlocks[m_nBlockCount - 1] : 1;
-        if (m_nBlockCount > 0)
-            --m_nBlockCount;
+        uint32_t nTop = m_arrBlocks[m_nBlockCount - 1];
+        --m_nBlockCount;
         if (nTop != 0 || m_nBlockCount == 0) {
-            m_nPosition = static_cast<uint32_t>(i + 1);
+            m_nPosition = static_cast<uint32_t>(scan.GetMarkEnd());
             return kScriptContinue;
         }
         nCount = 0;
@@ -505,18 +549,14 @@ uint32_t ScriptRecord::SkipNextBlock(const std::string &brokenMessage)
 {
     int nDepth = 0;
     bool bSeenOpen = false;
-    bool bQuoted = false;
-    for (size_t i = m_nPosition; i < m_strText.size(); ++i) {
-        char ch = m_strText[i];
-        if (ch == '"')
-            bQuoted = !bQuoted;
-        if (bQuoted || ch == '"')
-            continue;
-        if (ch == '{') {
+    BlockScanner scan(m_strText, m_nPosition);
+    for (auto eMark = scan.Next(); eMark != BlockScanner::Mark::End; eMark = scan.Next()) {
+        if (eMark == BlockScanner::Mark::Open) {
             ++nDepth;
             bSeenOpen = true;
-        } else if (ch == '}' && bSeenOpen && --nDepth == 0) {
-            m_nPosition = static_cast<uint32_t>(std::min(FindUnquotedByte(m_strText, i + 1, ';') + 1, m_strText.size()));
+        } else if (eMark == BlockScanner::Mark::Close && bSeenOpen && --nDepth == 0) {
+            m_nPosition = static_cast<uint32_t>(
+                std::min(FindUnquotedByte(m_strText, scan.GetMarkEnd(), ';') + 1, m_strText.size()));
             return kScriptContinue;
         }
     }
@@ -528,17 +568,13 @@ uint32_t ScriptRecord::SkipNextBlock(const std::string &brokenMessage)
 uint32_t ScriptRecord::LeaveLoop(const std::string &brokenMessage)
 {
     int nDepth = 0;
-    bool bQuoted = false;
-    for (size_t i = m_nPosition; i < m_strText.size(); ++i) {
-        char ch = m_strText[i];
-        if (ch == '"')
-            bQuoted = !bQuoted;
-        if (bQuoted || ch == '"')
-            continue;
-        if (ch == '{') {
+    BlockScanner scan(m_strText, m_nPosition);
+    for (auto eMark = scan.Next(); eMark != BlockScanner::Mark::End; eMark = scan.Next()) {
+        if (eMark == BlockScanner::Mark::Open) {
             ++nDepth;
-        } else if (ch == '}' && nDepth-- == 0) {
-            m_nPosition = static_cast<uint32_t>(std::min(FindUnquotedByte(m_strText, i + 1, ';') + 1, m_strText.size()));
+        } else if (eMark == BlockScanner::Mark::Close && nDepth-- == 0) {
+            m_nPosition = static_cast<uint32_t>(
+                std::min(FindUnquotedByte(m_strText, scan.GetMarkEnd(), ';') + 1, m_strText.size()));
             if (m_nBlockCount > 0)
                 --m_nBlockCount;
             return kScriptContinue;

@@ -102,6 +102,8 @@ ScriptWords BuildScriptWords()
                                      u8"<rgb=255,255,255>失败,参数不合法!");
     w.msgCallInterrupted = platform::Gbk(u8"<color=255>调用脚本<rgb=0,0,255;>%s<rgb=255,255,255>失败,串行调用被打断!");
     w.msgNestingTooDeep = platform::Gbk(u8"<color=255>脚本<rgb=0,0,255;>%s<rgb=255,255,255>调用嵌套过深!");
+    w.msgRunTooLong = platform::Gbk(u8"<color=255>脚本<rgb=0,0,255;>%s<rgb=255,255,255>运行过久,已停止!");
+    w.msgTooManyRunning = platform::Gbk(u8"<color=255>脚本<rgb=0,0,255;>%s<rgb=255,255,255>运行实例过多!");
     return w;
 }
 

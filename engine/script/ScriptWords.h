@@ -35,7 +35,7 @@ struct ScriptWords {
     std::string msgMatchNothing, msgMatchWithoutEnd, msgTooFewOperands, msgUnknownOperator;
     // messages of the host
     std::string msgScriptMissing, msgUnsupportedFunction, msgCallTooFewArguments, msgCallFailed;
-    std::string msgCallBadArgument, msgCallInterrupted, msgNestingTooDeep;
+    std::string msgCallBadArgument, msgCallInterrupted, msgNestingTooDeep, msgRunTooLong, msgTooManyRunning;
 
     // The statement words of the compiled form that stand alone ("并行;").
     bool IsBareWord(std::string_view word) const;

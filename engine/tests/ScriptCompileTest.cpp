@@ -47,6 +47,8 @@ TEST(ScriptExpressionTest, CompilesToPostfixLines)
         {u8"h();", Lines({u8"函数 h"})},
         {u8"跳出;", Lines({u8"跳出"})},
         {u8"   ;", ""},
+        {u8"a = 1;", ""},
+        {u8"a + !b;", ""},
     };
     ScriptExpressionCompiler compiler;
     for (const Row &row : rows) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,12 @@ TEST_F(ScriptRunTest, StatementsLeaveTheirLocals)
         {"break leaves an inner block and the loop", u8"当 (1) { 如果 (1) { 跳出; } a = 1; } b = 2;",
          {{u8"a", "<unset>"}, {u8"b", "2"}}},
         {"break inside for", u8"从 (i = 0; i < 9; i = i + 1) { 如果 (i == 2) { 跳出; } }", {{u8"i", "2"}}},
+        {"nested loops", u8"n = 0; 从 (i = 0; i < 3; i = i + 1) { j = 0; 当 (j < 2) { j = j + 1; n = n + 1; } } m = 1;",
+         {{u8"n", "6"}, {u8"m", "1"}}},
+        {"a skipped block holding a loop", u8"如果 (0) { 当 (1) { a = 1; } b = 1; } c = 1;",
+         {{u8"a", "<unset>"}, {u8"b", "<unset>"}, {u8"c", "1"}}},
+        {"break past an inner loop and block", u8"当 (1) { 如果 (1) { 跳出; } 当 (0) { a = 1; } { b = 1; } } c = 1;",
+         {{u8"b", "<unset>"}, {u8"c", "1"}}},
         {"jump to a label not yet run goes on", u8"跳转 后面; a = 1; 标记 后面; b = 1;", {{u8"a", "1"}, {u8"b", "1"}}},
         // Labels are locals too: once 标记 3 has run, an operand 3 would read its position.
         {"match lands after its label and runs on",
@@ -270,6 +277,46 @@ TEST_F(ScriptRunTest, RecursionStopsAtTheNestingCap)
     EXPECT_EQ(m_link.vecPopups.front(),
               G(u8"<color=255>脚本<rgb=0,0,255;>递归<rgb=255,255,255>调用嵌套过深!"));
     EXPECT_EQ(m_host.GetRunningScriptCount(), 0u);
+}
+
+TEST_F(ScriptRunTest, ALoopWithoutAWaitStopsAtTheStepLimit)
+{
+    m_host.SetStepLimit(5000);
+    ASSERT_EQ(m_host.LoadScripts(G(u8"脚本开始 转(); 当 (1) { } 脚本结束;\n"
+                                   u8"脚本开始 跳(); 标记 顶; 跳转 顶; 脚本结束;\n"
+                                   u8"脚本开始 叫(); 转(); 脚本结束;\n"
+                                   u8"脚本开始 数(); n = 0; 当 (n < 500) { n = n + 1; } 快照(); 脚本结束;")),
+              4);
+    for (const char8_t *name : {u8"转", u8"跳"}) {
+        SCOPED_TRACE(reinterpret_cast<const char *>(name));
+        EXPECT_EQ(m_host.StartScript(G(name), ""), kScriptFailed);
+        EXPECT_EQ(m_link.vecPopups.back(),
+                  G(u8"<color=255>脚本<rgb=0,0,255;>") + G(name) + G(u8"<rgb=255,255,255>运行过久,已停止!"));
+    }
+    // The limit holds for the whole run, calls included.
+    EXPECT_EQ(m_host.StartScript(G(u8"叫"), ""), kScriptFailed);
+    EXPECT_EQ(m_host.GetRunningScriptCount(), 0u);
+    // Each run starts with the whole limit: 500 rounds of eight statements fit.
+    EXPECT_EQ(m_host.StartScript(G(u8"数"), ""), kScriptEnded);
+    EXPECT_EQ(m_host.StartScript(G(u8"数"), ""), kScriptEnded);
+    ASSERT_EQ(m_host.vecSnapshots.size(), 2u);
+    EXPECT_EQ(Local(m_host.vecSnapshots[1].GetLocals(), u8"n"), "500");
+}
+
+TEST_F(ScriptRunTest, ScriptsThatStartTwoOfThemselvesStopAtTheInstanceCap)
+{
+    ASSERT_EQ(m_host.LoadScripts(G(u8"脚本开始 扇(); 并行; 并行; 扇(); 扇(); 脚本结束;")), 1);
+    EXPECT_EQ(m_host.StartScript(G(u8"扇"), ""), kScriptEnded);
+    size_t nMost = 0;
+    for (size_t i = 0; i < m_link.vecMessages.size() && i < 4 * ScriptHost::kMaxRunningScripts; ++i) {
+        m_host.HandleMessage(m_link.vecMessages[i].first, m_link.vecMessages[i].second);
+        nMost = std::max<size_t>(nMost, m_host.GetRunningScriptCount());
+    }
+    // Counted between messages: the instance that met the cap has ended again.
+    EXPECT_LE(nMost, ScriptHost::kMaxRunningScripts);
+    EXPECT_GE(nMost, ScriptHost::kMaxRunningScripts - 1);
+    ASSERT_FALSE(m_link.vecPopups.empty());
+    EXPECT_EQ(m_link.vecPopups.front(), G(u8"<color=255>脚本<rgb=0,0,255;>扇<rgb=255,255,255>运行实例过多!"));
 }
 
 TEST_F(ScriptRunTest, StartAndCallFailureTexts)

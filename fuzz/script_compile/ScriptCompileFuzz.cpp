@@ -1,10 +1,14 @@
 // Script source is untrusted resource text: loading (block extraction,
-// comment removal, the compile step, header parsing) and the expression
-// compiler on their own must stay inside the bytes they are given.
+// comment removal, the compile step, header parsing), the expression
+// compiler on its own and running every loaded script (with its waits and
+// parallel starts delivered) must stay inside the bytes they are given and
+// come to an end.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/script/ScriptExpression.h"
 #include "engine/script/ScriptHost.h"
@@ -13,11 +17,29 @@ namespace {
 
 // Real scripts are a few KiB; larger inputs only slow the search down.
 constexpr size_t kMaxInputBytes = 16 * 1024;
+// Enough statements to run loops and calls, few enough to keep runs fast.
+constexpr uint32_t kStepLimit = 20000;
+constexpr size_t kMaxDelivered = 64;
 
-struct SilentLink : engine::ScriptHostLink {
+struct QueueLink : engine::ScriptHostLink {
     void ShowPopupText(const std::string &) override {}
-    void QueueHostMessage(uint32_t, uint32_t) override {}
+    void QueueHostMessage(uint32_t nCommand, uint32_t nRunId) override { queue.emplace_back(nCommand, nRunId); }
+    bool QueueHostMessageAfter(uint32_t, uint32_t nCommand, uint32_t nRunId) override
+    {
+        queue.emplace_back(nCommand, nRunId);
+        return true;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> queue;
 };
+
+void RunLoadedScripts(engine::ScriptHost &host, QueueLink &link, std::string_view text)
+{
+    host.SetStepLimit(kStepLimit);
+    for (const std::string &name : host.GetLoadedScriptNames())
+        host.StartScript(name, text.substr(0, 64));
+    for (size_t i = 0; i < link.queue.size() && i < kMaxDelivered; ++i)
+        host.HandleMessage(link.queue[i].first, link.queue[i].second);
+}
 
 }  // namespace
 
@@ -26,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > kMaxInputBytes)
         return 0;
     std::string_view text(reinterpret_cast<const char *>(data), size);
-    SilentLink link;
+    QueueLink link;
     engine::ScriptHost host(link);
     host.LoadScripts(text);
+    RunLoadedScripts(host, link, text);
     host.CompileScript(text);
     engine::ScriptExpressionCompiler expression;
     expression.CompileExpression(text);
