@@ -1,11 +1,16 @@
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "image/PixImage.h"
 #include "platform/qt/ScreenCapture.h"
@@ -40,10 +45,19 @@ TEST(ScreenCaptureTest, WindowOfKnownColourComesBackFromTheFile)
     window.setGeometry(40, 50, 160, 120);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 1000));
-    QCoreApplication::processEvents();
+    // On a loaded machine the X server shows the fill a little after the
+    // expose; wait for it, within a second, before taking the shot.
+    const QColor fill(30, 160, 220);
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QTest::qWait(20);
+    } while (window.screen()->grabWindow(window.winId()).toImage().pixelColor(80, 60) != fill &&
+             timer.elapsed() < 1000);
     const QPoint origin = window.mapToGlobal(QPoint(0, 0));
 
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "mj_capture_test.jpg";
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("mj_capture_test." + std::to_string(getpid()) + ".jpg");
     std::filesystem::remove(path);
     std::vector<std::string> boxes;
     SetCaptureMessageBox([&](const std::string &text) { boxes.push_back(text); });
