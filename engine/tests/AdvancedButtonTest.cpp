@@ -27,6 +27,7 @@ TEST_F(AdvancedButtonTest, OpacityFollowsEnterPressReleaseLeaveAndOneClickIsPost
     EXPECT_EQ(pPlane->GetLayer(), kFocusLayer);
     EXPECT_DOUBLE_EQ(pPlane->GetAlpha(), 0.8);
     EXPECT_EQ(button.GetState(), 3u);
+    EXPECT_EQ(PlaneEntity(*pPlane).GetMatteColor(), 0u);  // black, not "none"
 
     Move(100, 100);
     EXPECT_DOUBLE_EQ(pPlane->GetAlpha(), 1.0);
@@ -97,6 +98,17 @@ TEST_F(AdvancedButtonTest, RedrawPaintsFaceBorderAndCaptionAndForgetsHoverWhenHi
     button.Redraw();
     EXPECT_EQ(button.GetState() & (kButtonHovered | kButtonIdle), uint32_t {kButtonIdle});
     EXPECT_DOUBLE_EQ(button.GetPlane()->GetAlpha(), 0.8);
+}
+
+TEST_F(AdvancedButtonTest, AnImageLookIsStretchedOverTheWholeFace)
+{
+    ADVANCEDBUTTON &button = MakePushButton(kClick, 100, 100, 40, 20);
+    uint32_t dwImage = AddImage(5, 4, 0xFF204060);
+    button.SetImageLook(ImageRef {dwImage, 0, 0, 5, 4, 0}, 0.0, 1.0, 1);
+    PixelPlane canvas = PlaneEntity(*button.GetPlane()).GetPlane();
+    EXPECT_EQ(canvas.GetRow(0)[0], 0xFF204060u);
+    EXPECT_EQ(canvas.GetRow(19)[39], 0xFF204060u);
+    EXPECT_EQ(canvas.GetRow(10)[20], 0xFF204060u);
 }
 
 TEST_F(AdvancedButtonTest, CaptionsAreCutAt255BytesOnACharacterBoundary)
