@@ -1,4 +1,5 @@
 #include "engine/core/AdvancedButton.h"
+#include "engine/tests/TextTestSupport.h"
 #include "engine/tests/WidgetTestSupport.h"
 
 #include "platform/SoundFakes.h"
@@ -141,29 +142,6 @@ TEST_F(AdvancedButtonTest, SetTextFitsTheCaptionFromAnEngineBlockOnly)
     EXPECT_EQ(button.GetCaption(), ok);
 }
 
-// Columns x0..x1 and rows y0..y1 (inclusive) of the ink in columns from
-// nLeft and rows from nTop, up to (not including) nRight and nBottom.
-struct InkBox {
-    int32_t x0 = -1, y0 = -1, x1 = -1, y1 = -1;
-    bool operator==(const InkBox &) const = default;
-};
-
-InkBox FindInk(const PixelPlane &canvas, int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom)
-{
-    InkBox box;
-    for (int32_t y = nTop; y < nBottom; ++y) {
-        for (int32_t x = nLeft; x < nRight; ++x) {
-            if (canvas.GetRow(y)[x] == 0)
-                continue;
-            box.x0 = box.x0 < 0 ? x : std::min(box.x0, x);
-            box.y0 = box.y0 < 0 ? y : box.y0;
-            box.x1 = std::max(box.x1, x);
-            box.y1 = y;
-        }
-    }
-    return box;
-}
-
 // The fitted size, pitch, row space and left margin reach the plane's style,
 // so the caption's cells land where the fitting put them; in a tall box the
 // right edge ends the first row and the second starts again at the margin.
@@ -173,7 +151,7 @@ TEST_F(AdvancedButtonTest, AFittedCaptionIsDrawnInTheCellsTheFittingChose)
         const char *name;
         int32_t nWidth, nHeight;
         bool bOneRow;  // the characters lie left and right of the middle, else above and below it
-        InkBox first, second;
+        test::InkBox first, second;
     } rows[] = {
         // Pen (8, 4), size 16, pitch 6: cells 8..23 and 36..51.
         {"one row", 60, 24, true, {8, 4, 23, 19}, {36, 4, 51, 19}},
@@ -188,8 +166,8 @@ TEST_F(AdvancedButtonTest, AFittedCaptionIsDrawnInTheCellsTheFittingChose)
         PixelPlane canvas = PlaneEntity(*button.GetPlane()).GetPlane();
         int32_t w = row.nWidth, h = row.nHeight;
         int32_t nMidX = row.bOneRow ? w / 2 : 0, nMidY = row.bOneRow ? 0 : h / 2;
-        EXPECT_EQ(FindInk(canvas, 0, 0, nMidX != 0 ? nMidX : w, nMidY != 0 ? nMidY : h), row.first);
-        EXPECT_EQ(FindInk(canvas, nMidX, nMidY, w, h), row.second);
+        EXPECT_EQ(test::FindInkIn(canvas, 0, 0, nMidX != 0 ? nMidX : w, nMidY != 0 ? nMidY : h), row.first);
+        EXPECT_EQ(test::FindInkIn(canvas, nMidX, nMidY, w, h), row.second);
     }
 }
 
