@@ -14,7 +14,11 @@ namespace {
 
 // A character that still does not fit after this many wraps in a row never
 // will (a right margin or pitch wider than the canvas); without the cap a
-// measuring layout, which has no bottom, would wrap forever.
+// measuring layout, which has no bottom, would wrap forever. Only what stays
+// laid out counts as progress: a measuring pass is rewound, and a margin tag
+// can rewind its line to a pen the line's first character no longer fits
+// after, so with a row space that keeps the line top from growing the same
+// line would be measured and wrapped again without end.
 constexpr int32_t kMaxIdleWraps = 4;
 constexpr int32_t kBoldTagWeight = 700;
 
@@ -233,7 +237,7 @@ bool TextRenderer::ConsumeTag(std::string_view text)
     if (nLength < 1 || ApplyTag(text.substr(m_nIndex + 1, nLength)) == 0)
         return false;
     m_nIndex += nLength + 2;
-    m_nIdleWraps = 0;
+    ResetIdleWraps();
     bool bTextEnded = m_nIndex >= text.size();
     if (m_nPenX >= GetLineEnd() || (m_nPass == 0 && !m_bMeasureOnly && bTextEnded))
         NewLine();
@@ -263,9 +267,15 @@ void TextRenderer::FinishGlyph(std::string_view text)
 {
     m_nWidest = std::max(m_nWidest, m_nPenX + m_style.nRightMargin);
     m_nIndex += 1;
-    m_nIdleWraps = 0;
+    ResetIdleWraps();
     if (m_nIndex >= text.size() && m_nPass == 0 && !m_bMeasureOnly)
         NewLine();
+}
+
+void TextRenderer::ResetIdleWraps()
+{
+    if (m_nPass == 1 || m_bMeasureOnly)
+        m_nIdleWraps = 0;
 }
 
 void TextRenderer::NewLine()

@@ -78,6 +78,7 @@ private:
     bool ConsumeTag(std::string_view text);
     Step Wrap(size_t nBytes);
     void FinishGlyph(std::string_view text);
+    void ResetIdleWraps();
     void NewLine();
     void RewindLine();
     void StopLayout();

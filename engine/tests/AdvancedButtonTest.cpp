@@ -1,4 +1,5 @@
 #include "engine/core/AdvancedButton.h"
+#include "engine/tests/TextTestSupport.h"
 #include "engine/tests/WidgetTestSupport.h"
 
 #include "platform/SoundFakes.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <cstring>
@@ -26,6 +28,7 @@ TEST_F(AdvancedButtonTest, OpacityFollowsEnterPressReleaseLeaveAndOneClickIsPost
     EXPECT_EQ(pPlane->GetLayer(), kFocusLayer);
     EXPECT_DOUBLE_EQ(pPlane->GetAlpha(), 0.8);
     EXPECT_EQ(button.GetState(), 3u);
+    EXPECT_EQ(PlaneEntity(*pPlane).GetMatteColor(), 0u);  // black, not "none"
 
     Move(100, 100);
     EXPECT_DOUBLE_EQ(pPlane->GetAlpha(), 1.0);
@@ -98,6 +101,17 @@ TEST_F(AdvancedButtonTest, RedrawPaintsFaceBorderAndCaptionAndForgetsHoverWhenHi
     EXPECT_DOUBLE_EQ(button.GetPlane()->GetAlpha(), 0.8);
 }
 
+TEST_F(AdvancedButtonTest, AnImageLookIsStretchedOverTheWholeFace)
+{
+    ADVANCEDBUTTON &button = MakePushButton(kClick, 100, 100, 40, 20);
+    uint32_t dwImage = AddImage(5, 4, 0xFF204060);
+    button.SetImageLook(ImageRef {dwImage, 0, 0, 5, 4, 0}, 0.0, 1.0, 1);
+    PixelPlane canvas = PlaneEntity(*button.GetPlane()).GetPlane();
+    EXPECT_EQ(canvas.GetRow(0)[0], 0xFF204060u);
+    EXPECT_EQ(canvas.GetRow(19)[39], 0xFF204060u);
+    EXPECT_EQ(canvas.GetRow(10)[20], 0xFF204060u);
+}
+
 TEST_F(AdvancedButtonTest, CaptionsAreCutAt255BytesOnACharacterBoundary)
 {
     ADVANCEDBUTTON &button = MakePushButton(kClick, 100, 100);
@@ -126,6 +140,35 @@ TEST_F(AdvancedButtonTest, SetTextFitsTheCaptionFromAnEngineBlockOnly)
     char szStack[] = "XY";
     Game().SendMessage(kButtonSetText, reinterpret_cast<uintptr_t>(szStack), button.GetControlId(), 0);
     EXPECT_EQ(button.GetCaption(), ok);
+}
+
+// The fitted size, pitch, row space and left margin reach the plane's style,
+// so the caption's cells land where the fitting put them; in a tall box the
+// right edge ends the first row and the second starts again at the margin.
+TEST_F(AdvancedButtonTest, AFittedCaptionIsDrawnInTheCellsTheFittingChose)
+{
+    struct Row {
+        const char *name;
+        int32_t nWidth, nHeight;
+        bool bOneRow;  // the characters lie left and right of the middle, else above and below it
+        test::InkBox first, second;
+    } rows[] = {
+        // Pen (8, 4), size 16, pitch 6: cells 8..23 and 36..51.
+        {"one row", 60, 24, true, {8, 4, 23, 19}, {36, 4, 51, 19}},
+        // Pen (10, 13), size 20, row space 14: the second row starts at 47.
+        {"two rows", 40, 80, false, {10, 13, 29, 32}, {10, 47, 29, 66}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ADVANCEDBUTTON &button = MakePushButton(kClick, 100, 100, row.nWidth, row.nHeight);
+        button.SetCaptionColor(0xFFFFFF, 0);
+        button.SetCaptionFitted("\xC8\xB7\xB6\xA8", 0, 0, 1, 0);  // 确定
+        PixelPlane canvas = PlaneEntity(*button.GetPlane()).GetPlane();
+        int32_t w = row.nWidth, h = row.nHeight;
+        int32_t nMidX = row.bOneRow ? w / 2 : 0, nMidY = row.bOneRow ? 0 : h / 2;
+        EXPECT_EQ(test::FindInkIn(canvas, 0, 0, nMidX != 0 ? nMidX : w, nMidY != 0 ? nMidY : h), row.first);
+        EXPECT_EQ(test::FindInkIn(canvas, nMidX, nMidY, w, h), row.second);
+    }
 }
 
 // The member blocks of 72-76 are checked against what the sender's engine

@@ -264,5 +264,21 @@ TEST_F(ButtonFrameTest, HoverFadesTheBarInWithItsButtonsEnabledAndOutWithThemDis
     EXPECT_EQ(enabled(), (std::vector<uint32_t> {0, 0}));
 }
 
+// The bar's own test is strict: on its left edge column the dispatcher
+// reports the enter, but the bar does not count the pointer as inside.
+TEST_F(ButtonFrameTest, AnEnterOnTheBarsEdgeDoesNotFadeItIn)
+{
+    BUTTONFRAME &frame = MakeFrame(2);  // 102 wide: x 449..550
+    frame.SetStyle(kFrameHoverFade);
+    frame.SetEvent(kEventEnter, kEventEnter, frame.GetControlId());
+    frame.Show();
+    Move(449, 300);
+    ASSERT_EQ(Dispatcher().GetHoveredEntityId(), frame.GetFrameEntityId());
+    EXPECT_EQ(frame.IsHovered(), 0u);
+    Move(300, 300);
+    Move(450, 300);
+    EXPECT_EQ(frame.IsHovered(), 1u);
+}
+
 }  // namespace
 }  // namespace engine::testing

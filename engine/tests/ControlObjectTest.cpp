@@ -41,6 +41,7 @@ TEST_F(ControlObjectTest, CheckHoverAsksForARefreshOnlyWhenTheHoverIsStale)
              o.MoveTo(102, 100);
          },
          {kCommandRefreshHover}},
+        {"another entity hidden under the pointer", [](ADVANCEDBUTTON &, ADVANCEDBUTTON &o) { o.Hide(); }, {}},
         {"the hovered entity hidden", [](ADVANCEDBUTTON &h, ADVANCEDBUTTON &) { h.Hide(); }, {kCommandRefreshHover}},
     };
     for (const Case &c : cases) {

@@ -210,6 +210,41 @@ TEST_F(PlaneEntityTest, ImagesStretchToTheCanvasAndBoxesOutsideDrawNothing)
     EXPECT_EQ(plane.GetPlane().GetRow(0)[1], 0u);
 }
 
+// A turned image is culled by the square of its bounding radius: the same box
+// that lies wholly left of the canvas unturned reaches into it turned.
+TEST_F(PlaneEntityTest, TurnedImagesAreCulledByTheirRadius)
+{
+    uint32_t dwImage = AddImage(10, 10, 0xFF204060);
+    GameEntity &entity = MakePlane(100, 40);
+    PlaneEntity plane(entity);
+    ImageRef ref {dwImage, 0, 0, 10, 10, 0};
+    // Centre (-6, 5): unturned the box ends at column -1, turned (radius 7) at 1.
+    plane.DrawImage(-11, 0, ref, 10, 10, 0.0, 1.0, kKey);
+    EXPECT_EQ(DistinctPixels(plane), std::set<uint32_t>{0u});
+    plane.DrawImage(-11, 0, ref, 10, 10, 45.0, 1.0, kKey);
+    // The turned square's right corner just reaches column 0.
+    EXPECT_EQ(plane.GetPlane().GetRow(4)[0], 0xFF204060u);
+    EXPECT_EQ(plane.GetPlane().GetRow(4)[1], 0u);
+}
+
+// Only a drawing that happened refreshes the plane: an image culled away
+// leaves nothing for the renderer to repaint.
+TEST_F(PlaneEntityTest, AnImageDrawnNowhereDoesNotRefreshThePlane)
+{
+    uint32_t dwImage = AddImage(5, 4, 0xFF204060);
+    GameEntity &entity = MakePlane(10, 10, 20, 20);
+    PlaneEntity plane(entity);
+    entity.Show();
+    entity.Refresh();
+    ASSERT_EQ(m_pRenderer->Paint(2000, m_target.plane), 0);
+    ImageRef ref {dwImage, 0, 0, 5, 4, 0};
+    plane.DrawImage(-30, 0, ref, 10, 10, 0.0, 1.0, kKey);
+    EXPECT_EQ(m_pRenderer->Paint(2030, m_target.plane), -1);  // nothing to repaint
+    plane.DrawImage(0, 0, ref, 10, 10, 0.0, 1.0, kKey);
+    EXPECT_EQ(m_pRenderer->Paint(2060, m_target.plane), 0);
+    EXPECT_FALSE(m_pRenderer->GetDirtyRects().empty());
+}
+
 TEST_F(PlaneEntityTest, TheRendererDrawsTheCanvasWithItsAlphaAtTheEntitySize)
 {
     GameEntity &entity = MakePlane(4, 4, 10, 10);

@@ -141,23 +141,43 @@ TEST_F(PopupTest, TheFpsOverlayWritesTheFrameCostInRed)
     EXPECT_EQ(pPlane->GetRow(13)[2] & 0xFFFFFF, 0u);
 }
 
-TEST_F(PopupTest, APlainPopupFadesInThenOutAndIsDeleted)
+// Nine steps up from 0.1, then down by a step that fits the duration (0.1
+// below one second, 1 / seconds up to ten, 0.01 beyond), and the deletion.
+// A popup without an OK button fades like a plain one, whatever its other
+// flags: none of them may leave it on the screen for good.
+TEST_F(PopupTest, APopupWithoutButtonsFadesInThenOutAndIsDeleted)
 {
-    uint32_t dwId = Game().PopupText("Hi", 0, 1000, 100, 100, 100, 80, 0, 0, 0);
-    GameEntity *pPlane = Core().GetEntity(dwId);
-    ASSERT_NE(pPlane, nullptr);
-    EXPECT_DOUBLE_EQ(pPlane->GetAlpha(), 0.1);
-    double dHighest = 0.0;
-    int nFrames = 0;
-    for (; nFrames < 40 && Core().GetEntity(dwId) != nullptr; ++nFrames) {
-        dHighest = std::max(dHighest, Core().GetEntity(dwId)->GetAlpha());
-        Frame();
+    struct Row {
+        const char *name;
+        uint32_t dwFlags;
+        uint32_t dwDuration;
+        int nStepsDown;
+    } rows[] = {
+        {"plain, one second", 0, 1000, 10},
+        {"plain, half a second", 0, 500, 10},
+        {"plain, five seconds", 0, 5000, 50},
+        {"plain, twenty seconds", 0, 20000, 100},
+        {"cancel flag alone", kPopupCancelButton, 1000, 10},
+        {"an unknown flag", 2, 1000, 10},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        uint32_t dwId = Game().PopupText("Hi", row.dwFlags, row.dwDuration, 100, 100, 100, 80, 0, 0, 0);
+        GameEntity *pPlane = Core().GetEntity(dwId);
+        ASSERT_NE(pPlane, nullptr);
+        EXPECT_EQ(pPlane->GetChildCount(), 0u);
+        EXPECT_DOUBLE_EQ(pPlane->GetAlpha(), 0.1);
+        double dHighest = 0.0;
+        int nFrames = 0;
+        for (; nFrames < 200 && Core().GetEntity(dwId) != nullptr; ++nFrames) {
+            dHighest = std::max(dHighest, Core().GetEntity(dwId)->GetAlpha());
+            Frame();
+        }
+        EXPECT_DOUBLE_EQ(dHighest, 1.0);
+        EXPECT_EQ(Core().GetEntity(dwId), nullptr);
+        EXPECT_GE(nFrames, 9 + row.nStepsDown);
+        EXPECT_LE(nFrames, 9 + row.nStepsDown + 4);
     }
-    EXPECT_DOUBLE_EQ(dHighest, 1.0);
-    EXPECT_EQ(Core().GetEntity(dwId), nullptr);
-    // Nine steps up from 0.1, ten down, and the deletion.
-    EXPECT_GE(nFrames, 19);
-    EXPECT_LE(nFrames, 23);
 }
 
 TEST_F(PopupTest, TheStatisticsPopupReachesFullOpacityAndWaitsForItsButton)

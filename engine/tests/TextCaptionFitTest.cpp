@@ -57,6 +57,20 @@ TEST(TextCaptionFit, WorkedExamples)
     }
 }
 
+// A margin wider than half the box makes W - 2 x margin negative: the size
+// division is unsigned, so the quotient is huge and the box height wins the
+// min (signed, the size would come out negative).
+TEST(TextCaptionFit, AMarginWiderThanHalfTheBoxWrapsTheUnsignedSteps)
+{
+    Fitted fitted = Fit(60, 24, kConfirm, 40);
+    EXPECT_EQ(fitted.style.nSize, 16);
+    EXPECT_EQ(fitted.pen.nX, 40);
+    EXPECT_EQ(fitted.pen.nY, 4);
+    // (60 - 80 - 32) / 2 on 32-bit unsigned words.
+    EXPECT_EQ(fitted.style.nPitch, 2147483622);
+    EXPECT_EQ(fitted.caption, kConfirm);
+}
+
 TEST(TextCaptionFit, EmptyCaptionChangesNothing)
 {
     Fitted fitted = Fit(60, 24, "");

@@ -48,6 +48,24 @@ TEST(TextHostileMarkup, NothingIsWrittenOutsideTheCanvas)
     }
 }
 
+// A margin tag after a line's first character rewinds the line to a pen that
+// character no longer fits after; it wraps to the next line, where it fits
+// again and the tag comes round once more. A row space of minus the line
+// height (or less) keeps the line top from ever reaching the bottom, so only
+// the bound on wraps without progress ends the layout.
+TEST(TextHostileMarkup, ALineThatNeverMakesProgressEnds)
+{
+    for (const char *pszRowSpace : {"-20", "-1000"}) {
+        SCOPED_TRACE(pszRowSpace);
+        FixedTextRig rig;
+        TextCanvas canvas(10, 40);
+        rig.renderer.Layout(canvas.GetPlane(), 0, 0, std::string("<rowspace=") + pszRowSpace + ">A<leftmargin=15>");
+        EXPECT_EQ(canvas.FindInk(), TextCanvas::Box{});
+        EXPECT_TRUE(canvas.GuardsIntact());
+        EXPECT_EQ(rig.renderer.GetStyle().nRowSpace, 0);  // stopped: the call's style is back
+    }
+}
+
 // A write left of column 0 would land at the end of the row above, inside the canvas.
 TEST(TextHostileMarkup, NegativeLeftMarginIsClippedAtColumnZero)
 {

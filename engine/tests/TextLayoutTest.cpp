@@ -120,11 +120,13 @@ TEST(TextLayout, TagsLeaveTheirStyleAfterACompletedLayout)
         {"negative size is held at 1", "<size=-40>", &TextStyle::nSize, 1},
         {"huge size is held at 300", "<size=99999>", &TextStyle::nSize, 300},
         {"cell follows size", "<size=30>", &TextStyle::nCellWidth, 30},
+        {"/size restores the call's size", "<size=30><size=40></size>", &TextStyle::nSize, 20},
         {"pitch", "<pitch=3>", &TextStyle::nPitch, 3},
         {"/pitch restores the call's value", "<pitch=3><pitch=5></pitch>", &TextStyle::nPitch, 0},
         {"row space", "<rowspace=-7>", &TextStyle::nRowSpace, -7},
         {"/rowspace", "<rowspace=7></rowspace>", &TextStyle::nRowSpace, 0},
         {"left margin", "<leftmargin=4>", &TextStyle::nLeftMargin, 4},
+        {"/leftmargin", "<leftmargin=4></leftmargin>", &TextStyle::nLeftMargin, 0},
         {"right margin", "<rightmargin=5>", &TextStyle::nRightMargin, 5},
         {"/rightmargin", "<rightmargin=5></rightmargin>", &TextStyle::nRightMargin, 0},
         {"bold without value", "<bold>", &TextStyle::nWeight, 700},
@@ -151,9 +153,10 @@ TEST(TextLayout, FontTagsReachTheGlyphSource)
 {
     FixedTextRig rig;
     TextCanvas canvas(400, 40);
-    rig.renderer.Layout(canvas.GetPlane(), 0, 0, "<bold>A</bold><italic>B<fontname=\"SimHei\">C<underline> ");
+    rig.renderer.Layout(canvas.GetPlane(), 0, 0,
+                        "<bold>A</bold><italic>B<fontname=\"SimHei\">C<underline> </fontname>D");
     const auto &requests = rig.pGlyphs->GetRequests();
-    ASSERT_EQ(requests.size(), 4u);
+    ASSERT_EQ(requests.size(), 5u);
     EXPECT_EQ(requests[0].nWeight, 700);
     EXPECT_EQ(requests[1].nWeight, 400);
     EXPECT_TRUE(requests[1].bItalic);
@@ -161,6 +164,51 @@ TEST(TextLayout, FontTagsReachTheGlyphSource)
     EXPECT_EQ(requests[2].face, "simhei");
     EXPECT_EQ(requests[3].bytes, " ");
     EXPECT_TRUE(requests[3].bUnderline);
+    EXPECT_EQ(requests[4].face, "\xCB\xCE\xCC\xE5");  // 宋体, the call's face
+    EXPECT_FALSE(requests[4].bUnderline);
+}
+
+// Each colour tag saves the colour it replaces, so "/color" brings back the
+// one before the latest tag, not the call's.
+TEST(TextLayout, ColourTagsSaveTheColourTheyReplace)
+{
+    FixedTextRig rig;
+    TextCanvas canvas(60, 20);
+    rig.renderer.Layout(canvas.GetPlane(), 0, 0, "<c=255>A<rgb=0,0,255>B</color>C");
+    EXPECT_EQ(canvas.GetAt(0, 0), OpaquePixel(kRed));
+    EXPECT_EQ(canvas.GetAt(10, 0), OpaquePixel(0xFF0000));
+    EXPECT_EQ(canvas.GetAt(20, 0), OpaquePixel(kRed));
+}
+
+// A margin tag at the start of the text moves the start of its line: the
+// line is measured from the pen but drawn from the margin.
+TEST(TextLayout, ALeftMarginTagMovesItsLinesStart)
+{
+    FixedTextRig rig;
+    TextCanvas canvas(60, 20);
+    rig.renderer.Layout(canvas.GetPlane(), 0, 0, "<leftmargin=7>AB");
+    EXPECT_EQ(canvas.GetRowPattern(0), Pattern({{'.', 7}, {'#', 20}}, 60));
+}
+
+// Face names keep at most 31 bytes and never half a two-byte character.
+TEST(TextLayout, FaceNamesAreCutAtACharacterBoundary)
+{
+    struct Row {
+        const char *name;
+        std::string face;
+        size_t nKept;
+    } rows[] = {
+        {"one-byte", std::string(40, 'a'), 31},
+        {"two-byte from the start", std::string(40, '\xB0'), 30},
+        {"two-byte after one", "a" + std::string(40, '\xB0'), 31},
+        {"fits", "SimHei", 6},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FixedTextRig rig;
+        rig.renderer.SetFont(20, 400, row.face, 0, 0);
+        EXPECT_EQ(rig.renderer.GetStyle().GetFace(), row.face.substr(0, row.nKept));
+    }
 }
 
 TEST(TextLayout, SpaceDrawsOnlyWhenUnderlined)

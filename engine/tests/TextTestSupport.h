@@ -17,6 +17,30 @@ namespace engine::test {
 constexpr uint32_t kCanary = 0xA5C3E1F7;
 constexpr int32_t kGuardPixels = 4096;
 
+// Columns x0..x1 and rows y0..y1 (inclusive) of the pixels that differ from
+// the fill, searched from (nLeft, nTop) up to, not including, nRight and nBottom.
+struct InkBox {
+    int32_t x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+    bool operator==(const InkBox &) const = default;
+};
+
+inline InkBox FindInkIn(const PixelPlane &plane, int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom,
+                        uint32_t dwFill = 0)
+{
+    InkBox box;
+    for (int32_t y = std::max(nTop, 0); y < nBottom && y < plane.nHeight; ++y) {
+        for (int32_t x = std::max(nLeft, 0); x < nRight && x < plane.nWidth; ++x) {
+            if (plane.GetRow(y)[x] == dwFill)
+                continue;
+            box.x0 = box.x0 < 0 ? x : std::min(box.x0, x);
+            box.y0 = box.y0 < 0 ? y : std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x);
+            box.y1 = std::max(box.y1, y);
+        }
+    }
+    return box;
+}
+
 class TextCanvas {
 public:
     TextCanvas(int32_t nWidth, int32_t nHeight, uint32_t dwFill = 0)
@@ -42,25 +66,10 @@ public:
         return true;
     }
 
-    // Columns x0..x1 and rows y0..y1 (inclusive) of all pixels that differ from the fill.
-    struct Box {
-        int32_t x0 = -1, y0 = -1, x1 = -1, y1 = -1;
-        bool operator==(const Box &) const = default;
-    };
+    using Box = InkBox;
     Box FindInk(int32_t nLeft, int32_t nRight, uint32_t dwFill = 0) const
     {
-        Box box;
-        for (int32_t y = 0; y < m_plane.nHeight; ++y) {
-            for (int32_t x = nLeft; x < nRight && x < m_plane.nWidth; ++x) {
-                if (!HasInk(x, y, dwFill))
-                    continue;
-                box.x0 = box.x0 < 0 ? x : std::min(box.x0, x);
-                box.y0 = box.y0 < 0 ? y : std::min(box.y0, y);
-                box.x1 = std::max(box.x1, x);
-                box.y1 = std::max(box.y1, y);
-            }
-        }
-        return box;
+        return FindInkIn(m_plane, nLeft, 0, nRight, m_plane.nHeight, dwFill);
     }
     Box FindInk(uint32_t dwFill = 0) const { return FindInk(0, m_plane.nWidth, dwFill); }
 
