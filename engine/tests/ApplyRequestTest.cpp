@@ -127,6 +127,37 @@ TEST_F(ApplyRequestTest, BuildersStoreTheirWordsInFixedPoint)
     EXPECT_EQ(pFade->params.dwMessageCommand, 9u);
 }
 
+TEST_F(ApplyRequestTest, ResizeShowAndMoveByBuildTheirRequestsAsTheySay)
+{
+    GameEntity &entity = MakeEntity(10, 10, 20, 10);
+    uint32_t dwFade = Game().FadeEntityTo(&entity, -0.1, 0.0, 0, 30, 0, 0, 0, 0);
+    uint32_t dwResize = Game().ResizeEntityTo(&entity, 4, 6, 12, 14, 2, 3, 0, 50, Message(31000));
+    EXPECT_EQ(entity.GetWidth(), 4) << "the start size at once";
+    EXPECT_EQ(entity.GetHeight(), 6);
+    uint32_t dwShow = Game().ShowEntityAfter(&entity, 0, 0, -5, 31001, 9, 1);
+    uint32_t dwMoveBy = Game().MoveEntityBy(&entity, 0, 40, 50, 3.0, 0, Message(31002));
+    TickAt(1000);
+    EXPECT_NE(FindRequest(dwFade), nullptr) << "only MoveEntityTo cancels";
+
+    const ApplyParams &resize = FindRequest(dwResize)->params;
+    EXPECT_EQ(resize.Word(kWordTargetWidth), 12);
+    EXPECT_EQ(resize.Word(kWordTargetHeight), 14);
+    EXPECT_EQ(resize.Word(kWordWidthStep), 2);
+    EXPECT_EQ(resize.Word(kWordHeightStep), 3);
+    EXPECT_EQ(resize.dwStepTime, 50u);
+    const ApplyRecord &show = *FindRequest(dwShow);
+    EXPECT_EQ(show.params.Word(kWordShow), 0);
+    EXPECT_EQ(show.params.dwStepTime, 30u) << "a negative step is the frame interval";
+    EXPECT_EQ(show.params.messageParam, 9u);
+    EXPECT_EQ(show.dwFlags & kApplyDeleteEntity, kApplyDeleteEntity);
+    const ApplyRecord &moveBy = *FindRequest(dwMoveBy);
+    EXPECT_EQ(moveBy.params.nTargetX, 40) << "to, not by";
+    EXPECT_EQ(moveBy.params.nTargetY, 50);
+    EXPECT_EQ(moveBy.params.Word(kWordSpeed), 300);
+    EXPECT_EQ(moveBy.dwFlags, 0u);
+    EXPECT_EQ(moveBy.dwPriority, kBuilderPriority);
+}
+
 TEST_F(ApplyRequestTest, PlayFramesStartsOnItsFrameAndLimitsALoopToItsCycles)
 {
     GameEntity &entity = MakeImageEntity(AddImage(8, 6, 3, {40, 30, 20}));
