@@ -275,31 +275,27 @@ void GameBase::FadePopup(GameEntity &plane, const PopupRecord &record)
 
 void GameBase::ShowSystemStats()
 {
-    static const std::string format = platform::Gbk(
-        u8"<rightmargin=20;leftmargin=20> 实体：<color=%d>%d<color=%d;break> 控件：<color=%d>%d<color=%d;break> "
-        u8"动画申请：<color=%d>%d<color=%d;break> 资源：<color=%d>%d<color=%d;break> "
-        u8"调色板：<color=%d>%d<color=%d;break> 核心类：<color=%d>%d<color=%d;break> "
-        u8"系统内存：<color=%d>%d<color=%d;break> 消息：<color=%d>%d<color=%d;break> "
-        u8"音效：<color=%d>%d<color=%d;break> 加载脚本：<color=%d>%d<color=%d;break> "
-        u8"运行脚本：<color=%d>%d<color=%d;break>");
+    static const std::string value = "<color=%d>%d<color=%d;break>";
     const auto *pScripts = dynamic_cast<const ScriptHost *>(m_resources.GetScriptHost());
-    const int values[] = {
-        ToInt(m_core.GetEntityCount()),
-        ToInt(m_core.GetControlCount()),
-        ToInt(m_core.CountRequests()),
-        ToInt(m_resources.GetRecordCount()),
-        ToInt(m_resources.GetPaletteCount()),
-        ToInt(m_core.CountCoreObjects()),
-        ToInt(m_resources.GetMemResBytes()),
-        ToInt(m_core.CountMessages()),
-        ToInt(m_resources.GetSampleCount()),
-        pScripts != nullptr ? ToInt(pScripts->GetLoadedScriptCount()) : 0,
-        pScripts != nullptr ? ToInt(pScripts->GetRunningScriptCount()) : 0,
+    const struct {
+        const char8_t *pszLabel;
+        int nValue;
+    } lines[] = {
+        {u8"实体：", ToInt(m_core.GetEntityCount())},
+        {u8"控件：", ToInt(m_core.GetControlCount())},
+        {u8"动画申请：", ToInt(m_core.CountRequests())},
+        {u8"资源：", ToInt(m_resources.GetRecordCount())},
+        {u8"调色板：", ToInt(m_resources.GetPaletteCount())},
+        {u8"核心类：", ToInt(m_core.CountCoreObjects())},
+        {u8"系统内存：", ToInt(m_resources.GetMemResBytes())},
+        {u8"消息：", ToInt(m_core.CountMessages())},
+        {u8"音效：", ToInt(m_resources.GetSampleCount())},
+        {u8"加载脚本：", pScripts != nullptr ? ToInt(pScripts->GetLoadedScriptCount()) : 0},
+        {u8"运行脚本：", pScripts != nullptr ? ToInt(pScripts->GetRunningScriptCount()) : 0},
     };
-    const int c = int(kValueColor), w = int(kLabelColor);
-    std::string text = FormatGbk(format, c, values[0], w, c, values[1], w, c, values[2], w, c, values[3], w, c,
-                                 values[4], w, c, values[5], w, c, values[6], w, c, values[7], w, c, values[8], w,
-                                 c, values[9], w, c, values[10], w);
+    std::string text = "<rightmargin=20;leftmargin=20>";
+    for (const auto &line : lines)
+        text += " " + platform::Gbk(line.pszLabel) + FormatGbk(value, int(kValueColor), line.nValue, int(kLabelColor));
     PopupText(text, kPopupOkButton, kInfoPopupDuration, kPopupCentred, kPopupCentred, kInfoPopupWidth,
               kInfoPopupHeight, 0, 0, 0);
 }
