@@ -193,12 +193,9 @@ void ControlObject::CheckHover()
     if (pEntity == nullptr || pEntity->IsInteractive() == 0 || pDispatcher == nullptr)
         return;
     const InputState &state = pDispatcher->GetState();
-    bool bInside = IsPointInRotatedBox(pEntity->GetGeometry(), state.nX, state.nY);
+    bool bUnderPointer = pEntity->IsShown() != 0 && IsPointInRotatedBox(pEntity->GetGeometry(), state.nX, state.nY);
     bool bHovered = state.dwHoveredEntity == pEntity->GetId();
-    bool bShown = pEntity->IsShown() != 0;
-    if (!bHovered && bShown && bInside)
-        GetCore()->PostMessage(kCommandRefreshHover, 0);
-    else if (bHovered && !(bShown && bInside))
+    if (bHovered != bUnderPointer)
         GetCore()->PostMessage(kCommandRefreshHover, 0);
 }
 
