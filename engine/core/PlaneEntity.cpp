@@ -191,15 +191,17 @@ void PlaneEntity::SetPixel(int32_t x, int32_t y, uint32_t dwColor)
 
 void PlaneEntity::DrawBorder(uint32_t dwColor)
 {
-    int32_t w = GetCanvasWidth(), h = GetCanvasHeight();
-    for (int32_t x = 0; x < w; ++x)
-        SetPixel(x, 0, dwColor);
-    for (int32_t y = 0; y < h; ++y)
-        SetPixel(0, y, dwColor);
-    for (int32_t y = 0; y < h; ++y)
-        SetPixel(w - 1, y, dwColor);
-    for (int32_t x = 0; x < w; ++x)
-        SetPixel(x, h - 1, dwColor);
+    PlaneTypeRecord *pRecord = GetRecord();
+    PixelPlane plane = GetPlane();
+    if (pRecord == nullptr || plane.IsEmpty())
+        return;
+    uint32_t dwPixel = PixelFromColor(dwColor, pRecord->dwColorKey);
+    std::fill_n(plane.GetRow(0), plane.nWidth, dwPixel);
+    std::fill_n(plane.GetRow(plane.nHeight - 1), plane.nWidth, dwPixel);
+    for (int32_t y = 0; y < plane.nHeight; ++y) {
+        plane.GetRow(y)[0] = dwPixel;
+        plane.GetRow(y)[plane.nWidth - 1] = dwPixel;
+    }
 }
 
 void PlaneEntity::ApplyKey()
