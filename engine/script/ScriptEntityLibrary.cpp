@@ -274,33 +274,31 @@ uint32_t ScriptHost::CallOperateEntity(ScriptRecord *pCaller)
 
 uint32_t ScriptHost::CallReadEntity(ScriptRecord *pCaller)
 {
-    size_t nCount = pCaller->GetValueCount();
     uint32_t nStatus = kScriptContinue;
     GameEntity *pEntity = FindTargetEntity(pCaller, kAnyEntityType, nStatus);
     if (pEntity == nullptr)
         return nStatus;
+    auto countParameters = [](uint32_t nKey) -> size_t { return nKey == kKeyChild ? 1 : 0; };
     std::string text;
-    for (size_t i = 1; i < nCount; ++i) {
-        const ScriptWordValue *pWord = FindWordValue(EntityKeys(), pCaller->ValueAt(i).Text());
-        if (pWord == nullptr)
-            return ReportCallFailure(pCaller, kCallBadArgument);
-        auto eKey = static_cast<EntityKey>(pWord->nValue);
+    auto read = [&](uint32_t nKey, size_t nFirst) {
         std::string values;
-        if (eKey == kKeyChild) {
-            if (++i >= nCount)
-                return ReportCallFailure(pCaller, kCallMissingArgument);
+        if (nKey == kKeyChild) {
             // A negative index reads as one far out of range.
-            GameEntity *pChild = pEntity->GetChild(static_cast<uint32_t>(pCaller->ValueAt(i).ToInt()));
+            GameEntity *pChild = pEntity->GetChild(static_cast<uint32_t>(pCaller->ValueAt(nFirst).ToInt()));
             if (pChild == nullptr)
-                return ReportCallFailure(pCaller, kCallFailed);
+                return kCallFailed;
             values = FormatScriptInt(pChild->GetId());
         } else {
-            values = ReadEntityKey(*pEntity, eKey);
+            values = ReadEntityKey(*pEntity, static_cast<EntityKey>(nKey));
         }
         if (!text.empty())
             text += ',';
         text += values;
-    }
+        return kWalkGoOn;
+    };
+    uint32_t nResult = WalkSubCommands(*pCaller, EntityKeys(), countParameters, read);
+    if (nResult != kWalkGoOn)
+        return ReportCallFailure(pCaller, nResult);
     pCaller->ClearValues();
     pCaller->PushList(text);
     return kScriptContinue;
