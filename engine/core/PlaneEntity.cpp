@@ -220,21 +220,22 @@ void PlaneEntity::ApplyKey()
     m_entity.Refresh();
 }
 
-void PlaneEntity::ResizeCanvas(int32_t nWidth, int32_t nHeight)
+bool PlaneEntity::ResizeCanvas(int32_t nWidth, int32_t nHeight)
 {
     PlaneTypeRecord *pRecord = GetRecord();
     PixelPlane plane = GetPlane();
     if (pRecord == nullptr || plane.IsEmpty() || !IsCanvasSizeAllowed(nWidth, nHeight))
-        return;
+        return false;
     if (nWidth == plane.nWidth && nHeight == plane.nHeight)
-        return;
+        return true;
     std::span<const uint32_t> pixels(plane.pPixels, size_t(plane.nWidth) * plane.nHeight);
     std::vector<uint32_t> scaled = ScaleImage32(pixels, plane.nWidth, plane.nHeight, nWidth, nHeight);
     if (scaled.empty())
-        return;
+        return false;
     SetCanvasPixels(pRecord->canvas, nWidth, nHeight, scaled);
     pRecord->nWidth = nWidth;
     pRecord->nHeight = nHeight;
+    return true;
 }
 
 void PlaneEntity::SetTextRenderer(TextRenderer *pRenderer, uint32_t bCopyStyle)

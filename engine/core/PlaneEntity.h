@@ -58,7 +58,8 @@ public:
     void DrawBorder(uint32_t dwColor);
     void ApplyKey();
     // The entity's own size stays: the renderer scales the canvas to it.
-    void ResizeCanvas(int32_t nWidth, int32_t nHeight);
+    // False, with the canvas as it was, for a size Create refuses.
+    bool ResizeCanvas(int32_t nWidth, int32_t nHeight);
 
     uint32_t *GetPixels() const;
     int32_t GetCanvasWidth() const;

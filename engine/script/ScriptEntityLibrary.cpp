@@ -161,8 +161,7 @@ uint32_t ApplyPlaneStep(GameBase &engine, PlaneEntity &plane, uint32_t nStep, co
     auto intAt = [&](size_t k) { return caller.ValueAt(nFirst + k).ToInt(); };
     switch (nStep) {
     case kPlaneSize:
-        plane.ResizeCanvas(intAt(0), intAt(1));
-        if (plane.GetCanvasWidth() != intAt(0) || plane.GetCanvasHeight() != intAt(1))
+        if (!plane.ResizeCanvas(intAt(0), intAt(1)))
             return ScriptHost::kCallBadArgument;
         break;
     case kPlaneBackground: plane.SetBackground(static_cast<uint32_t>(intAt(0))); break;

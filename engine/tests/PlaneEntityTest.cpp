@@ -161,8 +161,8 @@ TEST_F(PlaneEntityTest, SizeToTextRescalesTheCanvasButNotTheEntity)
     EXPECT_EQ(entity.GetWidth(), 10);
     EXPECT_EQ(entity.GetHeight(), 10);
 
-    plane.ResizeCanvas(0, 5);
-    plane.ResizeCanvas(12, 8);
+    EXPECT_FALSE(plane.ResizeCanvas(0, 5));
+    EXPECT_TRUE(plane.ResizeCanvas(12, 8)) << "the size it has already";
     EXPECT_EQ(plane.GetCanvasWidth(), 12);
 }
 
