@@ -56,6 +56,19 @@ void SetCanvasPixels(ImageRecord &canvas, int32_t nWidth, int32_t nHeight, std::
     canvas.m_dwPixelBytes = static_cast<uint32_t>(canvas.m_pixels.size());
 }
 
+// The canvas as a drawing destination; empty without a record or pixels.
+PixelPlane GetCanvasPlane(PlaneTypeRecord *pRecord)
+{
+    PixelPlane plane;
+    if (pRecord == nullptr || pRecord->canvas.m_pixels.empty())
+        return plane;
+    plane.pPixels = reinterpret_cast<uint32_t *>(pRecord->canvas.m_pixels.data());
+    plane.nWidth = pRecord->canvas.m_wWidth;
+    plane.nHeight = pRecord->canvas.m_wHeight;
+    plane.dwColorKey = pRecord->dwColorKey;
+    return plane;
+}
+
 }  // namespace
 
 uint32_t PixelFromColor(uint32_t dwColor, uint32_t dwKey)
@@ -118,15 +131,7 @@ int32_t PlaneEntity::GetCanvasHeight() const
 
 PixelPlane PlaneEntity::GetPlane() const
 {
-    PixelPlane plane;
-    PlaneTypeRecord *pRecord = GetRecord();
-    if (pRecord == nullptr)
-        return plane;
-    plane.pPixels = GetPixels();
-    plane.nWidth = pRecord->canvas.m_wWidth;
-    plane.nHeight = pRecord->canvas.m_wHeight;
-    plane.dwColorKey = pRecord->dwColorKey;
-    return plane;
+    return GetCanvasPlane(GetRecord());
 }
 
 void PlaneEntity::FillCanvas(uint32_t dwPixel)
@@ -171,31 +176,28 @@ uint32_t PlaneEntity::GetMatteColor() const
 
 void PlaneEntity::ReplaceColor(uint32_t dwOld, uint32_t dwNew)
 {
-    PlaneTypeRecord *pRecord = GetRecord();
     PixelPlane plane = GetPlane();
-    if (pRecord == nullptr || plane.IsEmpty())
+    if (plane.IsEmpty())
         return;
-    uint32_t dwFrom = PixelFromColor(dwOld, pRecord->dwColorKey);
-    uint32_t dwTo = PixelFromColor(dwNew, pRecord->dwColorKey);
+    uint32_t dwFrom = PixelFromColor(dwOld, plane.dwColorKey);
+    uint32_t dwTo = PixelFromColor(dwNew, plane.dwColorKey);
     std::replace(plane.pPixels, plane.pPixels + size_t(plane.nWidth) * plane.nHeight, dwFrom, dwTo);
 }
 
 void PlaneEntity::SetPixel(int32_t x, int32_t y, uint32_t dwColor)
 {
-    PlaneTypeRecord *pRecord = GetRecord();
     PixelPlane plane = GetPlane();
-    if (pRecord == nullptr || plane.IsEmpty() || x < 0 || y < 0 || x >= plane.nWidth || y >= plane.nHeight)
+    if (plane.IsEmpty() || x < 0 || y < 0 || x >= plane.nWidth || y >= plane.nHeight)
         return;
-    plane.GetRow(y)[x] = PixelFromColor(dwColor, pRecord->dwColorKey);
+    plane.GetRow(y)[x] = PixelFromColor(dwColor, plane.dwColorKey);
 }
 
 void PlaneEntity::DrawBorder(uint32_t dwColor)
 {
-    PlaneTypeRecord *pRecord = GetRecord();
     PixelPlane plane = GetPlane();
-    if (pRecord == nullptr || plane.IsEmpty())
+    if (plane.IsEmpty())
         return;
-    uint32_t dwPixel = PixelFromColor(dwColor, pRecord->dwColorKey);
+    uint32_t dwPixel = PixelFromColor(dwColor, plane.dwColorKey);
     std::fill_n(plane.GetRow(0), plane.nWidth, dwPixel);
     std::fill_n(plane.GetRow(plane.nHeight - 1), plane.nWidth, dwPixel);
     for (int32_t y = 0; y < plane.nHeight; ++y) {
@@ -207,9 +209,9 @@ void PlaneEntity::DrawBorder(uint32_t dwColor)
 void PlaneEntity::ApplyKey()
 {
     PlaneTypeRecord *pRecord = GetRecord();
-    PixelPlane plane = GetPlane();
     if (pRecord == nullptr)
         return;
+    PixelPlane plane = GetCanvasPlane(pRecord);
     uint32_t dwKeyPixel = PixelFromColor(pRecord->dwColorKey, pRecord->dwColorKey);
     if (!plane.IsEmpty()) {
         for (uint32_t *p = plane.pPixels, *pEnd = p + size_t(plane.nWidth) * plane.nHeight; p != pEnd; ++p) {
@@ -223,8 +225,8 @@ void PlaneEntity::ApplyKey()
 bool PlaneEntity::ResizeCanvas(int32_t nWidth, int32_t nHeight)
 {
     PlaneTypeRecord *pRecord = GetRecord();
-    PixelPlane plane = GetPlane();
-    if (pRecord == nullptr || plane.IsEmpty() || !IsCanvasSizeAllowed(nWidth, nHeight))
+    PixelPlane plane = GetCanvasPlane(pRecord);
+    if (plane.IsEmpty() || !IsCanvasSizeAllowed(nWidth, nHeight))
         return false;
     if (nWidth == plane.nWidth && nHeight == plane.nHeight)
         return true;
