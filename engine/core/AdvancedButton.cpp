@@ -174,10 +174,9 @@ void ADVANCEDBUTTON::SetBorderColor(uint32_t dwColor, uint32_t bRedraw)
     RedrawIf(bRedraw);
 }
 
-double ADVANCEDBUTTON::OpacityOfState()
+double ADVANCEDBUTTON::OpacityOfState(const GameEntity &plane)
 {
-    GameEntity *pPlane = GetPlane();
-    if (pPlane->IsShown() == 0) {
+    if (plane.IsShown() == 0) {
         // A button shown again starts idle.
         m_dwState = (m_dwState & ~kButtonHovered) | kButtonIdle;
         GameControl *pControl = GetControl();
@@ -189,7 +188,7 @@ double ADVANCEDBUTTON::OpacityOfState()
         return kButtonOpacityHot;
     if ((m_dwState & kButtonIdle) != 0)
         return kButtonOpacityIdle;
-    return pPlane->GetAlpha();
+    return plane.GetAlpha();
 }
 
 void ADVANCEDBUTTON::Redraw()
@@ -207,7 +206,7 @@ void ADVANCEDBUTTON::Redraw()
                         m_dFaceOpacity, kColorKeyMagenta);
     if (m_dwBorderColor != kColorKeyMagenta)
         plane.DrawBorder(m_dwBorderColor);
-    pPlane->SetAlpha(OpacityOfState());
+    pPlane->SetAlpha(OpacityOfState(*pPlane));
     plane.DrawText(m_nCaptionX, m_nCaptionY, m_strCaption);
 }
 

@@ -118,7 +118,7 @@ private:
     void CopyOut(uintptr_t param) const;
     void CopyIn(uintptr_t param);
     void RedrawIf(uint32_t bRedraw);
-    double OpacityOfState();
+    double OpacityOfState(const GameEntity &plane);
 
     uint32_t m_dwPlane = 0;
     int32_t m_nLookMode = kLookNone;
