@@ -8,6 +8,7 @@
 #include "engine/core/PlaneEntity.h"
 #include "engine/core/ParticleEntity.h"
 #include "engine/core/PointListEntity.h"
+#include "engine/render/BlitPixelRules.h"
 #include "engine/render/Blitter.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/resource/ResourceManager.h"
@@ -110,23 +111,15 @@ void SceneRenderer::DrawAnimationEntry(const RenderEntry &entry, const EntityTyp
 
 namespace {
 
-uint8_t BlendChannel(uint32_t nPoint, uint32_t nDest, uint32_t k)
-{
-    return static_cast<uint8_t>((nPoint * k + nDest * (255 - k)) >> 8);
-}
-
 void PlotPoint(uint32_t &dwPixel, const PointRecord &point, uint32_t nEntryAlpha)
 {
-    const uint32_t b = dwPixel & 0xFF, g = (dwPixel >> 8) & 0xFF, r = (dwPixel >> 16) & 0xFF;
-    uint32_t k = point.alpha;
+    const uint32_t dwColor = (uint32_t {point.red} << 16) | (uint32_t {point.green} << 8) | point.blue;
     if (nEntryAlpha == 255 && point.alpha > 254) {
-        dwPixel = 0xFF000000u | (uint32_t {point.red} << 16) | (uint32_t {point.green} << 8) | point.blue;
+        dwPixel = 0xFF000000u | dwColor;
         return;
     }
-    if (nEntryAlpha < 255)
-        k = (nEntryAlpha * point.alpha) >> 8;
-    dwPixel = 0xFF000000u | (uint32_t {BlendChannel(point.red, r, k)} << 16) |
-              (uint32_t {BlendChannel(point.green, g, k)} << 8) | BlendChannel(point.blue, b, k);
+    const uint32_t k = nEntryAlpha < 255 ? (nEntryAlpha * point.alpha) >> 8 : point.alpha;
+    dwPixel = 0xFF000000u | blit::MixColor(dwColor, dwPixel, k);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 // A resource that cannot be loaded is fatal: the user is told to download the
 // game again and the process ends with exit code 0. Used on the UI thread;
 // only the lookup by key takes a lock.
-#include "engine/render/TextRenderer.h"
 #include "engine/resource/EngineFiles.h"
 #include "engine/resource/PaletteRecord.h"
 #include "engine/resource/ResourceRecord.h"

@@ -1,3 +1,4 @@
+#include "engine/render/TextRenderer.h"
 #include "engine/resource/EngineText.h"
 #include "engine/resource/PpsDecoder.h"
 #include "engine/resource/ResourceManager.h"
