@@ -15,9 +15,6 @@ namespace engine {
 
 namespace {
 
-// The type record's seventh word for emitters, point and release lists.
-constexpr uint32_t kListKindSeventhWord = 2;
-
 uint32_t g_dwParticleSeed = 1;
 
 // Clips [nSource, nSource + nLength) to [0, nLimit): the length left, 0 when
