@@ -230,7 +230,6 @@ private:
     // Posts the message (with bPost), resumes the successor or releases the
     // group, frees the owned block and deletes the entity with flags bit 0.
     void CompleteApply(const ApplyRecord &record, bool bPost);
-    void PassOnApply(const ApplyRecord &record, bool bPost);
     void RunCommandRecord(const ApplyRecord &record);
     void EnterGroup(uint32_t dwGroup);
     void BeginGroup();

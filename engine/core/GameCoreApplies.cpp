@@ -237,18 +237,16 @@ void GameCore::ActivateRequest(ApplyRecord record)
 
 void GameCore::CompleteApply(const ApplyRecord &record, bool bPost)
 {
-    PassOnApply(record, bPost);
+    FinishApply(record, bPost);
     // Deleted as any deletion does, so the entity's other requests are
     // cancelled and its focus released, not left to run on it.
     if ((record.dwFlags & kApplyDeleteEntity) != 0 && record.dwEntityId != 0)
         DeleteEntity(record.dwEntityId);
 }
 
-void GameCore::FinishApply(const ApplyRecord &record, bool bPost) { PassOnApply(record, bPost); }
-
 // Everything a completion does short of deleting the entity: the message,
 // the successor or the group, the owned block.
-void GameCore::PassOnApply(const ApplyRecord &record, bool bPost)
+void GameCore::FinishApply(const ApplyRecord &record, bool bPost)
 {
     const ApplyParams &p = record.params;
     bool bBlockPassedOn = false;
