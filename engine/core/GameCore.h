@@ -237,7 +237,6 @@ private:
     void FireGroup(uint32_t dwGroup, uint32_t nDepth);
     void ResumeSequenceHead(uint32_t dwChainKey);
     void ReleaseGroupMember(uint32_t dwGroup);
-    void ClearAppliesInTick();
     template <class Match>
     uint32_t CancelMatching(Match match, uint32_t dwHighestPriority, uint32_t nMode, bool bFirstOnly);
 
