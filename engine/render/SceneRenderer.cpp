@@ -466,10 +466,6 @@ int32_t SceneRenderer::Paint(uint32_t dwEngineTime, const PixelPlane &target)
     return nResult;
 }
 
-}  // namespace engine
-
-namespace engine {
-
 void SceneRenderer::GetViewInfo(int32_t (&view)[kViewWords]) const
 {
     view[kViewHalfWidth] = m_view.nHalfWidth;
