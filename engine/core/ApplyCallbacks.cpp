@@ -4,6 +4,7 @@
 #include "engine/core/GameCore.h"
 #include "engine/core/GameEntity.h"
 #include "engine/core/ImageEntity.h"
+#include "engine/render/Rect.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -24,31 +25,24 @@ int32_t Nearest(double v)
     return static_cast<int32_t>(v >= 0.0 ? v + 0.5 : v - 0.5);
 }
 
-int32_t ClampToInt(int64_t n)
-{
-    if (n > INT32_MAX)
-        return INT32_MAX;
-    return n < INT32_MIN ? INT32_MIN : static_cast<int32_t>(n);
-}
-
 EnginePoint NextMovePosition(int32_t cx, int32_t cy, int32_t tx, int32_t ty, int32_t s)
 {
     int64_t dx = static_cast<int64_t>(tx) - cx;
     int64_t dy = static_cast<int64_t>(ty) - cy;
     if (cx == tx) {
         if (std::llabs(dy) > s)
-            return {cx, cy > ty ? ClampToInt(int64_t {cy} - s) : ClampToInt(int64_t {cy} + s)};
+            return {cx, cy > ty ? ClampTo32(int64_t {cy} - s) : ClampTo32(int64_t {cy} + s)};
         return {tx, ty};
     }
     if (cy == ty && std::llabs(dx) > s)
-        return {cx > tx ? ClampToInt(int64_t {cx} - s) : ClampToInt(int64_t {cx} + s), cy};
+        return {cx > tx ? ClampTo32(int64_t {cx} - s) : ClampTo32(int64_t {cx} + s), cy};
     // In doubles: the squares of far-apart 32-bit positions overflow 64 bits.
     double fx = static_cast<double>(dx), fy = static_cast<double>(dy);
     auto d = static_cast<int64_t>(std::sqrt(fx * fx + fy * fy));
     if (s >= d)
         return {tx, ty};
     double dd = static_cast<double>(d);
-    return {ClampToInt(cx + int64_t {Nearest(s * fx / dd)}), ClampToInt(cy + int64_t {Nearest(s * fy / dd)})};
+    return {ClampTo32(cx + int64_t {Nearest(s * fx / dd)}), ClampTo32(cy + int64_t {Nearest(s * fy / dd)})};
 }
 
 // Acceleration, then growth, then the cap: a speed beyond the cap's size
@@ -64,15 +58,15 @@ int32_t UpdateSpeed(const ApplyParams &p, int32_t nSpeed)
     int64_t nCap = p.Word(kWordSpeedCap);
     if (nCap != 0 && std::llabs(v) > std::llabs(nCap))
         v = v < 0 ? -nCap : nCap;
-    return ClampToInt(v);
+    return ClampTo32(v);
 }
 
 int32_t StepToward(int32_t nNow, int32_t nStep, int32_t nTarget)
 {
     int64_t n = int64_t {nNow} + nStep;
     if (nStep < 1)
-        return n < nTarget ? nTarget : ClampToInt(n);
-    return n > nTarget ? nTarget : ClampToInt(n);
+        return n < nTarget ? nTarget : ClampTo32(n);
+    return n > nTarget ? nTarget : ClampTo32(n);
 }
 
 }  // namespace

@@ -10,6 +10,22 @@
 
 namespace engine {
 
+namespace {
+
+// Created as every facade factory creates: angle 0, depth 1, hidden,
+// opacity 1.0.
+GameEntity *CreateHidden(GameCore &core, uint32_t dwType, std::string_view name, int32_t x, int32_t y,
+                         int32_t nWidth, int32_t nHeight)
+{
+    return core.CreateEntity(dwType, name, x, y, nWidth, nHeight, 0.0, 1, 0, 1.0);
+}
+
+// The flags the facade's animations start with: 4 carried, 16 the player
+// owns its sequence.
+constexpr uint32_t kFacadeAnimationFlags = 20;
+
+}  // namespace
+
 GameEntity *CreateImageEntity(GameCore &core, int32_t nLayer, int32_t x, int32_t y, uint32_t dwResourceId,
                               int32_t nSourceX, int32_t nSourceY, int32_t nWidth, int32_t nHeight,
                               std::string_view name, uint32_t dwBackColor)
@@ -22,7 +38,7 @@ GameEntity *CreateImageEntity(GameCore &core, int32_t nLayer, int32_t x, int32_t
                 nHeight = pImage->m_wHeight;
         }
     }
-    GameEntity *pEntity = core.CreateEntity(kEntityImage, name, x, y, nWidth, nHeight, 0.0, 1, 0, 1.0);
+    GameEntity *pEntity = CreateHidden(core, kEntityImage, name, x, y, nWidth, nHeight);
     if (pEntity == nullptr)
         return nullptr;
     pEntity->SetImage(dwResourceId, nSourceX, nSourceY, nWidth, nHeight, dwBackColor);
@@ -41,7 +57,7 @@ GameEntity *CreateImageEntityEx(GameCore &core, int32_t nLayer, int32_t x, int32
 GameEntity *CreatePlaneEntity(GameCore &core, int32_t nLayer, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight,
                               uint32_t dwColorKey, std::string_view name)
 {
-    GameEntity *pEntity = core.CreateEntity(kEntityPlane, name, x, y, nWidth, nHeight, 0.0, 1, 0, 1.0);
+    GameEntity *pEntity = CreateHidden(core, kEntityPlane, name, x, y, nWidth, nHeight);
     if (pEntity == nullptr)
         return nullptr;
     PlaneEntity plane(*pEntity);
@@ -50,22 +66,6 @@ GameEntity *CreatePlaneEntity(GameCore &core, int32_t nLayer, int32_t x, int32_t
     plane.SetTextRenderer(&core.GetResources().GetTextRenderer(), 0);
     return pEntity;
 }
-
-namespace {
-
-// Created as every facade factory creates: angle 0, depth 1, hidden,
-// opacity 1.0.
-GameEntity *CreateHidden(GameCore &core, uint32_t dwType, std::string_view name, int32_t x, int32_t y,
-                         int32_t nWidth, int32_t nHeight)
-{
-    return core.CreateEntity(dwType, name, x, y, nWidth, nHeight, 0.0, 1, 0, 1.0);
-}
-
-// The flags the facade's animations start with: 4 carried, 16 the player
-// owns its sequence.
-constexpr uint32_t kFacadeAnimationFlags = 20;
-
-}  // namespace
 
 GameEntity *CreateAnimationEntity(GameCore &core, int32_t nLayer, int32_t x, int32_t y, const EntitySize *pSize,
                                   std::string_view name)

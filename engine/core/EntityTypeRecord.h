@@ -21,6 +21,9 @@ enum EntityType : uint32_t {
 
 // The image kind's "no back colour".
 constexpr uint32_t kNoBackColor = 0xFF00FF;
+// What the emitter, point-list and release-list kinds keep in the back
+// colour word, which they have no other use for.
+constexpr uint32_t kListKindSeventhWord = 2;
 
 struct EntityTypeRecord {
     virtual ~EntityTypeRecord() = default;

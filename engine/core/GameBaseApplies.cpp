@@ -26,9 +26,11 @@ int32_t TruncateToWord(double v)
     return static_cast<int32_t>(v);
 }
 
-uint32_t StepOrInterval(const GameCore &core, int64_t nStep)
+// A step of 0 or less runs the request at the frame interval.
+ApplyParams ParamsFor(const GameCore &core, int64_t nStep, const EngineMessage &message)
 {
-    return nStep > 0 ? static_cast<uint32_t>(nStep) : core.GetFrameInterval();
+    uint32_t dwStep = nStep > 0 ? static_cast<uint32_t>(nStep) : core.GetFrameInterval();
+    return InitApplyParams(dwStep, message.dwCommand, message.param, message.dwTarget);
 }
 
 bool IsUsable(const GameEntity *pEntity)
@@ -61,8 +63,7 @@ uint32_t GameBase::MoveEntityTo(GameEntity *pEntity, uint32_t dwChainKey, int32_
         return 0;
     if (dwChainKey == 0)
         m_core.CancelEntityApplies(pEntity->GetId(), kMovePreemptPriority, kCancelFreeMessage);
-    ApplyParams p = InitApplyParams(StepOrInterval(m_core, nStep), message.dwCommand, message.param,
-                                    message.dwTarget);
+    ApplyParams p = ParamsFor(m_core, nStep, message);
     p.nTargetX = x;
     p.nTargetY = y;
     p.Word(kWordSpeed) = TruncateToWord(dSpeed * 100.0);
@@ -77,8 +78,7 @@ uint32_t GameBase::MoveEntityBy(GameEntity *pEntity, uint32_t dwChainKey, int32_
 {
     if (!IsUsable(pEntity))
         return 0;
-    ApplyParams p = InitApplyParams(StepOrInterval(m_core, nStep), message.dwCommand, message.param,
-                                    message.dwTarget);
+    ApplyParams p = ParamsFor(m_core, nStep, message);
     p.nTargetX = x;
     p.nTargetY = y;
     p.Word(kWordSpeed) = TruncateToWord(dSpeed * 100.0);
@@ -87,7 +87,7 @@ uint32_t GameBase::MoveEntityBy(GameEntity *pEntity, uint32_t dwChainKey, int32_
 
 uint32_t GameBase::AddWait(uint32_t dwMs, const EngineMessage &message, uint32_t dwChainKey)
 {
-    ApplyParams p = InitApplyParams(StepOrInterval(m_core, 0), message.dwCommand, message.param, message.dwTarget);
+    ApplyParams p = ParamsFor(m_core, 0, message);
     p.dwDuration = dwMs;
     p.Word(kWordCounter) = 0;
     return AddBuiltRequest(m_core, nullptr, p, WaitCallback, dwChainKey, 0);
@@ -95,8 +95,7 @@ uint32_t GameBase::AddWait(uint32_t dwMs, const EngineMessage &message, uint32_t
 
 uint32_t GameBase::PostMessageAfter(int32_t nStep, const EngineMessage &message, uint32_t dwChainKey)
 {
-    ApplyParams p = InitApplyParams(StepOrInterval(m_core, nStep), message.dwCommand, message.param,
-                                    message.dwTarget);
+    ApplyParams p = ParamsFor(m_core, nStep, message);
     return AddBuiltRequest(m_core, nullptr, p, ImmediateDoneCallback, dwChainKey, 0);
 }
 
@@ -105,7 +104,7 @@ uint32_t GameBase::RemoveEntityAfter(GameEntity *pEntity, uint32_t dwChainKey, u
 {
     if (!IsUsable(pEntity))
         return 0;
-    ApplyParams p = InitApplyParams(StepOrInterval(m_core, 0), dwMessageCommand, messageParam, dwMessageTarget);
+    ApplyParams p = ParamsFor(m_core, 0, EngineMessage {dwMessageCommand, messageParam, dwMessageTarget});
     return AddBuiltRequest(m_core, pEntity, p, ImmediateDoneCallback, dwChainKey, kApplyDeleteEntity);
 }
 
@@ -114,7 +113,7 @@ uint32_t GameBase::ShowEntityAfter(GameEntity *pEntity, uint32_t bShow, uint32_t
 {
     if (!IsUsable(pEntity))
         return 0;
-    ApplyParams p = InitApplyParams(StepOrInterval(m_core, nStep), dwMessageCommand, messageParam, 0);
+    ApplyParams p = ParamsFor(m_core, nStep, EngineMessage {dwMessageCommand, messageParam, 0});
     p.Word(kWordShow) = static_cast<int32_t>(bShow);
     return AddBuiltRequest(m_core, pEntity, p, ShowHideCallback, dwChainKey, DeleteFlag(bDelete));
 }
@@ -125,8 +124,7 @@ uint32_t GameBase::FadeEntityTo(GameEntity *pEntity, double dStep, double dTarge
 {
     if (!IsUsable(pEntity))
         return 0;
-    ApplyParams p = InitApplyParams(StepOrInterval(m_core, nStepTime), dwMessageCommand, messageParam,
-                                    dwMessageTarget);
+    ApplyParams p = ParamsFor(m_core, nStepTime, EngineMessage {dwMessageCommand, messageParam, dwMessageTarget});
     p.Word(kWordFadeStep) = TruncateToWord(dStep * 100.0);
     p.Word(kWordFadeTarget) = TruncateToWord(dTarget * 100.0);
     return AddBuiltRequest(m_core, pEntity, p, FadeStepCallback, dwChainKey, DeleteFlag(bDelete));
@@ -139,8 +137,7 @@ uint32_t GameBase::ResizeEntityTo(GameEntity *pEntity, int32_t nStartWidth, int3
 {
     if (!IsUsable(pEntity))
         return 0;
-    ApplyParams p = InitApplyParams(StepOrInterval(m_core, nStepTime), message.dwCommand, message.param,
-                                    message.dwTarget);
+    ApplyParams p = ParamsFor(m_core, nStepTime, message);
     p.Word(kWordTargetWidth) = nTargetWidth;
     p.Word(kWordTargetHeight) = nTargetHeight;
     p.Word(kWordWidthStep) = nWidthStep;
@@ -161,8 +158,7 @@ uint32_t GameBase::PlayFrames(GameEntity *pEntity, uint32_t dwMode, int32_t nCou
         return 0;
     ImageEntity image(*pEntity);
     uint32_t dwDelay = image.SetFrame(dwStartFrame);
-    ApplyParams p = InitApplyParams(StepOrInterval(m_core, dwDelay), message.dwCommand, message.param,
-                                    message.dwTarget);
+    ApplyParams p = ParamsFor(m_core, dwDelay, message);
     p.Word(kWordMode) = static_cast<int32_t>(dwMode);
     p.Word(kWordCount) = nCount;
     if (dwMode == 0 && nCount != -1) {
@@ -180,7 +176,7 @@ uint32_t GameBase::StartParticles(GameEntity *pEntity, uint32_t dwChainKey, uint
     if (!IsUsable(pEntity) || ParticleEntity(*pEntity).GetEmitter() == nullptr)
         return 0;
     ParticleEntity(*pEntity).SetEmitting(1);
-    ApplyParams p = InitApplyParams(StepOrInterval(m_core, 0), dwMessageCommand, messageParam, 0);
+    ApplyParams p = ParamsFor(m_core, 0, EngineMessage {dwMessageCommand, messageParam, 0});
     return AddBuiltRequest(m_core, pEntity, p, ParticleCallback, dwChainKey, DeleteFlag(bDelete));
 }
 

@@ -230,7 +230,6 @@ private:
     // Posts the message (with bPost), resumes the successor or releases the
     // group, frees the owned block and deletes the entity with flags bit 0.
     void CompleteApply(const ApplyRecord &record, bool bPost);
-    void PassOnApply(const ApplyRecord &record, bool bPost);
     void RunCommandRecord(const ApplyRecord &record);
     void EnterGroup(uint32_t dwGroup);
     void BeginGroup();
@@ -238,7 +237,6 @@ private:
     void FireGroup(uint32_t dwGroup, uint32_t nDepth);
     void ResumeSequenceHead(uint32_t dwChainKey);
     void ReleaseGroupMember(uint32_t dwGroup);
-    void ClearAppliesInTick();
     template <class Match>
     uint32_t CancelMatching(Match match, uint32_t dwHighestPriority, uint32_t nMode, bool bFirstOnly);
 

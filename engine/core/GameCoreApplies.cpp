@@ -5,6 +5,8 @@
 #include "engine/core/GameCore.h"
 #include "engine/resource/ResourceManager.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -237,18 +239,16 @@ void GameCore::ActivateRequest(ApplyRecord record)
 
 void GameCore::CompleteApply(const ApplyRecord &record, bool bPost)
 {
-    PassOnApply(record, bPost);
+    FinishApply(record, bPost);
     // Deleted as any deletion does, so the entity's other requests are
     // cancelled and its focus released, not left to run on it.
     if ((record.dwFlags & kApplyDeleteEntity) != 0 && record.dwEntityId != 0)
         DeleteEntity(record.dwEntityId);
 }
 
-void GameCore::FinishApply(const ApplyRecord &record, bool bPost) { PassOnApply(record, bPost); }
-
 // Everything a completion does short of deleting the entity: the message,
 // the successor or the group, the owned block.
-void GameCore::PassOnApply(const ApplyRecord &record, bool bPost)
+void GameCore::FinishApply(const ApplyRecord &record, bool bPost)
 {
     const ApplyParams &p = record.params;
     bool bBlockPassedOn = false;
@@ -482,34 +482,21 @@ void GameCore::DrainBatches()
     }
 }
 
-void GameCore::ClearAppliesInTick()
-{
-    // The walk holds an iterator into the active list: the records stay
-    // as empty shells (no message, successor, group, block or deletion)
-    // that the walk drops.
-    for (ApplyRecord &record : m_active) {
-        FinishWithoutMessage(record);
-        record = ApplyRecord {};
-    }
-    for (ApplyRecord &record : m_pending)
-        FinishWithoutMessage(record);
-    m_pending.clear();
-}
-
 void GameCore::ClearApplies()
 {
     DrainBatches();
-    if (m_nTickDepth != 0) {
-        ClearAppliesInTick();
-        m_groups.clear();
-        m_dwCurrentGroup = 0;
-        m_dwGroupStackTop = 0;
-        return;
-    }
-    m_active.splice(m_active.end(), m_pending);
     for (ApplyRecord &record : m_active)
         FinishWithoutMessage(record);
-    m_active.clear();
+    for (ApplyRecord &record : m_pending)
+        FinishWithoutMessage(record);
+    m_pending.clear();
+    // Inside a tick the walk holds an iterator into the active list: the
+    // records stay as empty shells (no message, successor, group, block or
+    // deletion) that the walk drops.
+    if (m_nTickDepth != 0)
+        std::fill(m_active.begin(), m_active.end(), ApplyRecord {});
+    else
+        m_active.clear();
     m_groups.clear();
     m_dwCurrentGroup = 0;
     m_dwGroupStackTop = 0;

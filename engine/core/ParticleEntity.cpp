@@ -15,9 +15,6 @@ namespace engine {
 
 namespace {
 
-// The type record's seventh word for emitters, point and release lists.
-constexpr uint32_t kListKindSeventhWord = 2;
-
 uint32_t g_dwParticleSeed = 1;
 
 // Clips [nSource, nSource + nLength) to [0, nLimit): the length left, 0 when
@@ -106,9 +103,14 @@ void ParticleTypeRecord::FreeParticles()
 
 // ---- the entity ----
 
+ParticleTypeRecord *ParticleEntity::GetRecord() const
+{
+    return dynamic_cast<ParticleTypeRecord *>(m_entity.GetTypeRecord());
+}
+
 EmitterRecord *ParticleEntity::GetEmitter() const
 {
-    auto *pRecord = dynamic_cast<ParticleTypeRecord *>(m_entity.GetTypeRecord());
+    ParticleTypeRecord *pRecord = GetRecord();
     return pRecord != nullptr ? &pRecord->emitter : nullptr;
 }
 
@@ -116,7 +118,7 @@ void ParticleEntity::Create(uint32_t dwResourceId, int32_t nSourceX, int32_t nSo
                             int32_t nHeight)
 {
     ResourceManager &resources = m_entity.GetCore().GetResources();
-    auto *pRecord = dynamic_cast<ParticleTypeRecord *>(m_entity.GetTypeRecord());
+    ParticleTypeRecord *pRecord = GetRecord();
     if (pRecord != nullptr) {
         // Rebuilt in place: an attached entry points at this record.
         pRecord->FreeParticles();
@@ -146,7 +148,7 @@ void ParticleEntity::Create(uint32_t dwResourceId, int32_t nSourceX, int32_t nSo
 
 void ParticleEntity::SetFunctions(ParticleFactory pfnFactory, ParticleUpdate pfnUpdate)
 {
-    auto *pRecord = dynamic_cast<ParticleTypeRecord *>(m_entity.GetTypeRecord());
+    ParticleTypeRecord *pRecord = GetRecord();
     if (pRecord == nullptr)
         return;
     EmitterRecord &emitter = pRecord->emitter;
@@ -161,7 +163,7 @@ void ParticleEntity::SetFunctions(ParticleFactory pfnFactory, ParticleUpdate pfn
 
 void ParticleEntity::SetEmission(uint32_t nCount, int32_t nInterval, void *pCustom)
 {
-    auto *pRecord = dynamic_cast<ParticleTypeRecord *>(m_entity.GetTypeRecord());
+    ParticleTypeRecord *pRecord = GetRecord();
     if (pRecord == nullptr)
         return;
     pRecord->emitter.nLeft = nCount;

@@ -108,6 +108,7 @@ public:
     EmitterRecord *GetEmitter() const;
 
 private:
+    ParticleTypeRecord *GetRecord() const;
     void EmitDue(EmitterRecord &emitter, uint32_t dwNow);
     Rect UpdateParticles(EmitterRecord &emitter);
     void RedrawArea(EmitterRecord &emitter, const Rect &area);

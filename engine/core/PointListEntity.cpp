@@ -12,7 +12,6 @@ namespace {
 // Points come in blocks of this many. The element is a PointRecord as this
 // build lays it out (16 bytes on a 32-bit build, more with 64-bit links).
 constexpr size_t kPointsPerBlock = 32;
-constexpr uint32_t kListKindSeventhWord = 2;
 
 }  // namespace
 

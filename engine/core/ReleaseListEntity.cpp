@@ -6,12 +6,6 @@
 
 namespace engine {
 
-namespace {
-
-constexpr uint32_t kListKindSeventhWord = 2;
-
-}  // namespace
-
 ReleaseListTypeRecord::ReleaseListTypeRecord()
 {
     dwType = kEntityReleaseList;

@@ -43,15 +43,17 @@ inline bool PtInRect(const Rect &r, int32_t x, int32_t y)
     return x >= r.nLeft && x < r.nRight && y >= r.nTop && y < r.nBottom;
 }
 
-// A rectangle from 64-bit sides, each held to the 32-bit range, so that sums
-// of far-away positions and sizes cannot wrap.
+// Positions and sizes are summed in 64 bits and held to the 32-bit range, so
+// far-away sums cannot wrap.
+inline int32_t ClampTo32(int64_t n)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 inline Rect ClampedRect(int64_t nLeft, int64_t nTop, int64_t nRight, int64_t nBottom)
 {
-    auto clamp = [](int64_t n) {
-        return static_cast<int32_t>(
-            std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-    };
-    return Rect{clamp(nLeft), clamp(nTop), clamp(nRight), clamp(nBottom)};
+    return Rect{ClampTo32(nLeft), ClampTo32(nTop), ClampTo32(nRight), ClampTo32(nBottom)};
 }
 
 }  // namespace engine

@@ -14,12 +14,6 @@ namespace {
 
 int32_t HalfOf(int32_t nSize) { return static_cast<int32_t>((int64_t{nSize} + 1) / 2); }
 
-int32_t ClampTo32(int64_t n)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 // The rectangle the draw list and the clip tests use: one pixel wider and
 // taller than the entity's own size.
 Rect EntityRectOf(const EntityGeometry &g)

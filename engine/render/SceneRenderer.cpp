@@ -16,8 +16,6 @@ namespace {
 
 bool IsLayerIndex(int32_t nLayer) { return nLayer >= 0 && nLayer < kLayerCount; }
 
-int32_t ClampTo32(int64_t n) { return static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX)); }
-
 void ZeroRect(const PixelPlane &plane, const Rect &box)
 {
     const Rect r = IntersectRect(box, Rect{0, 0, plane.nWidth, plane.nHeight});

@@ -170,8 +170,7 @@ void SceneRenderer::DrawParticlesEntry(const RenderEntry &, const EntityTypeReco
     for (const ParticleRecord *p = emitter.pFirst; p != nullptr; p = p->pNext) {
         const int64_t x = int64_t {p->nBaseX} + p->nDisplacementX - (emitter.nImageWidth + 1) / 2;
         const int64_t y = int64_t {p->nBaseY} + p->nDisplacementY - (emitter.nImageHeight + 1) / 2;
-        const Rect at = ClampedRect(x, y, x, y);
-        const EnginePoint corner = WorldToScreen(emitter.nLayer, at.nLeft, at.nTop);
+        const EnginePoint corner = WorldToScreen(emitter.nLayer, ClampTo32(x), ClampTo32(y));
         // The angle turns the image only from a whole degree on.
         const bool bTurned = std::fabs(p->dAngle) >= 1.0;
         if (bAlpha && bTurned)
