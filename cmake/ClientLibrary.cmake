@@ -1,0 +1,44 @@
+# The client library: the connection and notification layers (net/, outside
+# net/channel), the widgets (controls/), the application shell (shell/) and
+# the game object chain (mahjong/, outside mahjong/rules). They call each
+# other through virtual operations and form one link unit. Each folder's
+# test doubles go to client_testing, which only tests link.
+set(client_dirs net controls shell mahjong)
+set(client_sources)
+set(client_testing_sources)
+foreach(dir ${client_dirs})
+  file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  list(APPEND client_sources ${dir_sources})
+  file(GLOB dir_testing CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/testing/*.cpp)
+  list(APPEND client_testing_sources ${dir_testing})
+endforeach()
+if(NOT client_sources)
+  return()
+endif()
+# main() belongs to the executable, not the library.
+list(FILTER client_sources EXCLUDE REGEX "/shell/main\\.cpp$")
+
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network)
+add_library(client STATIC ${client_sources})
+set_target_properties(client PROPERTIES AUTOMOC ON)
+target_link_libraries(client PUBLIC engine_qt mjrules channel platform_qt Qt6::Widgets Qt6::Network)
+
+if(client_testing_sources)
+  add_library(client_testing STATIC ${client_testing_sources})
+  set_target_properties(client_testing PROPERTIES AUTOMOC ON)
+  target_link_libraries(client_testing PUBLIC client)
+  set(client_test_libs client client_testing server_standin)
+else()
+  set(client_test_libs client server_standin)
+endif()
+
+# One test program per folder, each with a QApplication on the offscreen platform.
+foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
+             "shell/tests;shell_tests" "mahjong/tests/game;game_tests")
+  list(GET pair 0 test_dir)
+  list(GET pair 1 test_name)
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${test_dir}/*.cpp)
+  if(test_sources)
+    mj_add_tests(NAME ${test_name} DIR ${CMAKE_SOURCE_DIR}/${test_dir} LIBS ${client_test_libs} QT)
+  endif()
+endforeach()
