@@ -13,7 +13,9 @@ TEST(ZelSocketTransform, KeyInstalledBeforeTheConnectIsUsedAndCannotChangeWhileO
 {
     CServerStandin server;
     ASSERT_TRUE(server.Start());
-    server.SetReply(kVersionCheck, CStandinReply{.dwStatus = 10, .data = {1, 2, 3, 4}});
+    CStandinReply answer;
+    answer.data = {1, 2, 3, 4};
+    server.SetReply(kVersionCheck, answer);
     // Built without a key, as the game connection is.
     ZelSocket socket{ZelChannelParams{}};
     ASSERT_TRUE(socket.SetTransform(ZelGameChannelParams()));
