@@ -11,6 +11,7 @@
 #include "net/CMainConnection.h"
 #include "net/testing/FakeConnectionApp.h"
 #include "net/testing/ServerMessageSpy.h"
+#include "net/tests/socket/RecordingSink.h"
 #include "platform/GbkText.h"
 #include "tools/server-standin/CServerStandin.h"
 
@@ -24,11 +25,13 @@ struct ConnectionTable {
     CServerStandin server;
     FakeConnectionApp app;
     ServerMessageSpy game;
+    RecordingSink sink;
     ShortConnection connection{app};
 
     ConnectionTable()
     {
         app.m_pGame = &game;
+        connection.SetNotifyThread(&sink);
         EXPECT_TRUE(server.Start());
         EXPECT_TRUE(connection.EnableEncryption());
         int nProxyFailed = 0;
