@@ -8,6 +8,7 @@
 #include "net/CGameConnectionTexts.h"
 #include "net/CRequestBody.h"
 #include "net/CWaitCursor.h"
+#include "net/GameReplyReader.h"
 #include "net/channel/ZelByteReader.h"
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
@@ -38,7 +39,6 @@ constexpr size_t kLeaveBodyBytes = 96;
 constexpr size_t kChatBodyBytes = 128;
 constexpr size_t kChatTextOffset = 48;
 constexpr size_t kChatTextBytes = 62;
-constexpr size_t kVersionReplyBytes = 8;
 
 std::string ReplaceFirst(std::string text, std::string_view pattern, std::string_view value)
 {
@@ -211,13 +211,13 @@ bool CGameConnection::CheckVersion(std::string &strText, uint32_t *pdwServerMajo
     CWaitCursor cursor;
     uint32_t dwStatus = 0;
     std::vector<uint8_t> reply;
+    uint32_t dwHigh = 0;
+    uint32_t dwLow = 0;
     // Words 2-6 of the reply are not used; under two words it counts as none.
-    if (!Request(strText, kCodeCheckVersion, {}, dwStatus, reply, true) || reply.size() < kVersionReplyBytes) {
+    if (!Request(strText, kCodeCheckVersion, {}, dwStatus, reply, true) || !ReadVersionReply(reply, dwHigh, dwLow)) {
         strText = platform::Gbk(Text::kServerBusy);
         return false;
     }
-    const uint32_t dwHigh = ZelLoadU32(reply.data());
-    const uint32_t dwLow = ZelLoadU32(reply.data() + 4);
     const uint32_t dwClientHigh = m_app.GetVersionHigh();
     const uint32_t dwClientLow = m_app.GetVersionLow();
     if (dwHigh == dwClientHigh && dwLow == dwClientLow)
@@ -355,8 +355,10 @@ bool CGameConnection::RequestLeave(std::string &strMessage, uint32_t dwUserId, i
     }
     if (dwStatus == kStatusLeaveMustWait) {
         // The seconds still to wait; a reply without them reads 0.
-        const int32_t nSeconds = reply.size() >= 4 ? static_cast<int32_t>(ZelLoadU32(reply.data())) : 0;
-        strMessage = ReplaceFirst(platform::Gbk(Text::kLeaveMustWait), "%d", std::to_string(nSeconds));
+        uint32_t dwSeconds = 0;
+        ReadReplyWord0(reply, dwSeconds);
+        strMessage = ReplaceFirst(platform::Gbk(Text::kLeaveMustWait), "%d",
+                                  std::to_string(static_cast<int32_t>(dwSeconds)));
         return true;
     }
     return false;
@@ -372,8 +374,8 @@ bool CGameConnection::Send201130()
     if (!Request(strText, kCode201130, body.GetBytes(), dwStatus, reply, true))
         return false;
     // The room option word changes with any reply that holds it, whatever the status.
-    if (reply.size() >= 4)
-        m_app.SetRoomOptions(ZelLoadU32(reply.data()));
+    if (uint32_t dwOptions = 0; ReadReplyWord0(reply, dwOptions))
+        m_app.SetRoomOptions(dwOptions);
     return dwStatus == kStatusGameRunning;
 }
 

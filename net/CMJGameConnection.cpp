@@ -4,6 +4,7 @@
 
 #include "net/CGameConnectionTexts.h"
 #include "net/CRequestBody.h"
+#include "net/GameReplyReader.h"
 #include "net/channel/ZelByteReader.h"
 #include "platform/GbkText.h"
 
@@ -49,13 +50,6 @@ constexpr size_t kDrawBytes = 96;
 constexpr size_t kFlowerBytes = 44;
 constexpr size_t kDiscardHeadBytes = 104;
 constexpr size_t kDiscardCountOffset = 100;
-
-// A short reply leaves the rest of the result zero.
-void CopyResult(const std::vector<uint8_t> &reply, std::span<uint8_t> result)
-{
-    std::ranges::fill(result, uint8_t{0});
-    std::copy_n(reply.begin(), std::min(reply.size(), result.size()), result.begin());
-}
 
 }  // namespace
 
@@ -154,7 +148,7 @@ bool CMJGameConnection::SendAction(std::string &strText, std::span<const uint8_t
         *pdwStatus = dwStatus;
     if (!bSent || dwStatus != kStatusSuccess)
         return false;
-    CopyResult(reply, result);
+    CopyReplyResult(reply, result);
     return true;
 }
 
@@ -199,7 +193,7 @@ bool CMJGameConnection::SendGang(std::string &strText, std::span<const uint8_t> 
     std::vector<uint8_t> reply;
     if (!SendMove(strText, kCodeGang, body, kClaimBytes, true, 0, dwStatus, reply) || dwStatus != kStatusSuccess)
         return false;
-    CopyResult(reply, result);
+    CopyReplyResult(reply, result);
     return true;
 }
 
@@ -254,7 +248,7 @@ bool CMJGameConnection::SendDrawLike(std::string &strText, uint32_t dwCode, std:
     }
     if (dwStatus != kStatusSuccess)
         return false;
-    CopyResult(reply, result);
+    CopyReplyResult(reply, result);
     return true;
 }
 
