@@ -4,12 +4,16 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include <filesystem>
 #include <fstream>
 
 #include "net/CGameConnectionTexts.h"
 #include "net/tests/client/ConnectionTestTable.h"
 #include "net/tests/socket/FakeProxy.h"
+#include "platform/WaitPump.h"
 
 namespace {
 
@@ -114,6 +118,29 @@ TEST(GameConnection, RequestOutcomes)
     EXPECT_EQ(strText, GbkText(Text::kTimedOut));
     EXPECT_TRUE(reply.empty());
     EXPECT_TRUE(table.connection.IsConnected());
+}
+
+// The UI thread keeps its pump running while it waits, and shows the wait
+// cursor for as long as the request lasts.
+TEST(GameConnection, WaitedRequestPumpsUnderTheWaitCursor)
+{
+    ConnectionTable table;
+    table.Silence(201130);
+    int nPumps = 0;
+    bool bWaitCursor = true;
+    platform::SetWaitPump([&] {
+        ++nPumps;
+        const QCursor *pCursor = QGuiApplication::overrideCursor();
+        bWaitCursor = bWaitCursor && pCursor != nullptr && pCursor->shape() == Qt::WaitCursor;
+    });
+    std::string strText;
+    uint32_t dwStatus = 0;
+    std::vector<uint8_t> reply;
+    EXPECT_FALSE(table.connection.Request(strText, 201130, {}, dwStatus, reply, true));
+    platform::SetWaitPump({});
+    EXPECT_GT(nPumps, 0);
+    EXPECT_TRUE(bWaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(GameConnection, VersionCheck)
