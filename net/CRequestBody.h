@@ -20,8 +20,9 @@ public:
 
     void PutU32(size_t nOffset, uint32_t dwValue);
     void PutI32(size_t nOffset, int32_t nValue) { PutU32(nOffset, static_cast<uint32_t>(nValue)); }
-    // At most nField - 1 bytes of the text and a NUL; a GBK character that
-    // would be cut in two is left out whole.
+    // The text up to its first NUL, at most nField - 1 bytes of it, then a
+    // NUL; a GBK character that would be cut in two, or a lead byte that
+    // ends the text without its partner, is left out.
     void PutText(size_t nOffset, size_t nField, std::string_view gbk);
     void PutBytes(size_t nOffset, std::span<const uint8_t> bytes);
     void PutHead(const IGameConnectionApp &app);
