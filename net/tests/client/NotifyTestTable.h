@@ -51,6 +51,7 @@ public:
         return *this;
     }
     operator std::vector<uint8_t>() const { return m_bytes; }
+    operator std::span<const uint8_t>() const { return m_bytes; }
     size_t size() const { return m_bytes.size(); }
 
 private:
