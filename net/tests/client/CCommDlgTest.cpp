@@ -13,6 +13,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +95,13 @@ TEST_F(CCommDlgTest, ATextWithoutSecondsStaysUntilANullTextHidesIt)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.GetWaitingBar().IsRunning());
     EXPECT_EQ(dialog.GetText(), "second");
+
+    // Seconds beyond what a 32-bit millisecond period holds still hide it
+    // some day, rather than wrapping into a short period.
+    SendText(dialog, "long", INTPTR_MAX);
+    EXPECT_TRUE(m_timers.IsTimerRunning(dialog.GetHandle(), CCommDlg::kHideTimerId));
+    m_timers.Advance(100000);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(CCommDlgTest, LaysOutTemplate142InTheCjkDialogFont)

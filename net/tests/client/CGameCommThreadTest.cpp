@@ -200,15 +200,16 @@ TEST(CGameCommThreadStopTest, AThreadThatOutlivesTheLimitIsLeftRunningOnStateItS
     // The hook holds the relay thread inside a forward until released; the
     // probe it owns dies with the thread's state.
     struct Probe {
-        std::atomic<bool> &bGone;
-        ~Probe() { bGone = true; }
+        explicit Probe(std::atomic<bool> &bGone) : m_bGone(bGone) {}
+        ~Probe() { m_bGone = true; }
+        std::atomic<bool> &m_bGone;
     };
     std::atomic<bool> bProbeGone = false;
     std::mutex lock;
     std::condition_variable changed;
     bool bEntered = false;
     bool bReleased = false;
-    auto pProbe = std::make_shared<Probe>(Probe{bProbeGone});
+    auto pProbe = std::make_shared<Probe>(bProbeGone);
     pRelay->SetBeforeForwardHook([&, pProbe] {
         std::unique_lock<std::mutex> guard(lock);
         bEntered = true;
@@ -216,6 +217,7 @@ TEST(CGameCommThreadStopTest, AThreadThatOutlivesTheLimitIsLeftRunningOnStateItS
         changed.wait(guard, [&] { return bReleased; });
     });
     pProbe.reset();
+    ASSERT_FALSE(bProbeGone);
     ASSERT_TRUE(pRelay->Start());
     pRelay->SetChannel(&socket);
     RecordingWindow window;
