@@ -139,21 +139,28 @@ bool PixImageBMP::ReadBitmapInfo(PixFile *pFile, BITMAPINFOHEADER &header)
     return true;
 }
 
-// The longer headers (the 108- and 124-byte ones that most tools write
-// today) carry the same first 40 bytes. Their image size may be 0 for
-// uncompressed rows and is the compressed size for RLE, so it only has to
-// cover the rows when the rows are stored as they are.
+// The 108- and 124-byte headers that most tools write today carry the
+// same first 40 bytes. Their image size may be 0 for uncompressed rows and
+// is the compressed size for RLE, so it only has to cover the rows when the
+// rows are stored as they are. Any other longer size must name its image
+// size and no colours used: a bare DIB is tried first when the type is
+// detected, and other formats must not pass for one.
 bool PixImageBMP::CheckLongHeader(const BITMAPINFOHEADER &header) const
 {
     if (header.biPlanes != 1)
         return false;
+    const bool bKnownSize = header.biSize == kBmpV4HeaderBytes || header.biSize == kBmpV5HeaderBytes;
+    if (!bKnownSize && header.biClrUsed != 0)
+        return false;
     if (header.biBitCount < 32 && header.biClrUsed > (uint64_t{1} << header.biBitCount))
         return false;
     const bool bRawRows = header.biCompression == BI_RGB || header.biCompression == BI_BITFIELDS;
-    if (!bRawRows || header.biSizeImage == 0)
+    if (bKnownSize && (!bRawRows || header.biSizeImage == 0))
         return true;
     const uint64_t nRowBytes = DibRowBytes(static_cast<uint32_t>(header.biWidth), header.biBitCount);
-    const uint64_t nRows = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
+    // The other sizes have always let top-down files through unchecked.
+    const int64_t nHeight = header.biHeight;
+    const uint64_t nRows = nHeight >= 0 ? nHeight : (bKnownSize ? -nHeight : 0);
     return nRowBytes == 0 || header.biSizeImage / nRowBytes >= nRows;
 }
 

@@ -58,6 +58,8 @@ TEST(PixImageTest, CreateRefusesWhatWouldOverflowOrExceedTheCap)
         PixImage image(10, 10, 8, PixType::Bmp);
         EXPECT_EQ(image.Create(c.w, c.h, c.bpp, PixType::Bmp), nullptr);
         EXPECT_STREQ(image.GetLastError(), c.szError);
+        EXPECT_EQ(image.GetLastErrorKind(), c.szError[0] == 'P' && c.szError[1] == 'i' ? PixErrorKind::Corrupt
+                                                                                     : PixErrorKind::TooLarge);
         EXPECT_FALSE(image.IsValid());
     }
     // Exactly at the cap is still a picture.
