@@ -84,10 +84,10 @@ bool PixImageGIF::ReadScreen(PixFile *pFile)
     uint8_t header[kScreenDescriptorBytes];
     PixReader reader(pFile);
     const size_t nRead = reader.ReadAvailable(header);
-    if (nRead >= sizeof(kSignature) && std::memcmp(header, kSignature, sizeof(kSignature)) != 0)
+    if (std::memcmp(header, kSignature, std::min(nRead, sizeof(kSignature))) != 0)
         return Fail(PixErrorKind::Unsupported);
     if (nRead < sizeof(header))
-        return Fail(nRead < sizeof(kSignature) ? PixErrorKind::Unsupported : PixErrorKind::Truncated);
+        return Fail(PixErrorKind::Truncated);
     m_nScreenWidth = static_cast<uint16_t>(header[6] | (header[7] << 8));
     m_nScreenHeight = static_cast<uint16_t>(header[8] | (header[9] << 8));
     const uint8_t nFlags = header[10];
