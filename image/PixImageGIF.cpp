@@ -246,9 +246,9 @@ int32_t PixImageGIF::CountFrames(PixFile *pFile)
         if (nCount == 0) {
             first = table;
             m_bFirstSmaller = desc.nWidth != m_nScreenWidth && desc.nHeight != m_nScreenHeight;
-        }
-        else if (!SameTable(first, table))
+        } else if (!SameTable(first, table)) {
             m_bTablesDiffer = true;
+        }
         ++nCount;
         m_lzw.DecodeFrame(pFile, nullptr, desc.nWidth, (desc.nFlags & kInterlaceFlag) != 0);
     }
