@@ -7,7 +7,8 @@
 // Every decoder derives from PixImage, fills its own picture and is moved
 // into the caller's image by Decode. A ghost borrows another image's planes
 // and frees nothing; its source must outlive it. Nothing here throws:
-// failures come back as null, false or 0 with a text in GetLastError.
+// failures come back as null, false or 0 with a text in GetLastError and,
+// after a decode, the kind of fault in GetLastErrorKind.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -132,6 +132,17 @@ std::vector<BmpCase> MakeCases()
                      MakeBmp({.nHeaderSize = 124, .nWidth = 1, .nHeight = 2, .nBitCount = 24, .nSizeImage = 8}, {},
                              {0x03, 0x02, 0x01, 0, 0x30, 0x20, 0x10, 0}),
                      24, 1, 2, {0x010203, 0x102030}});
+    {
+        // The masks of a V5 header lie inside it, right after the first 40
+        // bytes.
+        Bytes file = MakeBmp({.nHeaderSize = 124, .nWidth = 2, .nHeight = 1, .nBitCount = 16,
+                              .nCompression = BI_BITFIELDS},
+                             {}, {0xE0, 0x07, 0x00, 0xF8});
+        const uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
+        for (size_t i = 0; i < 12; ++i)
+            file[14 + 40 + i] = static_cast<uint8_t>(masks[i / 4] >> (8 * (i % 4)));
+        cases.push_back({"V5 header, 5-6-5 masks inside it", file, 24, 2, 1, {0x00FC00, 0xF80000}});
+    }
     return cases;
 }
 
