@@ -22,7 +22,7 @@ T LoadRecord(std::span<const uint8_t> bytes)
     return value;
 }
 
-std::vector<uint8_t> RunHallCipher(std::span<const uint8_t> in, uint32_t dwDirection)
+std::vector<uint8_t> RunHallDecrypt(std::span<const uint8_t> in)
 {
     // The cipher reads whole blocks: give it a padded copy so a partial tail
     // never makes it read past the caller's bytes.
@@ -30,10 +30,10 @@ std::vector<uint8_t> RunHallCipher(std::span<const uint8_t> in, uint32_t dwDirec
     std::copy(in.begin(), in.end(), padded.begin());
     uint32_t nOutLength = 0;
     ZelCipher::Process(kHallPayloadKey.data(), kHallKeyBits, padded, nullptr, &nOutLength,
-                       kZelFlagCipher | dwDirection);
+                       kZelFlagCipher | kZelFlagReverse);
     std::vector<uint8_t> out(nOutLength);
     if (ZelCipher::Process(kHallPayloadKey.data(), kHallKeyBits, padded, out.data(), &nOutLength,
-                           kZelFlagCipher | dwDirection) != 1)
+                           kZelFlagCipher | kZelFlagReverse) != 1)
         return {};
     return out;
 }
@@ -44,21 +44,11 @@ std::vector<uint8_t> DecryptHallMessage(std::span<const uint8_t> cipher)
 {
     if (cipher.empty())
         return {};
-    std::vector<uint8_t> plain = RunHallCipher(cipher, kZelFlagReverse);
+    std::vector<uint8_t> plain = RunHallDecrypt(cipher);
     if (plain.size() < cipher.size())
         return {};
     plain.resize(cipher.size());
     return plain;
-}
-
-std::vector<uint8_t> EncryptHallMessage(std::span<const uint8_t> plain)
-{
-    std::vector<uint8_t> cipher = RunHallCipher(plain, kZelFlagForward);
-    // The hall sends whole blocks only; the cipher's extra block after an
-    // exact multiple is zero padding the program would ignore anyway.
-    size_t nBlocks = (plain.size() + kAesBlockBytes - 1) / kAesBlockBytes;
-    cipher.resize(std::min(cipher.size(), nBlocks * kAesBlockBytes));
-    return cipher;
 }
 
 LevelTitleMap ParseLevelTitles(std::span<const uint8_t> list)

@@ -16,8 +16,6 @@
 // what arrived, and the first cbData plain bytes are returned. Empty when the
 // cipher refuses.
 std::vector<uint8_t> DecryptHallMessage(std::span<const uint8_t> cipher);
-// The hall's side of it: zero-padded to whole blocks, encrypted.
-std::vector<uint8_t> EncryptHallMessage(std::span<const uint8_t> plain);
 
 // Level titles by level id, from the hall's '|'-separated list.
 using LevelTitleMap = std::map<int, std::string>;

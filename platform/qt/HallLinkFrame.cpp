@@ -12,9 +12,9 @@ namespace platform {
 namespace {
 
 constexpr size_t kLengthWordBytes = 4;
-// The nine words after the length word.
+// The eight words after the length word.
 constexpr uint32_t kHallLinkRestHeaderBytes = kHallLinkHeaderBytes - kLengthWordBytes;
-constexpr size_t kByteCountOffset = 36;
+constexpr size_t kByteCountOffset = 32;
 // A peer that does not read for this long is treated as gone.
 constexpr int kSendTimeoutMs = 5000;
 

@@ -2,7 +2,7 @@
 // The frames of the hall link: the window messages the program and the hall
 // exchange, carried over a Unix-domain stream socket.
 //
-// A frame is ten little-endian 32-bit words and then the copied bytes:
+// A frame is nine little-endian 32-bit words and then the copied bytes:
 // {length of the rest, kind, sequence, target, message, wParam, lParam,
 // dwData, byte count} followed by that many bytes. A send waits for a reply
 // frame with the same sequence; a post gets none. The reader accepts bytes in
@@ -28,8 +28,8 @@ struct HallLinkFrame {
     std::vector<uint8_t> bytes;
 };
 
-// The length word and the nine words after it.
-constexpr size_t kHallLinkHeaderBytes = 40;
+// The length word and the eight words after it.
+constexpr size_t kHallLinkHeaderBytes = 36;
 // The largest thing the hall sends is a table snapshot: 620 bytes of room and
 // table, a record per seat and onlooker and 360 bytes of titles, some 24 KiB
 // for a full table. The cap leaves room for a generous hall and keeps a bad
