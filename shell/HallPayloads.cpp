@@ -55,7 +55,7 @@ LevelTitleMap ParseLevelTitles(std::span<const uint8_t> list)
 {
     // One byte more than the field, so a list that fills it still ends.
     char text[kLevelTitleListBytes + 1] = {};
-    std::memcpy(text, list.data(), std::min(list.size(), kLevelTitleListBytes));
+    std::copy_n(list.begin(), std::min(list.size(), kLevelTitleListBytes), text);
     char *fields[kMaxLevelTitles];
     int nCount = SplitByBar(text, fields, kMaxLevelTitles, nullptr);
     LevelTitleMap titles;
