@@ -88,19 +88,19 @@ size_t CHallStandin::ReleaseLateSigns()
         std::lock_guard<std::mutex> lock(m_lock);
         late.swap(m_lateSigns);
     }
-    int fd = GetClient();
     size_t nSent = 0;
     for (const auto &frame : late)
-        nSent += WriteFrame(fd, frame) ? 1 : 0;
+        nSent += WriteFrame(frame) ? 1 : 0;
     return nSent;
 }
 
-bool CHallStandin::WriteFrame(int fd, const platform::HallLinkFrame &frame)
+bool CHallStandin::WriteFrame(const platform::HallLinkFrame &frame)
 {
-    if (fd < 0)
-        return false;
+    // The client's socket is closed only under the write lock, after it was
+    // unpublished, so the descriptor read here stays valid while we write.
     std::lock_guard<std::mutex> lock(m_writeLock);
-    return platform::WriteHallLinkBytes(fd, platform::EncodeHallLinkFrame(frame));
+    int fd = GetClient();
+    return fd >= 0 && platform::WriteHallLinkBytes(fd, platform::EncodeHallLinkFrame(frame));
 }
 
 bool CHallStandin::SendCopyData(uint32_t dwTarget, uint32_t dwData, std::span<const uint8_t> plain, bool bEncrypt)
@@ -113,7 +113,7 @@ bool CHallStandin::SendCopyData(uint32_t dwTarget, uint32_t dwData, std::span<co
     frame.dwWParam = m_dwHallWindow;
     frame.dwData = dwData;
     frame.bytes = bEncrypt ? EncryptForProgram(plain) : std::vector<uint8_t>(plain.begin(), plain.end());
-    return WriteFrame(GetClient(), frame);
+    return WriteFrame(frame);
 }
 
 bool CHallStandin::WaitForClient(std::chrono::milliseconds timeout)
@@ -152,6 +152,7 @@ std::vector<platform::HallLinkFrame> CHallStandin::GetReceived(uint32_t dwMessag
 
 void CHallStandin::DisconnectClient()
 {
+    std::lock_guard<std::mutex> lock(m_writeLock);
     int fd = GetClient();
     if (fd >= 0)
         shutdown(fd, SHUT_RDWR);
@@ -209,13 +210,13 @@ void CHallStandin::ServeClient(int fd)
         reader.Append(std::span<const uint8_t>(chunk, size_t(n)));
         platform::HallLinkFrame frame;
         while (reader.Next(frame))
-            HandleFrame(fd, frame);
+            HandleFrame(frame);
         if (reader.IsBroken())
             return;
     }
 }
 
-void CHallStandin::HandleFrame(int fd, const platform::HallLinkFrame &frame)
+void CHallStandin::HandleFrame(const platform::HallLinkFrame &frame)
 {
     if (frame.eKind == platform::HallLinkKind::Reply)
         return;
@@ -229,7 +230,7 @@ void CHallStandin::HandleFrame(int fd, const platform::HallLinkFrame &frame)
         reply.eKind = platform::HallLinkKind::Reply;
         reply.dwSeq = frame.dwSeq;
         reply.dwLParam = 1;
-        WriteFrame(fd, reply);
+        WriteFrame(reply);
     }
     if (frame.dwMessage == WM_HALL_GAMEWINDOW) {
         m_dwGameWindow.store(frame.dwWParam);
@@ -251,11 +252,11 @@ void CHallStandin::HandleFrame(int fd, const platform::HallLinkFrame &frame)
         if (record)
             SendCopyData(frame.dwWParam, kHallUserDetails, RecordBytes(*record));
     } else if (frame.dwMessage == WM_HALL_SIGNREQUEST) {
-        AnswerSignRequest(fd, frame);
+        AnswerSignRequest(frame);
     }
 }
 
-void CHallStandin::AnswerSignRequest(int fd, const platform::HallLinkFrame &frame)
+void CHallStandin::AnswerSignRequest(const platform::HallLinkFrame &frame)
 {
     HallSignAnswer answer {};
     SignMode eMode;
@@ -281,5 +282,5 @@ void CHallStandin::AnswerSignRequest(int fd, const platform::HallLinkFrame &fram
         m_lateSigns.push_back(std::move(reply));
         return;
     }
-    WriteFrame(fd, reply);
+    WriteFrame(reply);
 }

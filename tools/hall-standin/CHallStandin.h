@@ -70,9 +70,9 @@ public:
 private:
     void RunAcceptAndRead();
     void ServeClient(int fd);
-    void HandleFrame(int fd, const platform::HallLinkFrame &frame);
-    void AnswerSignRequest(int fd, const platform::HallLinkFrame &frame);
-    bool WriteFrame(int fd, const platform::HallLinkFrame &frame);
+    void HandleFrame(const platform::HallLinkFrame &frame);
+    void AnswerSignRequest(const platform::HallLinkFrame &frame);
+    bool WriteFrame(const platform::HallLinkFrame &frame);
     int GetClient() const;
 
     const uint32_t m_dwHallWindow;
