@@ -1,6 +1,7 @@
 #include "controls/AdvertHostList.h"
 
 #include "controls/AdvertHostListKey.h"
+#include "controls/ControlText.h"
 #include "net/channel/ZelCipher.h"
 
 #include <algorithm>
@@ -56,16 +57,6 @@ std::string_view GetLastTwoLabels(std::string_view host)
 }
 
 }  // namespace
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char &c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::vector<std::string> DecodeAdvertHostList(std::span<const uint8_t> bytes)
 {

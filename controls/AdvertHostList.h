@@ -28,10 +28,6 @@ std::vector<std::string> ReadAdvertHostListFile(const std::string &strPath);
 std::vector<uint8_t> EncodeAdvertHostList(const std::vector<std::string> &hosts);
 bool WriteAdvertHostListFile(const std::string &strPath, const std::vector<std::string> &hosts);
 
-// ASCII letters only: GBK bytes are left alone, as the host list's own
-// lower-casing of 8-bit text would not split a two-byte character.
-std::string LowerAscii(std::string_view text);
-
 // Whether an address may be opened. "http://" (any case) is dropped, the rest
 // is cut at its first '/'; an empty host is refused; "javascript:" (any case)
 // is allowed without asking for the list; otherwise the list is loaded and the

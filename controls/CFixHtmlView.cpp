@@ -2,6 +2,7 @@
 
 #include "controls/AdvertHostList.h"
 #include "controls/CNetworkHtmlLoader.h"
+#include "controls/ControlText.h"
 #include "platform/GbkText.h"
 
 #include <QImage>
