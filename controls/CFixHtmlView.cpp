@@ -4,6 +4,7 @@
 #include "controls/CNetworkHtmlLoader.h"
 #include "controls/ControlText.h"
 #include "platform/GbkText.h"
+#include "platform/qt/WidgetFonts.h"
 
 #include <QImage>
 #include <QStringConverter>
@@ -55,6 +56,9 @@ CFixHtmlView::CFixHtmlView(QWidget *pParent, std::unique_ptr<IHtmlLoader> pLoade
 {
     if (!m_pLoader)
         m_pLoader = std::make_unique<CNetworkHtmlLoader>();
+    // A page that names no font gets the dialog font of the system, as the
+    // browser of a Chinese desktop shows it.
+    document()->setDefaultFont(platform::CreateFontIndirect(platform::GetDefaultGuiLogFont()));
     setOpenLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &CFixHtmlView::OnAnchorClicked);
 }

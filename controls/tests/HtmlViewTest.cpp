@@ -1,6 +1,7 @@
 #include "controls/AdvertHostList.h"
 #include "controls/CHtmlCtrl.h"
 #include "controls/testing/FakeHtmlLoader.h"
+#include "platform/qt/WidgetFonts.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -71,6 +72,7 @@ TEST_F(HtmlViewTest, NavigateLoadsShowsThePageAndCompletes)
                                          "complete http://ads.example.com/zq.htm"};
     EXPECT_EQ(m_view.m_events, expected);
     EXPECT_EQ(m_view.toPlainText(), QString::fromUtf8(u8"广告 advert"));  // GBK page by default
+    EXPECT_EQ(m_view.document()->defaultFont().family(), platform::kWidgetFixedFontFamily);
 }
 
 TEST_F(HtmlViewTest, FullNavigateSendsHeadersAndPostData)

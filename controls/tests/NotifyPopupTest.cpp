@@ -1,4 +1,5 @@
 #include "controls/CNotifyPopup.h"
+#include "platform/qt/FakeTimerService.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -29,15 +30,28 @@ int GetWorkBottom()
     return GetWorkArea().y() + GetWorkArea().height();
 }
 
-void Tick(CNotifyPopup &popup, uint32_t nIDEvent = CNotifyPopup::kSlideTimer)
-{
-    popup.OnTimer(nIDEvent);
-}
-
 void RunDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The pop-ups' window timers run on a fake service: one Step is one 20 ms
+// slide step.
+class NotifyPopupTimers : public ::testing::Test {
+protected:
+    void SetUp() override { platform::SetTimerService(&m_timers); }
+    void TearDown() override { platform::SetTimerService(nullptr); }
+
+    void Step(int nSteps = 1)
+    {
+        for (int i = 0; i < nSteps; ++i) {
+            m_timers.Advance(CNotifyPopup::kSlideStepMs);
+            RunDeferredDeletes();
+        }
+    }
+
+    platform::FakeTimerService m_timers;
+};
 
 }  // namespace
 
@@ -73,7 +87,7 @@ TEST(NotifyPopupTest, SlideStopsAtTheLargestMultipleOfFiveBelowTheHeight)
     }
 }
 
-TEST(NotifyPopupTest, RisesStaysHidesAndDeletesItself)
+TEST_F(NotifyPopupTimers, RisesStaysHidesAndDeletesItself)
 {
     const int nBottom = GetWorkBottom();
     const int nLeft = GetNotifyPopupLeft(GetWorkArea(), 0);
@@ -83,33 +97,33 @@ TEST(NotifyPopupTest, RisesStaysHidesAndDeletesItself)
     EXPECT_EQ(CNotifyPopup::GetOpenCount(), 1);
     EXPECT_FALSE(pPopup->isVisible());
 
-    Tick(*pPopup);
+    Step();
     EXPECT_EQ(pPopup->geometry(), QRect(nLeft, nBottom - 5, 240, 5));
     EXPECT_TRUE(pPopup->isVisible());
-    for (int i = 1; i < 23; ++i)
-        Tick(*pPopup);
+    Step(22);
     EXPECT_EQ(pPopup->geometry(), QRect(nLeft, nBottom - 115, 240, 115));
-    Tick(*pPopup);  // reaches the full height: no move
+    Step();  // reaches the full height: no move
     EXPECT_EQ(pPopup->geometry(), QRect(nLeft, nBottom - 115, 240, 115));
     EXPECT_EQ(pPopup->m_nShown, 1);
-    EXPECT_TRUE(pPopup->IsRising());
+    EXPECT_FALSE(m_timers.IsTimerRunning(pPopup->GetHandle(), CNotifyPopup::kSlideTimer));
 
-    Tick(*pPopup, CNotifyPopup::kStayTimer);
+    m_timers.Advance(2999);
+    EXPECT_TRUE(pPopup->IsRising());
+    m_timers.Advance(1);  // the stay of 3000 ms is over
     EXPECT_FALSE(pPopup->IsRising());
-    Tick(*pPopup);
+    EXPECT_FALSE(m_timers.IsTimerRunning(pPopup->GetHandle(), CNotifyPopup::kStayTimer));
+    Step();
     EXPECT_EQ(pPopup->geometry(), QRect(nLeft, nBottom - 115, 240, 115));  // from 120 back to 115
-    Tick(*pPopup);
+    Step();
     EXPECT_EQ(pPopup->geometry().height(), 110);
-    for (int i = 0; i < 21; ++i)
-        Tick(*pPopup);
+    Step(21);
     EXPECT_EQ(pPopup->geometry().height(), 5);
-    Tick(*pPopup);  // top reaches the bottom
-    RunDeferredDeletes();
+    Step();  // top reaches the bottom
     EXPECT_TRUE(pPopup.isNull());
     EXPECT_EQ(CNotifyPopup::GetOpenCount(), 0);
 }
 
-TEST(NotifyPopupTest, HooksFireOncePerProcess)
+TEST_F(NotifyPopupTimers, HooksFireOncePerProcess)
 {
     bool bShowingArmed = CNotifyPopup::IsHookArmed(CNotifyPopup::kHookShowingHalf);
     bool bTwoThirdsArmed = CNotifyPopup::IsHookArmed(CNotifyPopup::kHookHidingTwoThirds);
@@ -118,19 +132,16 @@ TEST(NotifyPopupTest, HooksFireOncePerProcess)
     for (int nRound = 0; nRound < 2; ++nRound) {
         QPointer<HookedPopup> pPopup = new HookedPopup;
         pPopup->Create(nullptr);
-        for (int i = 0; i < 12; ++i)
-            Tick(*pPopup);  // 60 of 120 shown: half way
+        Step(12);  // 60 of 120 shown: half way
         EXPECT_EQ(pPopup->m_nShowingHalf, nRound == 0 && bShowingArmed ? 1 : 0);
-        for (int i = 0; i < 12; ++i)
-            Tick(*pPopup);
+        Step(12);
         pPopup->HideNow();
         for (int i = 0; i < 30 && !pPopup.isNull(); ++i) {
             // Read before each step: the last one deletes the pop-up.
             nTwoThirds = pPopup->m_nHidingTwoThirds;
             nHalf = pPopup->m_nHidingHalf;
             nShown = pPopup->m_nShown;
-            Tick(*pPopup);
-            RunDeferredDeletes();
+            Step();
         }
         ASSERT_TRUE(pPopup.isNull());
         EXPECT_EQ(nShown, 1);  // the fully-shown hook is not one-shot
@@ -142,43 +153,58 @@ TEST(NotifyPopupTest, HooksFireOncePerProcess)
     EXPECT_FALSE(CNotifyPopup::IsHookArmed(CNotifyPopup::kHookHidingHalf));
 }
 
-TEST(NotifyPopupTest, LaterPopupsStartFurtherLeftUntilTheFirstCloses)
+TEST_F(NotifyPopupTimers, LaterPopupsStartFurtherLeftUntilEarlierOnesClose)
 {
     const int nLeft = GetNotifyPopupLeft(GetWorkArea(), 0);
     QPointer<CNotifyPopup> pFirst = new CNotifyPopup;
     pFirst->Create(nullptr);
     QPointer<CNotifyPopup> pSecond = new CNotifyPopup;
     pSecond->Create(nullptr);
-    Tick(*pFirst);
-    Tick(*pSecond);
+    Step();
     EXPECT_EQ(pFirst->geometry().x(), nLeft);
     EXPECT_EQ(pSecond->geometry().x(), nLeft - 10);
 
     pFirst->HideNow();
-    for (int i = 0; i < 2; ++i)
-        Tick(*pFirst);
-    RunDeferredDeletes();
+    Step(2);
     ASSERT_TRUE(pFirst.isNull());
     QPointer<CNotifyPopup> pThird = new CNotifyPopup;
     pThird->Create(nullptr);
-    Tick(*pThird);
+    Step();
     EXPECT_EQ(pThird->geometry().x(), nLeft - 10);  // one other still open
-    delete pSecond;
-    delete pThird;
+    pSecond->HideNow();
+    pThird->HideNow();
+    Step(10);
+    ASSERT_TRUE(pSecond.isNull() && pThird.isNull());
     EXPECT_EQ(CNotifyPopup::GetOpenCount(), 0);
+    QPointer<CNotifyPopup> pFourth = new CNotifyPopup;
+    pFourth->Create(nullptr);
+    Step();
+    EXPECT_EQ(pFourth->geometry().x(), nLeft);  // the first one's place again
+    delete pFourth;
 }
 
-TEST(NotifyPopupTest, HideNowWhileRisingTurnsAroundAtOnce)
+TEST_F(NotifyPopupTimers, HideNowTurnsAroundWhileRisingAndEndsTheStay)
 {
     QPointer<CNotifyPopup> pPopup = new CNotifyPopup;
     pPopup->SetSize(100, 50);
     pPopup->LiftBottom(10);
     pPopup->Create(nullptr);
-    for (int i = 0; i < 5; ++i)
-        Tick(*pPopup);
+    Step(5);
     EXPECT_EQ(pPopup->geometry(), QRect(pPopup->geometry().x(), GetWorkBottom() - 10 - 25, 100, 25));
     pPopup->HideNow();
-    Tick(*pPopup);
+    Step();
     EXPECT_EQ(pPopup->GetShownHeight(), 20);
     delete pPopup;
+
+    QPointer<CNotifyPopup> pStaying = new CNotifyPopup;
+    pStaying->SetStayTime(30);
+    pStaying->Create(nullptr);
+    Step(24);
+    ASSERT_TRUE(m_timers.IsTimerRunning(pStaying->GetHandle(), CNotifyPopup::kStayTimer));
+    pStaying->HideNow();
+    EXPECT_FALSE(m_timers.IsTimerRunning(pStaying->GetHandle(), CNotifyPopup::kStayTimer));
+    Step();
+    EXPECT_EQ(pStaying->GetShownHeight(), 115);
+    EXPECT_FALSE(pStaying->IsRising());
+    delete pStaying;
 }
