@@ -1,5 +1,7 @@
 #include "controls/CSkinSplitterWnd.h"
 
+#include "shell/ShellDrawing.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -249,8 +251,7 @@ void CSkinSplitterWnd::DrawBar(QPainter &painter, const QRect &rect)
     const QPixmap &bitmap = rect.width() <= rect.height() ? m_verticalBar : m_horizontalBar;
     if (bitmap.width() <= 0 || bitmap.height() <= 0)
         return;
-    // Anchored at the origin, so bars tiled apart line up with each other.
-    painter.drawTiledPixmap(rect, bitmap, QPoint(rect.x() % bitmap.width(), rect.y() % bitmap.height()));
+    TileBitmap(painter, rect, &bitmap, GetSysColor(platform::COLOR_BTNFACE));
 }
 
 bool CSkinSplitterWnd::HitBar(QPoint point, bool &bColumn, int &nIndex) const

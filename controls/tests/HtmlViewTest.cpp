@@ -2,6 +2,8 @@
 #include "controls/CHtmlCtrl.h"
 #include "controls/testing/FakeHtmlLoader.h"
 #include "platform/qt/WidgetFonts.h"
+#include "shell/ShellPaths.h"
+#include "tools/hall-standin/HallStandinFiles.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -9,6 +11,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -172,6 +176,27 @@ TEST_F(HtmlViewTest, PicturesOfAPageAreFetchedOnceThroughTheLoader)
     EXPECT_EQ(stored.value<QImage>().pixelColor(0, 0), QColor(Qt::red));
     m_view.grab();
     EXPECT_EQ(m_pLoader->GetRequests().size(), 2u);
+}
+
+TEST_F(HtmlViewTest, TheHostListOfTheStandInHallReadsBackThroughTheFilter)
+{
+    std::string strDir = m_dir.path().toStdString() + "/";
+    setenv("MJ_SYSTEM_DIR", strDir.c_str(), 1);
+    HallFiles files;
+    files.strSystemDir = strDir;
+    files.strHallRoot = strDir + "hall/";
+    files.advertHosts = {"localhost", "ads.example.com:8080"};
+    ASSERT_TRUE(WriteHallFiles(files));
+    // The pane's path: the hall root named in the shared ini.
+    m_view.SetUrlListFile(GetAdvertDomainPath());
+    unsetenv("MJ_SYSTEM_DIR");
+    EXPECT_EQ(m_view.GetUrlListFile(), strDir + "hall/Share/advert/domain.dat");
+    m_view.EnableUrlFilter(1);
+    for (const char *pszUrl : {"http://localhost/advert/window/1/zq.htm", "http://www.ads.example.com:8080/",
+                               "http://ads.example.com/", "http://127.0.0.1/"})
+        m_view.Navigate(pszUrl);
+    std::vector<std::string> expected = {"http://localhost/advert/window/1/zq.htm", "http://www.ads.example.com:8080/"};
+    EXPECT_EQ(m_pLoader->GetRequestedUrls(), expected);
 }
 
 TEST(HtmlCtrlTest, CreateFromStaticTakesThePlaceholdersPlace)
