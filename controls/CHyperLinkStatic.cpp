@@ -8,7 +8,6 @@ CHyperLinkStatic::CHyperLinkStatic(QWidget *pParent)
     : QLabel(pParent), m_crHover(platform::GetSysColor(platform::COLOR_HIGHLIGHT)), m_cursor(QCursor(Qt::PointingHandCursor))
 {
     setAutoFillBackground(false);
-    setAttribute(Qt::WA_Hover, false);
     setCursor(*m_cursor);
     ApplyTextColour();
 }
