@@ -57,22 +57,23 @@ std::optional<HtmlResponse> LoadWithin5s(CNetworkHtmlLoader &loader, const std::
 
 TEST(NetworkHtmlLoaderTest, PageErrorAndTimeOut)
 {
-    CNetworkHtmlLoader loader(300);
     struct Row {
         const char *name;
+        int nTimeoutMs;  // short only where the time-out is the point
         std::optional<QByteArray> reply;
         bool bOk;
         int nStatus;
         std::string body;
     } rows[] = {
-        {"page", QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello"), true, 200,
+        {"page", 4000, QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello"), true, 200,
          "hello"},
-        {"not found", QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"), false,
+        {"not found", 4000, QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"), false,
          404, ""},
-        {"silent server", std::nullopt, false, -1, ""},
+        {"silent server", 300, std::nullopt, false, -1, ""},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
+        CNetworkHtmlLoader loader(row.nTimeoutMs);
         TinyHttpServer server(row.reply);
         std::optional<HtmlResponse> response = LoadWithin5s(loader, server.GetUrl("/p.htm"));
         ASSERT_TRUE(response.has_value());
