@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -207,4 +208,20 @@ TEST_F(NotifyPopupTimers, HideNowTurnsAroundWhileRisingAndEndsTheStay)
     EXPECT_EQ(pStaying->GetShownHeight(), 115);
     EXPECT_FALSE(pStaying->IsRising());
     delete pStaying;
+}
+
+TEST_F(NotifyPopupTimers, BackgroundIsTheStartColourAboveAndGradesToTheEndBelow)
+{
+    QPointer<CNotifyPopup> pPopup = new CNotifyPopup;
+    pPopup->SetGradientStartColour(platform::RGB(0, 0, 128));
+    pPopup->Create(nullptr);
+    Step(23);
+    ASSERT_EQ(pPopup->GetShownHeight(), 115);
+    QImage image = pPopup->grab().toImage();
+    EXPECT_EQ(image.pixelColor(10, 0), QColor(0, 0, 128));
+    EXPECT_EQ(image.pixelColor(10, 56), QColor(0, 0, 128));  // first half: one band
+    QColor last = image.pixelColor(10, 114);
+    EXPECT_GT(last.red(), 240);  // close to the white end
+    EXPECT_GT(last.blue(), 240);
+    delete pPopup;
 }
