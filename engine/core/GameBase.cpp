@@ -6,7 +6,6 @@
 #include "engine/core/EngineClock.h"
 #include "engine/core/GameHostDriver.h"
 #include "engine/core/InputDispatcher.h"
-#include "engine/core/StandInRenderer.h"
 #include "engine/resource/EngineLog.h"
 #include "engine/resource/EngineShell.h"
 #include "engine/resource/ResourceManager.h"

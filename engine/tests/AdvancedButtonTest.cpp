@@ -2,7 +2,7 @@
 #include "engine/tests/TextTestSupport.h"
 #include "engine/tests/WidgetTestSupport.h"
 
-#include "platform/SoundFakes.h"
+#include "platform/testing/SoundFakes.h"
 #include "platform/WaveWriter.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "engine/tests/CoreTestSupport.h"
-#include "platform/SoundFakes.h"
+#include "platform/testing/SoundFakes.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 
 #include "engine/render/PixelPlane.h"
 #include "engine/render/TextRenderer.h"
-#include "platform/FixedGlyphSource.h"
+#include "platform/testing/FixedGlyphSource.h"
 
 namespace engine::test {
 

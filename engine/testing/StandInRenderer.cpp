@@ -1,4 +1,4 @@
-#include "engine/core/StandInRenderer.h"
+#include "engine/testing/StandInRenderer.h"
 
 #include "engine/core/EntityGeometry.h"
 #include "engine/core/EntityTypeRecord.h"
