@@ -7,7 +7,7 @@
 // start at 1 and are never reused within a layer. The renderer keeps the
 // geometry and type-record pointers until RemoveEntity. UI thread only.
 #include "engine/core/EngineGeometry.h"
-#include "engine/render/Rect.h"
+#include "engine/core/Rect.h"
 
 #include <cstdint>
 

@@ -1,8 +1,6 @@
 // The facade's life cycle, surfaces and frame cycle.
 #include "engine/core/GameBase.h"
 
-#include "engine/render/SceneRenderer.h"
-
 #include "engine/core/EngineClock.h"
 #include "engine/core/GameHostDriver.h"
 #include "engine/core/InputDispatcher.h"
@@ -29,11 +27,6 @@ Rect ClipRect(const Rect &rect, int32_t nWidth, int32_t nHeight)
 }
 
 }  // namespace
-
-std::unique_ptr<ISceneRenderer> CreateSceneRenderer(ResourceManager &resources)
-{
-    return std::make_unique<SceneRenderer>(resources);
-}
 
 GameBase::GameBase() : GameBase(CreateSceneRenderer(ResourceManager::GetInstance()), ResourceManager::GetInstance()) {}
 

@@ -69,9 +69,6 @@ constexpr int32_t kDefaultMouseSpeed = 5;
 // The overlay's pen for dirty rectangles: COLORREF 0x2DFE27.
 constexpr uint32_t kOverlayPenColor = 0x2DFE27;
 
-// The renderer every new facade gets.
-std::unique_ptr<ISceneRenderer> CreateSceneRenderer(ResourceManager &resources);
-
 class GameBase : public CoreObject, public IEngineMessageHandler {
 public:
     struct Settings {

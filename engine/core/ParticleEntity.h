@@ -12,7 +12,7 @@
 // and on destruction (any other pointer is left alone). Chance comes from
 // the engine's seedable particle generator. UI thread only.
 #include "engine/core/EntityTypeRecord.h"
-#include "engine/render/Rect.h"
+#include "engine/core/Rect.h"
 
 #include <cstdint>
 #include <vector>

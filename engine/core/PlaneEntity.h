@@ -7,8 +7,8 @@
 // 0 or null) while the entity has no plane record. UI thread only.
 #include "engine/core/EntityTypeRecord.h"
 #include "engine/core/ImageRef.h"
-#include "engine/render/PixelPlane.h"
-#include "engine/render/TextStyle.h"
+#include "engine/core/PixelPlane.h"
+#include "engine/core/TextStyle.h"
 #include "engine/resource/ImageRecord.h"
 
 #include <cstdint>

@@ -15,8 +15,8 @@
 
 #include "engine/render/BlitPixelRules.h"
 #include "engine/render/BlitRows.h"
-#include "engine/render/PixelPlane.h"
-#include "engine/render/Rect.h"
+#include "engine/core/PixelPlane.h"
+#include "engine/core/Rect.h"
 
 namespace engine::blit {
 

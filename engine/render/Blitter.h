@@ -14,8 +14,8 @@
 #include <span>
 
 #include "engine/core/EntityGeometry.h"
-#include "engine/render/PixelPlane.h"
-#include "engine/render/Rect.h"
+#include "engine/core/PixelPlane.h"
+#include "engine/core/Rect.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/render/TextStyle.h"
+#include "engine/core/TextStyle.h"
 
 namespace engine {
 

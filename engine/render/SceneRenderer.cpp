@@ -478,4 +478,9 @@ void SceneRenderer::GetViewInfo(int32_t (&view)[kViewWords]) const
     view[kViewWorldHeight] = m_view.nWorldHeight;
 }
 
+std::unique_ptr<ISceneRenderer> CreateSceneRenderer(ResourceManager &resources)
+{
+    return std::make_unique<SceneRenderer>(resources);
+}
+
 }  // namespace engine

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/PixelPlane.h"
+#include "engine/core/PixelPlane.h"
 #include "engine/render/TextMarkup.h"
-#include "engine/render/TextStyle.h"
+#include "engine/core/TextStyle.h"
 #include "platform/GlyphSource.h"
 
 namespace engine {

@@ -219,7 +219,7 @@ struct RecordingSystemSound : platform::ISystemSound {
 TEST_F(ScriptBuiltinTest, EffectsPlayFromTheSoundDirectory)
 {
     std::vector<std::string> paths;
-    SoundPlayer &player = Core().GetSoundPlayer();
+    auto &player = dynamic_cast<SoundPlayer &>(Core().GetSoundPlayer());
     player.SetSystemSound(std::make_unique<RecordingSystemSound>(paths));
     player.SetSoundDirectory(m_dir.GetPath() + "sound\\");
     ASSERT_EQ(Run(u8"播放音效(\"click.wav\"); 快照();"), kScriptEnded);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/PixelPlane.h"
+#include "engine/core/PixelPlane.h"
 #include "engine/render/TextRenderer.h"
 #include "platform/testing/FixedGlyphSource.h"
 
