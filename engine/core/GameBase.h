@@ -16,6 +16,7 @@
 #include "engine/core/ImageRef.h"
 #include "engine/core/PlaneEntity.h"
 #include "engine/core/SceneRendererInterface.h"
+#include "engine/core/ScriptHostInterface.h"
 
 #include <cstdint>
 #include <list>
@@ -36,7 +37,6 @@ class PopupButton;
 class ResourceManager;
 struct ImageRecord;
 class TextRenderer;
-class ScriptHost;
 struct ButtonFrameLook;
 
 // A timed popup: the text and what its buttons post. Flag bit 0 gives it an
@@ -116,7 +116,7 @@ public:
     // as the registry's script loader, all libraries enabled.
     virtual void CreateScriptHost();
     // A game with functions of its own returns a host derived for them.
-    virtual std::unique_ptr<ScriptHost> NewScriptHost();
+    virtual std::unique_ptr<IScriptHost> NewScriptHost();
     virtual uint32_t TakeScreenChanged();
     // Input in device coordinates; only moves are scaled to logical ones.
     virtual void OnMouseMove(uint32_t dwFlags, int32_t x, int32_t y);
@@ -283,7 +283,7 @@ public:
     // ---- scripts ----
     // The host CreateScriptHost registered; null before InitSystem and once
     // the core has destroyed it.
-    ScriptHost *GetScriptHost();
+    IScriptHost *GetScriptHost();
     // Starts a loaded script with its comma-separated arguments; the status
     // of its first run, or 13000 without a host.
     uint32_t StartScript(const std::string &name, std::string_view arguments);

@@ -7,7 +7,6 @@
 #include "engine/core/ImageEntity.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/resource/ResourceManager.h"
-#include "engine/script/ScriptHost.h"
 #include "platform/GbkText.h"
 
 #include <cstdio>
@@ -276,7 +275,7 @@ void GameBase::FadePopup(GameEntity &plane, const PopupRecord &record)
 void GameBase::ShowSystemStats()
 {
     static const std::string value = "<color=%d>%d<color=%d;break>";
-    const auto *pScripts = dynamic_cast<const ScriptHost *>(m_resources.GetScriptHost());
+    const auto *pScripts = dynamic_cast<const IScriptHost *>(m_resources.GetScriptHost());
     const struct {
         const char8_t *pszLabel;
         int nValue;

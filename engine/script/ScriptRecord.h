@@ -10,20 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ScriptHostInterface.h"
 #include "engine/script/ScriptValue.h"
 
 namespace engine {
-
-// Status codes of a step, a run and every function call.
-enum ScriptStatus : uint32_t {
-    kScriptEnded = 10000,
-    kScriptContinue = 10500,
-    kScriptWaiting = 11000,
-    kScriptCallRequested = 12000,
-    kScriptFailed = 13000,
-    kScriptSuspend = 14000,
-    kScriptNoSuchFunction = 15000,
-};
 
 // Operand types of 运算, set by the statements 默认类型 (0) to 字符 (4).
 enum class ScriptDefaultType : uint32_t { Automatic = 0, Integer = 1, Unsigned = 2, Double = 3, Text = 4 };

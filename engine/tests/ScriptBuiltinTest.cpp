@@ -19,7 +19,7 @@ protected:
 
 TEST_F(ScriptBuiltinTest, TheFacadeRegistersItsHostAndTheRegistryForgetsItAtCleanUp)
 {
-    ScriptHost *pHost = Game().GetScriptHost();
+    auto *pHost = dynamic_cast<ScriptHost *>(Game().GetScriptHost());
     ASSERT_NE(pHost, nullptr);
     EXPECT_EQ(pHost->GetLibraryMask(), ScriptHost::kLibraryCreation | ScriptHost::kLibraryEntity |
                                            ScriptHost::kLibraryResource);
