@@ -36,7 +36,7 @@ class InputDispatcher;
 class PopupButton;
 class ResourceManager;
 struct ImageRecord;
-class TextRenderer;
+class ITextRenderer;
 struct ButtonFrameLook;
 
 // A timed popup: the text and what its buttons post. Flag bit 0 gives it an
@@ -260,7 +260,7 @@ public:
     // style) or the shared one; x comes back as where the pen stopped.
     // 999999, or 0 (logged) when the entity is not a plane.
     uint32_t WriteTextOnPlane(uint32_t dwEntityId, int32_t &x, int32_t y, std::string_view gbkText,
-                              TextRenderer *pRenderer);
+                              ITextRenderer *pRenderer);
     // An image rectangle blitted into a plane's canvas centred at (cx, cy);
     // a width or height of 0 takes the source's. 999999, or 0 (logged) when
     // the entity is not a plane.

@@ -5,7 +5,7 @@
 #include "engine/core/ButtonFrame.h"
 #include "engine/core/GameBase.h"
 #include "engine/core/ImageEntity.h"
-#include "engine/render/TextRenderer.h"
+#include "engine/core/PlaneDrawing.h"
 #include "engine/resource/ResourceManager.h"
 #include "platform/GbkText.h"
 
@@ -112,7 +112,7 @@ uint32_t GameBase::RunWidgetCommand(const EngineMessage &message)
 
 void GameBase::CreateDefaultFont()
 {
-    TextRenderer &renderer = m_resources.GetTextRenderer();
+    ITextRenderer &renderer = m_resources.GetTextRenderer();
     renderer.SetFont(20, 400, platform::Gbk(u8"宋体"), 0, 0);
     TextStyle style = renderer.GetStyle();
     style.nAutoWrap = 1;
@@ -138,14 +138,12 @@ int32_t GameBase::GetFontSize()
 // overlay's own small font.
 void GameBase::DrawFrameCost()
 {
-    TextRenderer renderer;
-    renderer.Init(m_resources.GetGlyphSource());
-    renderer.SetFont(12, 400, "System", 0, 0);
-    renderer.SetColor(0x0000FF);
+    std::unique_ptr<ITextRenderer> pRenderer = GetPlaneDrawing().NewTextRenderer(m_resources.GetGlyphSource());
+    pRenderer->SetFont(12, 400, "System", 0, 0);
+    pRenderer->SetColor(0x0000FF);
     char szText[32];
     std::snprintf(szText, sizeof szText, "FCT:%d", m_nFrameCost);
-    renderer.Layout(m_overlay.GetPlane(), 0, 0, szText);
-    renderer.Release();
+    pRenderer->Layout(m_overlay.GetPlane(), 0, 0, szText);
 }
 
 // ---- popups ----
