@@ -72,7 +72,7 @@ PixelPlane GetCanvasPlane(PlaneTypeRecord *pRecord)
 
 uint32_t PixelFromColor(uint32_t dwColor, uint32_t dwKey)
 {
-    uint32_t dwPixel = ((dwColor & 0xFF) << 16) | (dwColor & 0xFF00) | ((dwColor >> 16) & 0xFF);
+    uint32_t dwPixel = ColorRefToPixel(dwColor);
     return (dwColor & 0xFFFFFF) == (dwKey & 0xFFFFFF) ? dwPixel : (0xFF000000 | dwPixel);
 }
 

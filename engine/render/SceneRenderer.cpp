@@ -332,8 +332,7 @@ void SceneRenderer::FillRect(const PixelPlane &plane, const Rect &box, uint32_t 
     const int32_t nTop = m_view.nHalfHeight - (m_view.nScreenHeight + 1) / 2;
     const Rect fill{nLeft, nTop, nLeft + m_view.nScreenWidth, nTop + m_view.nScreenHeight};
     const Rect r = IntersectRect(IntersectRect(fill, box), Rect{0, 0, plane.nWidth, plane.nHeight});
-    const uint32_t dwPixel =
-        0xFF000000u | ((dwColor & 0xFF) << 16) | (dwColor & 0xFF00) | ((dwColor >> 16) & 0xFF);
+    const uint32_t dwPixel = ColorRefToOpaquePixel(dwColor);
     for (int32_t y = r.nTop; y < r.nBottom; ++y)
         std::fill_n(plane.GetRow(y) + r.nLeft, r.nRight - r.nLeft, dwPixel);
 }
