@@ -393,6 +393,10 @@ private:
     std::list<uint32_t> m_transientEntities;
     GameHostDriver *m_pHost = nullptr;
     uint32_t m_dwScriptHostObject = 0;  // registration id: the core owns the host
+    // The popups' own linear generator: they only need to come out above one
+    // another, not to be unpredictable.
+    static constexpr uint32_t kPopupSeedMultiplier = 1103515245u;
+    static constexpr uint32_t kPopupSeedIncrement = 12345u;
     uint32_t m_dwPopupSeed = 1;
 };
 

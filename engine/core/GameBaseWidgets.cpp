@@ -193,9 +193,7 @@ void GameBase::CreatePopup(PopupRecord &record)
     GameEntity *pEntity = m_core.GetEntity(record.dwEntityId);
     if (pEntity == nullptr)
         return;
-    // The engine's own small generator: popups only need to come out above
-    // one another, not to be unpredictable.
-    m_dwPopupSeed = m_dwPopupSeed * 1103515245 + 12345;
+    m_dwPopupSeed = m_dwPopupSeed * kPopupSeedMultiplier + kPopupSeedIncrement;
     pEntity->SetDepth(kPopupBaseDepth + static_cast<int32_t>((m_dwPopupSeed >> 16) % 10000));
     PlaneEntity plane(*pEntity);
     plane.SetTextRenderer(&m_resources.GetTextRenderer(), 1);

@@ -200,14 +200,14 @@ bool SceneRenderer::Resize(int32_t nWidth, int32_t nHeight)
 
 void SceneRenderer::SetupLayerViews()
 {
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < kFirstScreenLayer; ++i)
         m_layers[i]->SetViewport(m_view);
     ViewBlock screen = m_view;
     screen.nCenterX = m_view.nScreenWidth / 2;
     screen.nCenterY = m_view.nScreenHeight / 2;
     screen.nWorldWidth = m_view.nScreenWidth;
     screen.nWorldHeight = m_view.nScreenHeight;
-    for (size_t i = 3; i < kLayerCount; ++i) {
+    for (size_t i = kFirstScreenLayer; i < kLayerCount; ++i) {
         m_layers[i]->SetViewport(screen);
         m_layers[i]->SetBounds(ScreenRect());
     }
@@ -231,13 +231,13 @@ void SceneRenderer::SetWorldSize(int32_t nWidth, int32_t nHeight)
     m_view.nWorldWidth = nWidth;
     m_view.nWorldHeight = nHeight;
     ClampView();
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < kFirstScreenLayer; ++i)
         m_layers[i]->SetBounds(Rect{0, 0, nWidth, nHeight});
 }
 
 void SceneRenderer::UpdateLayerCenters()
 {
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < kFirstScreenLayer; ++i)
         m_layers[i]->SetCenter(m_view);
 }
 

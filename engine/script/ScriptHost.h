@@ -73,6 +73,7 @@ public:
     static constexpr uint32_t kCallMissingArgument = 1;
     static constexpr uint32_t kCallFailed = 10;
     static constexpr uint32_t kCallBadArgument = 20;
+    static constexpr uint32_t kCallInterrupted = 30;
     static constexpr uint32_t kAnyEntityType = 0xFFFFFFFF;
 
     explicit ScriptHost(ScriptHostLink &link) : m_link(link) {}
