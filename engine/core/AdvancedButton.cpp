@@ -123,8 +123,8 @@ void ADVANCEDBUTTON::SetCaptionFitted(std::string_view gbkText, int32_t nMarginX
     if (pStyle == nullptr)
         return;
     PlaneEntity plane(*pPlane);
-    CaptionPen pen = GetPlaneDrawing().FitCaption(plane.GetCanvasWidth(), plane.GetCanvasHeight(), m_strCaption, *pStyle, nMarginX,
-                                nMarginY, nFixedSize);
+    CaptionPen pen = GetPlaneDrawing().FitCaption(plane.GetCanvasWidth(), plane.GetCanvasHeight(), m_strCaption,
+                                                  *pStyle, nMarginX, nMarginY, nFixedSize);
     m_nCaptionX = pen.nX;
     m_nCaptionY = pen.nY;
     RedrawIf(bRedraw);

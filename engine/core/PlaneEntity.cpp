@@ -332,7 +332,8 @@ void PlaneEntity::DrawImage(int32_t x, int32_t y, const ImageRef &ref, int32_t n
     Rect box = BoundsOf(geometry);
     if (box.nRight < 0 || box.nLeft >= plane.nWidth || box.nTop >= plane.nHeight || box.nBottom < 0)
         return;
-    GetPlaneDrawing().BlitImage(plane, geometry, *pImage, ref.nSourceX, ref.nSourceY, ref.nWidth, ref.nHeight, dOpacity, dwMatte);
+    GetPlaneDrawing().BlitImage(plane, geometry, *pImage, ref.nSourceX, ref.nSourceY, ref.nWidth, ref.nHeight,
+                                dOpacity, dwMatte);
     ApplyKey();
 }
 

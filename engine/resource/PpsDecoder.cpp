@@ -40,7 +40,8 @@ PpsStatus ReadPpsHeader(platform::SpanReader &reader, PpsHeader &header)
 }
 
 // Flags 2 and 4 together are read as a named palette the image does not own.
-PpsStatus ReadPpsPalette(platform::SpanReader &reader, const PpsHeader &header, ImageRecord &image, std::string &paletteName)
+PpsStatus ReadPpsPalette(platform::SpanReader &reader, const PpsHeader &header, ImageRecord &image,
+                         std::string &paletteName)
 {
     if (header.wPaletteCount > 256 && (header.dwFlags & (kImageNamedPalette | kImageOwnPalette)) != 0)
         return PpsStatus::BadPalette;
