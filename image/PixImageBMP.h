@@ -19,7 +19,9 @@ private:
     static constexpr uint8_t kRleEndOfBitmap = 1;
     static constexpr uint8_t kRleDelta = 2;
 
-    bool Fail(const char *szText);
+    bool Fail(const char *szText, PixErrorKind eKind);
+    bool FailInfo(PixErrorKind eKind);
+    bool CheckLongHeader(const BITMAPINFOHEADER &header) const;
     bool DecodeFileHeader(PixReader &reader);
     bool DecodePalette(PixReader &reader);
     bool DecodePixels(PixReader &reader);
@@ -36,4 +38,6 @@ private:
     uint64_t m_nStart = 0;
     uint32_t m_dwDataOffset = 0;
     bool m_bCoreHeader = false;
+    // Why ReadBitmapInfo refused the header; one text covers every cause.
+    PixErrorKind m_eInfoKind = PixErrorKind::None;
 };
