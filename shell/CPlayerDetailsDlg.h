@@ -57,11 +57,11 @@ public:
     const UserRecord &GetRecord() const { return m_record; }
     void OnClose();
     void OnRefresh();
+    // Escape hides the dialog; it is made once and reused.
+    void reject() override { hide(); }
 
 protected:
     void paintEvent(QPaintEvent *pEvent) override;
-    // Escape hides the dialog; it is made once and reused.
-    void reject() override { hide(); }
 
 private:
     void SetField(int nField, const std::string &strGbk);
