@@ -369,7 +369,7 @@ void CMJGameBase::OnChoiceClick(int32_t nPos)
     // A copy lying in a peng makes it an added gang; otherwise all four
     // copies are concealed.
     const int32_t nCopy = FindOtherCopy(raised[0], GetRaisedTile(kOwnSeat));
-    if (nCopy >= 0 && GetHandTile(kOwnSeat, nCopy)->nMeldType == kMeldPeng)
+    if (nCopy >= 0 && GetHandTile(kOwnSeat, nCopy)->nMeldType == kMeldTypePeng)
         ExecuteAddedGang(raised[0]);
     else
         ExecuteConcealedGang(raised[0]);

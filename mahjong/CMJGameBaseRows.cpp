@@ -143,17 +143,17 @@ void CMJGameBase::PlaceAddedGang(int32_t nSeat, std::span<const uint8_t> body)
 
 void CMJGameBase::PlaceChiMeldAt(int32_t nSeat, std::span<const uint8_t> body)
 {
-    PlaceClaimMeld(nSeat, body, kMeldChi);
+    PlaceClaimMeld(nSeat, body, kMeldTypeChi);
 }
 
 void CMJGameBase::PlacePengMeldAt(int32_t nSeat, std::span<const uint8_t> body)
 {
-    PlaceClaimMeld(nSeat, body, kMeldPeng);
+    PlaceClaimMeld(nSeat, body, kMeldTypePeng);
 }
 
 void CMJGameBase::PlaceExposedGangAt(int32_t nSeat, std::span<const uint8_t> body)
 {
-    PlaceClaimMeld(nSeat, body, kMeldGang);
+    PlaceClaimMeld(nSeat, body, kMeldTypeGang);
 }
 
 void CMJGameBase::PlaceClaimMeld(int32_t nSeat, std::span<const uint8_t> body, int32_t nMeldType)
@@ -163,7 +163,7 @@ void CMJGameBase::PlaceClaimMeld(int32_t nSeat, std::span<const uint8_t> body, i
     const int32_t nTop = FindFreeMeldGroup(nSeat);
     if (nTop < 0)
         return;
-    const bool bGang = nMeldType == kMeldGang;
+    const bool bGang = nMeldType == kMeldTypeGang;
     if (bGang)
         RemoveExposedGangTiles(nSeat, body);
     else
@@ -207,7 +207,7 @@ void CMJGameBase::PlaceClaimMeld(int32_t nSeat, std::span<const uint8_t> body, i
     if (!bGang)
         return;
     MJTile &fourth = *GetHandTile(nSeat, nTop - 3);
-    SetMeldRecord(nSeat, fourth, kMeldGang);
+    SetMeldRecord(nSeat, fourth, kMeldTypeGang);
     fourth.nFace = nClaimed;
     PlaceAlongEdge(nSeat, fourth, nMiddleAlong, geometry.nUpright, -kGangTopRise);
 }
@@ -226,13 +226,13 @@ void CMJGameBase::PlaceConcealedGangAt(int32_t nSeat, std::span<const uint8_t> b
     const int32_t nGroupAlong = geometry.nGroupStep * ((17 - nTop) / 4);
     for (int32_t i = 0; i < 3; ++i) {
         MJTile &tile = *GetHandTile(nSeat, nTop - i);
-        SetMeldRecord(nSeat, tile, kMeldGang);
+        SetMeldRecord(nSeat, tile, kMeldTypeGang);
         tile.nShow = kShowBackLying;
         tile.nFace = faces[static_cast<size_t>(i)];
         PlaceAlongEdge(nSeat, tile, nGroupAlong + i * geometry.nUpright, geometry.nUpright, 0);
     }
     MJTile &fourth = *GetHandTile(nSeat, nTop - 3);
-    SetMeldRecord(nSeat, fourth, kMeldGang);
+    SetMeldRecord(nSeat, fourth, kMeldTypeGang);
     fourth.nFace = ReadBodyFace(body, kBodyClaimedFace);
     const CGameRule *pRule = GetGameRule();
     if (nSeat != kOwnSeat || IsOnlooker())
@@ -250,10 +250,10 @@ void CMJGameBase::PlaceAddedGangAt(int32_t nSeat, std::span<const uint8_t> body)
             continue;
         RemoveAddedGangTile(nSeat, body);
         for (int32_t i = 0; i < 4; ++i)
-            GetHandTile(nSeat, nTop - i)->nMeldType = kMeldGang;
+            GetHandTile(nSeat, nTop - i)->nMeldType = kMeldTypeGang;
         const MJTile &middle = *GetHandTile(nSeat, nTop - 1);
         MJTile &fourth = *GetHandTile(nSeat, nTop - 3);
-        SetMeldRecord(nSeat, fourth, kMeldGang);
+        SetMeldRecord(nSeat, fourth, kMeldTypeGang);
         fourth.nFace = nFace;
         fourth.nX = middle.nX;
         fourth.nY = middle.nY;

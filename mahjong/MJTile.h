@@ -37,10 +37,10 @@ enum TileRowKind : int32_t {
 };
 
 enum MeldType : int32_t {
-    kMeldNone = 0,
-    kMeldPeng = 1,
-    kMeldGang = 2,
-    kMeldChi = 3,
+    kMeldTypeNone = 0,
+    kMeldTypePeng = 1,
+    kMeldTypeGang = 2,
+    kMeldTypeChi = 3,
 };
 
 enum TileShow : int32_t {
