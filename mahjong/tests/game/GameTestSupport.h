@@ -32,6 +32,11 @@ protected:
         SetStateWord(CGameRule::kStateWildFace2, -1);
     }
 
+    void ClearHands()
+    {
+        for (int32_t nSeat = 0; nSeat < CMJGameBase::kSeatCount; ++nSeat)
+            *m_game.GetHandRow(nSeat) = {};
+    }
     void SetStateWord(size_t nWord, int32_t nValue) { m_rule.GetTableStateStorage()[nWord] = nValue; }
 
     // Concealed faces at positions nFirst.. of the seat, 42 apart as the
