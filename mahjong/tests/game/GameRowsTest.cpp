@@ -175,7 +175,7 @@ TEST_F(GameTest, HiddenHandClaimClearsOnlyConcealedPlaces)
     for (int32_t nTiles : {1, 0}) {
         SCOPED_TRACE(nTiles);
         ClearHands();
-        SetHand(2, {kFaceHidden, kFaceHidden, kFaceHidden});
+        SetHand(2, {kFaceHidden, kFaceHidden, kFaceHidden}, 29);  // the row's last places
         SetHand(3, std::vector<int32_t>(static_cast<size_t>(nTiles), kFaceHidden));
         m_game.GetHandTile(3, 1)->nFace = kFaceHidden;
         const CMJGameBase::HandRow before = *m_game.GetHandRow(2);

@@ -19,7 +19,7 @@ public:
 };
 
 class GameTest : public ::testing::Test {
-protected:
+public:
     // Own hand area: fourteen classic tiles and a margin.
     static constexpr engine::Rect kOwnArea {100, 600, 100 + 14 * 42 + 12, 680};
 
@@ -32,6 +32,7 @@ protected:
         SetStateWord(CGameRule::kStateWildFace2, -1);
     }
 
+protected:
     void ClearHands()
     {
         for (int32_t nSeat = 0; nSeat < CMJGameBase::kSeatCount; ++nSeat)
