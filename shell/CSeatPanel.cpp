@@ -9,6 +9,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -35,7 +38,10 @@ QFont MakeSeatFont(int32_t nHeight, int32_t nWeight)
 
 }  // namespace
 
-CSeatPanel::CSeatPanel(IRuleHost &host, ISeatPanelHost *pPanelHost) : CSeatLayout(host), m_pPanelHost(pPanelHost)
+CSeatPanel::CSeatPanel(IRuleHost &host, ISeatPanelHost *pPanelHost)
+    : CSeatLayout(host),
+      m_pPanelHost(pPanelHost),
+      m_random(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()))
 {
     CreateFonts();
 }
@@ -114,9 +120,55 @@ void CSeatPanel::LoadSeat(int32_t nSeat, int32_t nChair)
     WriteTextField(seat.szCaption, pUser != nullptr ? ReadTextField(pUser->szName) : std::string());
 }
 
+std::array<std::vector<std::string>, 2> CSeatPanel::ListSoundSets(const std::string &strProgramDir)
+{
+    std::array<std::vector<std::string>, 2> sets;
+    std::error_code error;
+    for (const char *pszFolder : {"sound", "Sound"}) {
+        const std::filesystem::path folder = std::filesystem::path(strProgramDir) / pszFolder;
+        if (!std::filesystem::is_directory(folder, error))
+            continue;
+        for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string strName = entry.path().filename().string();
+            if (entry.is_directory(error) && (strName[0] == '0' || strName[0] == '1'))
+                sets[static_cast<size_t>(strName[0] - '0')].push_back(strName);
+        }
+        break;
+    }
+    for (auto &list : sets)
+        std::sort(list.begin(), list.end());
+    return sets;
+}
+
 void CSeatPanel::AssignVoiceFolders()
 {
-    // This layer has no voices of its own; the game's panel chooses them.
+    if (m_pPanelHost == nullptr)
+        return;
+    const std::string strProgramDir = m_pPanelHost->GetProgramDir();
+    std::array<std::vector<std::string>, 2> sets = ListSoundSets(strProgramDir);
+    if (sets[0].empty() && sets[1].empty())
+        return;
+    // Each pick leaves its list, so two seats of one gender get different
+    // voices until the list runs out; then the first set serves again.
+    const std::array<std::string, 2> firstSets = {sets[0].empty() ? std::string() : sets[0].front(),
+                                                  sets[1].empty() ? std::string() : sets[1].front()};
+    for (int32_t nChair = 0; nChair < GetChairCount(); ++nChair) {
+        SeatRecord *pSeat = GetSeatRecord(ChairToSeat(nChair));
+        if (pSeat == nullptr)
+            continue;
+        pSeat->strVoiceDir = strProgramDir + "sound/";
+        if (pSeat->nGender != 0 && pSeat->nGender != 1)
+            continue;
+        std::vector<std::string> &list = sets[static_cast<size_t>(pSeat->nGender)];
+        std::string strSet = firstSets[static_cast<size_t>(pSeat->nGender)];
+        if (!list.empty()) {
+            const size_t nPick = std::uniform_int_distribution<size_t>(0, list.size() - 1)(m_random);
+            strSet = list[nPick];
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(nPick));
+        }
+        if (!strSet.empty())
+            pSeat->strVoiceDir += strSet + "/";
+    }
 }
 
 void CSeatPanel::GetCaptionRect(int32_t nSeat, engine::Rect &rect) const

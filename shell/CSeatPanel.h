@@ -13,8 +13,10 @@
 #include <QPixmap>
 #include <array>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QPainter;
 
@@ -68,6 +70,13 @@ public:
     static int32_t GetFontEscapement(int32_t nSeat);
     const QPixmap &GetBankerBitmap() const { return m_bankerBitmap; }
 
+    // The voice sets beside the program: sub-folders of its "sound" folder
+    // whose names begin with '0' (first list) or '1' (second), by name.
+    static std::array<std::vector<std::string>, 2> ListSoundSets(const std::string &strProgramDir);
+    // The random voice assignment is seeded with the time unless a test
+    // fixes the seed.
+    void SetRandomSeed(uint32_t dwSeed) { m_random.seed(dwSeed); }
+
 protected:
     SeatRecord *GetSeatRecord(int32_t nSeat);
     ISeatPanelHost *GetPanelHost() const { return m_pPanelHost; }
@@ -83,4 +92,5 @@ private:
     QPixmap m_bankerBitmap;
     std::array<QFont, kSeatCount> m_normalFonts;
     std::array<QFont, kSeatCount> m_boldFonts;
+    std::mt19937 m_random;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <filesystem>
 #include <QPainter>
 #include <cstring>
 
@@ -233,6 +234,52 @@ TEST_F(SeatPanelTest, ClassicDrawingShowsHighlightAndBankerMark)
     const CSeatPanel::SeatRecord &seat = *m_panel.GetSeat(3);
     EXPECT_EQ(seat.nBankerX, seat.nCaptionX - 12 - 6);
     EXPECT_EQ(seat.strDrawnCaption, "WWWW");
+}
+
+}  // namespace
+
+namespace {
+
+// The generic layer's voices: sets picked at random from the sound folder.
+class GenericPanelTest : public SeatPanelTest {};
+
+TEST_F(GenericPanelTest, RandomVoiceSetsDifferPerSeatOfOneGender)
+{
+    platform::testing::TempDir dir;
+    m_host.m_strProgramDir = dir.GetPath();
+    CSeatPanel panel {m_ruleHost, &m_host};
+    for (int32_t nChair = 0; nChair < 4; ++nChair)
+        m_host.m_records[static_cast<size_t>(nChair)].nServerWord5 = nChair == 3 ? 2 : 0;
+    m_host.m_records[0].nServerWord5 = 1;
+    // No sets: the folders stay as they were.
+    panel.LoadSeats();
+    EXPECT_EQ(panel.GetSeat(3)->strVoiceDir, "");
+
+    for (const char *pszSet : {"00", "0b", "10", "x0"})
+        std::filesystem::create_directories(dir.GetPath() + "sound/" + pszSet);
+    dir.Write("sound/0file", "");
+    const auto sets = CSeatPanel::ListSoundSets(dir.GetPath());
+    EXPECT_EQ(sets[0], (std::vector<std::string> {"00", "0b"}));
+    EXPECT_EQ(sets[1], (std::vector<std::string> {"10"}));
+
+    // Chairs 1 and 2 (gender 0) take both '0' sets; chair 0 the '1' set;
+    // chair 3 (gender 2) the sound folder itself.
+    for (uint32_t dwSeed : {1u, 2u, 3u}) {
+        panel.SetRandomSeed(dwSeed);
+        panel.LoadSeats();
+        const std::string strSound = dir.GetPath() + "sound/";
+        EXPECT_EQ(panel.GetSeat(3)->strVoiceDir, strSound + "10/");
+        EXPECT_NE(panel.GetSeat(0)->strVoiceDir, panel.GetSeat(1)->strVoiceDir);
+        for (int32_t nSeat : {0, 1})
+            EXPECT_TRUE(panel.GetSeat(nSeat)->strVoiceDir == strSound + "00/" ||
+                        panel.GetSeat(nSeat)->strVoiceDir == strSound + "0b/");
+        EXPECT_EQ(panel.GetSeat(2)->strVoiceDir, strSound);
+    }
+
+    // A third voice of gender 0 falls back to the first set.
+    m_host.m_records[3].nServerWord5 = 0;
+    panel.LoadSeats();
+    EXPECT_EQ(panel.GetSeat(2)->strVoiceDir, dir.GetPath() + "sound/00/");
 }
 
 }  // namespace
