@@ -15,7 +15,7 @@
 // the rule object (optional) the table-state words and the flower and wild
 // questions. Both must outlive the game object. UI thread only.
 #include "engine/core/GameBase.h"
-#include "engine/render/Rect.h"
+#include "engine/core/Rect.h"
 #include "mahjong/MJTile.h"
 #include "mahjong/rules/CSeatLayout.h"
 

@@ -5,7 +5,7 @@
 // before the pane goes; without one, GetMainTableView gives null and every
 // caller does nothing. UI thread only.
 #include "engine/core/EngineGeometry.h"
-#include "engine/render/Rect.h"
+#include "engine/core/Rect.h"
 
 #include <cstdint>
 

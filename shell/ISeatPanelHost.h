@@ -3,7 +3,7 @@
 // players' records, the rule object, the seats' name rectangles, the
 // caption display of the engine view, repainting the classic table view,
 // skin bitmaps and the program's files. UI thread only.
-#include "engine/render/Rect.h"
+#include "engine/core/Rect.h"
 #include "shell/HallLayouts.h"
 
 #include <QPixmap>
