@@ -133,12 +133,12 @@ TEST_F(SeatPanelTest, CaptionsAreCutWithoutSplittingACharacter)
     EXPECT_EQ(m_host.m_shownSeats, (std::vector<int32_t> {3, 3, 0, 0, 0}));
 }
 
-TEST_F(SeatPanelTest, ResetForHandMarksTheBankerAndHighlightsAll)
+TEST_F(SeatPanelTest, HandStartMarksTheBankerAndHighlightsAll)
 {
     m_panel.SetViewMode(2);
     m_rule.SetBankerChair(2);
     m_ruleHost.m_nMyChair = 0;
-    m_panel.ResetForHand();
+    static_cast<IMainSeatPanel &>(m_panel).OnHandStart();
     for (int32_t nSeat = 0; nSeat < 4; ++nSeat) {
         EXPECT_EQ(m_panel.GetSeat(nSeat)->bHighlight, 1);
         EXPECT_EQ(m_panel.GetSeat(nSeat)->bBanker, nSeat == 1 ? 1 : 0);
@@ -156,7 +156,8 @@ TEST_F(SeatPanelTest, ResetForHandMarksTheBankerAndHighlightsAll)
         EXPECT_EQ(m_panel.GetSeat(nSeat)->bBanker, 0);
     m_panel.SetAllHighlight(0);
     m_panel.HighlightChair(-1);
-    m_panel.HighlightChair(2);
+    IMainSeatPanel &pushHooks = m_panel;
+    pushHooks.MarkReady(2);
     EXPECT_EQ(m_panel.GetSeat(2)->bHighlight, 1);
     EXPECT_EQ(m_panel.GetSeat(0)->bHighlight, 0);
 }
