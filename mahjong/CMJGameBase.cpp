@@ -67,6 +67,23 @@ int32_t CMJGameBase::GetSortKey(int32_t nFace) const
     return 10 * GetSuit(nFace) + GetValue(nFace);
 }
 
+int32_t CMJGameBase::GetImageColumn(int32_t nFace) const
+{
+    // Faces that no tile has, negative ones included, take cell 0 rather
+    // than a cell outside the strip.
+    if (nFace == kFaceHidden || (nFace >= 148 && nFace < kFaceLimit))
+        return 46;
+    if (nFace < 0 || nFace >= kFaceLimit)
+        return 0;
+    if (nFace < 108)
+        return nFace % 9 + 9 * (nFace / 36);
+    if (nFace < 136)
+        return (nFace - 108) % 7 + 27;
+    if (nFace < 144)
+        return nFace - 136 + 34;
+    return nFace - 144 + 42;
+}
+
 bool CMJGameBase::IsFlowerTile(int32_t nFace) const
 {
     const CGameRule *pRule = GetGameRule();

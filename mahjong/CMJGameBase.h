@@ -117,6 +117,8 @@ public:
     int32_t GetViewMode() const { return m_nViewMode; }
     void SetViewMode(int32_t nViewMode) { m_nViewMode = nViewMode; }
     int32_t GetChairCount() const { return m_seatLayout.GetChairCount(); }
+    int32_t GetSeatCount2() const { return m_seatLayout.GetSeatCount2(); }
+    int32_t GetSeatFlag() const { return m_seatLayout.GetSeatFlag(); }
     void SetSeatCount(int32_t nChairs) { m_seatLayout.SetChairCount(nChairs); }
     void SetSeatCount2(int32_t nSides) { m_seatLayout.SetSeatCount2(nSides); }
     void SetSeatFlag(int32_t nFlag) { m_seatLayout.SetSeatFlag(nFlag); }
@@ -132,6 +134,8 @@ public:
     virtual int32_t GetSuit(int32_t nFace) const;
     virtual int32_t GetValue(int32_t nFace) const;
     virtual int32_t GetSortKey(int32_t nFace) const;
+    // Cell of the face in a tile image strip (47 cells; 46 the back).
+    virtual int32_t GetImageColumn(int32_t nFace) const;
     // False without a rule object.
     virtual bool IsFlowerTile(int32_t nFace) const;
     virtual bool IsWildTile(int32_t nFace) const;

@@ -2,25 +2,38 @@
 
 namespace {
 
-TEST_F(GameTest, FacesGiveSuitValueAndSortKey)
+TEST_F(GameTest, FacesGiveSuitValueSortKeyAndImageColumn)
 {
     struct Row {
-        int32_t nFace, nSuit, nValue, nKey;
+        int32_t nFace, nSuit, nValue, nKey, nColumn;
     };
     const Row rows[] = {
-        {-1, 0, 0, 0},      // negative faces count as characters of value 0
-        {0, 0, 1, 1},       {35, 0, 9, 9},     {36, 1, 1, 11},   {107, 2, 9, 29},
-        {108, 3, 1, 31},    // east
-        {134, 3, 6, 36},    // green
-        {135, 3, 7, 37},    // white
-        {136, 4, 1, 41},    {143, 4, 8, 48},   {144, 5, 1, 51},  {151, 5, 8, 58},
-        {152, -1, 0, -10},  {200, -1, 0, -10},
+        {-1, 0, 0, 0, 0},  // negative faces count as characters of value 0
+        {-10, 0, 0, 0, 0},
+        {0, 0, 1, 1, 0},
+        {35, 0, 9, 9, 8},
+        {36, 1, 1, 11, 9},
+        {107, 2, 9, 29, 26},
+        {108, 3, 1, 31, 27},  // east
+        {134, 3, 6, 36, 32},  // green
+        {135, 3, 7, 37, 33},  // white
+        {136, 4, 1, 41, 34},
+        {143, 4, 8, 48, 41},
+        {144, 5, 1, 51, 42},
+        {147, 5, 4, 54, 45},
+        {148, 5, 5, 55, 46},
+        {151, 5, 8, 58, 46},
+        {152, -1, 0, -10, 0},
+        {199, -1, 0, -10, 0},
+        {200, -1, 0, -10, 46},  // the back
+        {201, -1, 0, -10, 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.nFace);
         EXPECT_EQ(m_game.GetSuit(row.nFace), row.nSuit);
         EXPECT_EQ(m_game.GetValue(row.nFace), row.nValue);
         EXPECT_EQ(m_game.GetSortKey(row.nFace), row.nKey);
+        EXPECT_EQ(m_game.GetImageColumn(row.nFace), row.nColumn);
     }
 }
 
