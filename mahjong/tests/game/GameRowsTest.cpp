@@ -250,6 +250,12 @@ TEST_F(GameTest, HandChangesKeepTheConcealedTilesInOrder)
     EXPECT_EQ(m_game.HasDrawnTile(3), 0);
     EXPECT_EQ(m_game.GetHandTile(3, 0)->nFace, kFaceHidden);
 
+    // With nothing else concealed the drawn tile becomes position 1.
+    SetHand(1, {5}, 0);
+    m_game.MergeDrawnTile(1);
+    EXPECT_EQ(m_game.GetHandTile(1, 1)->nFace, 5);
+    EXPECT_EQ(m_game.GetLastHandTile(1), 1);
+
     // The gap at position 0 is closed from position 1 up.
     m_game.CloseHandGap(3);
     EXPECT_EQ(HandFaces(3, 0, 4), (std::vector<int32_t> {40, 8, 3, 2, 0}));
