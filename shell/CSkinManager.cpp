@@ -1,6 +1,7 @@
 #include "shell/CSkinManager.h"
 
 #include "controls/COwnerDrawMenu.h"
+#include "controls/ControlText.h"
 #include "controls/MenuFlags.h"
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
@@ -20,16 +21,6 @@ constexpr const char *kSkinIniName = "skin.ini";
 constexpr const char *kDefaultSkinFolder = "skin1";
 // The profile buffer held 258 characters and the NUL.
 constexpr size_t kProfileBufferBytes = 259;
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string strLower(text);
-    for (char &c : strLower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return strLower;
-}
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b)
 {

@@ -1,7 +1,7 @@
 #include "controls/CCustomTabCtrl.h"
 
 #include "platform/GbkText.h"
-#include "platform/qt/FakeTimerService.h"
+#include "platform/qt/testing/FakeTimerService.h"
 #include "platform/qt/TimerService.h"
 #include "platform/qt/WidgetFonts.h"
 #include "shell/ShellDrawing.h"
