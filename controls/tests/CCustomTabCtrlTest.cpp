@@ -4,9 +4,12 @@
 #include "platform/qt/testing/FakeTimerService.h"
 #include "platform/qt/TimerService.h"
 #include "platform/qt/WidgetFonts.h"
+#include "platform/tests/TempDir.h"
+#include "shell/CSkinLibrary.h"
 #include "shell/ShellDrawing.h"
 
 #include <QApplication>
+#include <fstream>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -421,6 +424,21 @@ TEST_F(CCustomTabCtrlTest, PaintFillsTabsOverTheBackgroundAndBreaksTheBaseLineUn
     const QImage empty = DrawStripImage(*pEmpty);
     for (int x = 0; x < 200; x += 10)
         EXPECT_EQ(PixelAt(empty, x, nBaseRow), 0xFFFFFFu);
+}
+
+TEST_F(CCustomTabCtrlTest, SkinBackgroundIsTheSkinsOperateBitmap)
+{
+    platform::testing::TempDir dir;
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(blue.save(QString::fromStdString(dir.GetPath() + "bk.bmp"), "BMP"));
+    std::ofstream(dir.GetPath() + "skin.ini") << "[BitmapResource]\r\nOperateBK=bk.bmp\r\n";
+    ASSERT_TRUE(CSkinLibrary::Instance().LoadSkin(dir.GetPath() + "skin.ini"));
+
+    auto pTab = MakeTab(kProgramStyle, 200, 20, {"aa"});
+    pTab->LoadSkinBackground();
+    EXPECT_EQ(PixelAt(DrawStripImage(*pTab), 150, 5), platform::RGB(0, 0, 255));
+    CSkinLibrary::Instance().UnloadSkin();
 }
 
 TEST_F(CCustomTabCtrlTest, VerticalStripTurnsPointsAndPicture)
