@@ -53,7 +53,10 @@ COwnerDrawMenu::~COwnerDrawMenu() = default;
 
 void COwnerDrawMenu::SetResourceDir(const std::string &strDir)
 {
-    g_resourceDir = strDir.empty() || strDir.back() == '/' ? strDir : strDir + '/';
+    if (strDir.empty())
+        g_resourceDir.reset();
+    else
+        g_resourceDir = strDir.back() == '/' ? strDir : strDir + '/';
 }
 
 std::string COwnerDrawMenu::GetResourceDir()

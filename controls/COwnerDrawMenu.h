@@ -31,7 +31,7 @@ public:
     COwnerDrawMenu &operator=(const COwnerDrawMenu &) = delete;
 
     // The folder of the menu descriptions; "res/menu/" beside the program
-    // until one is set.
+    // until one is set, and again after an empty one.
     static void SetResourceDir(const std::string &strDir);
     static std::string GetResourceDir();
 

@@ -5,6 +5,7 @@
 #include "controls/MenuFlags.h"
 #include "controls/testing/FakeMenuTracker.h"
 #include "platform/GbkText.h"
+#include "platform/ProgramPaths.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -67,6 +68,11 @@ TEST_F(COwnerDrawMenuTest, PlayerListMenuLoadsWithOwnerDrawnItemsInsideItsPopup)
     EXPECT_FALSE(menu.LoadMenu(999));
     EXPECT_FALSE(menu.LoadMenu("../menu/130"));
     EXPECT_EQ(menu.GetMenuItemCount(), 1);  // a failed load keeps the menu
+
+    COwnerDrawMenu::SetResourceDir(std::string(MJ_RES_DIR) + "menu");
+    EXPECT_EQ(COwnerDrawMenu::GetResourceDir(), std::string(MJ_RES_DIR) + "menu/");
+    COwnerDrawMenu::SetResourceDir({});
+    EXPECT_EQ(COwnerDrawMenu::GetResourceDir(), platform::GetProgramDir() + "res/menu/");
 }
 
 TEST_F(COwnerDrawMenuTest, EndOfAPopupReturnsToItsParentLevelAtAnyDepth)
