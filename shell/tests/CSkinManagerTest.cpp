@@ -160,6 +160,11 @@ TEST_F(CSkinManagerTest, CurrentSkinIgnoresCaseAndAStoredPathTooLongForItsFieldI
     CSkinManager reloaded(m_dir.GetPath(), GetGameIni());
     reloaded.LoadSkin();
     EXPECT_EQ(reloaded.GetSkinPath(), strSkin);
+
+    // A skin folder whose "skin.ini" path does not fit the field is not offered.
+    MakeSkin(std::string(250, 'z'), "[SKIN]\r\n");
+    reloaded.ScanSkins();
+    EXPECT_EQ(reloaded.GetSkinCount(), 1);
 }
 
 TEST_F(CSkinManagerTest, SkinIniGettersFallBackToTheirDefaults)
