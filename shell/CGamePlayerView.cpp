@@ -2,6 +2,8 @@
 
 #include "controls/CColumnListCtrl.h"
 #include "controls/CNotifyPopup.h"
+#include "controls/COwnerDrawMenu.h"
+#include "controls/MenuFlags.h"
 #include "net/IGameChatView.h"
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
@@ -16,7 +18,6 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QMenu>
 #include <QResizeEvent>
 #include <QScreen>
 #include <algorithm>
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr int kListControlId = 1;
+// The menu resource of a player's row.
+constexpr int kPlayerMenuId = 130;
 constexpr int kSmallIconSize = 16;
 constexpr int kLargeIconSize = 32;
 constexpr int kBoldWeight = 700;
@@ -96,22 +99,6 @@ int32_t AddWrapping(int32_t a, int32_t b)
 QString ToQt(const std::string &strGbk)
 {
     return QString::fromStdString(platform::GbkToUtf8(strGbk));
-}
-
-QAction *FindAction(QMenu &menu, int nCommand)
-{
-    for (QAction *pAction : menu.actions()) {
-        if (!pAction->isSeparator() && pAction->data().toInt() == nCommand)
-            return pAction;
-    }
-    return nullptr;
-}
-
-QAction *AddItem(QMenu &menu, int nCommand, const char8_t *pszText)
-{
-    QAction *pAction = menu.addAction(QString::fromUtf8(reinterpret_cast<const char *>(pszText)));
-    pAction->setData(nCommand);
-    return pAction;
 }
 
 }  // namespace
@@ -383,56 +370,52 @@ void CGamePlayerView::OnContextMenu(QPoint screenPoint)
     ShowContextMenu(nRow, screenPoint);
 }
 
-void CGamePlayerView::BuildContextMenu(QMenu &menu)
+void CGamePlayerView::BuildContextMenu(COwnerDrawMenu &menu)
 {
     int32_t nUserId = int32_t(m_dwCurrentUserId);
-    QAction *pHello = AddItem(menu, kCmdHello, u8"hello");
-    menu.addSeparator();
-    QAction *pDetails = AddItem(menu, kCmdDetails, u8"详细信息");
-    menu.addSeparator();
-    QAction *pLevel = AddItem(menu, kCmdLevel, u8"级别");
-    QAction *pScore = AddItem(menu, kCmdScore, u8"积分");
-    QAction *pSilver = AddItem(menu, kCmdSilver, u8"银子");
-    menu.addSeparator();
-    AddItem(menu, kCmdLookOn, u8"允许看牌");
-    menu.addSeparator();
-    QAction *pCall = AddItem(menu, kCmdCallPlayer, u8"呼叫玩家");
-
-    pHello->setText(ToQt(m_host.GetUserDisplayName(nUserId)));
-    if (const UserRecord *pRecord = m_host.FindUserRecord(nUserId)) {
-        if (const QPixmap *pIcon = m_host.GetPortrait(m_host.GetPortraitIndex(pRecord->nPortraitId), true))
-            pHello->setIcon(QIcon(*pIcon));
-    }
+    std::string strDisplayName = m_host.GetUserDisplayName(nUserId);
+    const QPixmap *pIcon = nullptr;
+    if (const UserRecord *pRecord = m_host.FindUserRecord(nUserId))
+        pIcon = m_host.GetPortrait(m_host.GetPortraitIndex(pRecord->nPortraitId), true);
+    if (pIcon != nullptr)
+        menu.SetItemIcon(strDisplayName.c_str(), kCmdHello, std::span<const QPixmap>(pIcon, 1), 0);
+    else
+        menu.SetMenuText(kCmdHello, strDisplayName.c_str(), MF_BYCOMMAND);
     if (m_host.TestRoomOption4()) {
-        menu.removeAction(pSilver);
-        menu.insertAction(pLevel, pSilver);
+        menu.RemoveMenu(kCmdSilver, MF_BYCOMMAND);
+        menu.InsertMenu(kCmdLevel, MF_BYCOMMAND | MF_STRING, kCmdSilver, ColumnSilver().c_str());
     }
-    pLevel->setText(ToQt(platform::Gbk(u8"级别：") + GetColumnText(m_nCurrentRow, ColumnLevel())));
-    pScore->setText(ToQt(platform::Gbk(u8"积分：") + GetColumnText(m_nCurrentRow, ColumnScore()) +
-                         platform::Gbk(u8"分")));
-    pSilver->setText(ToQt(platform::Gbk(u8"银子：") + GetColumnText(m_nCurrentRow, ColumnSilver()) +
-                          platform::Gbk(u8"两")));
+    std::string strLevel = platform::Gbk(u8"级别：") + GetColumnText(m_nCurrentRow, ColumnLevel());
+    std::string strScore =
+        platform::Gbk(u8"积分：") + GetColumnText(m_nCurrentRow, ColumnScore()) + platform::Gbk(u8"分");
+    std::string strSilver =
+        platform::Gbk(u8"银子：") + GetColumnText(m_nCurrentRow, ColumnSilver()) + platform::Gbk(u8"两");
+    menu.SetMenuText(kCmdLevel, strLevel.c_str(), MF_BYCOMMAND);
+    menu.SetMenuText(kCmdScore, strScore.c_str(), MF_BYCOMMAND);
+    menu.SetMenuText(kCmdSilver, strSilver.c_str(), MF_BYCOMMAND);
     if (nUserId == m_host.GetMyUserId() || m_host.IsLookOn() || m_host.IsOnlookerUser(nUserId))
-        pCall->setEnabled(false);
-    QFont bold = menu.font();
-    bold.setBold(true);
-    pDetails->setFont(bold);
+        menu.EnableMenuItem(kCmdCallPlayer, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    menu.SetBoldItem(kCmdDetails);
     AdjustContextMenu(menu);
 }
 
-void CGamePlayerView::AdjustContextMenu(QMenu & /*menu*/) {}
+void CGamePlayerView::AdjustContextMenu(COwnerDrawMenu & /*menu*/) {}
 
-int CGamePlayerView::TrackPopupMenu(QMenu &menu, QPoint screenPoint)
+int CGamePlayerView::TrackPopupMenu(COwnerDrawMenu &menu, QPoint screenPoint)
 {
-    QAction *pChosen = menu.exec(screenPoint);
-    return pChosen != nullptr ? pChosen->data().toInt() : 0;
+    return int(menu.TrackPopupMenu(TPM_RETURNCMD, screenPoint.x(), screenPoint.y(), this));
 }
 
 void CGamePlayerView::ShowContextMenu(int /*nRow*/, QPoint screenPoint)
 {
-    QMenu menu(this);
-    BuildContextMenu(menu);
-    if (int nCommand = TrackPopupMenu(menu, screenPoint); nCommand != 0)
+    COwnerDrawMenu menu;
+    if (!menu.LoadMenu(kPlayerMenuId))
+        return;
+    COwnerDrawMenu *pItems = menu.GetSubMenu(0);
+    if (pItems == nullptr)
+        return;
+    BuildContextMenu(*pItems);
+    if (int nCommand = TrackPopupMenu(*pItems, screenPoint); nCommand != 0)
         OnCommand(nCommand);
 }
 

@@ -20,7 +20,7 @@
 
 class CColumnListCtrl;
 class IPaneAppHost;
-class QMenu;
+class COwnerDrawMenu;
 class CNotifyPopup;
 struct RequestPopupGeometry;
 
@@ -90,11 +90,11 @@ protected:
     virtual void ShowUserInHall(int nRow);
     virtual void ShowContextMenu(int nRow, QPoint screenPoint);
     // Builds the row menu for the current user, as it will be shown.
-    void BuildContextMenu(QMenu &menu);
-    virtual void AdjustContextMenu(QMenu &menu);
+    void BuildContextMenu(COwnerDrawMenu &menu);
+    virtual void AdjustContextMenu(COwnerDrawMenu &menu);
     // Shows the menu and returns the chosen command, 0 for none; tests
     // replace it to read the menu.
-    virtual int TrackPopupMenu(QMenu &menu, QPoint screenPoint);
+    virtual int TrackPopupMenu(COwnerDrawMenu &menu, QPoint screenPoint);
     // Gives a request pop-up its colours, size, place and stay, and opens it.
     bool OpenRequestPopup(CNotifyPopup *pPopup, QSize baseSize, bool bHeightByX);
 

@@ -1,8 +1,8 @@
 #include "shell/CMJOperateView.h"
 
 #include "net/CWaitCursor.h"
-#include "platform/IniFile.h"
 #include "shell/CSkinLibrary.h"
+#include "shell/CSkinManager.h"
 #include "shell/IOperateHost.h"
 #include "shell/ShellDrawing.h"
 #include "shell/ShellMessages.h"
@@ -62,9 +62,8 @@ void CMJOperateView::ApplySkin()
 {
     CSkinLibrary &skin = CSkinLibrary::Instance();
     m_pBackground = skin.GetBitmapRes("OperateBK");
-    const std::string &strIni = skin.GetSkinIni();
-    SetButtonSize(platform::GetPrivateProfileInt("DLGBAR", "BTNWidth", 0, strIni),
-                  platform::GetPrivateProfileInt("DLGBAR", "BTNHeight", 0, strIni));
+    if (const CSkinManager *pManager = m_host.GetSkinManager())
+        SetButtonSize(pManager->GetButtonWidth(), pManager->GetButtonHeight());
     for (size_t i = 0; i < kButtonLooks.size(); ++i) {
         const QPixmap *pPicture = skin.GetBitmapRes(kButtonLooks[i].pszSkinKey);
         m_buttons[i]->setIcon(pPicture != nullptr ? QIcon(*pPicture) : QIcon());

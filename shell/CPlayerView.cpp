@@ -1,12 +1,13 @@
 #include "shell/CPlayerView.h"
 
 #include "controls/CColumnListCtrl.h"
+#include "controls/COwnerDrawMenu.h"
+#include "controls/MenuFlags.h"
 #include "net/IGameChatView.h"
 #include "platform/GbkText.h"
 #include "shell/IPaneAppHost.h"
 #include "shell/ShellMessages.h"
 
-#include <QMenu>
 
 namespace {
 
@@ -32,25 +33,20 @@ void CPlayerView::OnGameStart()
     SetListBackground(kWhite);
 }
 
-void CPlayerView::AdjustContextMenu(QMenu &menu)
+void CPlayerView::AdjustContextMenu(COwnerDrawMenu &menu)
 {
-    QAction *pLookOn = nullptr;
-    for (QAction *pAction : menu.actions()) {
-        if (pAction->data().toInt() == kCmdLookOn)
-            pLookOn = pAction;
-    }
-    if (pLookOn == nullptr)
-        return;
     int32_t nUserId = int32_t(GetCurrentUserId());
     bool bWatchesMe = m_host.IsOnlookerUser(nUserId) && !m_host.IsLookOn() &&
                       m_host.GetUserChair(nUserId) == m_host.GetMyChair();
-    pLookOn->setEnabled(bWatchesMe);
-    if (!bWatchesMe)
+    if (!bWatchesMe) {
+        menu.EnableMenuItem(kCmdLookOn, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
         return;
+    }
+    menu.EnableMenuItem(kCmdLookOn, MF_BYCOMMAND | MF_ENABLED);
     std::string strName = GetList().GetItemText(GetCurrentRow(), 0);
     std::string strText = IsLookOnAllowed(uint32_t(nUserId)) ? platform::Gbk(u8"禁止") : platform::Gbk(u8"允许");
     strText += strName + platform::Gbk(u8"看牌");
-    pLookOn->setText(QString::fromStdString(platform::GbkToUtf8(strText)));
+    menu.SetMenuText(kCmdLookOn, strText.c_str(), MF_BYCOMMAND);
 }
 
 void CPlayerView::OnCommand(int nCommand)

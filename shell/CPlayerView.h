@@ -29,7 +29,7 @@ public:
     void OnExitAnswer(uint32_t dwAskerId, uint32_t dwAnswer);
 
 protected:
-    void AdjustContextMenu(QMenu &menu) override;
+    void AdjustContextMenu(COwnerDrawMenu &menu) override;
     void SetListBackground(platform::COLORREF crBack);
 
 private:

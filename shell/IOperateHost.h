@@ -1,12 +1,15 @@
 #pragma once
 // What the operate pane needs of the application: the screen class, the rule
 // object's seat flag, the rules page and the browser, the settings dialog,
-// the main window's closing road and the table pane's background colour. The
+// the main window's closing road, the table pane's background colour and
+// the skin manager. The
 // application implements it; tests fake it. UI thread only.
 #include "platform/qt/SystemColors.h"
 
 #include <cstdint>
 #include <string>
+
+class CSkinManager;
 
 class IOperateHost {
 public:
@@ -23,4 +26,6 @@ public:
     // The main window's WM_CLOSE: its normal exit order.
     virtual void CloseMainWindow() = 0;
     virtual platform::COLORREF GetTableBackgroundColour() const = 0;
+    // The application's skin manager; null before it exists.
+    virtual const CSkinManager *GetSkinManager() const = 0;
 };

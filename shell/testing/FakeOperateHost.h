@@ -17,8 +17,10 @@ public:
     void ShowSettingsDialog() override { log.push_back("settings"); }
     void CloseMainWindow() override { log.push_back("close"); }
     platform::COLORREF GetTableBackgroundColour() const override { return 0x204020; }
+    const CSkinManager *GetSkinManager() const override { return pSkinManager; }
 
     bool bSmallScreen = false;
     int32_t nSeatFlag = 1;
+    const CSkinManager *pSkinManager = nullptr;
     std::vector<std::string> log;
 };

@@ -1,6 +1,7 @@
 #include "shell/CGameApp.h"
 #include "shell/CMJOperateView.h"
 #include "shell/CPlayerDetailsDlg.h"
+#include "shell/CMainSkinManager.h"
 #include "shell/CSkinLibrary.h"
 #include "shell/ShellMessages.h"
 #include "shell/testing/FakeOperateHost.h"
@@ -163,7 +164,10 @@ TEST(OperatePane, ButtonSizeFromTheSkin)
         SCOPED_TRACE(row.pszIni);
         std::ofstream(dir.GetPath() + "skin.ini", std::ios::trunc) << row.pszIni;
         ASSERT_TRUE(CSkinLibrary::Instance().LoadSkin(dir.GetPath() + "skin.ini"));
+        CMainSkinManager manager(dir.GetPath(), dir.GetPath() + "Ruvo.ini");
+        manager.SetSkinPath(dir.GetPath() + "skin.ini");
         FakeOperateHost host;
+        host.pSkinManager = &manager;
         CMJOperateView pane(host);
         pane.resize(300, 60);
         pane.show();

@@ -7,6 +7,8 @@
 
 #include "controls/CColumnListCtrl.h"
 #include "controls/CHyperLinkStatic.h"
+#include "controls/COwnerDrawMenu.h"
+#include "controls/MenuFlags.h"
 #include "mahjong/rules/CMainGameRule.h"
 #include "mahjong/rules/testing/FakeRuleHost.h"
 #include "platform/GbkText.h"
@@ -17,7 +19,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -50,14 +51,15 @@ public:
     std::vector<MenuItem> items;
 
 protected:
-    int TrackPopupMenu(QMenu &menu, QPoint) override
+    int TrackPopupMenu(COwnerDrawMenu &menu, QPoint) override
     {
         ++nShown;
         items.clear();
-        for (QAction *pAction : menu.actions()) {
-            if (!pAction->isSeparator())
-                items.push_back({pAction->data().toInt(), Utf8(pAction->text()), pAction->isEnabled(),
-                                 pAction->font().bold()});
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+            const MenuItemRecord *pItem = menu.GetItemRecord(i);
+            if ((pItem->nFlags & MF_SEPARATOR) == 0)
+                items.push_back({int(pItem->nCommandId), Utf8(pItem->strText), (pItem->nFlags & MF_GRAYED) == 0,
+                                 menu.GetBoldItem() == pItem->nCommandId});
         }
         return nChoice;
     }
@@ -87,7 +89,9 @@ protected:
         bob.nSilver = 70;
         host.SetLooker(0, 201, "carol", 0);  // watches the own chair
         host.SetLooker(3, 202, "dave", 1);
+        COwnerDrawMenu::SetResourceDir(std::string(MJ_RES_DIR) + "menu/");
     }
+    ~PlayerViewTest() override { COwnerDrawMenu::SetResourceDir({}); }
 
     template <class View>
     void Start(View &view)
