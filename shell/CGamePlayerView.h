@@ -106,7 +106,7 @@ protected:
     void SetColumnText(int nRow, const std::string &strTitle, const std::string &strText);
     void SetRowScores(int nRow, const UserRecord &record);
     void FillAllRows();
-    // Sends the 10-word block of a table event to the chat pane.
+    // The 10-word block of a table event, as the chat pane reads it.
     static std::vector<uint8_t> MakeWordBlock(const std::array<int32_t, 10> &words);
 
     IPaneAppHost &m_host;
