@@ -43,7 +43,11 @@ public:
     // True when the tunnel stands (BIND: the peer was accepted). A type
     // without handshake never succeeds and fails at the deadline.
     bool RunHandshake(ZelDeadline deadline, const std::atomic<bool> *pAbort);
+    // Why the current attempt failed; every connect or listen call starts a
+    // new attempt with None, whichever path ends it.
     CProxyFailure GetFailure() const { return m_eFailure; }
+    // The proxy's answer code in the current attempt, -1 before one came.
+    int GetReplyCode() const { return m_nReplyCode; }
 
     // -1 with errno EWOULDBLOCK while a handshake is under way.
     ssize_t Send(const void *pData, size_t nLength);
@@ -62,13 +66,14 @@ protected:
     // ran; the socket is closed already. Not called when the caller's deadline
     // or abort ends the wait, nor when the proxy could not be reached.
     virtual void OnProxyFailed(CProxyOperation) {}
+    void BeginAttempt();
+    bool Fail(CProxyFailure eFailure);
 
 private:
     bool StartConnect(const sockaddr_in &address);
     bool ConnectToProxy();
     bool SendWhole(const std::vector<uint8_t> &bytes, ZelDeadline deadline, const std::atomic<bool> *pAbort);
     bool ReadReplies(ZelDeadline deadline, const std::atomic<bool> *pAbort);
-    bool Fail(CProxyFailure eFailure);
     void Attach(int fd);
     bool WaitForDeadline(ZelDeadline deadline, const std::atomic<bool> *pAbort);
 
@@ -81,6 +86,7 @@ private:
     CProxyTarget m_target;
     std::unique_ptr<CProxyHandshake> m_pHandshake;
     CProxyFailure m_eFailure = CProxyFailure::None;
+    int m_nReplyCode = -1;
 };
 
 // The game's blocking connect through its proxy settings.
