@@ -95,6 +95,7 @@ CSettlementDlg::CSettlementDlg(ISettlementGame &game, IPaneAppHost &app) : m_gam
 CSettlementDlg::~CSettlementDlg()
 {
     delete m_pWindow.data();
+    delete m_pClosing.data();
 }
 
 void CSettlementDlg::SetHandResult(std::span<const uint8_t> body)
@@ -282,6 +283,10 @@ void CSettlementDlg::Close(bool bSilent)
     m_bOpen = false;
     // The button that called us is a child of the window: it goes once the
     // click has returned to the event loop.
+    // A window still waiting from an earlier close goes now; this one waits
+    // for the event loop, or for this object's end, whichever comes first.
+    delete m_pClosing.data();
+    m_pClosing = m_pWindow;
     if (m_pWindow != nullptr)
         m_pWindow->deleteLater();
     m_pWindow = nullptr;

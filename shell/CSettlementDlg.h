@@ -94,4 +94,6 @@ private:
     QWidget *m_pParent = nullptr;
     bool m_bOpen = false;
     QPointer<CSettlementWindow> m_pWindow;
+    // The closed window until its deferred deletion has run.
+    QPointer<CSettlementWindow> m_pClosing;
 };

@@ -19,17 +19,23 @@
 
 namespace {
 
-// Made once and never destroyed: Qt's own clean-up must not run after the
-// process's other statics have gone.
-QApplication &GetApplication()
-{
-    static int argc = 1;
-    static char name[] = "fuzz_shell_panes";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication *pApp = new QApplication(argc, argv);
-    return *pApp;
-}
+// One application per input, made and destroyed on the stack as the test
+// programs do: Qt then frees its font and style caches before the leak
+// check, and nothing of it outlives main.
+class ScopedApplication {
+public:
+    ScopedApplication()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        m_pApp = QApplication::instance() != nullptr ? nullptr : std::make_unique<QApplication>(m_argc, m_argv);
+    }
+
+private:
+    int m_argc = 1;
+    char m_name[17] = "fuzz_shell_panes";
+    char *m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_pApp;
+};
 
 void FillTable(FakePaneAppHost &host)
 {
@@ -46,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The largest block read here is the settlement's 1652 + 4 * 176 bytes.
     if (size < 1 || size > 4096)
         return 0;
-    GetApplication();
+    ScopedApplication app;
     FakePaneAppHost host;
     FillTable(host);
     FakeRuleHost ruleHost;
