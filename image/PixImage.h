@@ -73,6 +73,9 @@ public:
     void SetDisposalMethod(uint8_t nMethod) { m_info.nDisposalMethod = nMethod; }
     bool GetAlphaPaletteEnabled() const { return m_info.bAlphaPaletteEnabled; }
     int32_t GetXOffset() const { return m_info.nXOffset; }
+    // Rows (or scanlines) the last decode converted from bytes the file
+    // held; the rest of the picture was left as Create cleared it.
+    uint32_t GetDecodedRows() const { return m_info.dwDecodedRows; }
     int32_t GetYOffset() const { return m_info.nYOffset; }
 
     // Frames: the list carries its own length, independent of the frame
@@ -176,13 +179,17 @@ protected:
         bool bAlphaPaletteEnabled;
         int32_t nXOffset;
         int32_t nYOffset;
+        uint32_t dwDecodedRows;
     };
 
     void InitDefaults(uint32_t dwType);
     void UpdateBitsPointer();
     const std::vector<PixImage *> &FrameList() const;
-    bool MirrorRowsInto(PixImage &target) const;
+    struct RotateBlock {
+        int32_t xBegin, yBegin, xEnd, yEnd;
+    };
     bool RotateInto(PixImage &target, bool bLeft) const;
+    void RotateBlockInto(PixImage &target, const RotateBlock &block, bool bLeft) const;
 
     uint8_t *m_pDib = nullptr;
     uint8_t *m_pBits = nullptr;
