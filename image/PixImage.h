@@ -38,6 +38,8 @@ public:
     uint8_t *GetBits(uint32_t dwRow = 0) const;
     uint32_t GetSize() const;
     uint32_t GetRowBytes() const { return m_info.dwRowBytes; }
+    // Bytes of the rows and alpha plane the image owns (none for a ghost).
+    uint64_t GetPlaneBytes() const;
     bool IsInside(int32_t x, int32_t y) const;
     void Clear(uint8_t value = 0);
     const char *GetLastError() const { return m_info.szLastError; }
@@ -146,6 +148,13 @@ public:
     // the last pixel backwards.
     void BitfieldsToRgb(const uint8_t *pSource, uint32_t dwRedMask, uint32_t dwGreenMask,
                         uint32_t dwBlueMask, uint8_t nBpp);
+    // The same for dwRows rows from dwFirstRow only (cut at the picture's
+    // end); pSource holds those rows alone.
+    struct BitfieldMasks {
+        uint32_t dwRed, dwGreen, dwBlue;
+    };
+    void BitfieldRowsToRgb(const uint8_t *pSource, uint32_t dwFirstRow, uint32_t dwRows, const BitfieldMasks &masks,
+                           uint8_t nBpp);
 
     void SetLastError(const char *szText);
 

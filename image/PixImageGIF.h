@@ -8,7 +8,8 @@
 // first frame is smaller than the screen in both directions and which has
 // several frames is read as one 24-bit picture of all frames. Composing
 // ends early, keeping the frames done, once the pixels handled (screen plus
-// frame, for each frame) would pass 2^31.
+// frame, for each frame) would pass 2^31, or once the canvas, saved copies
+// and kept frames together would pass the layer's picture cap.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,6 +49,10 @@ private:
     int32_t CountFrames(PixFile *pFile);
     bool DecodeFrames(PixFile *pFile);
     bool DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32_t nIndex, bool &bStop);
+    bool FitsDecodeCap(int32_t nIndex, uint32_t nBits) const;
+    uint64_t GetHeldBytes() const;
+    bool IsComposedAgain(int32_t nIndex) const;
+    bool Fail(const char *szText);
     bool BuildFrame(PixFile *pFile, const ImageDescriptor &desc, const ColorTable *pTable, PixImage &frame);
     bool PrepareCanvas(PixImage &canvas, uint32_t nBits, int32_t nIndex);
     void ComposeFrame(PixImage &canvas, const PixImage &frame, const ImageDescriptor &desc) const;

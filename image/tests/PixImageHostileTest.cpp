@@ -1,0 +1,135 @@
+// Files of a few dozen bytes that declare pictures of hundreds of megabytes:
+// each decodes to its picture, converts no more rows than the file holds and
+// allocates no more than the picture once plus 64 MB.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "image/PixImage.h"
+#include "AllocationMeter.h"
+#include "ImageFixtures.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+constexpr uint64_t kAllowanceBytes = 64u << 20;
+
+struct Decoded {
+    std::unique_ptr<PixImage> pImage = std::make_unique<PixImage>();
+    bool bOk = false;
+    bool bMeasured = false;
+    uint64_t nPeakBytes = 0;
+};
+
+Decoded DecodeMeasured(const Bytes &file, uint32_t dwType, bool bAllFrames = false)
+{
+    Decoded result;
+    result.pImage->SetRetrieveAllFrames(bAllFrames);
+    fixtures::AllocationMeter meter;
+    result.bOk = result.pImage->Decode(file.data(), file.size(), dwType);
+    result.bMeasured = meter.IsAvailable();
+    result.nPeakBytes = meter.GetPeakBytes();
+    return result;
+}
+
+// 2 x 16777216 pixels at 16 and 32 bits, with bit-field masks: the file
+// holds one row of pixels (or none), its picture is 128 MiB of 24-bit rows.
+TEST(PixImageHostileTest, ATallBitfieldBitmapConvertsOnlyTheRowsItHolds)
+{
+    const struct {
+        const char *name;
+        uint16_t nBits;
+        Bytes pixels;
+        uint32_t nRows;
+        uint32_t nBottomLeft;  // 0xRRGGBB
+    } rows[] = {
+        {"16 bits, no pixels", 16, {}, 0, 0},
+        {"16 bits, one row", 16, {0x00, 0x7C, 0x1F, 0x00}, 1, 0xF80000},
+        {"32 bits, no pixels", 32, {}, 0, 0},
+        {"32 bits, one row", 32, {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00}, 1, 0xFF0000},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes masks = row.nBits == 16 ? Bytes{0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0}
+                                            : Bytes{0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
+        const Bytes file = fixtures::MakeBmp(
+            {.nWidth = 2, .nHeight = 16777216, .nBitCount = row.nBits, .nCompression = BI_BITFIELDS}, {}, row.pixels,
+            true, masks);
+        const Decoded d = DecodeMeasured(file, PixType::Bmp);
+        ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
+        EXPECT_EQ(d.pImage->GetWidth(), 2u);
+        EXPECT_EQ(d.pImage->GetHeight(), 16777216u);
+        EXPECT_EQ(d.pImage->GetDecodedRows(), row.nRows);
+        EXPECT_EQ(fixtures::ColorOf(d.pImage->GetPixelColor(0, 0, false)), row.nBottomLeft);
+        EXPECT_EQ(fixtures::ColorOf(d.pImage->GetPixelColor(1, 1, false)), 0u);
+        if (d.bMeasured) {
+            EXPECT_LE(d.nPeakBytes, uint64_t{d.pImage->GetSize()} + kAllowanceBytes);
+        }
+    }
+}
+
+// A GIF of nFrames frames of one white pixel (disposal 1), frame i at
+// column i of the top row, on a screen of nWidth x nHeight with a
+// two-colour global table: a 1-bit canvas.
+Bytes MakeWideScreenGif(uint16_t nWidth, uint16_t nHeight, int nFrames)
+{
+    fixtures::ByteWriter w;
+    w.Raw({'G', 'I', 'F', '8', '9', 'a'}).U16(nWidth).U16(nHeight);
+    w.U8(0x80).U8(0).U8(0);  // global table of 2 entries, background, aspect
+    w.Raw({0, 0, 0, 255, 255, 255});
+    for (int i = 0; i < nFrames; ++i) {
+        w.Raw({0x21, 0xF9, 4, 0x04, 0, 0, 0, 0});  // graphic control: disposal 1
+        w.U8(',').U16(static_cast<uint32_t>(i)).U16(0).U16(1).U16(1).U8(0);  // descriptor: 1 x 1 at i, 0
+        w.Raw({2, 2, 0x4C, 0x01, 0});  // code size 2: clear, 1, end
+    }
+    w.U8(';');
+    return w.bytes;
+}
+
+TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
+{
+    // 65535 x 24894 at 1 bit: 195 MiB. Alone it is delivered, blank but
+    // for its one pixel; with every frame kept it would be held twice,
+    // which the cap refuses before allocating the copy.
+    const Bytes file = MakeWideScreenGif(65535, 24894, 1);
+    Decoded one = DecodeMeasured(file, PixType::Gif);
+    ASSERT_TRUE(one.bOk) << one.pImage->GetLastError();
+    EXPECT_EQ(one.pImage->GetWidth(), 65535u);
+    EXPECT_EQ(one.pImage->GetHeight(), 24894u);
+    EXPECT_EQ(one.pImage->GetPixelIndex(0, 24893), 1);
+    EXPECT_EQ(one.pImage->GetPixelIndex(65534, 0), 0);
+    if (one.bMeasured) {
+        EXPECT_LE(one.nPeakBytes, uint64_t{one.pImage->GetSize()} + kAllowanceBytes);
+    }
+    const uint64_t nPicture = one.pImage->GetSize();
+    one.pImage.reset();
+
+    Decoded all = DecodeMeasured(file, PixType::Gif, true);
+    EXPECT_FALSE(all.bOk);
+    EXPECT_STREQ(all.pImage->GetLastError(), "PIXIMAGE_MAX_MEMORY exceeded");
+    if (all.bMeasured) {
+        EXPECT_LE(all.nPeakBytes, nPicture + kAllowanceBytes);
+    }
+}
+
+TEST(PixImageHostileTest, AnAnimationStopsWhereItsCopiesWouldPassTheCap)
+{
+    // 65535 x 12000 at 1 bit: 94 MiB. The first frame and the copy kept
+    // for the second fit; a third picture does not, so the scan ends with
+    // the first frame instead of asking for the third.
+    const Bytes file = MakeWideScreenGif(65535, 12000, 3);
+    auto pImage = std::make_unique<PixImage>();
+    pImage->SetFrame(2);
+    fixtures::AllocationMeter meter;
+    ASSERT_TRUE(pImage->Decode(file.data(), file.size(), PixType::Gif)) << pImage->GetLastError();
+    EXPECT_EQ(pImage->GetNumFrames(), 3);
+    EXPECT_EQ(pImage->GetWidth(), 65535u);
+    EXPECT_EQ(pImage->GetPixelIndex(0, 11999), 1);
+    EXPECT_EQ(pImage->GetPixelIndex(1, 11999), 0) << "the second frame was composed";
+    if (meter.IsAvailable()) {
+        EXPECT_LE(meter.GetPeakBytes(), PIXIMAGE_MAX_MEMORY + kAllowanceBytes);
+    }
+}
+
+}  // namespace
