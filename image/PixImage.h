@@ -197,7 +197,12 @@ protected:
     struct RotateBlock {
         int32_t xBegin, yBegin, xEnd, yEnd;
     };
-    bool RotateInto(PixImage &target, bool bLeft) const;
+    // Transforms of the rows [dwFirstRow, dwEndRow) alone, for a decoder
+    // that knows the other rows are still as Create left them: those rows
+    // are their own mirror image, and rotate into what Create makes.
+    bool MirrorRowRange(uint32_t dwFirstRow, uint32_t dwEndRow, bool bMirrorAlpha = true);
+    bool RotateRowRange(bool bLeft, uint32_t dwFirstRow, uint32_t dwEndRow, PixImage *pDestination = nullptr);
+    bool RotateInto(PixImage &target, bool bLeft, uint32_t dwFirstRow, uint32_t dwEndRow) const;
     void RotateBlockInto(PixImage &target, const RotateBlock &block, bool bLeft) const;
 
     uint8_t *m_pDib = nullptr;

@@ -185,9 +185,10 @@ bool PixImageTIF::DecodePage(TIFF *pTiff)
     if (IsRgbaPhotometric(page.nPhotometric))
         return DecodeRgba(pTiff, page);
     std::vector<RGBQUAD> largePalette;
-    if (!BuildPalette(pTiff, page, largePalette) || !DecodeRows(pTiff, page, largePalette))
+    uint32_t dwRowsReached = 0;
+    if (!BuildPalette(pTiff, page, largePalette) || !DecodeRows(pTiff, page, largePalette, dwRowsReached))
         return false;
-    if (!ApplyOrientation(page.nOrientation)) {
+    if (!ApplyOrientation(page.nOrientation, GetHeight() - dwRowsReached)) {
         SetLastError(kNoMemory);
         return false;
     }
@@ -385,7 +386,10 @@ bool PixImageTIF::BuildPalette(TIFF *pTiff, const Page &page, std::vector<RGBQUA
     return true;
 }
 
-bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RGBQUAD> &largePalette)
+// dwRowsReached: the page's rows from the top up to the last one a strip
+// or tile held; the rows below it are as Create left them.
+bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RGBQUAD> &largePalette,
+                             uint32_t &dwRowsReached)
 {
     Rows rows;
     rows.pLargePalette = largePalette.empty() ? nullptr : &largePalette;
@@ -448,6 +452,8 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
         for (uint32_t r = 0; r < nRowsRead; ++r)
             StoreRow(page, rows, rows.strip.data() + rows.nRawLineBytes * r, page.dwHeight - 1 - (dwRow + r));
         m_info.dwDecodedRows += nRowsRead;
+        if (nRowsRead > 0)
+            dwRowsReached = dwRow + nRowsRead;
         // A strip that cannot be read ends the page; the rows no strip held
         // stay as Create cleared them.
         if (nRowsRead == 0)
@@ -614,19 +620,22 @@ void PixImageTIF::MoveBitsPal(uint8_t *pDest, const uint8_t *pSource, uint32_t n
     }
 }
 
-bool PixImageTIF::ApplyOrientation(uint16_t nOrientation)
+bool PixImageTIF::ApplyOrientation(uint16_t nOrientation, uint32_t dwFirstRow)
 {
     // The rows were stored with the page's first row at the top. A page
     // whose first row is its right-hand side (6) needs a clockwise turn,
     // one whose first row is its left-hand side (8) a counter-clockwise one.
+    // Only the rows from dwFirstRow up hold anything: a page that declares
+    // more rows than its strips hold is turned at the cost of what it holds.
+    const uint32_t dwEnd = GetHeight();
     switch (nOrientation) {
-    case ORIENTATION_TOPRIGHT: return Mirror();
-    case ORIENTATION_BOTRIGHT: return Flip() && Mirror();
+    case ORIENTATION_TOPRIGHT: return MirrorRowRange(dwFirstRow, dwEnd);
+    case ORIENTATION_BOTRIGHT: return MirrorRowRange(dwFirstRow, dwEnd) && Flip();
     case ORIENTATION_BOTLEFT: return Flip();
-    case ORIENTATION_LEFTTOP: return RotateRight() && Mirror();
-    case ORIENTATION_RIGHTTOP: return RotateRight();
-    case ORIENTATION_RIGHTBOT: return RotateLeft() && Mirror();
-    case ORIENTATION_LEFTBOT: return RotateLeft();
+    case ORIENTATION_LEFTTOP: return RotateRowRange(false, dwFirstRow, dwEnd) && Mirror();
+    case ORIENTATION_RIGHTTOP: return RotateRowRange(false, dwFirstRow, dwEnd);
+    case ORIENTATION_RIGHTBOT: return RotateRowRange(true, dwFirstRow, dwEnd) && Mirror();
+    case ORIENTATION_LEFTBOT: return RotateRowRange(true, dwFirstRow, dwEnd);
     default: return true;
     }
 }

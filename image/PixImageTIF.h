@@ -60,7 +60,8 @@ private:
     void StoreRgbaBand(const Page &page, const uint32_t *pRaster, uint32_t nFirst, uint32_t nRows);
     static uint32_t RgbaBandRows(TIFF *pTiff, const Page &page);
     bool BuildPalette(TIFF *pTiff, const Page &page, std::vector<RGBQUAD> &largePalette);
-    bool DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RGBQUAD> &largePalette);
+    bool DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RGBQUAD> &largePalette,
+                    uint32_t &dwRowsReached);
     uint32_t ReadStrip(TIFF *pTiff, Rows &rows, uint32_t dwRow, uint32_t nRows);
     static bool ReadScanline(TIFF *pTiff, Rows &rows, uint32_t dwRow);
     bool ReadTileBand(TIFF *pTiff, const Page &page, Rows &rows, uint32_t dwRow, uint32_t nRows);
@@ -68,5 +69,5 @@ private:
     void ReduceRow16(const Page &page, Rows &rows, const uint8_t *pRaw, uint32_t dwImageRow);
     void StoreLabRow(const Page &page, const uint8_t *pRow, uint32_t dwImageRow);
     void EqualiseRowShifts(const Rows &rows);
-    bool ApplyOrientation(uint16_t nOrientation);
+    bool ApplyOrientation(uint16_t nOrientation, uint32_t dwFirstRow);
 };

@@ -106,19 +106,27 @@ bool PixImage::Flip(bool, bool bFlipAlpha)
 
 bool PixImage::Mirror(bool, bool bMirrorAlpha)
 {
+    return MirrorRowRange(0, GetHeight(), bMirrorAlpha);
+}
+
+bool PixImage::MirrorRowRange(uint32_t dwFirstRow, uint32_t dwEndRow, bool bMirrorAlpha)
+{
     // A ghost's rows belong to its source, which must not change under it.
     if (m_pDib == nullptr || m_pGhost != nullptr)
         return false;
     const uint32_t nWidth = GetWidth();
     const uint16_t nBpp = m_header.biBitCount;
-    for (uint32_t y = 0; y < GetHeight(); ++y)
+    dwEndRow = std::min(dwEndRow, GetHeight());
+    for (uint32_t y = dwFirstRow; y < dwEndRow; ++y)
         MirrorRow(GetBits(y), nWidth, nBpp);
-    if (bMirrorAlpha)
-        AlphaMirror();
+    if (bMirrorAlpha && m_pAlpha != nullptr) {
+        for (uint32_t y = dwFirstRow; y < dwEndRow; ++y)
+            std::reverse(m_pAlpha + static_cast<size_t>(y) * nWidth, m_pAlpha + static_cast<size_t>(y + 1) * nWidth);
+    }
     return true;
 }
 
-bool PixImage::RotateInto(PixImage &target, bool bLeft) const
+bool PixImage::RotateInto(PixImage &target, bool bLeft, uint32_t dwFirstRow, uint32_t dwEndRow) const
 {
     target.m_info = m_info;
     target.m_header = m_header;
@@ -127,11 +135,17 @@ bool PixImage::RotateInto(PixImage &target, bool bLeft) const
     target.SetPalette(GetPalette(), 256);
     if (m_pAlpha != nullptr && !target.AlphaCreate())
         return false;
+    // Source rows [first, end) become these destination columns; the rest
+    // of the destination stays as Create and AlphaCreate made it.
     const int32_t nOutWidth = target.m_header.biWidth;
     const int32_t nOutHeight = target.m_header.biHeight;
+    const int32_t nEnd = static_cast<int32_t>(std::min(dwEndRow, GetHeight()));
+    const int32_t nFirst = std::min(static_cast<int32_t>(dwFirstRow), nEnd);
+    const int32_t xBegin = bLeft ? nOutWidth - nEnd : nFirst;
+    const int32_t xEnd = bLeft ? nOutWidth - nFirst : nEnd;
     for (int32_t yBlock = 0; yBlock < nOutHeight; yBlock += kRotateBlock) {
-        for (int32_t xBlock = 0; xBlock < nOutWidth; xBlock += kRotateBlock) {
-            const RotateBlock block{xBlock, yBlock, std::min(xBlock + kRotateBlock, nOutWidth),
+        for (int32_t xBlock = xBegin; xBlock < xEnd; xBlock += kRotateBlock) {
+            const RotateBlock block{xBlock, yBlock, std::min(xBlock + kRotateBlock, xEnd),
                                     std::min(yBlock + kRotateBlock, nOutHeight)};
             RotateBlockInto(target, block, bLeft);
         }
@@ -166,21 +180,20 @@ void PixImage::RotateBlockInto(PixImage &target, const RotateBlock &block, bool 
 
 bool PixImage::RotateLeft(PixImage *pDestination)
 {
-    if (m_pDib == nullptr)
-        return false;
-    PixImage rotated;
-    if (!RotateInto(rotated, true))
-        return false;
-    PixImage *pTarget = pDestination != nullptr ? pDestination : this;
-    return pTarget->Transfer(rotated, false);
+    return RotateRowRange(true, 0, GetHeight(), pDestination);
 }
 
 bool PixImage::RotateRight(PixImage *pDestination)
 {
+    return RotateRowRange(false, 0, GetHeight(), pDestination);
+}
+
+bool PixImage::RotateRowRange(bool bLeft, uint32_t dwFirstRow, uint32_t dwEndRow, PixImage *pDestination)
+{
     if (m_pDib == nullptr)
         return false;
     PixImage rotated;
-    if (!RotateInto(rotated, false))
+    if (!RotateInto(rotated, bLeft, dwFirstRow, dwEndRow))
         return false;
     PixImage *pTarget = pDestination != nullptr ? pDestination : this;
     return pTarget->Transfer(rotated, false);

@@ -394,6 +394,31 @@ TEST(PixImageTIFTest, AHollowPageCostsItsPictureAndNoMore)
     }
 }
 
+// Only the rows a page's strips held are turned; the rest must come out as
+// a page whose missing rows were stored as zeros would, at every orientation.
+TEST(PixImageTIFTest, APartlyHeldPageTurnsLikeOneWithZeroRows)
+{
+    for (uint16_t nOrientation = 1; nOrientation <= 8; ++nOrientation) {
+        SCOPED_TRACE(nOrientation);
+        TiffPage page{.nWidth = 5, .nHeight = 3, .nOrientation = nOrientation, .nRowsPerStrip = 1,
+                      .data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+        Bytes cut = fixtures::MakeTiff(page);
+        const size_t nEntry = FindTagEntry(cut, TIFFTAG_STRIPOFFSETS);
+        ASSERT_NE(nEntry, 0u);
+        const uint32_t nOffsets = cut[nEntry + 8] | (cut[nEntry + 9] << 8) | (cut[nEntry + 10] << 16);
+        cut[nOffsets + 4 + 3] = 0x7F;  // strips 1 and 2 far past the end
+        cut[nOffsets + 8 + 3] = 0x7F;
+        PixImage image;
+        ASSERT_TRUE(DecodeTiff(image, cut)) << image.GetLastError();
+        EXPECT_EQ(image.GetDecodedRows(), 1u);
+
+        std::fill(page.data.begin() + 5, page.data.end(), 0);
+        PixImage whole;
+        ASSERT_TRUE(DecodeTiff(whole, fixtures::MakeTiff(page))) << whole.GetLastError();
+        EXPECT_EQ(TopRowsOf(image), TopRowsOf(whole));
+    }
+}
+
 TEST(PixImageTIFTest, SeekProcedureReportsFailureOutsideThirtyTwoBits)
 {
     Bytes data(100, 0);
