@@ -49,11 +49,11 @@ bool CMainGameRule::SetTableState(std::span<const uint8_t> body)
                            std::to_string(kTableStateBodyBytes) + " expected");
         return false;
     }
-    ReadWords(body, 0, m_tableState);
-    ReadWords(body, 49, m_handTileCounts);
-    ReadWords(body, 53, m_ownHand);
-    ReadWords(body, 85, std::span<int32_t>(&m_tableRecords.nFlower[0][0], 4 * 36));
-    ReadWords(body, 229, m_tableRecords.nFlowerCount);
+    ReadWords(body, 0, m_snapshot.nTableState);
+    ReadWords(body, 49, m_snapshot.nHandTileCounts);
+    ReadWords(body, 53, m_snapshot.nOwnHand);
+    ReadWords(body, 85, std::span<int32_t>(&m_snapshot.records.nFlower[0][0], 4 * 36));
+    ReadWords(body, 229, m_snapshot.records.nFlowerCount);
     return true;
 }
 
@@ -79,17 +79,22 @@ int32_t CMainGameRule::SetHandResult(std::span<const uint8_t> body)
 
 std::span<const int32_t> CMainGameRule::GetTableState() const
 {
-    return m_tableState;
+    return m_snapshot.nTableState;
 }
 
 std::span<int32_t> CMainGameRule::GetTableStateStorage()
 {
-    return m_tableState;
+    return m_snapshot.nTableState;
+}
+
+std::span<int32_t, CMainGameRule::kSnapshotWords> CMainGameRule::GetSnapshotStorage()
+{
+    return std::span<int32_t, kSnapshotWords>(reinterpret_cast<int32_t *>(&m_snapshot), kSnapshotWords);
 }
 
 const TableRecords *CMainGameRule::GetTableRecords() const
 {
-    return &m_tableRecords;
+    return &m_snapshot.records;
 }
 
 std::span<const int32_t> CMainGameRule::GetHandResult() const
@@ -99,8 +104,8 @@ std::span<const int32_t> CMainGameRule::GetHandResult() const
 
 int32_t CMainGameRule::GetOwnHandTiles(std::span<int32_t, kHandWords> out) const
 {
-    std::copy(m_ownHand.begin(), m_ownHand.end(), out.begin());
-    return CountBeforeEnd(m_ownHand);
+    std::copy(m_snapshot.nOwnHand.begin(), m_snapshot.nOwnHand.end(), out.begin());
+    return CountBeforeEnd(m_snapshot.nOwnHand);
 }
 
 int32_t CMainGameRule::GetResultHandTiles(int32_t nChair, std::span<int32_t, kHandWords> out) const
@@ -115,7 +120,7 @@ int32_t CMainGameRule::GetResultHandTiles(int32_t nChair, std::span<int32_t, kHa
 
 int32_t CMainGameRule::GetHandTileCount(int32_t nChair) const
 {
-    return IsChair(nChair) ? m_handTileCounts[static_cast<size_t>(nChair)] : 0;
+    return IsChair(nChair) ? m_snapshot.nHandTileCounts[static_cast<size_t>(nChair)] : 0;
 }
 
 std::string CMainGameRule::GetScoreUnit() const

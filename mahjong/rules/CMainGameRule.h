@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "mahjong/rules/CGameRule.h"
+#include "mahjong/rules/TableRecords.h"
 
 class CMainGameRule : public CGameRule {
 public:
@@ -27,6 +29,18 @@ public:
     static constexpr size_t kResultHandWord = 212;
 
     using ResultRecord = std::array<int32_t, kResultRecordWords>;
+
+    // The table snapshot of the enter reply and the game-data reply, word
+    // for word in the server's order, so one copy fills it.
+    struct TableSnapshot {
+        std::array<int32_t, kTableStateWords> nTableState;
+        TableRecords records;
+        std::array<int32_t, 8> nReserved;
+        std::array<int32_t, 4> nHandTileCounts;
+        std::array<int32_t, kHandWords> nOwnHand;
+    };
+    static constexpr size_t kSnapshotWords = 1249;
+    static constexpr size_t kSnapshotBytes = kSnapshotWords * 4;
 
     explicit CMainGameRule(IRuleHost &host);
 
@@ -51,15 +65,18 @@ public:
     int32_t GetExitRequestCount(int32_t nChair) const;
     void AddExitRequest(int32_t nChair);
 
+    // The whole snapshot as words, for the copy of a server reply.
+    std::span<int32_t, kSnapshotWords> GetSnapshotStorage();
+
 protected:
     std::span<int32_t> GetTableStateStorage() override;
 
 private:
-    std::array<int32_t, kTableStateWords> m_tableState{};
-    TableRecords m_tableRecords{};
-    std::array<int32_t, 4> m_handTileCounts{};
-    std::array<int32_t, kHandWords> m_ownHand{};
+    TableSnapshot m_snapshot{};
     std::array<int32_t, 4> m_exitRequestCounts{};
     std::array<int32_t, kHandResultWords> m_handResult{};
     std::array<ResultRecord, kMaxResultRecords> m_resultRecords{};
 };
+
+static_assert(std::is_standard_layout_v<CMainGameRule::TableSnapshot>);
+static_assert(sizeof(CMainGameRule::TableSnapshot) == CMainGameRule::kSnapshotBytes);

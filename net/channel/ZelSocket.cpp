@@ -53,6 +53,14 @@ ZelSocket::~ZelSocket()
     Close();
 }
 
+bool ZelSocket::SetTransform(const ZelChannelParams &params)
+{
+    if (m_fd.load() >= 0 || GetConnection())
+        return false;
+    m_params = params;
+    return true;
+}
+
 bool ZelSocket::Connect(const std::string &strHost, uint16_t wPort, IZelMessageSink *pSink,
                         const ZelStartOptions &options)
 {

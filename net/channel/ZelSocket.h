@@ -56,6 +56,11 @@ public:
     ZelSocket(const ZelSocket &) = delete;
     ZelSocket &operator=(const ZelSocket &) = delete;
 
+    // Replaces the transform settings (key, cipher and compression flags,
+    // sizes). Only while the channel is closed: the worker and the senders
+    // read them without a lock. False, and nothing changed, while open.
+    bool SetTransform(const ZelChannelParams &params);
+
     // Resolves host, connects with the time-out, greets (client mode) and
     // starts the worker. False leaves the channel closed.
     bool Connect(const std::string &strHost, uint16_t wPort, IZelMessageSink *pSink, const ZelStartOptions &options);
