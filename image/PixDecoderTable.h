@@ -51,7 +51,7 @@ bool RunDecoder(PixImage &target, PixFile *pFile, uint32_t dwType, PixReport eRe
         return FinishDecode(target, decoder, bDecoded, eReport);
     } catch (...) {
         if (eReport != PixReport::Discard)
-            target.SetLastError("can't allocate memory");
+            target.SetLastError("can't allocate memory", PixErrorKind::OutOfMemory);
         return false;
     }
 }

@@ -9,6 +9,8 @@ constexpr uint32_t kBmpFileHeaderBytes = 14;
 constexpr uint32_t kBmpInfoHeaderBytes = 40;
 constexpr uint32_t kBmpCoreHeaderBytes = 12;
 constexpr uint32_t kBmpOs2HeaderBytes = 64;
+constexpr uint32_t kBmpV4HeaderBytes = 108;
+constexpr uint32_t kBmpV5HeaderBytes = 124;
 constexpr uint16_t kBmpSignature = 0x4D42;  // "BM"
 
 // Reads the 40-byte information header field by field.

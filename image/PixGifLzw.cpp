@@ -4,10 +4,10 @@
 
 namespace {
 
-// GIF allows minimum code sizes of 2 to 8; 9 is accepted as well, which
-// still keeps the first code width at 10 bits, below the 12-bit maximum.
+// Every minimum code size whose first code width (one bit more) stays
+// within the 12-bit table decodes; encoders write 2 to 8, a few write more.
 constexpr int kMinCodeSize = 2;
-constexpr int kMaxCodeSize = 9;
+constexpr int kMaxCodeSize = 11;
 
 constexpr int kInterlaceStart[4] = {0, 4, 2, 1};
 constexpr int kInterlaceStep[4] = {8, 8, 4, 2};
@@ -132,10 +132,10 @@ void PixGifLzw::SearchNextImage(int32_t nDataStart)
     }
 }
 
-void PixGifLzw::DecodeFrame(PixFile *pFile, PixImage *pFrame, uint32_t dwLineWidth, bool bInterlaced)
+bool PixGifLzw::DecodeFrame(PixFile *pFile, PixImage *pFrame, uint32_t dwLineWidth, bool bInterlaced)
 {
     if (pFile == nullptr)
-        return;
+        return false;
     Begin(pFile);
     const int32_t nDataStart = pFile->Tell();
     m_pFrame = pFrame != nullptr && pFrame->IsValid() && dwLineWidth > 0 ? pFrame : nullptr;
@@ -143,12 +143,14 @@ void PixGifLzw::DecodeFrame(PixFile *pFile, PixImage *pFrame, uint32_t dwLineWid
     if (m_pFrame != nullptr)
         m_line.assign(dwLineWidth, 0);
     int nCodeSize = ReadFileByte();
-    if (nCodeSize >= kMinCodeSize && nCodeSize <= kMaxCodeSize) {
+    const bool bValidSize = nCodeSize >= kMinCodeSize && nCodeSize <= kMaxCodeSize;
+    if (bValidSize) {
         DecodeCodes(nCodeSize);
         SkipRemainingBlocks();
     }
     Reposition(nDataStart);
     m_pFrame = nullptr;
+    return bValidSize;
 }
 
 void PixGifLzw::DecodeCodes(int nCodeSize)

@@ -20,7 +20,9 @@ public:
     PixGifLzw();
 
     // pFrame may be null (count only). The frame's width is the line width.
-    void DecodeFrame(PixFile *pFile, PixImage *pFrame, uint32_t dwLineWidth, bool bInterlaced);
+    // False when the frame's minimum code size is missing or outside 2 to
+    // 11: nothing was decoded.
+    bool DecodeFrame(PixFile *pFile, PixImage *pFrame, uint32_t dwLineWidth, bool bInterlaced);
     uint32_t GetBadCodeCount() const { return m_nBadCodes; }
 
 private:

@@ -104,6 +104,12 @@ void PixImage::SetLastError(const char *szText)
     std::snprintf(m_info.szLastError, sizeof(m_info.szLastError), "%s", szText != nullptr ? szText : "");
 }
 
+void PixImage::SetLastError(const char *szText, PixErrorKind eKind)
+{
+    SetLastError(szText);
+    m_info.eLastErrorKind = eKind;
+}
+
 void PixImage::UpdateBitsPointer()
 {
     m_pBits = m_pDib == nullptr ? nullptr : m_pDib + kInfoHeaderBytes + GetPaletteSize();
@@ -114,7 +120,7 @@ uint8_t *PixImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp, u
     if (!Destroy())
         return nullptr;
     if (dwWidth == 0 || dwHeight == 0) {
-        SetLastError("PixImage::Create : width and height must be greater than zero");
+        SetLastError("PixImage::Create : width and height must be greater than zero", PixErrorKind::Corrupt);
         return nullptr;
     }
     dwBpp = NormaliseBpp(dwBpp);
@@ -123,7 +129,7 @@ uint8_t *PixImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp, u
     uint64_t nRowBytes = (static_cast<uint64_t>(dwWidth) * dwBpp + 31) / 32 * 4;
     uint64_t nImageSize = nRowBytes * dwHeight;
     if (dwWidth > INT32_MAX || dwHeight > INT32_MAX || nImageSize > PIXIMAGE_MAX_MEMORY) {
-        SetLastError("PIXIMAGE_MAX_MEMORY exceeded");
+        SetLastError("PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge);
         return nullptr;
     }
     uint32_t nEntries = PaletteEntriesFor(dwBpp);
@@ -141,7 +147,7 @@ uint8_t *PixImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp, u
     // never whatever the heap held.
     m_pDib = static_cast<uint8_t *>(std::calloc(GetSize(), 1));
     if (m_pDib == nullptr) {
-        SetLastError("PixImage::Create can't allocate memory");
+        SetLastError("PixImage::Create can't allocate memory", PixErrorKind::OutOfMemory);
         return nullptr;
     }
     std::memcpy(m_pDib, &m_header, kInfoHeaderBytes);

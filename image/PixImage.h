@@ -7,7 +7,8 @@
 // Every decoder derives from PixImage, fills its own picture and is moved
 // into the caller's image by Decode. A ghost borrows another image's planes
 // and frees nothing; its source must outlive it. Nothing here throws:
-// failures come back as null, false or 0 with a text in GetLastError.
+// failures come back as null, false or 0 with a text in GetLastError and,
+// after a decode, the kind of fault in GetLastErrorKind.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -43,6 +44,7 @@ public:
     bool IsInside(int32_t x, int32_t y) const;
     void Clear(uint8_t value = 0);
     const char *GetLastError() const { return m_info.szLastError; }
+    PixErrorKind GetLastErrorKind() const { return m_info.eLastErrorKind; }
 
     // Decoding (the dispatch lives in PixImageDecode.cpp).
     bool Decode(PixFile *pFile, uint32_t dwType);
@@ -156,7 +158,11 @@ public:
     void BitfieldRowsToRgb(const uint8_t *pSource, uint32_t dwFirstRow, uint32_t dwRows, const BitfieldMasks &masks,
                            uint8_t nBpp);
 
+    // The one-argument form leaves the kind alone; a decoder that writes no
+    // text still reports its kind with SetLastErrorKind.
     void SetLastError(const char *szText);
+    void SetLastError(const char *szText, PixErrorKind eKind);
+    void SetLastErrorKind(PixErrorKind eKind) { m_info.eLastErrorKind = eKind; }
 
     // A value from a file brought into int32: truncated toward zero, values
     // outside the range clamped, NaN as 0 (a plain cast would be undefined).
@@ -169,6 +175,7 @@ protected:
         uint32_t dwRowBytes;
         uint32_t dwType;
         char szLastError[256];
+        PixErrorKind eLastErrorKind;
         int32_t nTransIndex;
         RGBQUAD rgbTransColor;
         float fQuality;

@@ -45,9 +45,15 @@ uint32_t ReadLE32(const uint8_t *p)
 
 }  // namespace
 
-bool PixImageBMP::Fail(const char *szText)
+bool PixImageBMP::Fail(const char *szText, PixErrorKind eKind)
 {
-    SetLastError(szText);
+    SetLastError(szText, eKind);
+    return false;
+}
+
+bool PixImageBMP::FailInfo(PixErrorKind eKind)
+{
+    m_eInfoKind = eKind;
     return false;
 }
 
@@ -57,9 +63,9 @@ bool PixImageBMP::Decode(PixFile *pFile)
         return false;
     PixReader reader(pFile);
     if (!DecodeFileHeader(reader))
-        return Fail("Not a BMP");
+        return Fail("Not a BMP", PixErrorKind::Truncated);
     if (!ReadBitmapInfo(pFile, m_bih))
-        return Fail("Error reading BMP info");
+        return Fail("Error reading BMP info", m_eInfoKind);
     const bool bTopDown = m_bih.biHeight < 0;
     const int64_t nHeight = bTopDown ? -static_cast<int64_t>(m_bih.biHeight) : m_bih.biHeight;
     const uint32_t dwHeight = nHeight > INT32_MAX ? UINT32_MAX : static_cast<uint32_t>(nHeight);
@@ -68,7 +74,7 @@ bool PixImageBMP::Decode(PixFile *pFile)
     SetXDPI(DpiFromPelsPerMeter(m_bih.biXPelsPerMeter));
     SetYDPI(DpiFromPelsPerMeter(m_bih.biYPelsPerMeter));
     if (!DecodePalette(reader))
-        return Fail("Error reading BMP info");
+        return Fail("Error reading BMP info", PixErrorKind::Truncated);
     if (!DecodePixels(reader))
         return false;
     if (bTopDown)
@@ -100,8 +106,8 @@ bool PixImageBMP::ReadBitmapInfo(PixFile *pFile, BITMAPINFOHEADER &header)
     int32_t nHeaderStart = reader.Tell();
     uint8_t bytes[kBmpInfoHeaderBytes] = {};
     size_t nRead = reader.ReadAvailable(bytes);
-    if (nRead == 0 || nHeaderStart < 0)
-        return false;
+    if (nRead < sizeof(header.biSize) || nHeaderStart < 0)
+        return FailInfo(PixErrorKind::Truncated);
     PixMemFile headerFile(bytes, static_cast<uint32_t>(sizeof(bytes)));
     PixReader fields(&headerFile);
     ReadDibInfoHeader(fields, header);
@@ -109,7 +115,7 @@ bool PixImageBMP::ReadBitmapInfo(PixFile *pFile, BITMAPINFOHEADER &header)
     const uint64_t nStart = static_cast<uint64_t>(nHeaderStart);
     if (header.biSize == kBmpCoreHeaderBytes) {
         if (nRead < kBmpCoreHeaderBytes)
-            return false;
+            return FailInfo(PixErrorKind::Truncated);
         // The core layout: 16-bit unsigned width, height, planes, bit count.
         header.biWidth = ReadLE16(bytes + 4);
         header.biHeight = ReadLE16(bytes + 6);
@@ -123,25 +129,23 @@ bool PixImageBMP::ReadBitmapInfo(PixFile *pFile, BITMAPINFOHEADER &header)
         header.biClrImportant = 0;
         m_bCoreHeader = true;
         if (!reader.SeekTo(nStart + kBmpCoreHeaderBytes))
-            return false;
-    } else if (nRead < kBmpInfoHeaderBytes || header.biSize < kBmpInfoHeaderBytes) {
-        return false;
+            return FailInfo(PixErrorKind::Truncated);
+    } else if (header.biSize < kBmpInfoHeaderBytes) {
+        return FailInfo(PixErrorKind::Unsupported);
+    } else if (nRead < kBmpInfoHeaderBytes) {
+        return FailInfo(PixErrorKind::Truncated);
     } else if (header.biSize > kBmpInfoHeaderBytes && header.biSize != kBmpOs2HeaderBytes) {
-        const int64_t nRowBytes = (static_cast<int64_t>(header.biBitCount) * header.biWidth + 31) / 32 * 4;
-        int64_t nMinimum = 0;
-        if (__builtin_mul_overflow(static_cast<int64_t>(header.biHeight), nRowBytes, &nMinimum))
-            return false;
-        if (static_cast<int64_t>(header.biSizeImage) < nMinimum || header.biPlanes != 1 || header.biClrUsed != 0)
-            return false;
+        if (!CheckLongHeader(header))
+            return FailInfo(PixErrorKind::Corrupt);
         // Bit-field masks follow the first 40 bytes of the longer headers;
         // anything else (the palette of an RLE file too) follows the whole
         // header.
         uint64_t nNext = header.biCompression == BI_BITFIELDS ? kBmpInfoHeaderBytes : header.biSize;
         if (!reader.SeekTo(nStart + nNext))
-            return false;
+            return FailInfo(PixErrorKind::Truncated);
     } else if (header.biSize == kBmpOs2HeaderBytes) {
         if (!reader.SeekTo(nStart + kBmpOs2HeaderBytes))
-            return false;
+            return FailInfo(PixErrorKind::Truncated);
     }
     if (header.biSizeImage == 0)
         header.biSizeImage = static_cast<uint32_t>(DibRowBytes(static_cast<uint32_t>(header.biWidth), header.biBitCount) *
@@ -149,6 +153,31 @@ bool PixImageBMP::ReadBitmapInfo(PixFile *pFile, BITMAPINFOHEADER &header)
     if (header.biClrUsed == 0 && header.biBitCount <= 8)
         header.biClrUsed = 1u << header.biBitCount;
     return true;
+}
+
+// The 108- and 124-byte headers that most tools write today carry the
+// same first 40 bytes. Their image size may be 0 for uncompressed rows and
+// is the compressed size for RLE, so it only has to cover the rows when the
+// rows are stored as they are. Any other longer size must name its image
+// size and no colours used: a bare DIB is tried first when the type is
+// detected, and other formats must not pass for one.
+bool PixImageBMP::CheckLongHeader(const BITMAPINFOHEADER &header) const
+{
+    if (header.biPlanes != 1)
+        return false;
+    const bool bKnownSize = header.biSize == kBmpV4HeaderBytes || header.biSize == kBmpV5HeaderBytes;
+    if (!bKnownSize && header.biClrUsed != 0)
+        return false;
+    if (header.biBitCount < 32 && header.biClrUsed > (uint64_t{1} << header.biBitCount))
+        return false;
+    const bool bRawRows = header.biCompression == BI_RGB || header.biCompression == BI_BITFIELDS;
+    if (bKnownSize && (!bRawRows || header.biSizeImage == 0))
+        return true;
+    const uint64_t nRowBytes = DibRowBytes(static_cast<uint32_t>(header.biWidth), header.biBitCount);
+    // The other sizes have always let top-down files through unchecked.
+    const int64_t nHeight = header.biHeight;
+    const uint64_t nRows = nHeight >= 0 ? nHeight : (bKnownSize ? -nHeight : 0);
+    return nRowBytes == 0 || header.biSizeImage / nRowBytes >= nRows;
 }
 
 bool PixImageBMP::DecodePalette(PixReader &reader)
@@ -196,7 +225,7 @@ bool PixImageBMP::DecodeIndexed(PixReader &reader)
         DecodeRle4(reader);
         return true;
     default:
-        return Fail("compression type not supported");
+        return Fail("compression type not supported", PixErrorKind::Unsupported);
     }
 }
 
@@ -204,7 +233,7 @@ bool PixImageBMP::DecodeRgb24(PixReader &reader)
 {
     SeekToData(reader);
     if (m_bih.biCompression != BI_RGB)
-        return Fail("unknown compression");
+        return Fail("unknown compression", PixErrorKind::Unsupported);
     CountRowsRead(reader.ReadAvailable(std::span<uint8_t>(m_pBits, m_header.biSizeImage)));
     return true;
 }
@@ -245,7 +274,7 @@ bool PixImageBMP::DecodeRgb32(PixReader &reader)
         ReadMasks(reader, masks.dwRed, masks.dwGreen, masks.dwBlue);
     SeekToData(reader);
     if (m_bih.biCompression != BI_RGB && m_bih.biCompression != BI_BITFIELDS)
-        return Fail("unknown compression");
+        return Fail("unknown compression", PixErrorKind::Unsupported);
     const bool bAlpha = m_bih.biCompression == BI_RGB && AlphaCreate();
     // The 32-bit rows pass through a band buffer, so that a picture costs
     // its own size and no more, and reading stops with the file's bytes.
@@ -253,7 +282,7 @@ bool PixImageBMP::DecodeRgb32(PixReader &reader)
     const uint32_t dwBand = static_cast<uint32_t>(std::clamp<size_t>(kMaxBandBytes / nSourceRow, 1, GetHeight()));
     std::vector<uint8_t> band;
     if (!AllocateBand(band, nSourceRow * dwBand))
-        return Fail("can't allocate memory");
+        return Fail("can't allocate memory", PixErrorKind::OutOfMemory);
     bool bAnyAlpha = false;
     for (uint32_t y = 0; y < GetHeight(); y += dwBand) {
         const size_t nRead = reader.ReadAvailable(std::span<uint8_t>(band.data(), nSourceRow * std::min(dwBand, GetHeight() - y)));

@@ -13,7 +13,9 @@ public:
     bool ReadBitmapInfo(PixFile *pFile, BITMAPINFOHEADER &header);
 
 private:
-    bool Fail(const char *szText);
+    bool Fail(const char *szText, PixErrorKind eKind);
+    bool FailInfo(PixErrorKind eKind);
+    bool CheckLongHeader(const BITMAPINFOHEADER &header) const;
     bool DecodeFileHeader(PixReader &reader);
     bool DecodePalette(PixReader &reader);
     bool DecodePixels(PixReader &reader);
@@ -32,4 +34,6 @@ private:
     uint64_t m_nStart = 0;
     uint32_t m_dwDataOffset = 0;
     bool m_bCoreHeader = false;
+    // Why ReadBitmapInfo refused the header; one text covers every cause.
+    PixErrorKind m_eInfoKind = PixErrorKind::None;
 };

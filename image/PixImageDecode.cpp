@@ -51,11 +51,16 @@ PixReport ReportFor(PixFailure eFailure)
 
 bool FinishDecode(PixImage &target, PixImage &decoder, bool bDecoded, PixReport eReport)
 {
-    if (bDecoded && decoder.IsValid() && target.Transfer(decoder, true))
+    if (bDecoded && decoder.IsValid() && target.Transfer(decoder, true)) {
+        target.SetLastErrorKind(PixErrorKind::None);
         return true;
+    }
     if (eReport == PixReport::Discard)
         return false;
-    target.SetLastError(decoder.GetLastError());
+    PixErrorKind eKind = decoder.GetLastErrorKind();
+    if (eKind == PixErrorKind::None)
+        eKind = PixErrorKind::Corrupt;  // success claimed without a picture
+    target.SetLastError(decoder.GetLastError(), eKind);
     if (eReport == PixReport::TextAndFrameCount)
         target.SetNumFrames(decoder.GetNumFrames());
     return false;
@@ -81,15 +86,18 @@ int PixImage::GetTypeIndex(uint32_t dwType)
 
 bool PixImage::Decode(PixFile *pFile, uint32_t dwType)
 {
+    // The kind describes this decode only; every failure below sets one.
+    SetLastErrorKind(PixErrorKind::None);
     if (pFile == nullptr) {
-        SetLastError("null file handler");
+        // Nothing to read at all.
+        SetLastError("null file handler", PixErrorKind::Truncated);
         return false;
     }
     if (dwType != PixType::Unknown) {
         const PixDecoderEntry *pEntry = FindDecoder(dwType);
         if (pEntry != nullptr)
             return pEntry->pfnRun(*this, pFile, dwType, ReportFor(pEntry->eFailure));
-        SetLastError(kUnknownFormat);
+        SetLastError(kUnknownFormat, PixErrorKind::Unsupported);
         return false;
     }
     const int32_t nStart = pFile->Tell();
@@ -101,7 +109,7 @@ bool PixImage::Decode(PixFile *pFile, uint32_t dwType)
             return true;
     }
     pFile->Seek(nStart, PixFile::SeekSet);
-    SetLastError(kUnknownFormat);
+    SetLastError(kUnknownFormat, PixErrorKind::Unsupported);
     return false;
 }
 
@@ -109,7 +117,7 @@ bool PixImage::Decode(const uint8_t *pBuffer, size_t nSize, uint32_t dwType)
 {
     // Positions are 32-bit: a larger buffer cannot be addressed.
     if (nSize > INT32_MAX) {
-        SetLastError(kUnknownFormat);
+        SetLastError(kUnknownFormat, PixErrorKind::TooLarge);
         return false;
     }
     PixMemFile file(pBuffer, static_cast<uint32_t>(nSize));

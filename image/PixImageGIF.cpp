@@ -55,9 +55,14 @@ bool PixImageGIF::Decode(PixFile *pFile)
     m_bAllFrames = GetRetrieveAllFrames();
     m_nTrueColor = m_bGlobalTable ? 0 : 1;
     m_nFrameCount = CountFrames(pFile);
+    ChooseRgba();
     SetNumFrames(m_nFrameCount);
+    // A file without any frame was cut before its first image; a frame
+    // beyond the count is a request the file cannot serve.
+    if (m_nFrameCount == 0)
+        return Fail(PixErrorKind::Truncated);
     if (m_nFrameField < 0 || m_nFrameField >= m_nFrameCount)
-        return false;
+        return Fail(PixErrorKind::Unsupported);
     if (m_nFrameCount == 1)
         m_nTrueColor = 0;
     if (!DecodeFrames(pFile))
@@ -69,12 +74,23 @@ bool PixImageGIF::Decode(PixFile *pFile)
     return true;
 }
 
+// The decoder writes no text of its own except for a bad code size: a
+// failure leaves the caller's text and reports only its kind.
+bool PixImageGIF::Fail(PixErrorKind eKind)
+{
+    SetLastErrorKind(eKind);
+    return false;
+}
+
 bool PixImageGIF::ReadScreen(PixFile *pFile)
 {
     uint8_t header[kScreenDescriptorBytes];
     PixReader reader(pFile);
-    if (!reader.ReadBytes(header) || std::memcmp(header, kSignature, sizeof(kSignature)) != 0)
-        return false;
+    const size_t nRead = reader.ReadAvailable(header);
+    if (std::memcmp(header, kSignature, std::min(nRead, sizeof(kSignature))) != 0)
+        return Fail(PixErrorKind::Unsupported);
+    if (nRead < sizeof(header))
+        return Fail(PixErrorKind::Truncated);
     m_nScreenWidth = static_cast<uint16_t>(header[6] | (header[7] << 8));
     m_nScreenHeight = static_cast<uint16_t>(header[8] | (header[9] << 8));
     const uint8_t nFlags = header[10];
@@ -206,6 +222,8 @@ int32_t PixImageGIF::CountFrames(PixFile *pFile)
     const int32_t nStart = pFile->Tell();
     int32_t nCount = 0;
     bool bFirstImage = true;
+    ColorTable first{};
+    m_bTablesDiffer = false;
     for (;;) {
         const ScanItem item = ScanToNextItem(pFile);
         if (item == ScanItem::End)
@@ -224,13 +242,41 @@ int32_t PixImageGIF::CountFrames(PixFile *pFile)
         bFirstImage = false;
         if (!FitsScreen(desc))
             continue;
-        ++nCount;
-        if ((desc.nFlags & kLocalTableFlag) != 0)
+        const bool bLocal = (desc.nFlags & kLocalTableFlag) != 0;
+        if (bLocal)
             ReadColorTable(pFile, desc.nFlags, m_local);
+        const ColorTable &table = bLocal ? m_local : m_global;
+        if (nCount == 0) {
+            first = table;
+            m_bFirstSmaller = desc.nWidth != m_nScreenWidth && desc.nHeight != m_nScreenHeight;
+        } else if (!SameTable(first, table)) {
+            m_bTablesDiffer = true;
+        }
+        ++nCount;
         m_lzw.DecodeFrame(pFile, nullptr, desc.nWidth, (desc.nFlags & kInterlaceFlag) != 0);
     }
     pFile->Seek(nStart, PixFile::SeekSet);
     return nCount;
+}
+
+bool PixImageGIF::SameTable(const ColorTable &a, const ColorTable &b)
+{
+    return a.nEntries == b.nEntries && std::memcmp(a.rgb, b.rgb, static_cast<size_t>(a.nEntries) * 3) == 0;
+}
+
+// The 24-bit mode of GIFs without a global table (the true-colour counter)
+// keeps its own rules and wins. The count is cut here, before any frame is
+// decoded, so that every decode of the file reports the same count.
+void PixImageGIF::ChooseRgba()
+{
+    const bool bTrueColor = m_nTrueColor + (m_bFirstSmaller ? 1 : 0) >= 2;
+    m_bRgba = m_nFrameCount >= 2 && m_bTablesDiffer && !bTrueColor;
+    if (!m_bRgba)
+        return;
+    const uint64_t nRowBytes = (uint64_t{m_nScreenWidth} * 24 + 31) / 32 * 4;
+    const uint64_t nFrameBytes = (nRowBytes + m_nScreenWidth) * m_nScreenHeight;
+    const uint64_t nFit = nFrameBytes == 0 ? 1 : std::max<uint64_t>(PIXIMAGE_MAX_MEMORY / nFrameBytes, 1);
+    m_nFrameCount = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(m_nFrameCount), nFit));
 }
 
 bool PixImageGIF::DecodeFrames(PixFile *pFile)
@@ -277,42 +323,68 @@ bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32
         pTable = &m_local;
     }
     if (!FitsDecodeCap(nIndex, BitsForEntries(pTable != nullptr ? pTable->nEntries : 0))) {
-        if (nIndex == 0)
-            return Fail(kCapExceeded);
+        if (nIndex == 0) {
+            SetLastError(kCapExceeded, PixErrorKind::TooLarge);
+            return false;
+        }
         bStop = true;
         return true;
     }
     PixImage frame(PixType::Gif);
     if (!BuildFrame(pFile, desc, pTable, frame))
         return false;
+    if (!m_bCodeSizeValid) {
+        // Like a broken extension after the first frame: what was composed
+        // so far stands.
+        if (nIndex == 0) {
+            SetLastError("bad GIF LZW code size", PixErrorKind::Corrupt);
+            return false;
+        }
+        bStop = true;
+        return true;
+    }
     const uint8_t nDisposal = DisposalOf(m_nControlFlags);
     if (m_nTrueColor >= 2) {
         if (!ComposeTrueColor(frame, desc))
             return false;
     } else {
         PixImage canvas(PixType::Gif);
-        if (!PrepareCanvas(canvas, frame.GetBpp(), nIndex))
-            return false;
-        ComposeFrame(canvas, frame, desc);
-        canvas.SetPalette(frame.GetPalette(), frame.GetPaletteEntries());
-        Transfer(canvas, false);
-        m_info.nNumFrames = m_nFrameCount;
-        m_info.nFrame = m_nFrameField;
-        m_info.bGetAllFrames = m_bAllFrames;
-        m_info.dwFrameDelay = m_nControlDelay;
-        m_info.nDisposalMethod = nDisposal;
-        SetTransIndex(m_nFirstTransIndex);
-        if (!KeepFrame(nIndex))
-            return false;
-        // The old copy goes first, so that two never exist at once.
-        if (nDisposal <= 1 && IsComposedAgain(nIndex)) {
-            m_pSaved.reset();
-            m_pSaved = std::make_unique<PixImage>(*this);
+        if (IsRgba()) {
+            if (!PrepareRgbaCanvas(canvas, frame, nIndex))
+                return false;
+            ComposeRgbaFrame(canvas, frame, desc);
+        } else {
+            if (!PrepareCanvas(canvas, frame.GetBpp(), nIndex))
+                return false;
+            ComposeFrame(canvas, frame, desc);
+            canvas.SetPalette(frame.GetPalette(), frame.GetPaletteEntries());
         }
+        if (!DeliverCanvas(canvas, nDisposal, nIndex))
+            return false;
     }
     m_nPreviousDisposal = nDisposal;
     if (nIndex == m_nFrameField)
         bStop = true;
+    return true;
+}
+
+bool PixImageGIF::DeliverCanvas(PixImage &canvas, uint8_t nDisposal, int32_t nIndex)
+{
+    Transfer(canvas, false);
+    m_info.nNumFrames = m_nFrameCount;
+    m_info.nFrame = m_nFrameField;
+    m_info.bGetAllFrames = m_bAllFrames;
+    m_info.dwFrameDelay = m_nControlDelay;
+    m_info.nDisposalMethod = nDisposal;
+    // A composed true-colour picture carries its transparency in alpha.
+    SetTransIndex(IsRgba() ? -1 : m_nFirstTransIndex);
+    if (!KeepFrame(nIndex))
+        return false;
+    // The old copy goes first, so that two never exist at once.
+    if (nDisposal <= 1 && IsComposedAgain(nIndex)) {
+        m_pSaved.reset();
+        m_pSaved = std::make_unique<PixImage>(*this);
+    }
     return true;
 }
 
@@ -322,13 +394,18 @@ bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32
 // bounded by the screen and not counted.
 bool PixImageGIF::FitsDecodeCap(int32_t nIndex, uint32_t nBits) const
 {
-    const uint32_t nCanvasBits = m_nTrueColor >= 2 ? 24 : nIndex == 0 ? nBits : GetBpp();
-    const uint64_t nCanvas = DibRowBytes(m_nScreenWidth, nCanvasBits) * m_nScreenHeight;
+    const bool bColor = m_nTrueColor >= 2 || IsRgba();
+    const uint32_t nCanvasBits = bColor ? 24 : nIndex == 0 ? nBits : GetBpp();
+    const uint64_t nAlpha = IsRgba() ? uint64_t{m_nScreenWidth} * m_nScreenHeight : 0;
+    const uint64_t nCanvas = DibRowBytes(m_nScreenWidth, nCanvasBits) * m_nScreenHeight + nAlpha;
     uint64_t nNeeded = GetHeldBytes();
-    if (m_nTrueColor >= 2)
+    if (m_nTrueColor >= 2) {
         nNeeded += m_pTrueColor == nullptr ? nCanvas : 0;
-    else
-        nNeeded += nIndex == 0 && IsComposedAgain(nIndex) ? 2 * nCanvas : nCanvas;
+    } else {
+        nNeeded += nCanvas;
+        nNeeded += m_bAllFrames ? nCanvas : 0;
+        nNeeded += nIndex == 0 && IsComposedAgain(nIndex) ? nCanvas : 0;
+    }
     return nNeeded <= PIXIMAGE_MAX_MEMORY;
 }
 
@@ -348,17 +425,11 @@ bool PixImageGIF::IsComposedAgain(int32_t nIndex) const
     return nIndex < m_nFrameField;
 }
 
-bool PixImageGIF::Fail(const char *szText)
-{
-    SetLastError(szText);
-    return false;
-}
-
 bool PixImageGIF::BuildFrame(PixFile *pFile, const ImageDescriptor &desc, const ColorTable *pTable, PixImage &frame)
 {
     const uint32_t nEntries = pTable != nullptr ? pTable->nEntries : 0;
     if (frame.Create(desc.nWidth, desc.nHeight, BitsForEntries(nEntries), PixType::Gif) == nullptr) {
-        SetLastError(frame.GetLastError());
+        SetLastError(frame.GetLastError(), frame.GetLastErrorKind());
         return false;
     }
     if (pTable != nullptr) {
@@ -371,7 +442,7 @@ bool PixImageGIF::BuildFrame(PixFile *pFile, const ImageDescriptor &desc, const 
         }
         frame.SetPalette(m_nTransIndex >= 0 ? 256 : nEntries, red, green, blue);
     }
-    m_lzw.DecodeFrame(pFile, &frame, desc.nWidth, (desc.nFlags & kInterlaceFlag) != 0);
+    m_bCodeSizeValid = m_lzw.DecodeFrame(pFile, &frame, desc.nWidth, (desc.nFlags & kInterlaceFlag) != 0);
     return true;
 }
 
@@ -380,7 +451,7 @@ bool PixImageGIF::PrepareCanvas(PixImage &canvas, uint32_t nBits, int32_t nIndex
     if (nIndex == 0) {
         canvas.CopyInfo(*this);
         if (canvas.Create(m_nScreenWidth, m_nScreenHeight, nBits, PixType::Gif) == nullptr) {
-            SetLastError(canvas.GetLastError());
+            SetLastError(canvas.GetLastError(), canvas.GetLastErrorKind());
             return false;
         }
         canvas.Clear(m_nControlIndex);
@@ -405,10 +476,104 @@ bool PixImageGIF::PrepareCanvas(PixImage &canvas, uint32_t nBits, int32_t nIndex
         break;
     }
     if (!canvas.IsValid()) {
-        SetLastError(canvas.GetLastError());
+        SetLastError(canvas.GetLastError(), canvas.GetLastErrorKind());
         return false;
     }
     return true;
+}
+
+bool PixImageGIF::CreateRgbaCanvas(PixImage &canvas, RGBQUAD color, uint8_t nAlpha)
+{
+    canvas.CopyInfo(*this);
+    if (canvas.Create(m_nScreenWidth, m_nScreenHeight, 24, PixType::Gif) == nullptr || !canvas.AlphaCreate()) {
+        SetLastError(canvas.GetLastError(), canvas.IsValid() ? PixErrorKind::OutOfMemory : canvas.GetLastErrorKind());
+        return false;
+    }
+    for (uint32_t y = 0; y < canvas.GetHeight(); ++y) {
+        uint8_t *pRow = canvas.GetBits(y);
+        for (uint32_t x = 0; x < canvas.GetWidth(); ++x) {
+            pRow[3 * x] = color.rgbBlue;
+            pRow[3 * x + 1] = color.rgbGreen;
+            pRow[3 * x + 2] = color.rgbRed;
+        }
+    }
+    std::memset(canvas.AlphaGetPointer(), nAlpha, static_cast<size_t>(canvas.GetWidth()) * canvas.GetHeight());
+    return true;
+}
+
+// The same disposal rules as the indexed canvas, in colours: the screen
+// starts as the fill index would show (transparent when it is the
+// transparent index), disposal 2 restores what the first transparent index
+// stood for.
+bool PixImageGIF::PrepareRgbaCanvas(PixImage &canvas, const PixImage &frame, int32_t nIndex)
+{
+    if (nIndex == 0) {
+        const bool bTransparent = m_nTransIndex >= 0;
+        m_nFirstTransIndex = m_nTransIndex;
+        m_rgbDisposeColor = frame.GetPaletteColor(static_cast<uint8_t>(m_nFirstTransIndex));
+        m_rgbDisposeColor.rgbReserved = 0;
+        m_nDisposeAlpha = bTransparent ? 0 : 255;
+        RGBQUAD fill = frame.GetPaletteColor(m_nControlIndex);
+        fill.rgbReserved = 0;
+        if (!CreateRgbaCanvas(canvas, fill, bTransparent ? 0 : 255))
+            return false;
+        if (!IsComposedAgain(nIndex))
+            return true;
+        m_pSaved = std::make_unique<PixImage>(canvas);
+        return m_pSaved->IsValid();
+    }
+    switch (m_nPreviousDisposal) {
+    case 2:
+        return CreateRgbaCanvas(canvas, m_rgbDisposeColor, m_nDisposeAlpha);
+    case 3:
+        canvas.Copy(m_pSaved.get());
+        break;
+    default:
+        canvas.Copy(this);
+        break;
+    }
+    if (!canvas.IsValid() || !canvas.AlphaIsValid()) {
+        SetLastError(canvas.GetLastError(), canvas.IsValid() ? PixErrorKind::OutOfMemory : canvas.GetLastErrorKind());
+        return false;
+    }
+    return true;
+}
+
+void PixImageGIF::ComposeRgbaFrame(PixImage &canvas, const PixImage &frame, const ImageDescriptor &desc) const
+{
+    const int32_t nCanvasWidth = static_cast<int32_t>(canvas.GetWidth());
+    const int32_t nCanvasHeight = static_cast<int32_t>(canvas.GetHeight());
+    const int32_t nFrameHeight = static_cast<int32_t>(frame.GetHeight());
+    const int32_t nLeft = desc.nLeft;
+    const int32_t nRight = std::min<int32_t>(nCanvasWidth, nLeft + static_cast<int32_t>(frame.GetWidth()));
+    const int32_t nBase = nCanvasHeight - desc.nTop - nFrameHeight;
+    const int32_t nFirstRow = std::max<int32_t>(0, -nBase);
+    const int32_t nLastRow = std::min<int32_t>(nFrameHeight, nCanvasHeight - nBase);
+    if (nLeft >= nRight || nFirstRow >= nLastRow)
+        return;
+    // Pixels may hold any index; entries past the table read black.
+    RGBQUAD palette[256] = {};
+    const RGBQUAD *pPalette = frame.GetPalette();
+    const uint32_t nEntries = std::min<uint32_t>(frame.GetPaletteEntries(), 256);
+    if (pPalette != nullptr)
+        std::copy(pPalette, pPalette + nEntries, palette);
+    const int32_t nTrans = m_nTransIndex;
+    uint8_t *pAlpha = canvas.AlphaGetPointer();
+    for (int32_t y = nFirstRow; y < nLastRow; ++y) {
+        const int32_t nRow = nBase + y;
+        uint8_t *pOut = canvas.GetBits(static_cast<uint32_t>(nRow));
+        uint8_t *pOutAlpha = pAlpha + static_cast<size_t>(nRow) * static_cast<size_t>(nCanvasWidth);
+        for (int32_t x = nLeft; x < nRight; ++x) {
+            const uint8_t nIndex = frame.GetPixelIndexUnchecked(x - nLeft, y);
+            if (nIndex == nTrans)
+                continue;
+            const RGBQUAD &color = palette[nIndex];
+            pOut[3 * x] = color.rgbBlue;
+            pOut[3 * x + 1] = color.rgbGreen;
+            pOut[3 * x + 2] = color.rgbRed;
+            pOutAlpha[x] = 255;
+        }
+    }
 }
 
 // The canvas depth comes from the first frame; a later frame with a larger
@@ -452,7 +617,7 @@ bool PixImageGIF::ComposeTrueColor(const PixImage &frame, const ImageDescriptor 
         m_pTrueColor = std::make_unique<PixImage>(PixType::Gif);
         m_pTrueColor->CopyInfo(*this);
         if (m_pTrueColor->Create(m_nScreenWidth, m_nScreenHeight, 24, PixType::Gif) == nullptr) {
-            SetLastError(m_pTrueColor->GetLastError());
+            SetLastError(m_pTrueColor->GetLastError(), m_pTrueColor->GetLastErrorKind());
             return false;
         }
     }
@@ -471,14 +636,18 @@ bool PixImageGIF::KeepFrame(int32_t nIndex)
 {
     if (!m_bAllFrames)
         return true;
-    if (m_kept.empty()) {
+    // The count of a true-colour animation was cut to what fits already.
+    if (m_kept.empty() && !IsRgba()) {
         // Every kept frame is a full canvas; the list as a whole stays under
         // the layer's picture cap.
         const uint64_t nTotal = GetPlaneBytes() * static_cast<uint64_t>(m_nFrameCount) + GetHeldBytes();
-        if (nTotal > PIXIMAGE_MAX_MEMORY)
-            return Fail(kCapExceeded);
-        m_kept.resize(static_cast<size_t>(m_nFrameCount));
+        if (nTotal > PIXIMAGE_MAX_MEMORY) {
+            SetLastError(kCapExceeded, PixErrorKind::TooLarge);
+            return false;
+        }
     }
+    if (m_kept.empty())
+        m_kept.resize(static_cast<size_t>(m_nFrameCount));
     if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_kept.size())
         return true;
     m_kept[static_cast<size_t>(nIndex)] = std::make_unique<PixImage>(*this);
@@ -510,7 +679,7 @@ bool PixImageGIF::FillFrameList()
 bool PixImageGIF::FinishTrueColor()
 {
     if (m_pTrueColor == nullptr)
-        return false;
+        return Fail(PixErrorKind::Corrupt);
     if ((m_nControlFlags & kTransparencyFlag) != 0) {
         m_pTrueColor->SetTransColor(m_rgbLastTrans);
         m_pTrueColor->SetTransIndex(0);

@@ -8,8 +8,13 @@
 // first frame is smaller than the screen in both directions and which has
 // several frames is read as one 24-bit picture of all frames. Composing
 // ends early, keeping the frames done, once the pixels handled (screen plus
-// frame, for each frame) would pass 2^31, or once the canvas, saved copies
-// and kept frames together would pass the layer's picture cap.
+// frame, for each frame) would pass 2^31. An animation whose later frames
+// bring colour tables of their own is composed in 24 bits with an alpha
+// plane (alpha 0 is transparent), so that the pixels earlier frames left
+// keep their colours; its frame count is cut to the frames whose kept
+// copies fit under the layer's picture cap. The canvas, saved copies and
+// kept frames of one decode together stay under that cap too: past it the
+// scan ends with the frames composed so far.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,6 +42,7 @@ private:
     };
     enum class ScanItem { Extension, Image, End };
 
+    bool Fail(PixErrorKind eKind);
     bool ReadScreen(PixFile *pFile);
     static void ReadColorTable(PixFile *pFile, uint8_t nFlags, ColorTable &table);
     ScanItem ScanToNextItem(PixFile *pFile);
@@ -47,15 +53,21 @@ private:
     bool ReadImageDescriptor(PixFile *pFile, ImageDescriptor &desc);
     bool FitsScreen(const ImageDescriptor &desc) const;
     int32_t CountFrames(PixFile *pFile);
+    static bool SameTable(const ColorTable &a, const ColorTable &b);
+    void ChooseRgba();
+    bool IsRgba() const { return m_bRgba; }
     bool DecodeFrames(PixFile *pFile);
     bool DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32_t nIndex, bool &bStop);
     bool FitsDecodeCap(int32_t nIndex, uint32_t nBits) const;
     uint64_t GetHeldBytes() const;
     bool IsComposedAgain(int32_t nIndex) const;
-    bool Fail(const char *szText);
     bool BuildFrame(PixFile *pFile, const ImageDescriptor &desc, const ColorTable *pTable, PixImage &frame);
     bool PrepareCanvas(PixImage &canvas, uint32_t nBits, int32_t nIndex);
     void ComposeFrame(PixImage &canvas, const PixImage &frame, const ImageDescriptor &desc) const;
+    bool PrepareRgbaCanvas(PixImage &canvas, const PixImage &frame, int32_t nIndex);
+    bool CreateRgbaCanvas(PixImage &canvas, RGBQUAD color, uint8_t nAlpha);
+    void ComposeRgbaFrame(PixImage &canvas, const PixImage &frame, const ImageDescriptor &desc) const;
+    bool DeliverCanvas(PixImage &canvas, uint8_t nDisposal, int32_t nIndex);
     bool ComposeTrueColor(const PixImage &frame, const ImageDescriptor &desc);
     bool KeepFrame(int32_t nIndex);
     bool FinishTrueColor();
@@ -81,6 +93,16 @@ private:
     uint8_t m_nPreviousDisposal = 0;
     uint64_t m_nComposedPixels = 0;
     RGBQUAD m_rgbLastTrans{};
+    bool m_bCodeSizeValid = true;
+
+    // Frames after the first that bring another colour table than the
+    // first frame's are composed in 24 bits with an alpha plane (the RGBA
+    // mode), from the first frame on, so every frame keeps its colours.
+    bool m_bTablesDiffer = false;
+    bool m_bFirstSmaller = false;
+    bool m_bRgba = false;
+    RGBQUAD m_rgbDisposeColor{};
+    uint8_t m_nDisposeAlpha = 255;
     std::unique_ptr<PixImage> m_pSaved;
     std::unique_ptr<PixImage> m_pTrueColor;
     std::vector<std::unique_ptr<PixImage>> m_kept;

@@ -174,12 +174,12 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
     StreamSource source{pFile, std::max(pFile->Tell(), 0)};
     std::unique_ptr<opj_stream_t, StreamCloser> stream(CreateStream(source));
     if (!stream) {
-        SetLastError(kNoStream);
+        SetLastError(kNoStream, PixErrorKind::OutOfMemory);
         return false;
     }
     const uint32_t dwType = DetectType(pFile, source.nStart);
     if (dwType == PixType::Unknown) {
-        SetLastError(kUnknownFormat);
+        SetLastError(kUnknownFormat, PixErrorKind::Unsupported);
         return false;
     }
     std::unique_ptr<opj_codec_t, CodecCloser> codec(
@@ -190,20 +190,20 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
     if (!codec || !opj_setup_decoder(codec.get(), &parameters) ||
         !opj_read_header(stream.get(), codec.get(), &pRawImage)) {
         opj_image_destroy(pRawImage);
-        SetLastError(kCannotLoad);
+        SetLastError(kCannotLoad, PixErrorKind::Corrupt);
         return false;
     }
     std::unique_ptr<opj_image_t, ImageCloser> image(pRawImage);
     if (image->numcomps > kMaxComponents) {
-        SetLastError(kTooManyComponents);
+        SetLastError(kTooManyComponents, PixErrorKind::Unsupported);
         return false;
     }
     if (!ComponentsFit(*image)) {
-        SetLastError(kTooLarge);
+        SetLastError(kTooLarge, PixErrorKind::TooLarge);
         return false;
     }
     if (!opj_decode(codec.get(), stream.get(), image.get()) || image->numcomps == 0) {
-        SetLastError(kCannotLoad);
+        SetLastError(kCannotLoad, PixErrorKind::Corrupt);
         return false;
     }
     // The picture is complete once decoded; the end step only reads the
@@ -211,7 +211,7 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
     opj_end_decompress(codec.get(), stream.get());
     for (uint32_t i = 0; i < image->numcomps; ++i) {
         if (!ComponentIsComplete(image->comps[i])) {
-            SetLastError(kCannotLoad);
+            SetLastError(kCannotLoad, PixErrorKind::Corrupt);
             return false;
         }
     }
@@ -253,7 +253,7 @@ bool PixImageJAS::DecodeGrey(const opj_image &image, uint32_t dwType)
     SetNumFrames(static_cast<int32_t>(image.numcomps));
     const int32_t nFrame = GetFrameIndex();
     if (nFrame < 0 || static_cast<uint32_t>(nFrame) >= image.numcomps) {
-        SetLastError(kWrongFrame);
+        SetLastError(kWrongFrame, PixErrorKind::Unsupported);
         return false;
     }
     // The delivered component's own size and precision: subsampled

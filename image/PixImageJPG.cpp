@@ -42,6 +42,7 @@ struct PixJpegError {
     jpeg_error_mgr pub;
     jmp_buf jump;
     char *szError;
+    PixErrorKind *pKind;
 };
 
 struct PixJpegSession {
@@ -91,12 +92,35 @@ void PixJpegSource::SkipInputData(j_decompress_ptr cinfo, long nBytes)
 
 namespace {
 
+PixErrorKind KindOfJpegError(int nCode)
+{
+    switch (nCode) {
+    case JERR_INPUT_EMPTY:
+    case JERR_INPUT_EOF:
+        return PixErrorKind::Truncated;
+    case JERR_NO_SOI:
+    case JERR_NOT_COMPILED:
+    case JERR_NO_ARITH_TABLE:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_NOTIMPL:
+        return PixErrorKind::Unsupported;
+    case JERR_OUT_OF_MEMORY:
+        return PixErrorKind::OutOfMemory;
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+        return PixErrorKind::TooLarge;
+    default:
+        return PixErrorKind::Corrupt;
+    }
+}
+
 void OnJpegError(j_common_ptr cinfo)
 {
     PixJpegError *err = reinterpret_cast<PixJpegError *>(cinfo->err);
     char szMessage[JMSG_LENGTH_MAX] = {};
     (*cinfo->err->format_message)(cinfo, szMessage);
     std::snprintf(err->szError, kErrorBytes, "%s", szMessage);
+    *err->pKind = KindOfJpegError(cinfo->err->msg_code);
     std::longjmp(err->jump, 1);
 }
 
@@ -108,6 +132,7 @@ void OnJpegProgress(j_common_ptr cinfo)
         return;
     PixJpegError *err = reinterpret_cast<PixJpegError *>(cinfo->err);
     std::snprintf(err->szError, kErrorBytes, "%s", "too many scans");
+    *err->pKind = PixErrorKind::TooLarge;
     std::longjmp(err->jump, 1);
 }
 
@@ -132,10 +157,11 @@ bool PixImageJPG::Decode(PixFile *pFile)
     if (s == nullptr || pBuffer == nullptr) {
         std::free(s);
         std::free(pBuffer);
-        SetLastError("can't allocate memory");
+        SetLastError("can't allocate memory", PixErrorKind::OutOfMemory);
         return false;
     }
     s->error.szError = m_info.szLastError;
+    s->error.pKind = &m_info.eLastErrorKind;
     s->source.pFile = pFile;
     s->source.pBuffer = pBuffer;
     const bool bOk = DecodeBody(s, this);
@@ -170,7 +196,7 @@ bool PixImageJPG::DecodeBody(PixJpegSession *s, PixImageJPG *pImage)
     const uint64_t nSamples =
         static_cast<uint64_t>(cinfo->image_width) * cinfo->image_height * static_cast<uint64_t>(cinfo->num_components);
     if (nSamples > PIXIMAGE_MAX_MEMORY) {
-        pImage->SetLastError("PIXIMAGE_MAX_MEMORY exceeded");
+        pImage->SetLastError("PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge);
         return false;
     }
     // Scale 0 would make libjpeg-turbo decode at twice the size.

@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // Everything that lives across a libpng call. libpng reports errors by
 // longjmp, which skips destructors: this holds plain data only, and every
@@ -19,6 +20,7 @@ struct PngSession {
     png_infop info;
     PixFile *pFile;
     char *szError;
+    PixErrorKind *pKind;
     uint8_t *pBuffer;
     png_bytep *ppRows;
     int nChannels;
@@ -29,19 +31,36 @@ struct PngSession {
 namespace {
 
 constexpr size_t kErrorBytes = 256;
+constexpr const char *kReadError = "Read Error";
 
 void PngReadData(png_structp png, png_bytep pData, png_size_t nLength)
 {
     PixFile *pFile = static_cast<PixFile *>(png_get_io_ptr(png));
     if (pFile == nullptr || pFile->Read(pData, 1, nLength) != nLength)
-        png_error(png, "Read Error");
+        png_error(png, kReadError);
+}
+
+// libpng names its failures by text only; the few that are not damage
+// are told apart by the words it uses for them.
+PixErrorKind KindOfPngError(const char *szMessage)
+{
+    if (std::strcmp(szMessage, kReadError) == 0)
+        return PixErrorKind::Truncated;
+    if (std::strstr(szMessage, "Not a PNG") != nullptr)
+        return PixErrorKind::Unsupported;
+    if (std::strstr(szMessage, "memory") != nullptr)
+        return PixErrorKind::OutOfMemory;
+    if (std::strstr(szMessage, "exceeds") != nullptr || std::strstr(szMessage, "too large") != nullptr)
+        return PixErrorKind::TooLarge;
+    return PixErrorKind::Corrupt;
 }
 
 void PngOnError(png_structp png, png_const_charp szMessage)
 {
-    char *szError = static_cast<char *>(png_get_error_ptr(png));
-    if (szError != nullptr)
-        std::snprintf(szError, kErrorBytes, "%s", szMessage != nullptr ? szMessage : "");
+    PngSession *s = static_cast<PngSession *>(png_get_error_ptr(png));
+    const char *szText = szMessage != nullptr ? szMessage : "";
+    std::snprintf(s->szError, kErrorBytes, "%s", szText);
+    *s->pKind = KindOfPngError(szText);
     png_longjmp(png, 1);
 }
 
@@ -52,15 +71,17 @@ void PngOnWarning(png_structp, png_const_charp)
 
 bool PngSessionBegin(PngSession *s)
 {
-    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s->szError, PngOnError, PngOnWarning);
+    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, PngOnError, PngOnWarning);
     if (s->png == nullptr) {
         std::snprintf(s->szError, kErrorBytes, "%s", "Failed to create PNG structure");
+        *s->pKind = PixErrorKind::OutOfMemory;
         return false;
     }
     s->info = png_create_info_struct(s->png);
     if (s->info == nullptr) {
         png_destroy_read_struct(&s->png, nullptr, nullptr);
         std::snprintf(s->szError, kErrorBytes, "%s", "Failed to initialize PNG info structure");
+        *s->pKind = PixErrorKind::OutOfMemory;
         return false;
     }
     return true;
@@ -155,6 +176,7 @@ bool PixImagePNG::Decode(PixFile *pFile)
     PngSession session{};
     session.pFile = pFile;
     session.szError = m_info.szLastError;
+    session.pKind = &m_info.eLastErrorKind;
     if (!PngSessionBegin(&session))
         return false;
     Header header{};
@@ -174,7 +196,7 @@ bool PixImagePNG::DecodeHeader(PngSession &session, Header &header)
     header.dwHeight = dwHeight;
     header.nChannels = ChannelsOf(header.nColorType);
     if (header.nChannels == 0) {
-        SetLastError("unknown PNG color type");
+        SetLastError("unknown PNG color type", PixErrorKind::Unsupported);
         return false;
     }
     uint32_t dwBpp = 24;
@@ -188,7 +210,7 @@ bool PixImagePNG::DecodeHeader(PngSession &session, Header &header)
     DecodePalette(session, header);
     DecodeTransparency(session, header);
     if ((header.nChannels == 2 || header.nChannels == 4) && !AlphaCreate()) {
-        SetLastError("can't allocate memory");
+        SetLastError("can't allocate memory", PixErrorKind::OutOfMemory);
         return false;
     }
     return true;
@@ -274,12 +296,12 @@ bool PixImagePNG::DecodeRows(PngSession &session, const Header &header)
     // shorter and widened afterwards): read straight into them, top row
     // first. libpng merges the interlace passes in place.
     if (nRowBytes > GetRowBytes()) {
-        SetLastError("unknown PNG color type");
+        SetLastError("unknown PNG color type", PixErrorKind::Unsupported);
         return false;
     }
     session.ppRows = static_cast<png_bytep *>(std::calloc(header.dwHeight, sizeof(png_bytep)));
     if (session.ppRows == nullptr) {
-        SetLastError("can't allocate memory");
+        SetLastError("can't allocate memory", PixErrorKind::OutOfMemory);
         return false;
     }
     for (uint32_t y = 0; y < header.dwHeight; ++y)
@@ -301,7 +323,7 @@ bool PixImagePNG::DecodeRowsWithAlpha(PngSession &session, const Header &header,
     if (header.nInterlace == PNG_INTERLACE_NONE) {
         session.pBuffer = static_cast<uint8_t *>(std::malloc(nRowBytes));
         if (session.pBuffer == nullptr) {
-            SetLastError("can't allocate memory");
+            SetLastError("can't allocate memory", PixErrorKind::OutOfMemory);
             return false;
         }
         return PngReadRows(&session, header.dwHeight);
@@ -312,7 +334,7 @@ bool PixImagePNG::DecodeRowsWithAlpha(PngSession &session, const Header &header,
     session.pBuffer = nBytes <= SIZE_MAX ? static_cast<uint8_t *>(std::malloc(nBytes)) : nullptr;
     session.ppRows = static_cast<png_bytep *>(std::calloc(header.dwHeight, sizeof(png_bytep)));
     if (session.pBuffer == nullptr || session.ppRows == nullptr) {
-        SetLastError("can't allocate memory");
+        SetLastError("can't allocate memory", PixErrorKind::OutOfMemory);
         return false;
     }
     for (uint32_t y = 0; y < header.dwHeight; ++y)

@@ -13,6 +13,8 @@ constexpr uint8_t kRightToLeft = 0x10;
 constexpr uint8_t kTopToBottom = 0x20;
 constexpr uint8_t kRunPacket = 0x80;
 
+constexpr uint8_t kAlphaBitsMask = 0x0F;
+
 bool IsRunLength(uint8_t nImageType)
 {
     return nImageType >= 9;
@@ -43,7 +45,7 @@ bool PixImageTGA::Decode(PixFile *pFile)
         return false;
     Header header{};
     if (!ReadHeader(pFile, header)) {
-        SetLastError("Not a TGA");
+        SetLastError("Not a TGA", PixErrorKind::Truncated);
         return false;
     }
     if (!CheckHeader(header))
@@ -52,12 +54,15 @@ bool PixImageTGA::Decode(PixFile *pFile)
     reader.Skip(header.nIdLength);
     m_nDepth = header.nPixelDepth;
     m_nPixelBytes = (m_nDepth + 7u) / 8u;
-    if (Create(header.nWidth, header.nHeight, m_nDepth, PixType::Tga) == nullptr) {
-        SetLastError("TGA Create failed");
+    m_eGreyAlpha = GreyAlphaOf(header);
+    const uint32_t nBpp = m_eGreyAlpha != GreyAlpha::None ? 8 : m_nDepth;
+    if (Create(header.nWidth, header.nHeight, nBpp, PixType::Tga) == nullptr) {
+        SetLastError("TGA Create failed");  // the kind Create gave stays
         return false;
     }
-    if (m_nDepth == 32 && !AlphaCreate()) {
-        SetLastError("TGA Create failed");
+    const bool bAlpha = m_nDepth == 32 || m_eGreyAlpha == GreyAlpha::Kept;
+    if (bAlpha && !AlphaCreate()) {
+        SetLastError("TGA Create failed", PixErrorKind::OutOfMemory);
         return false;
     }
     if (header.nColorMapType != 0)
@@ -71,6 +76,17 @@ bool PixImageTGA::Decode(PixFile *pFile)
     if ((header.nDescriptor & kRightToLeft) != 0)
         Mirror(true, true);
     return true;
+}
+
+// Grey files of 16 bits a pixel, as image editors write grey with alpha,
+// hold an 8-bit grey level in the low byte and the alpha in the high one;
+// read as 5-5-5 colour they would come out as stripes of false colour.
+PixImageTGA::GreyAlpha PixImageTGA::GreyAlphaOf(const Header &header)
+{
+    const bool bGrey = header.nImageType == 3 || header.nImageType == 11;
+    if (!bGrey || header.nPixelDepth != 16)
+        return GreyAlpha::None;
+    return (header.nDescriptor & kAlphaBitsMask) == 8 ? GreyAlpha::Kept : GreyAlpha::Ignored;
 }
 
 bool PixImageTGA::ReadHeader(PixFile *pFile, Header &header)
@@ -98,14 +114,17 @@ bool PixImageTGA::CheckHeader(const Header &header)
     case 1: case 2: case 3: case 9: case 10: case 11:
         break;
     default:
-        SetLastError("Unknown TGA image type");
+        SetLastError("Unknown TGA image type", PixErrorKind::Unsupported);
+        return false;
+    }
+    if (header.nWidth == 0 || header.nHeight == 0) {
+        SetLastError("bad TGA header", PixErrorKind::Corrupt);
         return false;
     }
     const uint8_t d = header.nPixelDepth;
     const bool bDepthKnown = d == 8 || d == 15 || d == 16 || d == 24 || d == 32;
-    if (header.nWidth == 0 || header.nHeight == 0 || !bDepthKnown ||
-        header.nColorMapLength > kMaxColorMapEntries) {
-        SetLastError("bad TGA header");
+    if (!bDepthKnown || header.nColorMapLength > kMaxColorMapEntries) {
+        SetLastError("bad TGA header", PixErrorKind::Unsupported);
         return false;
     }
     return true;
@@ -139,7 +158,7 @@ bool PixImageTGA::DecodeRows(PixFile *pFile, const Header &header)
     m_nCarry = kNoCarry;
     for (int32_t y = 0; y < nHeight; ++y) {
         if (AtEnd(pFile)) {
-            SetLastError("corrupted TGA");
+            SetLastError("corrupted TGA", PixErrorKind::Truncated);
             return false;
         }
         const int32_t nRow = bTopDown ? nHeight - 1 - y : y;
@@ -154,6 +173,12 @@ bool PixImageTGA::DecodeRows(PixFile *pFile, const Header &header)
 void PixImageTGA::StorePixel(int32_t nRow, uint32_t x, const uint8_t *pPixel)
 {
     uint8_t *pLine = GetBits(static_cast<uint32_t>(nRow));
+    if (m_eGreyAlpha != GreyAlpha::None) {
+        pLine[x] = pPixel[0];
+        if (m_eGreyAlpha == GreyAlpha::Kept)
+            AlphaSet(static_cast<int32_t>(x), nRow, pPixel[1]);
+        return;
+    }
     switch (m_nDepth) {
     case 8:
         pLine[x] = pPixel[0];

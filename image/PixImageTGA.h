@@ -2,7 +2,8 @@
 // Truevision TGA (type 7): image types 1, 2, 3 and their run-length forms
 // 9, 10, 11 at 8, 15, 16, 24 or 32 bits per pixel. Depth 8 gives an 8-bit
 // palette image, the others 24 bits; depth 32 keeps its fourth byte as the
-// alpha plane. A run-length packet may run over the end of a line: the rest
+// alpha plane; grey at depth 16 is an 8-bit grey picture whose high byte
+// is its alpha. A run-length packet may run over the end of a line: the rest
 // is carried to the next line, which reads a run's value again.
 #include <cstdint>
 #include <span>
@@ -31,6 +32,10 @@ private:
         uint8_t nDescriptor;
     };
 
+    // Grey at 16 bits: the alpha byte kept (8 alpha bits) or ignored.
+    enum class GreyAlpha { None, Kept, Ignored };
+
+    static GreyAlpha GreyAlphaOf(const Header &header);
     bool ReadHeader(PixFile *pFile, Header &header);
     bool CheckHeader(const Header &header);
     void ReadColorMap(PixFile *pFile, const Header &header);
@@ -42,6 +47,7 @@ private:
     uint32_t m_nPixelBytes = 0;
     uint8_t m_nDepth = 0;
     uint8_t m_nCarry = kNoCarry;
+    GreyAlpha m_eGreyAlpha = GreyAlpha::None;
 
     static constexpr uint8_t kNoCarry = 255;
 };

@@ -104,6 +104,23 @@ uint8_t ScaleColorMapValue(uint16_t value)
     return static_cast<uint8_t>(static_cast<uint32_t>(value) * 255 / 65535);
 }
 
+// A buffer refused by the cap is a picture too large, not a lack of memory.
+PixErrorKind KindOfAllocation(uint64_t nBytes)
+{
+    return nBytes > kMaxBufferBytes ? PixErrorKind::TooLarge : PixErrorKind::OutOfMemory;
+}
+
+bool HasTiffSignature(PixFile *pFile)
+{
+    const int32_t nStart = pFile->Tell();
+    uint8_t signature[4] = {};
+    const size_t nRead = pFile->Read(signature, 1, sizeof(signature));
+    pFile->Seek(nStart, PixFile::SeekSet);
+    const bool bIntel = signature[0] == 'I' && signature[1] == 'I';
+    const bool bMotorola = signature[0] == 'M' && signature[1] == 'M';
+    return nRead == sizeof(signature) && (bIntel || bMotorola);
+}
+
 bool AllocateBuffer(std::vector<uint8_t> &buffer, uint64_t nBytes)
 {
     if (nBytes > kMaxBufferBytes)
@@ -160,16 +177,17 @@ struct PixImageTIF::Rows {
 bool PixImageTIF::Decode(PixFile *pFile, uint32_t dwType)
 {
     const TiffMessages eMessages = dwType == PixType::Unknown ? TiffMessages::Silent : TiffMessages::Default;
+    const bool bSignature = HasTiffSignature(pFile);
     TiffCxSource source(pFile);
     TiffHandle tiff(TIFFOpenCxFileNamed(&source, "rb", eMessages));
     if (!tiff) {
-        SetLastError(kOpenFailed);
+        SetLastError(kOpenFailed, bSignature ? PixErrorKind::Corrupt : PixErrorKind::Unsupported);
         return false;
     }
     SetNumFrames(static_cast<uint16_t>(TIFFNumberOfDirectories(tiff.get())));
     const int32_t nFrame = GetFrameIndex();
     if (nFrame < 0 || !TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(nFrame))) {
-        SetLastError(kNoPage);
+        SetLastError(kNoPage, PixErrorKind::Unsupported);
         return false;
     }
     return DecodePage(tiff.get());
@@ -189,7 +207,7 @@ bool PixImageTIF::DecodePage(TIFF *pTiff)
     if (!BuildPalette(pTiff, page, largePalette) || !DecodeRows(pTiff, page, largePalette, dwRowsReached))
         return false;
     if (!ApplyOrientation(page.nOrientation, GetHeight() - dwRowsReached)) {
-        SetLastError(kNoMemory);
+        SetLastError(kNoMemory, PixErrorKind::OutOfMemory);
         return false;
     }
     return true;
@@ -235,7 +253,7 @@ bool PixImageTIF::CreatePicture(TIFF *pTiff, const Page &page)
 {
     m_info.nTransIndex = -1;
     if (page.nSamples == 0 || page.nBits == 0) {
-        SetLastError(kCreateFailed);
+        SetLastError(kCreateFailed, PixErrorKind::Corrupt);
         return false;
     }
     // Three or more samples that are not a colour page for the RGBA reader
@@ -243,11 +261,11 @@ bool PixImageTIF::CreatePicture(TIFF *pTiff, const Page &page)
     const bool bLab = !IsRgbaPhotometric(page.nPhotometric) && page.nSamples >= 3;
     const uint32_t dwBpp = bLab ? 24 : BitsPerPixelFor(page.nPhotometric, page.nBits);
     if (Create(page.dwWidth, page.dwHeight, dwBpp, PixType::Tiff) == nullptr) {
-        SetLastError(kCreateFailed);
+        SetLastError(kCreateFailed);  // the kind Create gave stays
         return false;
     }
     if ((page.nSamples == 4 || page.nSamples == 2) && !AlphaCreate()) {
-        SetLastError(kNoMemory);
+        SetLastError(kNoMemory, PixErrorKind::OutOfMemory);
         return false;
     }
     uint16_t nCompression = COMPRESSION_NONE;
@@ -261,7 +279,7 @@ bool PixImageTIF::DecodeRgba(TIFF *pTiff, const Page &page)
     char szMessage[1024] = {};
     TIFFRGBAImage reader{};
     if (!TIFFRGBAImageOK(pTiff, szMessage) || !TIFFRGBAImageBegin(&reader, pTiff, 1, szMessage)) {
-        SetLastError(kCorrupted);
+        SetLastError(kCorrupted, PixErrorKind::Corrupt);
         return false;
     }
     reader.req_orientation = ORIENTATION_BOTLEFT;
@@ -279,7 +297,7 @@ bool PixImageTIF::ReadRgbaBands(TIFF *pTiff, const Page &page, TIFFRGBAImage &re
     try {
         raster.resize(static_cast<size_t>(dwBand) * page.dwWidth);
     } catch (const std::bad_alloc &) {
-        SetLastError(kNoRaster);
+        SetLastError(kNoRaster, PixErrorKind::OutOfMemory);
         return false;
     }
     const bool bTurned = IsStoredTopRowFirst(reader.orientation);
@@ -288,7 +306,7 @@ bool PixImageTIF::ReadRgbaBands(TIFF *pTiff, const Page &page, TIFFRGBAImage &re
         reader.row_offset = static_cast<int>(dwRow);
         reader.col_offset = 0;
         if (!TIFFRGBAImageGet(&reader, raster.data(), page.dwWidth, nRows)) {
-            SetLastError(kCorrupted);
+            SetLastError(kCorrupted, PixErrorKind::Corrupt);
             return false;
         }
         // Band row i is picture row (bottom row first) nFirst + i.
@@ -341,7 +359,7 @@ bool PixImageTIF::BuildPalette(TIFF *pTiff, const Page &page, std::vector<RGBQUA
     const bool bMap = bPalette && TIFFGetField(pTiff, TIFFTAG_COLORMAP, &pRed, &pGreen, &pBlue) != 0;
     if (bPalette && page.nBits > 8) {
         if (page.nBits > kMaxLargePaletteBits) {
-            SetLastError(kPaletteTooBig);
+            SetLastError(kPaletteTooBig, PixErrorKind::Unsupported);
             return false;
         }
         // libtiff keeps a colour map only with its full 2^bits entries.
@@ -349,7 +367,7 @@ bool PixImageTIF::BuildPalette(TIFF *pTiff, const Page &page, std::vector<RGBQUA
         try {
             largePalette.assign(nEntries, RGBQUAD{0, 0, 0, 0});
         } catch (const std::bad_alloc &) {
-            SetLastError(kNoPalette);
+            SetLastError(kNoPalette, PixErrorKind::OutOfMemory);
             return false;
         }
         for (size_t i = 0; bMap && i < nEntries; ++i)
@@ -404,18 +422,18 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
         // The tile rows copied out must lie inside the tile libtiff fills.
         if (page.dwTileWidth == 0 || nTileBytes <= 0 || rows.nTileRowBytes == 0 ||
             rows.nTileRowBytes * page.dwTileLength > static_cast<uint64_t>(nTileBytes)) {
-            SetLastError(kCorruptedTile);
+            SetLastError(kCorruptedTile, PixErrorKind::Corrupt);
             return false;
         }
         if (!AllocateBuffer(rows.tile, static_cast<uint64_t>(nTileBytes))) {
-            SetLastError(kNoMemory);
+            SetLastError(kNoMemory, KindOfAllocation(static_cast<uint64_t>(nTileBytes)));
             return false;
         }
     }
     const uint64_t nSampleBytes = static_cast<uint64_t>(page.nSamples) * page.dwWidth;
     uint64_t nStripBytes = 0;
     if (__builtin_mul_overflow(rows.nRawLineBytes, rows.dwRowsPerStrip, &nStripBytes)) {
-        SetLastError(kNoMemory);
+        SetLastError(kNoMemory, PixErrorKind::TooLarge);
         return false;
     }
     // A few dozen bytes may declare one strip as large as the picture; its
@@ -427,14 +445,14 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
         nStripBytes = rows.nRawLineBytes;
     }
     if (!AllocateBuffer(rows.strip, nStripBytes) || !AllocateBuffer(rows.samples, nSampleBytes)) {
-        SetLastError(kNoMemory);
+        SetLastError(kNoMemory, KindOfAllocation(std::max(nStripBytes, nSampleBytes)));
         return false;
     }
     if (rows.bReduce16 && !page.bTiled) {
         try {
             rows.shifts.assign(page.dwHeight, 8);
         } catch (const std::bad_alloc &) {
-            SetLastError(kNoMemory);
+            SetLastError(kNoMemory, PixErrorKind::OutOfMemory);
             return false;
         }
     }
@@ -490,7 +508,7 @@ bool PixImageTIF::ReadTileBand(TIFF *pTiff, const Page &page, Rows &rows, uint32
     uint64_t nOffset = 0;
     for (uint32_t x = 0; x < page.dwWidth && nOffset < rows.nRawLineBytes; x += page.dwTileWidth) {
         if (TIFFReadTile(pTiff, rows.tile.data(), x, dwRow, 0, 0) < 0) {
-            SetLastError(kCorruptedTile);
+            SetLastError(kCorruptedTile, PixErrorKind::Corrupt);
             return false;
         }
         TileToStrip(rows.strip.data(), rows.nRawLineBytes, rows.tile.data(), rows.nTileRowBytes, nRows, nOffset);

@@ -41,21 +41,21 @@ bool PixImageWBMP::Decode(PixFile *pFile)
             break;
     }
     if (AtEnd(pFile)) {
-        SetLastError("Not a WBMP");
+        SetLastError("Not a WBMP", PixErrorKind::Truncated);
         return false;
     }
     if (fields[0] != 0) {
-        SetLastError("Unsupported WBMP type");
+        SetLastError("Unsupported WBMP type", PixErrorKind::Unsupported);
         return false;
     }
     const uint64_t nWidth = fields[2];
     const uint64_t nHeight = fields[3];
     if (nWidth == 0 || nHeight == 0) {
-        SetLastError("Corrupted WBMP");
+        SetLastError("Corrupted WBMP", PixErrorKind::Corrupt);
         return false;
     }
     if (Create(static_cast<uint32_t>(nWidth), static_cast<uint32_t>(nHeight), 1, PixType::Wbmp) == nullptr) {
-        SetLastError("WBMP Create failed");
+        SetLastError("WBMP Create failed");  // the kind Create gave stays
         return false;
     }
     SetGrayPalette();

@@ -57,6 +57,18 @@ constexpr uint32_t Jp2 = 11;
 constexpr uint32_t Jpc = 12;
 }  // namespace PixType
 
+// What kind of fault a failed decode met, kept beside the last error text
+// so that a caller can tell a cut file from a damaged, an unsupported or an
+// oversized one without reading the text.
+enum class PixErrorKind : uint8_t {
+    None,         // the last decode succeeded, or no decode ran yet
+    Truncated,    // the data ends before what it declares
+    Corrupt,      // a field or the coded data contradicts the format
+    Unsupported,  // not this format, or a variant the decoder does not read
+    TooLarge,     // the picture passes the layer's size caps
+    OutOfMemory,  // an allocation failed
+};
+
 // One codec option word per type index (index 0 stands for unknown ids).
 constexpr int kPixTypeIndexCount = 11;
 

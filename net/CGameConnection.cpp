@@ -10,6 +10,7 @@
 #include "net/CWaitCursor.h"
 #include "net/GameReplyReader.h"
 #include "net/channel/ZelByteReader.h"
+#include "net/channel/ZelLog.h"
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
 
@@ -121,15 +122,19 @@ bool CGameConnection::ConnectViaProxy(const std::string &strHost, uint16_t wPort
 {
     // A port the ini gives outside the TCP range cannot reach any proxy.
     const bool bPortValid = m_proxy.nPort > 0 && m_proxy.nPort <= 0xFFFF;
-    if (!bPortValid || !m_proxySocket.ConnectViaProxy(strHost, wPort, m_proxy.nSock, m_proxy.strHost,
-                                                      static_cast<uint16_t>(m_proxy.nPort), &m_proxy.strUser,
-                                                      m_proxy.strPassword, kProxyConnectTimeout)) {
-        m_proxySocket.Close();
-        if (pnProxyFailed != nullptr)
-            *pnProxyFailed = 1;
-        return false;
-    }
-    return Attach(m_proxySocket.Detach(), m_pNotifySink, ClientOptions(kAttachConnectTimeout));
+    if (bPortValid && m_proxySocket.ConnectViaProxy(strHost, wPort, m_proxy.nSock, m_proxy.strHost,
+                                                    static_cast<uint16_t>(m_proxy.nPort), &m_proxy.strUser,
+                                                    m_proxy.strPassword, kProxyConnectTimeout))
+        return Attach(m_proxySocket.Detach(), m_pNotifySink, ClientOptions(kAttachConnectTimeout));
+    m_proxySocket.Close();
+    // A proxy that answered "the server is down" worked: the user is sent to
+    // the game server text, not to proxy settings that are right.
+    const CProxyFailure eFailure = bPortValid ? m_proxySocket.GetFailure() : CProxyFailure::ConnectFailed;
+    ZelLog::Log("proxy connect to %s:%u failed: %s (answer %d)", strHost.c_str(), unsigned(wPort),
+                CProxyDescribe(eFailure), bPortValid ? m_proxySocket.GetReplyCode() : -1);
+    if (pnProxyFailed != nullptr && !CProxyFailedAtTarget(eFailure))
+        *pnProxyFailed = 1;
+    return false;
 }
 
 std::string CGameConnection::GetConnectFailureText(int nProxyFailed) const

@@ -64,8 +64,10 @@ public:
     // compressed). Before the first connect; false while connected.
     virtual bool EnableEncryption();
     virtual void Disconnect();
-    // Closes first, whatever the state. On a proxy failure sets
-    // *pnProxyFailed to 1 (never to 0: the caller presets it).
+    // Closes first, whatever the state. When the proxy could not be used
+    // (not reached, refused us or our credentials) sets *pnProxyFailed to 1,
+    // never to 0: the caller presets it. A proxy that answered that the game
+    // server is down leaves it alone, as a failed direct connect does.
     virtual bool ConnectToServer(const std::string &strName, const std::string &strHost, uint16_t wPort,
                                  int *pnProxyFailed);
     virtual std::string GetProxyHost() const;

@@ -131,6 +131,37 @@ TEST_F(ResourceCodecTest, AnimatedGifStacksItsFramesWithTheirDelays)
     EXPECT_EQ(pImage->m_pixels, (std::vector<uint8_t> {0, 1, 1, 1, 0, 2, 2, 2}));
 }
 
+TEST_F(ResourceCodecTest, GifWhoseLaterFrameBringsItsOwnTableArrivesInColoursWithAlpha)
+{
+    // Frame 0 over the global table, index 0 transparent; frame 1 paints
+    // the left pixel from a table of its own. The right pixel, left by
+    // frame 0, keeps its colour, and transparency comes as alpha.
+    fixtures::GifFrame first;
+    first.nWidth = 2;
+    first.nHeight = 1;
+    first.indices = {0, 2};
+    first.bControl = true;
+    first.bTransparent = true;
+    first.nTransIndex = 0;
+    fixtures::GifFrame second;
+    second.nWidth = second.nHeight = 1;
+    second.indices = {1};
+    second.localTable = {200, 100, 50, 9, 9, 9};
+    second.bControl = true;
+    second.nDelay = 5;
+    ResourceManager registry;
+    ImageRecord *pImage =
+        LoadFile(registry, "Blink.gif", fixtures::MakeGif(2, 1, fixtures::MakeGifTable(4), {first, second}));
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(pImage->m_wFrameCount, 2);
+    EXPECT_FALSE(pImage->IsPaletteImage());
+    EXPECT_TRUE(pImage->m_dwFlags & kImageAlpha);
+    EXPECT_EQ(pImage->m_frameDelays, (std::vector<uint32_t> {100, 50}));
+    // Blue, green, red, alpha; global entry 2 is (2, 253, 14), entry 0 the
+    // transparent fill.
+    EXPECT_EQ(pImage->m_pixels, (std::vector<uint8_t> {0, 255, 0, 0, 14, 253, 2, 255, 9, 9, 9, 255, 14, 253, 2, 255}));
+}
+
 // The loading rules' cases on real files: which colour key each kind of
 // file gets, and whether the key is in effect (flag 1 is cleared when no
 // pixel was keyed).

@@ -3,7 +3,7 @@
 // dispatch as one type, with the frame to deliver and the keep-all-frames
 // flag taken from the input's size, then read the pixels of the image and
 // of every kept frame, so a decoder that claims success with a broken
-// picture shows up.
+// picture shows up. A failure must report its kind, a success none.
 #include <cstddef>
 #include <cstdint>
 
@@ -45,8 +45,14 @@ inline int DecodeImageInput(const uint8_t *data, size_t size, uint32_t dwType, i
     PixImage image;
     image.SetFrame(static_cast<int32_t>(size % static_cast<size_t>(nFrameChoices)));
     image.SetRetrieveAllFrames(size % 2 == 0);
-    if (!image.Decode(data, size, dwType))
+    if (!image.Decode(data, size, dwType)) {
+        // Every failure says what kind of fault it met.
+        if (image.GetLastErrorKind() == PixErrorKind::None)
+            __builtin_trap();
         return 0;
+    }
+    if (image.GetLastErrorKind() != PixErrorKind::None)
+        __builtin_trap();  // a success clears the kind
     uint32_t sum = SumRedChannel(image);
     for (size_t i = 0; i < image.GetFrameListSize(); ++i) {
         const PixImage *pFrame = image.GetFrame(static_cast<int32_t>(i));

@@ -107,6 +107,42 @@ std::vector<BmpCase> MakeCases()
                                      MakeColorTable({0, 1, 2, 3}),
                                      {0x05, 0x12, 0x00, 0x00, 0x00, 0x03, 0x31, 0x20, 0x00, 0x01}),
                      4, 5, 2, {1, 2, 1, 2, 1, 3, 1, 2, 0, 0}});
+    // The 108- and 124-byte headers image editors write decode like the
+    // 40-byte one: colours used, an image size of 0, a compressed size.
+    cases.push_back({"V4 header, 3 colours, no image size",
+                     MakeBmp({.nHeaderSize = 108, .nWidth = 2, .nHeight = 2, .nBitCount = 8, .nClrUsed = 3},
+                             MakeColorTable({0, 0x0000FF, 0x00FF00}), {1, 2, 0, 0, 2, 1, 0, 0}),
+                     8, 2, 2, {1, 2, 2, 1}});
+    {
+        // 16 x 2 at 8 bits is 32 bytes of rows; the RLE8 data is 8 bytes.
+        Pixels rows(16, 7);
+        rows.insert(rows.end(), 16, 5);
+        cases.push_back({"V5 header, RLE8 with its compressed size",
+                         MakeBmp({.nHeaderSize = 124, .nWidth = 16, .nHeight = 2, .nBitCount = 8,
+                                  .nCompression = BI_RLE8, .nSizeImage = 8, .nClrUsed = 8},
+                                 MakeColorTable({0, 1, 2, 3, 4, 5, 6, 7}),
+                                 {0x10, 0x07, 0x00, 0x00, 0x10, 0x05, 0x00, 0x01}),
+                         8, 16, 2, rows});
+    }
+    cases.push_back({"V5 header, 24 bits, no image size",
+                     MakeBmp({.nHeaderSize = 124, .nWidth = 1, .nHeight = 2, .nBitCount = 24}, {},
+                             {0x03, 0x02, 0x01, 0, 0x30, 0x20, 0x10, 0}),
+                     24, 1, 2, {0x010203, 0x102030}});
+    cases.push_back({"V5 header, image size exactly the rows",
+                     MakeBmp({.nHeaderSize = 124, .nWidth = 1, .nHeight = 2, .nBitCount = 24, .nSizeImage = 8}, {},
+                             {0x03, 0x02, 0x01, 0, 0x30, 0x20, 0x10, 0}),
+                     24, 1, 2, {0x010203, 0x102030}});
+    {
+        // The masks of a V5 header lie inside it, right after the first 40
+        // bytes.
+        Bytes file = MakeBmp({.nHeaderSize = 124, .nWidth = 2, .nHeight = 1, .nBitCount = 16,
+                              .nCompression = BI_BITFIELDS},
+                             {}, {0xE0, 0x07, 0x00, 0xF8});
+        const uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
+        for (size_t i = 0; i < 12; ++i)
+            file[14 + 40 + i] = static_cast<uint8_t>(masks[i / 4] >> (8 * (i % 4)));
+        cases.push_back({"V5 header, 5-6-5 masks inside it", file, 24, 2, 1, {0x00FC00, 0xF80000}});
+    }
     return cases;
 }
 
@@ -196,41 +232,54 @@ TEST(PixImageBMPTest, ShortPixelDataKeepsWhatWasRead)
     EXPECT_EQ(PixelsOf(image), (Pixels{1, 1, 0, 0}));
 }
 
-TEST(PixImageBMPTest, FailuresCarryTheirTexts)
+TEST(PixImageBMPTest, FailuresCarryTheirTextsAndKinds)
 {
+    Bytes twoPlanes = MakeBmp({.nHeaderSize = 124, .nWidth = 1, .nHeight = 1, .nBitCount = 24}, {}, {1, 2, 3, 0});
+    twoPlanes[14 + 12] = 2;  // biPlanes
     struct Case {
         const char *name;
         Bytes file;
         const char *szError;
+        PixErrorKind eKind;
     } cases[] = {
-        {"empty", {}, "Not a BMP"},
-        {"header size 20", MakeBmp({.nHeaderSize = 20, .nWidth = 1, .nHeight = 1}, {}, {}), "Error reading BMP info"},
+        {"empty", {}, "Not a BMP", PixErrorKind::Truncated},
+        {"header size 20", MakeBmp({.nHeaderSize = 20, .nWidth = 1, .nHeight = 1}, {}, {}), "Error reading BMP info",
+         PixErrorKind::Unsupported},
         {"cut information header", Bytes{0x42, 0x4D, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0},
-         "Error reading BMP info"},
-        {"V5 without image size", MakeBmp({.nHeaderSize = 124, .nWidth = 4, .nHeight = 4, .nBitCount = 24}, {}, {}),
-         "Error reading BMP info"},
+         "Error reading BMP info", PixErrorKind::Truncated},
+        {"V5 with two planes", twoPlanes, "Error reading BMP info", PixErrorKind::Corrupt},
+        {"V5, 1 bit, 3 colours used",
+         MakeBmp({.nHeaderSize = 124, .nWidth = 1, .nHeight = 1, .nBitCount = 1, .nClrUsed = 3},
+                 MakeColorTable({0, 1, 2}), {0, 0, 0, 0}),
+         "Error reading BMP info", PixErrorKind::Corrupt},
+        {"V5, image size one byte short of the rows",
+         MakeBmp({.nHeaderSize = 124, .nWidth = 1, .nHeight = 2, .nBitCount = 24, .nSizeImage = 7}, {},
+                 {1, 2, 3, 0, 1, 2, 3, 0}),
+         "Error reading BMP info", PixErrorKind::Corrupt},
         {"8 bits, compression 4", MakeBmp({.nWidth = 1, .nHeight = 1, .nBitCount = 8, .nCompression = 4, .nClrUsed = 1},
                                           MakeColorTable({0}), {0}),
-         "compression type not supported"},
+         "compression type not supported", PixErrorKind::Unsupported},
         {"24 bits RLE", MakeBmp({.nWidth = 1, .nHeight = 1, .nBitCount = 24, .nCompression = BI_RLE8}, {}, {0}),
-         "unknown compression"},
+         "unknown compression", PixErrorKind::Unsupported},
         {"32 bits RLE", MakeBmp({.nWidth = 1, .nHeight = 1, .nBitCount = 32, .nCompression = BI_RLE4}, {}, {0}),
-         "unknown compression"},
+         "unknown compression", PixErrorKind::Unsupported},
         {"zero width", MakeBmp({.nWidth = 0, .nHeight = 1, .nBitCount = 24}, {}, {}),
-         "PixImage::Create : width and height must be greater than zero"},
+         "PixImage::Create : width and height must be greater than zero", PixErrorKind::Corrupt},
         {"1-bit 65536 x 1048576", MakeBmp({.nWidth = 65536, .nHeight = 1048576, .nBitCount = 1}, {}, {}),
-         "PIXIMAGE_MAX_MEMORY exceeded"},
+         "PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge},
         {"24-bit 65536 x 65536", MakeBmp({.nWidth = 65536, .nHeight = 65536, .nBitCount = 24}, {}, {}),
-         "PIXIMAGE_MAX_MEMORY exceeded"},
+         "PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge},
         {"height INT32_MIN", MakeBmp({.nWidth = 1, .nHeight = INT32_MIN, .nBitCount = 24}, {}, {}),
-         "PIXIMAGE_MAX_MEMORY exceeded"},
-        {"cut colour table", MakeBmp({.nWidth = 1, .nHeight = 1, .nBitCount = 8}, {}, {}), "Error reading BMP info"},
+         "PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge},
+        {"cut colour table", MakeBmp({.nWidth = 1, .nHeight = 1, .nBitCount = 8}, {}, {}), "Error reading BMP info",
+         PixErrorKind::Truncated},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PixImage image;
         EXPECT_FALSE(image.Decode(c.file.data(), c.file.size(), PixType::Bmp));
         EXPECT_STREQ(image.GetLastError(), c.szError);
+        EXPECT_EQ(image.GetLastErrorKind(), c.eKind);
         EXPECT_FALSE(image.IsValid());
     }
 }

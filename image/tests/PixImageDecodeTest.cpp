@@ -122,14 +122,16 @@ TEST(PixImageDecodeTest, FailuresKeepTheTargetAndNameTheCause)
         const Bytes &file;
         uint32_t dwType;
         const char *szError;
+        PixErrorKind eKind;
     } cases[] = {
-        {"100 zero bytes, detect", zeros, PixType::Unknown, "Decode: Unknown or wrong format"},
-        // Not "BM": read as a bare DIB, whose header size "GIF8" is refused.
-        {"GIF as BMP", gif, PixType::Bmp, "Error reading BMP info"},
-        {"empty as BMP", empty, PixType::Bmp, "Not a BMP"},
-        {"id 8", png, 8, "Decode: Unknown or wrong format"},
-        {"id 17", png, 17, "Decode: Unknown or wrong format"},
-        {"GIF without a frame: no text", gif, PixType::Gif, ""},
+        {"100 zero bytes, detect", zeros, PixType::Unknown, "Decode: Unknown or wrong format",
+         PixErrorKind::Unsupported},
+        // Not "BM": read as a bare DIB, whose 40-byte header is cut short.
+        {"GIF as BMP", gif, PixType::Bmp, "Error reading BMP info", PixErrorKind::Truncated},
+        {"empty as BMP", empty, PixType::Bmp, "Not a BMP", PixErrorKind::Truncated},
+        {"id 8", png, 8, "Decode: Unknown or wrong format", PixErrorKind::Unsupported},
+        {"id 17", png, 17, "Decode: Unknown or wrong format", PixErrorKind::Unsupported},
+        {"GIF without a frame: no text", gif, PixType::Gif, "", PixErrorKind::Truncated},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +141,7 @@ TEST(PixImageDecodeTest, FailuresKeepTheTargetAndNameTheCause)
         PixMemFile file(copy.data(), static_cast<uint32_t>(copy.size()));
         EXPECT_FALSE(image.Decode(&file, c.dwType));
         EXPECT_STREQ(image.GetLastError(), c.szError);
+        EXPECT_EQ(image.GetLastErrorKind(), c.eKind);
         EXPECT_EQ(image.GetWidth(), 3u);
         EXPECT_EQ(image.GetPixelIndex(2, 0), 5);
         EXPECT_EQ(copy, c.file);
@@ -149,6 +152,7 @@ TEST(PixImageDecodeTest, FailuresKeepTheTargetAndNameTheCause)
     PixImage image;
     EXPECT_FALSE(image.Decode(static_cast<PixFile *>(nullptr), PixType::Bmp));
     EXPECT_STREQ(image.GetLastError(), "null file handler");
+    EXPECT_EQ(image.GetLastErrorKind(), PixErrorKind::Truncated);
 }
 
 TEST(PixImageDecodeTest, SuccessReplacesPixelsAndFrames)

@@ -258,16 +258,124 @@ TEST(PixImageGIFTest, FramesThatCannotBeComposedArePassedOver)
     EXPECT_EQ(TopDownIndices(image), (std::vector<uint8_t>{3, 3, 3, 3}));
 }
 
-// The canvas depth follows the first frame (1 bit); a later 256-colour
-// frame is written masked, never past the canvas rows.
-TEST(PixImageGIFTest, WiderLaterFrameIsMaskedIntoTheCanvas)
+// A later frame with a 256-colour table of its own turns the animation to
+// 24 bits: its colours arrive as they are, never masked into the first
+// frame's 1-bit canvas.
+TEST(PixImageGIFTest, WiderLaterFrameKeepsItsColours)
 {
     GifFrame f1 = FullFrame(9, 3, std::vector<uint8_t>(27, 0xFF));
     f1.localTable = MakeGifTable(256);
     PixImage image;
     ASSERT_TRUE(DecodeGif(image, MakeGif(9, 3, MakeGifTable(2), {FullFrame(9, 3, std::vector<uint8_t>(27, 0)), f1}), 1));
-    EXPECT_EQ(image.GetBpp(), 1);
-    EXPECT_EQ(TopDownIndices(image), std::vector<uint8_t>(27, 1));
+    EXPECT_EQ(image.GetBpp(), 24);
+    EXPECT_EQ(PixelsOf(image), std::vector<uint32_t>(27, 0xFF00F9));  // entry 255
+    EXPECT_EQ(AlphaOf(image), std::vector<uint32_t>(27, 255));
+}
+
+// Only a change of colour table switches an animation to 24 bits; a later
+// table equal to the first frame's keeps the indexed canvas.
+TEST(PixImageGIFTest, AChangeOfColourTableSwitchesTo24Bits)
+{
+    const Bytes other = {200, 100, 50, 9, 9, 9, 1, 1, 1, 2, 2, 2};
+    struct Row {
+        const char *name;
+        Bytes firstLocal;
+        Bytes laterLocal;
+        uint16_t nBpp;
+    } rows[] = {
+        {"global table throughout", {}, {}, 4},
+        {"later table equal to the first", {}, MakeGifTable(4), 4},
+        {"later table of its own", {}, other, 24},
+        {"first table of its own, later global", other, {}, 24},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        GifFrame f0 = FullFrame(2, 1, {1, 2});
+        f0.localTable = row.firstLocal;
+        GifFrame f1 = FullFrame(1, 1, {3});
+        f1.localTable = row.laterLocal;
+        PixImage image;
+        ASSERT_TRUE(DecodeGif(image, MakeGif(2, 1, MakeGifTable(4), {f0, f1}), 1));
+        EXPECT_EQ(image.GetBpp(), row.nBpp);
+        // The first frame's right pixel keeps its colour under any table.
+        const Bytes &first = row.firstLocal.empty() ? MakeGifTable(4) : row.firstLocal;
+        EXPECT_EQ(ColorOf(image.GetPixelColor(1, 0)), uint32_t{first[6]} << 16 | uint32_t{first[7]} << 8 | first[8]);
+    }
+}
+
+TEST(PixImageGIFTest, TwentyFourBitAnimationKeepsTransparencyInAlpha)
+{
+    // Frame 0 over the global table, index 0 transparent; frame 1 a 1 x 1
+    // frame with a table of its own at the middle pixel.
+    GifFrame f0 = FullFrame(3, 1, {0, 2, 3});
+    f0.bControl = true;
+    f0.bTransparent = true;
+    f0.nTransIndex = 0;
+    GifFrame f1 = FullFrame(1, 1, {1});
+    f1.nLeft = 1;
+    f1.localTable = {200, 100, 50, 9, 9, 9};
+    f1.bControl = true;
+    f1.nDelay = 7;
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, MakeGif(3, 1, MakeGifTable(4), {f0, f1}), 1, true)) << image.GetLastError();
+    EXPECT_EQ(image.GetNumFrames(), 2);
+    ASSERT_EQ(image.GetFrameListSize(), 2u);
+    const PixImage *pFirst = image.GetFrame(0);
+    const PixImage *pSecond = image.GetFrame(1);
+    ASSERT_TRUE(pFirst != nullptr && pSecond != nullptr);
+    EXPECT_FALSE(image.IsTransparent());
+    EXPECT_EQ(AlphaOf(*pFirst), (std::vector<uint32_t>{0, 255, 255}));
+    EXPECT_EQ(PixelsOf(*pFirst)[1], 0x02FD0Eu);  // entry 2 of the global table
+    EXPECT_EQ(AlphaOf(*pSecond), (std::vector<uint32_t>{0, 255, 255}));
+    EXPECT_EQ(PixelsOf(*pSecond)[1], 0x090909u);
+    EXPECT_EQ(PixelsOf(*pSecond)[2], 0x03FC15u);  // entry 3, left by frame 0
+    EXPECT_EQ(pSecond->GetFrameDelay(), 7u);
+}
+
+// A 24-bit frame of a 2048 x 2048 screen keeps 16 MB: sixteen fit under the
+// layer's 256 MB cap, so the count of an 18-frame file stops at 16 in
+// every decode.
+TEST(PixImageGIFTest, TwentyFourBitAnimationCountsOnlyTheFramesThatFit)
+{
+    std::vector<GifFrame> frames;
+    for (uint8_t i = 0; i < 18; ++i) {
+        GifFrame f = FullFrame(1, 1, {1});
+        f.localTable = {i, 0, 0, 0, 0, i};
+        frames.push_back(f);
+    }
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, MakeGif(2048, 2048, MakeGifTable(2), frames))) << image.GetLastError();
+    EXPECT_EQ(image.GetBpp(), 24);
+    EXPECT_EQ(image.GetNumFrames(), 16);
+    PixImage past;
+    EXPECT_FALSE(DecodeGif(past, MakeGif(2048, 2048, MakeGifTable(2), frames), 16));
+    EXPECT_EQ(past.GetLastErrorKind(), PixErrorKind::Unsupported);
+}
+
+TEST(PixImageGIFTest, EveryCodeSizeUpToElevenDecodes)
+{
+    const std::vector<uint8_t> indices = Pattern(5, 3, 4);
+    for (int nCodeSize : {2, 8, 9, 10, 11}) {
+        SCOPED_TRACE(nCodeSize);
+        GifFrame f = FullFrame(5, 3, indices);
+        f.nMinCodeSize = nCodeSize;
+        PixImage image;
+        ASSERT_TRUE(DecodeGif(image, MakeGif(5, 3, MakeGifTable(4), {f})));
+        EXPECT_EQ(TopDownIndices(image), indices);
+    }
+}
+
+TEST(PixImageGIFTest, ABadCodeSizeAfterTheFirstFrameEndsTheScan)
+{
+    GifFrame bad = FullFrame(2, 1, {3, 3});
+    bad.nMinCodeSize = 12;
+    const Bytes file = MakeGif(2, 1, MakeGifTable(4), {FullFrame(2, 1, {1, 2}), bad, FullFrame(2, 1, {2, 2})});
+    PixImage image;
+    ASSERT_TRUE(DecodeGif(image, file, 2, true)) << image.GetLastError();
+    EXPECT_EQ(image.GetNumFrames(), 3);
+    EXPECT_EQ(TopDownIndices(image), (std::vector<uint8_t>{1, 2}));
+    ASSERT_EQ(image.GetFrameListSize(), 3u);
+    EXPECT_EQ(TopDownIndices(*image.GetFrame(2)), (std::vector<uint8_t>{1, 2}));
 }
 
 // A grey two-entry canvas restored by disposal 3 takes its alpha from the
@@ -386,22 +494,34 @@ TEST(PixImageGIFTest, FailuresAndTheFrameCountTheyReport)
     const Bytes good = MakeGif(2, 1, MakeGifTable(4), {FullFrame(2, 1, {1, 2})});
     Bytes badSignature = good;
     badSignature[3] = '9';
+    GifFrame wide = FullFrame(2, 1, {1, 2});
+    wide.nMinCodeSize = 12;
+    GifFrame narrow = FullFrame(2, 1, {1, 1});
+    narrow.nMinCodeSize = 1;
     struct Row {
         const char *name;
         Bytes file;
         int32_t nFrame;
         int32_t nFrames;
+        const char *szError;
+        PixErrorKind eKind;
     } rows[] = {
-        {"signature", badSignature, 0, 0},
-        {"frame field past the count", good, 1, 1},
-        {"negative frame field", good, -1, 1},
-        {"header only", Bytes(good.begin(), good.begin() + 13), 0, 0},
+        {"signature", badSignature, 0, 0, "", PixErrorKind::Unsupported},
+        {"frame field past the count", good, 1, 1, "", PixErrorKind::Unsupported},
+        {"negative frame field", good, -1, 1, "", PixErrorKind::Unsupported},
+        {"header only", Bytes(good.begin(), good.begin() + 13), 0, 0, "", PixErrorKind::Truncated},
+        {"cut screen descriptor", Bytes(good.begin(), good.begin() + 9), 0, 0, "", PixErrorKind::Truncated},
+        {"first frame code size 12", MakeGif(2, 1, MakeGifTable(4), {wide}), 0, 1, "bad GIF LZW code size",
+         PixErrorKind::Corrupt},
+        {"first frame code size 1", MakeGif(2, 1, MakeGifTable(4), {narrow}), 0, 1, "bad GIF LZW code size",
+         PixErrorKind::Corrupt},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         PixImage image;
         EXPECT_FALSE(DecodeGif(image, row.file, row.nFrame));
-        EXPECT_STREQ(image.GetLastError(), "");
+        EXPECT_STREQ(image.GetLastError(), row.szError);
+        EXPECT_EQ(image.GetLastErrorKind(), row.eKind);
         EXPECT_EQ(image.GetNumFrames(), row.nFrames);
         EXPECT_FALSE(image.IsValid());
     }
@@ -415,6 +535,7 @@ TEST(PixImageGIFTest, KeptFramesStayUnderTheMemoryCap)
     PixImage image;
     EXPECT_FALSE(DecodeGif(image, file, 8, true));
     EXPECT_STREQ(image.GetLastError(), "PIXIMAGE_MAX_MEMORY exceeded");
+    EXPECT_EQ(image.GetLastErrorKind(), PixErrorKind::TooLarge);
 }
 
 TEST(PixImageGIFTest, TypeZeroFindsAGif)

@@ -108,6 +108,7 @@ TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
     Decoded all = DecodeMeasured(file, PixType::Gif, true);
     EXPECT_FALSE(all.bOk);
     EXPECT_STREQ(all.pImage->GetLastError(), "PIXIMAGE_MAX_MEMORY exceeded");
+    EXPECT_EQ(all.pImage->GetLastErrorKind(), PixErrorKind::TooLarge);
     if (all.bMeasured) {
         EXPECT_LE(all.nPeakBytes, nPicture + kAllowanceBytes);
     }

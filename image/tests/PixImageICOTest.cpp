@@ -91,25 +91,68 @@ TEST(PixImageICOTest, MaskAllOnesInvertsAndMakesIndexZeroTransparent)
     EXPECT_EQ(fixtures::ColorOf(image.GetPaletteColor(1)), 0x01FEEFu);
 }
 
-TEST(PixImageICOTest, ThirtyTwoBitEntryKeepsItsAlphaAndAddsTheMask)
+TEST(PixImageICOTest, ThirtyTwoBitEntryWithAlphaIgnoresTheMask)
 {
     ByteWriter pixels;
     pixels.Raw({1, 2, 3, 200, 4, 5, 6, 255});  // bottom row, blue green red alpha
-    pixels.Raw({7, 8, 9, 100, 10, 11, 12, 50});
-    // Mask: the second pixel of the bottom row is masked.
+    pixels.Raw({7, 8, 9, 100, 10, 11, 12, 0});
+    // The mask marks the second pixel of the bottom row, which the alpha
+    // draws opaque: the alpha alone decides.
     Bytes entry = MakeDibEntry(2, 2, 32, {}, pixels.bytes, {0x40, 0, 0, 0, 0x00, 0, 0, 0});
     PixImage image = DecodeIcon(MakeIcon({{2, 2, entry}}));
     ASSERT_TRUE(image.IsValid());
     EXPECT_EQ(image.GetBpp(), 24);
     EXPECT_EQ(PixelsOf(image), (Pixels{0x030201, 0x060504, 0x090807, 0x0C0B0A}));
-    // One masked pixel: its colour is the unique one, which replaces alpha.
-    EXPECT_EQ(fixtures::ColorOf(image.GetTransColor()), 0x060504u);
-    EXPECT_FALSE(image.AlphaIsValid());
+    EXPECT_EQ(fixtures::AlphaOf(image), (Pixels{200, 255, 100, 0}));
+    EXPECT_FALSE(image.IsTransparent());
+}
 
-    // No masked pixel: the file's own alpha stays.
-    Bytes unmasked = MakeDibEntry(2, 2, 32, {}, pixels.bytes, Bytes(8, 0));
-    PixImage withAlpha = DecodeIcon(MakeIcon({{2, 2, unmasked}}));
-    EXPECT_EQ(fixtures::AlphaOf(withAlpha), (Pixels{200, 255, 100, 50}));
+TEST(PixImageICOTest, ThirtyTwoBitEntryWithoutAlphaTakesTheMask)
+{
+    // Fourth bytes all 0, as older tools write them: the mask draws it.
+    // The masked colour 0x060504 also shows unmasked, so it cannot be the
+    // key: the mask stays an alpha plane.
+    ByteWriter pixels;
+    pixels.Raw({1, 2, 3, 0, 4, 5, 6, 0});
+    pixels.Raw({4, 5, 6, 0, 10, 11, 12, 0});
+    Bytes entry = MakeDibEntry(2, 2, 32, {}, pixels.bytes, {0x40, 0, 0, 0, 0x00, 0, 0, 0});
+    PixImage image = DecodeIcon(MakeIcon({{2, 2, entry}}));
+    ASSERT_TRUE(image.IsValid());
+    EXPECT_EQ(PixelsOf(image), (Pixels{0x030201, 0x060504, 0x060504, 0x0C0B0A}));
+    EXPECT_EQ(fixtures::AlphaOf(image), (Pixels{255, 0, 255, 255}));
+    EXPECT_FALSE(image.IsTransparent());
+}
+
+TEST(PixImageICOTest, OneBitCursorKeepsTheBlackItDraws)
+{
+    // Black and white, 8 x 2: the masked pixels are black (index 0), and
+    // black is drawn opaque too. Both indices are in use, so the mask stays
+    // an alpha plane and no colour is keyed.
+    const Bytes palette = fixtures::MakeColorTable({0x000000, 0xFFFFFF});
+    const Bytes pixels = {0x0F, 0, 0, 0,  /* bottom row: 4 black, 4 white */
+                          0x00, 0, 0, 0}; /* top row: all black */
+    const Bytes mask = {0xC0, 0, 0, 0,  /* bottom row: the first two pixels masked */
+                        0x00, 0, 0, 0};
+    PixImage image = DecodeIcon(MakeIcon({{8, 2, MakeDibEntry(8, 2, 1, palette, pixels, mask)}}, 2));
+    ASSERT_TRUE(image.IsValid());
+    EXPECT_EQ(PixelsOf(image), (Pixels{0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(image.IsTransparent());
+    EXPECT_EQ(fixtures::AlphaOf(image), (Pixels{0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                               255}));
+}
+
+TEST(PixImageICOTest, ZeroInTheDirectoryIsTwoHundredFiftySix)
+{
+    // A 1-bit bitmap entry of 256 x 1: rows of 32 bytes, mask rows of 32.
+    Bytes pixels(32, 0xFF);
+    pixels[31] = 0xFE;  // the last pixel is black
+    PixImage image = DecodeIcon(MakeIcon({{0, 1, MakeDibEntry(256, 1, 1, fixtures::MakeColorTable({0, 0xFFFFFF}),
+                                                              pixels, Bytes(32, 0))}}));
+    ASSERT_TRUE(image.IsValid()) << image.GetLastError();
+    EXPECT_EQ(image.GetWidth(), 256u);
+    EXPECT_EQ(image.GetHeight(), 1u);
+    EXPECT_EQ(image.GetPixelIndex(254, 0), 1);
+    EXPECT_EQ(image.GetPixelIndex(255, 0), 0);
 }
 
 TEST(PixImageICOTest, EightBitEntryWithASingleMaskedColour)
@@ -139,8 +182,9 @@ TEST(PixImageICOTest, SeveralEntriesAndAPngEntry)
     spec.rows = {{10, 20, 30, 40, 50, 60, 70, 80}};
     const Bytes png = fixtures::MakePng(spec);
     ASSERT_FALSE(png.empty());
+    // Icon packers write a PNG entry's real size into the directory.
     const Bytes file = MakeIcon({{2, 2, FourBitEntry(Bytes(8, 0))},
-                                 {0, 0, png},
+                                 {2, 1, png},
                                  {2, 2, MakeDibEntry(2, 2, 4, Palette16(), {0x56, 0, 0, 0, 0x78, 0, 0, 0}, Bytes(8, 0))}},
                                 2);
     struct Case {
@@ -157,6 +201,9 @@ TEST(PixImageICOTest, SeveralEntriesAndAPngEntry)
     }
     PixImage png1 = DecodeIcon(file, 1);
     EXPECT_EQ(fixtures::AlphaOf(png1), (Pixels{40, 80}));
+    // Sizes of 0 in the directory lead to the same PNG.
+    PixImage zeroSized = DecodeIcon(MakeIcon({{0, 0, png}}));
+    EXPECT_EQ(PixelsOf(zeroSized), (Pixels{0x0A141E, 0x323C46}));
 }
 
 TEST(PixImageICOTest, FailuresWriteNoTextAndKeepTheTarget)
@@ -168,18 +215,23 @@ TEST(PixImageICOTest, FailuresWriteNoTextAndKeepTheTarget)
     Bytes badType = good;
     badType[2] = 3;
     const Bytes shortDirectory(good.begin(), good.begin() + 6 + 16 + 8);
-    const Bytes oneZeroSide = MakeIcon({{0, 2, FourBitEntry(Bytes(8, 0))}});
-    Bytes badPng = MakeIcon({{0, 0, Bytes{0x89, 'P', 'N', 'G', 0, 0}}});
+    const Bytes cutHeader = MakeIcon({{2, 2, Bytes{40, 0, 0}}});
+    // The PNG signature, then the data breaks off.
+    const Bytes badPng = MakeIcon({{16, 16, Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}}});
     struct Case {
         const char *name;
         const Bytes &file;
         int32_t nFrame;
         int32_t nFramesAfter;
+        PixErrorKind eKind;
     } cases[] = {
-        {"frame 5 of 3", good, 5, 3},       {"negative frame", good, -1, 3},
-        {"reserved word", badReserved, 0, 0}, {"type 3", badType, 0, 0},
-        {"short directory", shortDirectory, 0, 3}, {"one side 0", oneZeroSide, 0, 1},
-        {"broken PNG entry", badPng, 0, 1},
+        {"frame 5 of 3", good, 5, 3, PixErrorKind::Unsupported},
+        {"negative frame", good, -1, 3, PixErrorKind::Unsupported},
+        {"reserved word", badReserved, 0, 0, PixErrorKind::Unsupported},
+        {"type 3", badType, 0, 0, PixErrorKind::Unsupported},
+        {"short directory", shortDirectory, 0, 3, PixErrorKind::Truncated},
+        {"cut information header", cutHeader, 0, 1, PixErrorKind::Truncated},
+        {"broken PNG entry", badPng, 0, 1, PixErrorKind::Truncated},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,9 +242,8 @@ TEST(PixImageICOTest, FailuresWriteNoTextAndKeepTheTarget)
         EXPECT_TRUE(image.IsValid());
         EXPECT_EQ(image.GetWidth(), 1u);
         EXPECT_EQ(image.GetNumFrames(), c.nFramesAfter);
-        if (std::string(c.name) != "one side 0" && std::string(c.name) != "broken PNG entry") {
-            EXPECT_STREQ(image.GetLastError(), "earlier");
-        }
+        EXPECT_STREQ(image.GetLastError(), "earlier");
+        EXPECT_EQ(image.GetLastErrorKind(), c.eKind);
     }
 }
 

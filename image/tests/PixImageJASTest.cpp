@@ -79,6 +79,7 @@ TEST(PixImageJASTest, GreyComponentsByFrame)
         PixImage target;
         EXPECT_FALSE(DecodeJpeg2000(target, four, PixType::Jp2, nFrame));
         EXPECT_STREQ(target.GetLastError(), "wrong frame!");
+        EXPECT_EQ(target.GetLastErrorKind(), PixErrorKind::Unsupported);
     }
 }
 
@@ -149,18 +150,20 @@ TEST(PixImageJASTest, FailuresNameTheirCause)
         const char *name;
         Bytes file;
         const char *szError;
+        PixErrorKind eKind;
     } cases[] = {
-        {"random bytes", noise, "error: unknowm format"},
-        {"empty", {}, "error: unknowm format"},
-        {"header cut short", cut, "error: cannot load image data"},
-        {"too large", huge, "PIXIMAGE_MAX_MEMORY exceeded"},
-        {"components too large together", fiveLarge, "PIXIMAGE_MAX_MEMORY exceeded"},
+        {"random bytes", noise, "error: unknowm format", PixErrorKind::Unsupported},
+        {"empty", {}, "error: unknowm format", PixErrorKind::Unsupported},
+        {"header cut short", cut, "error: cannot load image data", PixErrorKind::Corrupt},
+        {"too large", huge, "PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge},
+        {"components too large together", fiveLarge, "PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PixImage image(2, 2, 8, PixType::Bmp);
         EXPECT_FALSE(DecodeJpeg2000(image, c.file, PixType::Jp2));
         EXPECT_STREQ(image.GetLastError(), c.szError);
+        EXPECT_EQ(image.GetLastErrorKind(), c.eKind);
         EXPECT_EQ(image.GetType(), PixType::Bmp);
     }
 }

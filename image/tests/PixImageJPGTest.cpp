@@ -224,15 +224,18 @@ TEST(PixImageJPGTest, EndOfDataCases)
         const char *name;
         Bytes file;
         const char *szError;
+        PixErrorKind eKind;
     } rows[] = {
-        {"empty", {}, "Empty input file"},
-        {"not a JPEG", {'G', 'I', 'F', '8', '9', 'a'}, "Not a JPEG file: starts with 0x47 0x49"},
+        {"empty", {}, "Empty input file", PixErrorKind::Truncated},
+        {"not a JPEG", {'G', 'I', 'F', '8', '9', 'a'}, "Not a JPEG file: starts with 0x47 0x49",
+         PixErrorKind::Unsupported},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         PixImage failed;
         EXPECT_FALSE(DecodeJpeg(failed, row.file));
         EXPECT_STREQ(failed.GetLastError(), row.szError);
+        EXPECT_EQ(failed.GetLastErrorKind(), row.eKind);
     }
 }
 
@@ -265,6 +268,7 @@ TEST(PixImageJPGTest, ProgressiveFilesAndTheScanLimit)
             ExpectNear(image.GetPixelColor(5, 5), 0x5A5A5A, 2);
         } else {
             EXPECT_STREQ(image.GetLastError(), "too many scans");
+            EXPECT_EQ(image.GetLastErrorKind(), PixErrorKind::TooLarge);
         }
     }
 }

@@ -206,15 +206,18 @@ TEST(PixImagePNGTest, DamagedFilesFailWithTheLibrarysText)
         const char *name;
         const Bytes &file;
         const char *szError;
+        PixErrorKind eKind;
     } cases[] = {
-        {"cut inside IDAT", cut, "Read Error"},
-        {"colour type 5", badType, "Invalid IHDR data"},
+        {"cut inside IDAT", cut, "Read Error", PixErrorKind::Truncated},
+        {"colour type 5", badType, "Invalid IHDR data", PixErrorKind::Corrupt},
+        {"not a PNG", Bytes(16, 'x'), "Not a PNG file", PixErrorKind::Unsupported},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PixImage image(1, 1, 8, 0);
         EXPECT_FALSE(image.Decode(c.file.data(), c.file.size(), PixType::Png));
         EXPECT_STREQ(image.GetLastError(), c.szError);
+        EXPECT_EQ(image.GetLastErrorKind(), c.eKind);
         EXPECT_EQ(image.GetWidth(), 1u);
     }
 }

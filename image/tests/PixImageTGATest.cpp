@@ -129,6 +129,38 @@ TEST(PixImageTGATest, ThirtyTwoBitAlphaFollowsItsPixelsInBothOrders)
     EXPECT_EQ(down.GetPixelColor(0, 1, false).rgbRed, 1);  // first stream pixel at the top
 }
 
+// Grey at 16 bits, as image editors write grey with alpha: the low byte is
+// the grey level, the high byte the alpha when the descriptor names 8 alpha
+// bits.
+TEST(PixImageTGATest, SixteenBitGreyIsGreyWithAlpha)
+{
+    const Bytes data = {10, 255, 20, 128, 30, 0, 40, 64};  // grey, alpha per pixel, bottom line first
+    struct Row {
+        const char *name;
+        uint8_t nImageType;
+        uint8_t nDescriptor;
+        Bytes data;
+        bool bAlpha;
+    } rows[] = {
+        {"type 3, 8 alpha bits", 3, 0x08, data, true},
+        {"type 3, 8 alpha bits, top to bottom", 3, 0x28, {30, 0, 40, 64, 10, 255, 20, 128}, true},
+        {"type 11, 8 alpha bits", 11, 0x08, {0x01, 10, 255, 20, 128, 0x01, 30, 0, 40, 64}, true},
+        {"type 3, no alpha bits", 3, 0x00, data, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes file = MakeTga({.nImageType = row.nImageType, .nDepth = 16, .nDescriptor = row.nDescriptor}, {}, row.data);
+        PixImage image;
+        ASSERT_TRUE(image.Decode(file.data(), file.size(), PixType::Tga)) << image.GetLastError();
+        EXPECT_EQ(image.GetBpp(), 8);
+        EXPECT_TRUE(image.IsGrayScale());
+        EXPECT_EQ(PixelsOf(image), (std::vector<uint32_t>{10, 20, 30, 40}));
+        ASSERT_EQ(image.AlphaIsValid(), row.bAlpha);
+        if (row.bAlpha)
+            EXPECT_EQ(AlphaOf(image), (std::vector<uint32_t>{255, 128, 0, 64}));
+    }
+}
+
 TEST(PixImageTGATest, FailuresNameTheirCause)
 {
     Bytes good = MakeTga({}, {}, Bytes(12, 0));
@@ -136,20 +168,24 @@ TEST(PixImageTGATest, FailuresNameTheirCause)
         const char *name;
         Bytes file;
         const char *szError;
+        PixErrorKind eKind;
     } rows[] = {
-        {"short header", Bytes(good.begin(), good.begin() + 17), "Not a TGA"},
-        {"image type 4", MakeTga({.nImageType = 4}, {}, Bytes(12, 0)), "Unknown TGA image type"},
-        {"width 0", MakeTga({.nWidth = 0}, {}, {}), "bad TGA header"},
-        {"depth 12", MakeTga({.nDepth = 12}, {}, Bytes(12, 0)), "bad TGA header"},
+        {"short header", Bytes(good.begin(), good.begin() + 17), "Not a TGA", PixErrorKind::Truncated},
+        {"image type 4", MakeTga({.nImageType = 4}, {}, Bytes(12, 0)), "Unknown TGA image type",
+         PixErrorKind::Unsupported},
+        {"width 0", MakeTga({.nWidth = 0}, {}, {}), "bad TGA header", PixErrorKind::Corrupt},
+        {"depth 12", MakeTga({.nDepth = 12}, {}, Bytes(12, 0)), "bad TGA header", PixErrorKind::Unsupported},
         {"257 map entries", MakeTga({.nImageType = 1, .nDepth = 8, .nMapLength = 257, .nMapBits = 24}, {}, {}),
-         "bad TGA header"},
-        {"cut at the second line", Bytes(good.begin(), good.begin() + 18 + 6), "corrupted TGA"},
+         "bad TGA header", PixErrorKind::Unsupported},
+        {"cut at the second line", Bytes(good.begin(), good.begin() + 18 + 6), "corrupted TGA",
+         PixErrorKind::Truncated},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         PixImage image;
         EXPECT_FALSE(image.Decode(row.file.data(), row.file.size(), PixType::Tga));
         EXPECT_STREQ(image.GetLastError(), row.szError);
+        EXPECT_EQ(image.GetLastErrorKind(), row.eKind);
     }
 }
 
@@ -182,20 +218,24 @@ TEST(PixImageWBMPTest, FailuresNameTheirCause)
         const char *name;
         Bytes file;
         const char *szError;
+        PixErrorKind eKind;
     } rows[] = {
-        {"type 1", {0x01, 0x00, 0x08, 0x01, 0xFF}, "Unsupported WBMP type"},
-        {"header only", {0x00, 0x00, 0x08, 0x01}, "Not a WBMP"},
-        {"empty", {}, "Not a WBMP"},
-        {"height 0", {0x00, 0x00, 0x08, 0x00, 0xFF}, "Corrupted WBMP"},
+        {"type 1", {0x01, 0x00, 0x08, 0x01, 0xFF}, "Unsupported WBMP type", PixErrorKind::Unsupported},
+        {"header only", {0x00, 0x00, 0x08, 0x01}, "Not a WBMP", PixErrorKind::Truncated},
+        {"empty", {}, "Not a WBMP", PixErrorKind::Truncated},
+        {"height 0", {0x00, 0x00, 0x08, 0x00, 0xFF}, "Corrupted WBMP", PixErrorKind::Corrupt},
         // 2^35 - 1 wide: saturated, never wrapped to a small size
-        {"width of 35 bits, 2 lines", {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x02, 0x00}, "WBMP Create failed"},
-        {"65536 x 65536", {0x00, 0x00, 0x84, 0x80, 0x00, 0x84, 0x80, 0x00, 0x00}, "WBMP Create failed"},
+        {"width of 35 bits, 2 lines", {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x02, 0x00}, "WBMP Create failed",
+         PixErrorKind::TooLarge},
+        {"65536 x 65536", {0x00, 0x00, 0x84, 0x80, 0x00, 0x84, 0x80, 0x00, 0x00}, "WBMP Create failed",
+         PixErrorKind::TooLarge},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         PixImage image;
         EXPECT_FALSE(image.Decode(row.file.data(), row.file.size(), PixType::Wbmp));
         EXPECT_STREQ(image.GetLastError(), row.szError);
+        EXPECT_EQ(image.GetLastErrorKind(), row.eKind);
     }
 }
 

@@ -262,6 +262,7 @@ TEST(PixImageTIFTest, PagesResolutionAndCompression)
         PixImage target(1, 1, 8, PixType::Bmp);
         EXPECT_FALSE(DecodeTiff(target, file, nFrame));
         EXPECT_STREQ(target.GetLastError(), "Error: page not present in TIFF file");
+        EXPECT_EQ(target.GetLastErrorKind(), PixErrorKind::Unsupported);
         EXPECT_EQ(target.GetNumFrames(), 2);
         EXPECT_EQ(target.GetType(), PixType::Bmp);
     }
@@ -286,6 +287,10 @@ TEST(PixImageTIFTest, FailuresAndUnreadableStrips)
     const Bytes notTiff = {'I', 'I', 42, 0, 'n', 'o', 't', ' ', 'a', ' ', 'T', 'I', 'F', 'F'};
     EXPECT_FALSE(DecodeTiff(image, notTiff));
     EXPECT_STREQ(image.GetLastError(), "Error encountered while opening TIFF file");
+    EXPECT_EQ(image.GetLastErrorKind(), PixErrorKind::Corrupt);
+    const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    EXPECT_FALSE(DecodeTiff(image, png));
+    EXPECT_EQ(image.GetLastErrorKind(), PixErrorKind::Unsupported);
 
     // Two strips; the second one's offset points far past the end: the
     // page still decodes, its lower row black.
@@ -309,6 +314,7 @@ TEST(PixImageTIFTest, FailuresAndUnreadableStrips)
     file[nTileOffsets + 4 + 3] = 0x7F;
     EXPECT_FALSE(DecodeTiff(image, file));
     EXPECT_STREQ(image.GetLastError(), "Corrupted tiled TIFF file!");
+    EXPECT_EQ(image.GetLastErrorKind(), PixErrorKind::Corrupt);
 }
 
 // Colour pages larger than one band of the RGBA reader come in several

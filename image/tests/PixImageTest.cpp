@@ -44,20 +44,25 @@ TEST(PixImageTest, CreateRefusesWhatWouldOverflowOrExceedTheCap)
         const char *name;
         uint32_t w, h, bpp;
         const char *szError;
+        PixErrorKind eKind;
     } cases[] = {
-        {"zero width", 0, 10, 8, "PixImage::Create : width and height must be greater than zero"},
-        {"zero height", 10, 0, 8, "PixImage::Create : width and height must be greater than zero"},
-        {"1-bit 65536 x 1048576 wraps 32 bits", 65536, 1048576, 1, "PIXIMAGE_MAX_MEMORY exceeded"},
-        {"24-bit 65536 x 65536", 65536, 65536, 24, "PIXIMAGE_MAX_MEMORY exceeded"},
-        {"1-bit 524288 x 65536", 524288, 65536, 1, "PIXIMAGE_MAX_MEMORY exceeded"},
-        {"width above INT32_MAX", 0x80000000u, 1, 1, "PIXIMAGE_MAX_MEMORY exceeded"},
-        {"just over the cap", 16385, 16384, 8, "PIXIMAGE_MAX_MEMORY exceeded"},
+        {"zero width", 0, 10, 8, "PixImage::Create : width and height must be greater than zero",
+         PixErrorKind::Corrupt},
+        {"zero height", 10, 0, 8, "PixImage::Create : width and height must be greater than zero",
+         PixErrorKind::Corrupt},
+        {"1-bit 65536 x 1048576 wraps 32 bits", 65536, 1048576, 1, "PIXIMAGE_MAX_MEMORY exceeded",
+         PixErrorKind::TooLarge},
+        {"24-bit 65536 x 65536", 65536, 65536, 24, "PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge},
+        {"1-bit 524288 x 65536", 524288, 65536, 1, "PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge},
+        {"width above INT32_MAX", 0x80000000u, 1, 1, "PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge},
+        {"just over the cap", 16385, 16384, 8, "PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PixImage image(10, 10, 8, PixType::Bmp);
         EXPECT_EQ(image.Create(c.w, c.h, c.bpp, PixType::Bmp), nullptr);
         EXPECT_STREQ(image.GetLastError(), c.szError);
+        EXPECT_EQ(image.GetLastErrorKind(), c.eKind);
         EXPECT_FALSE(image.IsValid());
     }
     // Exactly at the cap is still a picture.

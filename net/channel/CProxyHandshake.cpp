@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <cstdio>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace {
 
 constexpr uint8_t kSocks4Version = 4;
 constexpr uint8_t kSocks4Granted = 90;
+// "Rejected or failed": after the proxy took our connection and request, the
+// proxies in use answer it when the target refuses or cannot be reached.
+constexpr uint8_t kSocks4Failed = 91;
 constexpr size_t kSocks4ReplyBytes = 8;
 constexpr uint8_t kSocks5Version = 5;
 constexpr uint8_t kSocks5NoAuth = 0;
@@ -27,7 +31,39 @@ constexpr size_t kSocks5ReplyHeadBytes = 5;
 constexpr size_t kSocks5MethodReplyBytes = 2;
 // Version, status, reserved, type, then address and 2 port bytes.
 constexpr size_t kSocks5FixedReplyBytes = 6;
+// Reply codes a SOCKS5 proxy gives when the target, not the proxy, failed:
+// network unreachable, host unreachable, connection refused.
+constexpr uint8_t kSocks5NetworkUnreachable = 3;
+constexpr uint8_t kSocks5HostUnreachable = 4;
+constexpr uint8_t kSocks5ConnectionRefused = 5;
 constexpr std::string_view kHttpPrefix = "HTTP/";
+// HTTP proxies answer a target they cannot reach with a gateway status, or
+// with 500 and this reason phrase.
+constexpr int kHttpBadGateway = 502;
+constexpr int kHttpServiceUnavailable = 503;
+constexpr int kHttpGatewayTimeout = 504;
+constexpr int kHttpInternalError = 500;
+constexpr std::string_view kHttpUnableToConnect = "unable to connect";
+
+bool IsSocks5TargetFailure(uint8_t nCode)
+{
+    return nCode == kSocks5NetworkUnreachable || nCode == kSocks5HostUnreachable ||
+           nCode == kSocks5ConnectionRefused;
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view lower)
+{
+    auto it = std::search(text.begin(), text.end(), lower.begin(), lower.end(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return it != text.end();
+}
+
+bool IsHttpTargetFailure(int nStatus, std::string_view line)
+{
+    if (nStatus == kHttpBadGateway || nStatus == kHttpServiceUnavailable || nStatus == kHttpGatewayTimeout)
+        return true;
+    return nStatus == kHttpInternalError && ContainsIgnoringCase(line, kHttpUnableToConnect);
+}
 
 void AppendPort(std::vector<uint8_t> &bytes, uint16_t wPort)
 {
@@ -61,6 +97,8 @@ const char *CProxyDescribe(CProxyFailure eFailure)
     case CProxyFailure::SendFailed: return "proxy request not sent";
     case CProxyFailure::DataBeforeRequest: return "proxy data before request";
     case CProxyFailure::Refused: return "proxy refused";
+    case CProxyFailure::TargetUnreachable: return "proxy could not reach the target";
+    case CProxyFailure::NameUnresolved: return "target name not resolved for SOCKS4";
     case CProxyFailure::NoAcceptableMethod: return "proxy method not acceptable";
     case CProxyFailure::AuthFailed: return "proxy authentication failed";
     case CProxyFailure::BadAddressType: return "proxy address type unknown";
@@ -218,7 +256,12 @@ std::vector<uint8_t> CProxyHandshake::BuildHttpRequest() const
 
 CProxyHandshake::Result CProxyHandshake::HandleSocks4Reply(std::vector<uint8_t> &)
 {
-    if (m_reply[0] != 0 || m_reply[1] != kSocks4Granted)
+    if (m_reply[0] != 0)
+        return Fail(CProxyFailure::Refused);
+    m_nReplyCode = m_reply[1];
+    if (m_reply[1] == kSocks4Failed)
+        return Fail(CProxyFailure::TargetUnreachable);
+    if (m_reply[1] != kSocks4Granted)
         return Fail(CProxyFailure::Refused);
     if (m_eOperation != CProxyOperation::Bind || m_nStep == 2) {
         m_bDone = true;
@@ -262,7 +305,12 @@ CProxyHandshake::Result CProxyHandshake::HandleSocks5Reply(std::vector<uint8_t> 
 CProxyHandshake::Result CProxyHandshake::HandleSocks5Answer()
 {
     if (m_reply.size() == kSocks5ReplyHeadBytes) {
-        if (m_reply[0] != kSocks5Version || m_reply[1] != 0)
+        if (m_reply[0] != kSocks5Version)
+            return Fail(CProxyFailure::Refused);
+        m_nReplyCode = m_reply[1];
+        if (IsSocks5TargetFailure(m_reply[1]))
+            return Fail(CProxyFailure::TargetUnreachable);
+        if (m_reply[1] != 0)
             return Fail(CProxyFailure::Refused);
         switch (m_reply[3]) {
         case kSocks5AddressIpv4: m_nReplyBytes = kSocks5FixedReplyBytes + 4; break;
@@ -298,11 +346,34 @@ CProxyHandshake::Result CProxyHandshake::HandleHttpByte()
     size_t nLineEnd = text.find("\r\n");
     if (nLineEnd == std::string::npos)
         return Result::NeedMore;
-    size_t nBlank = text.find(' ');
-    if (nBlank == std::string::npos || nBlank + 1 >= nLineEnd || text[nBlank + 1] != '2')
-        return Fail(CProxyFailure::Refused);
+    if (m_nReplyCode < 0) {
+        Result eStatus = HandleHttpStatusLine(std::string_view(text).substr(0, nLineEnd));
+        if (eStatus == Result::Failed)
+            return eStatus;
+    }
     if (text.size() < 4 || text.compare(text.size() - 4, 4, "\r\n\r\n") != 0)
         return Result::NeedMore;
     m_bDone = true;
     return Result::Done;
+}
+
+// The status line decides as soon as it is complete: a refusal does not wait
+// for the headers behind it.
+CProxyHandshake::Result CProxyHandshake::HandleHttpStatusLine(std::string_view line)
+{
+    size_t nBlank = line.find(' ');
+    if (nBlank == std::string_view::npos || line.size() < nBlank + 4)
+        return Fail(CProxyFailure::Refused);
+    int nStatus = 0;
+    for (char c : line.substr(nBlank + 1, 3)) {
+        if (c < '0' || c > '9')
+            return Fail(CProxyFailure::Refused);
+        nStatus = nStatus * 10 + (c - '0');
+    }
+    m_nReplyCode = nStatus;
+    if (IsHttpTargetFailure(nStatus, line))
+        return Fail(CProxyFailure::TargetUnreachable);
+    if (nStatus / 100 != 2)
+        return Fail(CProxyFailure::Refused);
+    return Result::NeedMore;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class CProxyType { None = 0, Socks4 = 1, Socks4a = 2, Socks5 = 3, Http = 4 };
@@ -45,6 +46,8 @@ enum class CProxyFailure {
     SendFailed,
     DataBeforeRequest,
     Refused,        // a reply that refuses or is not the protocol's
+    TargetUnreachable,  // the proxy works but could not reach the target
+    NameUnresolved,     // SOCKS4 carries no names and this one does not resolve here
     NoAcceptableMethod,
     AuthFailed,
     BadAddressType,
@@ -55,6 +58,13 @@ enum class CProxyFailure {
 };
 
 const char *CProxyDescribe(CProxyFailure eFailure);
+
+// True when the proxy itself answered and said the target is down or out of
+// its reach: the proxy settings are fine, the game server is not.
+inline bool CProxyFailedAtTarget(CProxyFailure eFailure)
+{
+    return eFailure == CProxyFailure::TargetUnreachable;
+}
 
 class CProxyHandshake {
 public:
@@ -72,6 +82,9 @@ public:
 
     int GetStep() const { return m_nStep; }
     CProxyFailure GetFailure() const { return m_eFailure; }
+    // The status the proxy answered with (SOCKS4 and SOCKS5 reply code, HTTP
+    // status), -1 before any answer; kept for the log line of a failure.
+    int GetReplyCode() const { return m_nReplyCode; }
     // BIND: the address (network order) and port (host order) the proxy listens on.
     uint32_t GetBoundAddress() const { return m_dwBoundAddress; }
     uint16_t GetBoundPort() const { return m_wBoundPort; }
@@ -87,6 +100,7 @@ private:
     Result HandleSocks5Reply(std::vector<uint8_t> &toSend);
     Result HandleSocks5Answer();
     Result HandleHttpByte();
+    Result HandleHttpStatusLine(std::string_view line);
     void ExpectReply(size_t nBytes);
 
     CProxyType m_eType;
@@ -98,6 +112,7 @@ private:
     int m_nStep = 0;
     bool m_bDone = false;
     CProxyFailure m_eFailure = CProxyFailure::None;
+    int m_nReplyCode = -1;
     std::vector<uint8_t> m_reply;
     size_t m_nReplyBytes = 0;  // the size the current reply needs
     std::string m_strHttpReply;

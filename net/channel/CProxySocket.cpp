@@ -34,30 +34,41 @@ void CProxySocket::SetProxy(CProxyType eType, const std::string &strHost, uint16
     m_credentials = {true, strUser, strPassword};
 }
 
+void CProxySocket::BeginAttempt()
+{
+    Close();
+    m_eFailure = CProxyFailure::None;
+    m_nReplyCode = -1;
+}
+
 bool CProxySocket::StartConnect(const sockaddr_in &address)
 {
     Close();
     m_fd = ZelCreateTcpSocket();
-    if (m_fd < 0)
-        return false;
-    if (connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0 || errno == EINPROGRESS)
+    if (m_fd >= 0 &&
+        (connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0 || errno == EINPROGRESS))
         return true;
-    Close();
+    int nError = errno;
+    Fail(CProxyFailure::ConnectFailed);
+    errno = nError;
     return false;
 }
 
 bool CProxySocket::ConnectToProxy()
 {
     sockaddr_in proxy{};
-    return ZelResolveAddress(m_strProxyHost, m_wProxyPort, proxy) && StartConnect(proxy);
+    if (!ZelResolveAddress(m_strProxyHost, m_wProxyPort, proxy))
+        return Fail(CProxyFailure::ConnectFailed);
+    return StartConnect(proxy);
 }
 
 bool CProxySocket::ConnectToHost(const std::string &strHost, uint16_t wPort)
 {
+    BeginAttempt();
     sockaddr_in target{};
     bool bResolved = !strHost.empty() && ZelResolveAddress(strHost, wPort, target);
     if (m_eType == CProxyType::None)
-        return bResolved && StartConnect(target);
+        return bResolved ? StartConnect(target) : Fail(CProxyFailure::ConnectFailed);
     if (bResolved) {
         if (!ConnectToAddress(target))
             return false;
@@ -65,6 +76,7 @@ bool CProxySocket::ConnectToHost(const std::string &strHost, uint16_t wPort)
         return true;
     }
     if (m_eType == CProxyType::Socks4) {
+        Fail(CProxyFailure::NameUnresolved);
         errno = EINVAL;
         return false;
     }
@@ -77,6 +89,7 @@ bool CProxySocket::ConnectToHost(const std::string &strHost, uint16_t wPort)
 
 bool CProxySocket::ConnectToAddress(const sockaddr_in &target)
 {
+    BeginAttempt();
     if (m_eType == CProxyType::None)
         return StartConnect(target);
     if (!ConnectToProxy())
@@ -88,7 +101,10 @@ bool CProxySocket::ConnectToAddress(const sockaddr_in &target)
 
 bool CProxySocket::ListenViaProxy(uint32_t dwAddress)
 {
-    if (m_eType == CProxyType::None || !ConnectToProxy())
+    BeginAttempt();
+    if (m_eType == CProxyType::None)
+        return Fail(CProxyFailure::UnsupportedType);
+    if (!ConnectToProxy())
         return false;
     m_eOperation = CProxyOperation::Bind;
     m_target = {std::string(), dwAddress, 0};
@@ -116,7 +132,6 @@ bool CProxySocket::WaitForDeadline(ZelDeadline deadline, const std::atomic<bool>
 
 bool CProxySocket::RunHandshake(ZelDeadline deadline, const std::atomic<bool> *pAbort)
 {
-    m_eFailure = CProxyFailure::None;
     if (m_fd < 0)
         return Fail(CProxyFailure::ConnectFailed);
     auto eWait = ZelWaitForSocket(m_fd, POLLOUT, deadline, pAbort);
@@ -161,6 +176,7 @@ bool CProxySocket::ReadReplies(ZelDeadline deadline, const std::atomic<bool> *pA
             return Fail(CProxyFailure::Refused);
         std::vector<uint8_t> toSend;
         auto eResult = m_pHandshake->Feed({block.data(), size_t(n)}, toSend);
+        m_nReplyCode = m_pHandshake->GetReplyCode();
         if (eResult == CProxyHandshake::Result::Failed)
             return Fail(m_pHandshake->GetFailure());
         if (!toSend.empty() && !SendWhole(toSend, deadline, pAbort))
@@ -234,8 +250,10 @@ bool CGameSocket::ConnectViaProxy(const std::string &strTargetHost, uint16_t wTa
                                   const std::string &strPassword, std::chrono::milliseconds timeout,
                                   const std::atomic<bool> *pAbort)
 {
-    if (nProxyType < 0 || nProxyType > int(CProxyType::Http))
-        return false;
+    if (nProxyType < 0 || nProxyType > int(CProxyType::Http)) {
+        BeginAttempt();
+        return Fail(CProxyFailure::UnsupportedType);
+    }
     auto eType = static_cast<CProxyType>(nProxyType);
     bool bCredentials = pUser != nullptr && (eType == CProxyType::Socks5 || eType == CProxyType::Http);
     if (eType == CProxyType::None)

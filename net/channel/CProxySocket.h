@@ -36,7 +36,11 @@ public:
     // True when the tunnel stands (BIND: the peer was accepted). A type
     // without handshake never succeeds and fails at the deadline.
     bool RunHandshake(ZelDeadline deadline, const std::atomic<bool> *pAbort);
+    // Why the current attempt failed; every connect or listen call starts a
+    // new attempt with None, whichever path ends it.
     CProxyFailure GetFailure() const { return m_eFailure; }
+    // The proxy's answer code in the current attempt, -1 before one came.
+    int GetReplyCode() const { return m_nReplyCode; }
 
     // -1 with errno EWOULDBLOCK while a handshake is under way.
     ssize_t Send(const void *pData, size_t nLength);
@@ -51,13 +55,14 @@ public:
 protected:
     // BIND: the proxy's listening address (network order) and port.
     virtual void OnListenFinished(uint32_t, uint16_t) {}
+    void BeginAttempt();
+    bool Fail(CProxyFailure eFailure);
 
 private:
     bool StartConnect(const sockaddr_in &address);
     bool ConnectToProxy();
     bool SendWhole(const std::vector<uint8_t> &bytes, ZelDeadline deadline, const std::atomic<bool> *pAbort);
     bool ReadReplies(ZelDeadline deadline, const std::atomic<bool> *pAbort);
-    bool Fail(CProxyFailure eFailure);
     bool WaitForDeadline(ZelDeadline deadline, const std::atomic<bool> *pAbort);
 
     int m_fd = -1;
@@ -69,6 +74,7 @@ private:
     CProxyTarget m_target;
     std::unique_ptr<CProxyHandshake> m_pHandshake;
     CProxyFailure m_eFailure = CProxyFailure::None;
+    int m_nReplyCode = -1;
 };
 
 // The game's blocking connect through its proxy settings.

@@ -4,6 +4,7 @@
 #include "platform/qt/MessageTable.h"
 
 #include <QThread>
+#include <atomic>
 #include <climits>
 
 namespace platform {
@@ -46,10 +47,22 @@ bool QtTimerService::KillTimer(HWND hWnd, uint32_t nIDEvent)
     return pPort != nullptr && pPort->StopWindowTimer(nIDEvent);
 }
 
+namespace {
+
+std::atomic<ITimerService *> g_pInstalledService{nullptr};
+
+}  // namespace
+
 ITimerService &GetTimerService()
 {
-    static QtTimerService service;
-    return service;
+    static QtTimerService qtService;
+    ITimerService *pService = g_pInstalledService.load();
+    return pService != nullptr ? *pService : qtService;
+}
+
+void SetTimerService(ITimerService *pService)
+{
+    g_pInstalledService.store(pService);
 }
 
 }  // namespace platform

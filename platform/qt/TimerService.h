@@ -34,8 +34,15 @@ public:
     bool KillTimer(HWND hWnd, uint32_t nIDEvent) override;
 };
 
-// The process's Qt timer service.
+// The service every SetTimer and KillTimer below goes to: the one installed
+// with SetTimerService, else the process's Qt timer service.
 ITimerService &GetTimerService();
+
+// Installs the service behind SetTimer and KillTimer for the whole process
+// (tests install a FakeTimerService); nullptr restores the Qt one. The caller
+// keeps the service alive while it is installed. Timers set on the previous
+// service stay with it.
+void SetTimerService(ITimerService *pService);
 
 inline bool SetTimer(HWND hWnd, uint32_t nIDEvent, uint32_t uElapse)
 {

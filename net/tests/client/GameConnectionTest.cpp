@@ -236,6 +236,57 @@ TEST(GameConnection, FailedConnectsSayWhichOneFailed)
     std::filesystem::remove(strIni);
 }
 
+// A proxy that reports the game server down sends the user to the game
+// server text; one that cannot be used sends him to his proxy settings.
+TEST(GameConnection, ProxyAnswersChooseTheFailureText)
+{
+    struct Row {
+        const char *name;
+        int nSock;
+        std::vector<FakeProxyStep> steps;
+        int nProxyFailed;
+    };
+    const uint16_t wTarget = 5000;
+    const std::vector<uint8_t> socks5Ok = {5, 0};
+    const auto HttpAnswer = [](std::string_view text) {
+        return std::vector<FakeProxyStep>{{0, std::vector<uint8_t>(text.begin(), text.end())}};
+    };
+    const Row rows[] = {
+        {"socks4 target down", 1, {{9, {0, 91, 0, 0, 0, 0, 0, 0}}}, 0},
+        {"socks4a target down", 2, {{9, {0, 91, 0, 0, 0, 0, 0, 0}}}, 0},
+        {"socks5 refused by target", 3, {{4, socks5Ok}, {10, {5, 5, 0, 1, 0, 0, 0, 0, 0, 0}}}, 0},
+        {"socks5 network unreachable", 3, {{4, socks5Ok}, {10, {5, 3, 0, 1, 0, 0, 0, 0, 0, 0}}}, 0},
+        {"socks5 host unreachable", 3, {{4, socks5Ok}, {10, {5, 4, 0, 1, 0, 0, 0, 0, 0, 0}}}, 0},
+        {"socks5 password refused", 3, {{4, {5, 2}}, {3, {1, 1}}}, 1},
+        {"socks5 no method", 3, {{4, {5, 255}}}, 1},
+        {"http 502", 4, HttpAnswer("HTTP/1.1 502 Bad Gateway\r\n\r\n"), 0},
+        {"http 503", 4, HttpAnswer("HTTP/1.1 503 Service Unavailable\r\n\r\n"), 0},
+        {"http 504", 4, HttpAnswer("HTTP/1.1 504 Gateway Timeout\r\n\r\n"), 0},
+        {"http 500 unable to connect", 4, HttpAnswer("HTTP/1.0 500 Unable to connect\r\n\r\n"), 0},
+        {"http 407", 4, HttpAnswer("HTTP/1.1 407 Proxy Authentication Required\r\n\r\n"), 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeProxy proxy(row.steps, 0, false);
+        // An empty user still gives SOCKS5 its password method: the rows above read its 4-byte greeting.
+        const std::string strIni = WriteIni("proxyanswer", "[PROXY]\nNeed=1\nSock=" + std::to_string(row.nSock) +
+                                                               "\nHost=127.0.0.1\nPort=" +
+                                                               std::to_string(proxy.GetPort()) + "\n");
+        FakeConnectionApp app;
+        CMainConnection connection(app);
+        connection.LoadProxySettings(strIni);
+        ASSERT_TRUE(connection.EnableEncryption());
+        int nProxyFailed = 0;
+        EXPECT_FALSE(connection.ConnectToServer("", "127.0.0.1", wTarget, &nProxyFailed));
+        EXPECT_EQ(nProxyFailed, row.nProxyFailed);
+        EXPECT_EQ(connection.GetConnectFailureText(nProxyFailed),
+                  row.nProxyFailed == 1 ? GbkText(u8"无法连接代理服务器【127.0.0.1】，请检查设置是否正确。")
+                                        : GbkText(Text::kServerConnectFailed));
+        EXPECT_FALSE(connection.IsConnected());
+        std::filesystem::remove(strIni);
+    }
+}
+
 TEST(GameConnection, ConnectThroughTheProxyGreetsAndRequests)
 {
     CServerStandin server;

@@ -119,7 +119,7 @@ TEST(CProxyHandshake, RepliesWholeAndByteByByte)
     const Row rows[] = {
         {"socks4 granted", CProxyType::Socks4a, {}, {0, 90, 0, 0, 0, 0, 0, 0}, CProxyHandshake::Result::Done,
          CProxyFailure::None, {}, 8},
-        {"socks4 refused", CProxyType::Socks4a, {}, {0, 91, 0, 0, 0, 0, 0, 0}, CProxyHandshake::Result::Failed,
+        {"socks4 ident refused", CProxyType::Socks4a, {}, {0, 92, 0, 0, 0, 0, 0, 0}, CProxyHandshake::Result::Failed,
          CProxyFailure::Refused, {}, 8},
         {"socks5 ipv4", CProxyType::Socks5, {}, Join({{5, 0}, ipv4Answer}), CProxyHandshake::Result::Done,
          CProxyFailure::None, socks5Request, 12},
@@ -135,7 +135,7 @@ TEST(CProxyHandshake, RepliesWholeAndByteByByte)
          CProxyFailure::NoAcceptableMethod, {}, 2},
         {"socks5 auth refused", CProxyType::Socks5, {true, "u", "p"}, {5, 2, 1, 1}, CProxyHandshake::Result::Failed,
          CProxyFailure::AuthFailed, {1, 1, 'u', 1, 'p'}, 4},
-        {"socks5 request refused", CProxyType::Socks5, {}, {5, 0, 5, 5, 0, 1, 0}, CProxyHandshake::Result::Failed,
+        {"socks5 request not allowed", CProxyType::Socks5, {}, {5, 0, 5, 2, 0, 1, 0}, CProxyHandshake::Result::Failed,
          CProxyFailure::Refused, socks5Request, 7},
         {"socks5 address type 2", CProxyType::Socks5, {}, {5, 0, 5, 0, 0, 2, 0}, CProxyHandshake::Result::Failed,
          CProxyFailure::BadAddressType, socks5Request, 7},
@@ -165,6 +165,57 @@ TEST(CProxyHandshake, RepliesWholeAndByteByByte)
             EXPECT_EQ(sent, row.sent);
             EXPECT_EQ(nFed, row.nFed);
         }
+    }
+}
+
+// A proxy that answers "the target is down" worked; one that refuses us did
+// not. The answer code stays for the log either way.
+TEST(CProxyHandshake, TargetFailuresAreToldFromProxyFailures)
+{
+    struct Row {
+        const char *name;
+        CProxyType eType;
+        Bytes reply;
+        CProxyFailure eFailure;
+        int nReplyCode;
+    };
+    const Bytes socks5Head = {5, 0};
+    const Row rows[] = {
+        {"socks4 failed", CProxyType::Socks4, {0, 91, 0, 0, 0, 0, 0, 0}, CProxyFailure::TargetUnreachable, 91},
+        {"socks4a failed", CProxyType::Socks4a, {0, 91, 0, 0, 0, 0, 0, 0}, CProxyFailure::TargetUnreachable, 91},
+        {"socks4 ident missing", CProxyType::Socks4, {0, 92, 0, 0, 0, 0, 0, 0}, CProxyFailure::Refused, 92},
+        {"socks5 general failure", CProxyType::Socks5, Join({socks5Head, {5, 1, 0, 1, 0}}), CProxyFailure::Refused,
+         1},
+        {"socks5 network unreachable", CProxyType::Socks5, Join({socks5Head, {5, 3, 0, 1, 0}}),
+         CProxyFailure::TargetUnreachable, 3},
+        {"socks5 host unreachable", CProxyType::Socks5, Join({socks5Head, {5, 4, 0, 1, 0}}),
+         CProxyFailure::TargetUnreachable, 4},
+        {"socks5 connection refused", CProxyType::Socks5, Join({socks5Head, {5, 5, 0, 1, 0}}),
+         CProxyFailure::TargetUnreachable, 5},
+        {"socks5 granted", CProxyType::Socks5, Join({socks5Head, {5, 0, 0, 1, 1, 2, 3, 4, 0, 80}}),
+         CProxyFailure::None, 0},
+        {"http 502", CProxyType::Http, Text("HTTP/1.1 502 Bad Gateway\r\n"), CProxyFailure::TargetUnreachable, 502},
+        {"http 503", CProxyType::Http, Text("HTTP/1.0 503 Service Unavailable\r\n"),
+         CProxyFailure::TargetUnreachable, 503},
+        {"http 504", CProxyType::Http, Text("HTTP/1.1 504 Gateway Timeout\r\n"), CProxyFailure::TargetUnreachable,
+         504},
+        {"http 500 unable to connect", CProxyType::Http, Text("HTTP/1.0 500 Unable to connect\r\n"),
+         CProxyFailure::TargetUnreachable, 500},
+        {"http 500 other", CProxyType::Http, Text("HTTP/1.1 500 Internal Server Error\r\n"), CProxyFailure::Refused,
+         500},
+        {"http 407", CProxyType::Http, Text("HTTP/1.1 407 Proxy Authentication Required\r\n"),
+         CProxyFailure::Refused, 407},
+        {"http status not a number", CProxyType::Http, Text("HTTP/1.1 5x2 Bad\r\n"), CProxyFailure::Refused, -1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CProxyHandshake handshake(row.eType, CProxyOperation::Connect, AddressTarget(), {});
+        handshake.Start();
+        Bytes sent;
+        FeedAll(handshake, row.reply, sent, false);
+        EXPECT_EQ(handshake.GetFailure(), row.eFailure);
+        EXPECT_EQ(CProxyFailedAtTarget(handshake.GetFailure()), row.eFailure == CProxyFailure::TargetUnreachable);
+        EXPECT_EQ(handshake.GetReplyCode(), row.nReplyCode);
     }
 }
 
@@ -309,6 +360,31 @@ TEST(CGameSocket, FailuresAndTheSingleDeadline)
 
 }
 
+// Each attempt starts from a cleared failure, including the SOCKS4 attempt
+// that ends before any socket exists because the name does not resolve here.
+TEST(CGameSocket, EachAttemptReportsItsOwnFailure)
+{
+    CServerStandin server;
+    ASSERT_TRUE(server.Start());
+    CGameSocket game;
+    {
+        FakeProxy refusing({{9, {0, 92, 0, 0, 0, 0, 0, 0}}}, 0, false);
+        EXPECT_FALSE(game.ConnectViaProxy("127.0.0.1", 5000, 1, "127.0.0.1", refusing.GetPort(), nullptr, "", 5000ms));
+        EXPECT_EQ(game.GetFailure(), CProxyFailure::Refused);
+        EXPECT_EQ(game.GetReplyCode(), 92);
+    }
+    EXPECT_FALSE(game.ConnectViaProxy(kUnresolvable, 5000, 1, "127.0.0.1", server.GetPort(), nullptr, "", 5000ms));
+    EXPECT_EQ(game.GetFailure(), CProxyFailure::NameUnresolved);
+    EXPECT_EQ(game.GetReplyCode(), -1);
+
+    const uint16_t wPort = server.GetPort();
+    FakeProxy granting({{9, {0, 90, 0, 0, 0, 0, 0, 0}}}, wPort, false);
+    EXPECT_TRUE(game.ConnectViaProxy("127.0.0.1", wPort, 1, "127.0.0.1", granting.GetPort(), nullptr, "", 5000ms));
+    EXPECT_EQ(game.GetFailure(), CProxyFailure::None);
+    EXPECT_EQ(game.GetReplyCode(), 90);
+    game.Close();
+}
+
 // A refusal ends the handshake at once, long before the deadline, and leaves
 // no socket behind.
 TEST(CGameSocket, RefusalsEndTheHandshakeAtOnce)
@@ -321,7 +397,7 @@ TEST(CGameSocket, RefusalsEndTheHandshakeAtOnce)
         CProxyFailure eFailure;
     };
     const Row rows[] = {
-        {"socks4 rejected", 1, "127.0.0.1", {{9, {0, 91, 0, 0, 0, 0, 0, 0}}}, CProxyFailure::Refused},
+        {"socks4 ident refused", 1, "127.0.0.1", {{9, {0, 92, 0, 0, 0, 0, 0, 0}}}, CProxyFailure::Refused},
         {"socks5 no acceptable method", 3, kUnresolvable, {{3, {5, 255}}}, CProxyFailure::NoAcceptableMethod},
         {"http 407", 4, kUnresolvable, {{0, Text("HTTP/1.1 407 Proxy Authentication Required\r\n\r\n")}},
          CProxyFailure::Refused},

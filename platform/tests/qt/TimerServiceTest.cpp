@@ -78,6 +78,29 @@ TEST(TimerServiceTest, ATargetThatGoesAwayLosesItsTimers)
     EXPECT_TRUE(QTest::qWaitFor([&] { return witness.CountTicks(3) >= 3; }, 1000));
 }
 
+// Code that sets its timers through the free functions (the widgets, the
+// engine's host) runs on a fake once a test installs one.
+TEST(TimerServiceTest, AnInstalledServiceTakesTheFreeFunctionsUntilNullRestoresQt)
+{
+    FakeTimerService fake;
+    RecordingTarget target;
+    const HWND hWnd = target.GetHandle();
+    SetTimerService(&fake);
+    EXPECT_EQ(&GetTimerService(), &fake);
+    ASSERT_TRUE(SetTimer(hWnd, 4, 50));
+    EXPECT_TRUE(fake.IsTimerRunning(hWnd, 4));
+    fake.Advance(100);
+    EXPECT_EQ(target.CountTicks(4), 2);
+    EXPECT_TRUE(KillTimer(hWnd, 4));
+
+    SetTimerService(nullptr);
+    EXPECT_NE(&GetTimerService(), &fake);
+    ASSERT_TRUE(SetTimer(hWnd, 5, 10));
+    EXPECT_FALSE(fake.IsTimerRunning(hWnd, 5));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return target.CountTicks(5) >= 1; }, 1000));
+    EXPECT_TRUE(KillTimer(hWnd, 5));
+}
+
 TEST(FakeTimerServiceTest, FollowsTheRulesOfTheRealTimers)
 {
     FakeTimerService timers;

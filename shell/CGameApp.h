@@ -1,0 +1,171 @@
+#pragma once
+// The application object's base: the hall's start-up fields, the room and
+// table blocks, the seat and onlooker records with their lookups, the level
+// titles and portraits, and the operations that talk to the hall.
+//
+// Everything here runs on the UI thread except CHallSignTable::Complete,
+// which the hall link's reader thread calls. The start-up, the relay thread
+// and the upper application layers derive from this class.
+#include "platform/qt/HallLink.h"
+#include "platform/qt/MessageLayer.h"
+#include "shell/CHallSignTable.h"
+#include "shell/HallLayouts.h"
+#include "shell/HallPayloads.h"
+
+#include <QPixmap>
+#include <array>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+
+class CGameApp {
+public:
+    CGameApp();
+    virtual ~CGameApp();
+    CGameApp(const CGameApp &) = delete;
+    CGameApp &operator=(const CGameApp &) = delete;
+
+    // The one application object of the process; null before it is made.
+    static CGameApp *GetApp();
+
+    // The command line as the hall passes it: argv[1], or argv[1..] joined by
+    // blanks when the shell split it.
+    static std::string JoinCommandLine(int argc, const char *const *argv);
+
+    // The hall's fields; false (after offering to start the hall) when fewer
+    // than nine.
+    bool ParseHallCommandLine(const std::string &strCommandLine);
+
+    // Opens the hall link for the hall window of the command line.
+    bool ConnectHall();
+    bool IsHallAlive() const;
+    platform::HallLink &GetHallLink() { return *m_pHallLink; }
+
+    void RegisterGameWindow(platform::HWND hWindow);
+    void ReportToHall(platform::HWND hWindow);
+    void NotifyHall(platform::HWND hWindow, uint32_t dwWord0);
+    void AskHallForUser(platform::HWND hWindow, int32_t nUserId);
+    bool SetTableSnapshot(const TableSnapshot &snapshot);
+    std::string GetSignFromHall();
+    std::string BuildSignedUrl(const std::string &strAddress, bool bSigned);
+    bool LaunchHall();
+    bool RelaunchSelf();
+    bool RelaunchWithArgs(const std::string &strArgs);
+
+    // Records.
+    UserRecord *FindUserRecord(int32_t nUserId);
+    const UserRecord *FindUserRecord(int32_t nUserId) const;
+    int32_t GetSeatUserId(int nChair) const;
+    std::string GetSeatName(int nChair) const;
+    std::string GetSeatDisplayName(int nChair) const;
+    std::string GetUserName(int32_t nUserId) const;
+    std::string GetUserDisplayName(int32_t nUserId) const;
+    int GetUserChair(int32_t nUserId) const;
+    int32_t GetUserPortraitId(int32_t nUserId) const;
+    int32_t IsFriendUser(int32_t nUserId) const;
+    int32_t IsUnwelcomeUser(int32_t nUserId) const;
+    int32_t IsKnownUser(int32_t nUserId) const;
+    bool IsOnlooker(int32_t nUserId) const;
+    std::string GetLevelTitle(int nLevelId) const;
+    const UserRecord *GetSeatRecord(int nChair) const;
+    const UserRecord *GetLookerRecord(int nIndex) const;
+    // A new onlooker from the hall, in the first free record; null when all
+    // are taken.
+    UserRecord *AddLooker(const UserRecord &record);
+    // The push of the table's players (an unchecked body from the server).
+    void SetTablePlayers(std::span<const uint8_t> body);
+    void UserRecordFromWire(UserRecord &out, const WireUserRecord &wire) const;
+    void UserRecordToWire(WireUserRecord &out, const UserRecord &record) const;
+    // Before an onlooker's details show: the name of the player he watches.
+    void FillWatchedName(UserRecord &record) const;
+
+    // Portraits: two lists of the same images at the same index, 32 and 16
+    // pixels square.
+    std::string GetPortraitDir() const;
+    void LoadPortrait(int32_t nPortraitId);
+    void LoadSeatPortraits();
+    int GetPortraitIndex(int32_t nPortraitId) const;
+    const QPixmap *GetPortrait(int nIndex, bool bSmall) const;
+    size_t GetPortraitCount() const { return m_portraits32.size(); }
+
+    // Fields of the command line and the hall's blocks.
+    int GetGameId() const { return m_nGameId; }
+    const std::string &GetServerHost() const { return m_strServerHost; }
+    int GetRoomId() const { return m_nRoomId; }
+    uint32_t GetHallWindow() const { return m_dwHallWindow; }
+    int GetHallField4() const { return m_nHallField4; }
+    int32_t GetMyUserId() const { return m_nMyUserId; }
+    int GetTableNo() const { return m_nTableNo; }
+    int GetMyChair() const { return m_nMyChair; }
+    int IsLookOn() const { return m_nLookOn; }
+    int GetHallParam9() const { return m_nHallParam9; }
+    const std::string &GetWindowTitle() const { return m_strWindowTitle; }
+    int GetServerPort() const { return m_nServerPort; }
+    const RoomInfo &GetRoomInfo() const { return m_room; }
+    RoomInfo &GetRoomInfo() { return m_room; }
+    const TableInfo &GetTableInfo() const { return m_table; }
+    int32_t GetRoomBlockWord3() const { return m_room.nNoticeFileNo; }
+    int32_t GetRoomWord76() const { return m_room.nWord76; }
+
+    // What the report says besides the fields.
+    void SetDisconnectedInGame(bool bDisconnected) { m_bDisconnectedInGame = bDisconnected; }
+    void SetRequiredVersion(int32_t nMajor, int32_t nMinor);
+    // The relay thread's window and its waiting dialog, once they exist.
+    void SetRelayWindow(platform::HWND hRelay) { m_hRelayWindow = hRelay; }
+    void SetWaitingDialog(platform::HWND hDialog) { m_hWaitingDialog = hDialog; }
+
+    // Limits of the hall waits; tests shorten them.
+    void SetHallTimeouts(uint32_t uSendMs, uint32_t uSignMs);
+    CHallSignTable &GetSignTable() { return m_signTable; }
+
+protected:
+    // The question when the program was not started by the hall; true on Yes.
+    virtual bool AskToStartHall(const std::string &strGbkText);
+    // Starts a program with an argument list, never through a shell.
+    virtual bool StartProgram(const std::string &strProgram, const std::vector<std::string> &args);
+
+private:
+    void StoreCommandFields(char **ppFields, int nCount);
+    HallReport MakeReport(platform::HWND hWindow) const;
+    std::string MakeDisplayName(const UserRecord *pRecord) const;
+    void AddPortraitImage(const QPixmap &image);
+    std::vector<std::string> MakeRelaunchFields() const;
+
+    int m_nGameId = 0;
+    std::string m_strServerHost;
+    int m_nRoomId = 0;
+    uint32_t m_dwHallWindow = 0;
+    int m_nHallField4 = 0;
+    int32_t m_nMyUserId = 0;
+    int m_nTableNo = 0;
+    int m_nMyChair = 0;
+    int m_nLookOn = 0;
+    int m_nHallParam9 = 0;
+    std::string m_strWindowTitle;
+    int m_nServerPort = kDefaultGamePort;
+
+    RoomInfo m_room {};
+    TableInfo m_table {};
+    std::array<UserRecord, kSeatRecordCount> m_seats {};
+    std::array<UserRecord, kLookerRecordCount> m_lookers {};
+    LevelTitleMap m_levelTitles;
+
+    std::vector<QPixmap> m_portraits32;
+    std::vector<QPixmap> m_portraits16;
+    std::unordered_map<int32_t, int> m_portraitMap;
+
+    bool m_bDisconnectedInGame = false;
+    int32_t m_nRequiredMajor = 0;
+    int32_t m_nRequiredMinor = 0;
+    platform::HWND m_hRelayWindow = 0;
+    platform::HWND m_hWaitingDialog = 0;
+    uint32_t m_uHallSendTimeoutMs = kHallSendTimeoutMs;
+    uint32_t m_uSignTimeoutMs = kHallSignTimeoutMs;
+
+    CHallSignTable m_signTable;
+    // Last: its reader thread calls into m_signTable until it is closed.
+    std::unique_ptr<platform::HallLink> m_pHallLink;
+};

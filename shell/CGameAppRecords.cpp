@@ -1,0 +1,296 @@
+// The seat and onlooker records of CGameApp: lookups, the server's record
+// layout, the table's players and the portraits.
+#include "shell/CGameApp.h"
+
+#include "platform/GbkText.h"
+#include "platform/ProgramPaths.h"
+#include "platform/qt/SystemColors.h"
+#include "shell/ShellPaths.h"
+#include "shell/ShellText.h"
+
+#include <QBitmap>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+constexpr int kPortraitSize = 32;
+constexpr int kSmallPortraitSize = 16;
+// The portraits' transparent colour, RGB(0, 128, 128).
+constexpr platform::COLORREF kPortraitMask = 0x808000;
+constexpr int kSecondsPerMinute = 60;
+
+QPixmap MakeDefaultPortrait()
+{
+    // The program's own default portrait, laid out beside it.
+    QPixmap icon(QString::fromStdString(platform::GetProgramDir() + "res/icon/151.png"));
+    if (!icon.isNull())
+        return icon.scaled(kPortraitSize, kPortraitSize);
+    QPixmap drawn(kPortraitSize, kPortraitSize);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(128, 128, 128));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRect(10, 3, 12, 12));
+    painter.drawRoundedRect(QRect(5, 17, 22, 14), 5, 5);
+    return drawn;
+}
+
+QPixmap LoadPortraitFile(const std::string &strPath)
+{
+    if (!FileExists(strPath, false))
+        return {};
+    QImage image(QString::fromStdString(strPath), "BMP");
+    if (image.isNull())
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(image.scaled(kPortraitSize, kPortraitSize));
+    pixmap.setMask(pixmap.createMaskFromColor(platform::ColorrefToQColor(kPortraitMask), Qt::MaskInColor));
+    return pixmap;
+}
+
+}  // namespace
+
+const UserRecord *CGameApp::FindUserRecord(int32_t nUserId) const
+{
+    // Id 0 marks a free record; it is nobody's.
+    if (nUserId == 0)
+        return nullptr;
+    for (const UserRecord &record : m_seats) {
+        if (record.nUserId == nUserId)
+            return &record;
+    }
+    for (const UserRecord &record : m_lookers) {
+        if (record.nUserId == nUserId)
+            return &record;
+    }
+    return nullptr;
+}
+
+UserRecord *CGameApp::FindUserRecord(int32_t nUserId)
+{
+    return const_cast<UserRecord *>(static_cast<const CGameApp *>(this)->FindUserRecord(nUserId));
+}
+
+const UserRecord *CGameApp::GetSeatRecord(int nChair) const
+{
+    if (nChair < 0 || size_t(nChair) >= m_seats.size())
+        return nullptr;
+    return &m_seats[size_t(nChair)];
+}
+
+const UserRecord *CGameApp::GetLookerRecord(int nIndex) const
+{
+    if (nIndex < 0 || size_t(nIndex) >= m_lookers.size())
+        return nullptr;
+    return &m_lookers[size_t(nIndex)];
+}
+
+int32_t CGameApp::GetSeatUserId(int nChair) const
+{
+    const UserRecord *pRecord = GetSeatRecord(nChair);
+    return pRecord != nullptr ? pRecord->nUserId : 0;
+}
+
+std::string CGameApp::GetSeatName(int nChair) const
+{
+    const UserRecord *pRecord = GetSeatRecord(nChair);
+    return pRecord != nullptr ? ReadTextField(pRecord->szName) : std::string();
+}
+
+std::string CGameApp::MakeDisplayName(const UserRecord *pRecord) const
+{
+    if (pRecord == nullptr)
+        return {};
+    std::string strName = ReadTextField(pRecord->szName);
+    std::string strNick = ReadTextField(pRecord->szNickName);
+    return strNick.empty() ? strName : strName + "[" + strNick + "]";
+}
+
+std::string CGameApp::GetSeatDisplayName(int nChair) const
+{
+    return MakeDisplayName(GetSeatRecord(nChair));
+}
+
+std::string CGameApp::GetUserName(int32_t nUserId) const
+{
+    const UserRecord *pRecord = FindUserRecord(nUserId);
+    return pRecord != nullptr ? ReadTextField(pRecord->szName) : std::string();
+}
+
+std::string CGameApp::GetUserDisplayName(int32_t nUserId) const
+{
+    return MakeDisplayName(FindUserRecord(nUserId));
+}
+
+int CGameApp::GetUserChair(int32_t nUserId) const
+{
+    const UserRecord *pRecord = FindUserRecord(nUserId);
+    return pRecord != nullptr ? pRecord->nChair : -1;
+}
+
+int32_t CGameApp::GetUserPortraitId(int32_t nUserId) const
+{
+    const UserRecord *pRecord = FindUserRecord(nUserId);
+    return pRecord != nullptr ? pRecord->nPortraitId : 0;
+}
+
+int32_t CGameApp::IsFriendUser(int32_t nUserId) const
+{
+    const UserRecord *pRecord = FindUserRecord(nUserId);
+    return pRecord != nullptr ? pRecord->nFriend : 0;
+}
+
+int32_t CGameApp::IsUnwelcomeUser(int32_t nUserId) const
+{
+    const UserRecord *pRecord = FindUserRecord(nUserId);
+    return pRecord != nullptr ? pRecord->nUnwelcome : 0;
+}
+
+int32_t CGameApp::IsKnownUser(int32_t nUserId) const
+{
+    const UserRecord *pRecord = FindUserRecord(nUserId);
+    return pRecord != nullptr ? pRecord->nKnown : 0;
+}
+
+bool CGameApp::IsOnlooker(int32_t nUserId) const
+{
+    const UserRecord *pRecord = FindUserRecord(nUserId);
+    return pRecord != nullptr && pRecord >= m_lookers.data() && pRecord < m_lookers.data() + m_lookers.size();
+}
+
+std::string CGameApp::GetLevelTitle(int nLevelId) const
+{
+    auto it = m_levelTitles.find(nLevelId);
+    return it != m_levelTitles.end() ? it->second : std::string();
+}
+
+UserRecord *CGameApp::AddLooker(const UserRecord &record)
+{
+    for (UserRecord &looker : m_lookers) {
+        if (looker.nUserId == 0) {
+            looker = record;
+            return &looker;
+        }
+    }
+    return nullptr;
+}
+
+void CGameApp::SetTablePlayers(std::span<const uint8_t> body)
+{
+    TablePlayers players;
+    if (ParseTablePlayers(body, players) != HallParseResult::Ok)
+        return;
+    for (size_t i = 0; i < players.userIds.size(); ++i) {
+        if (players.userIds[i] == m_nMyUserId) {
+            m_nMyChair = int(i);
+            break;
+        }
+    }
+    m_nTableNo = players.nTableNo;
+    m_table.nTableNo = players.nTableNo;
+    m_table.nSeatedCount = players.nCount;
+    m_seats.fill(UserRecord {});
+    for (size_t i = 0; i < players.records.size(); ++i)
+        UserRecordFromWire(m_seats[i], players.records[i]);
+}
+
+void CGameApp::UserRecordFromWire(UserRecord &out, const WireUserRecord &wire) const
+{
+    out.nUserId = wire.nUserId;
+    out.nServerWord1 = wire.nServerWord1;
+    out.nServerWord2 = wire.nServerWord2;
+    out.nServerWord3 = wire.nServerWord3;
+    out.nChair = wire.nChair;
+    out.nServerWord5 = wire.nServerWord5;
+    out.nPortraitId = wire.nPortraitId;
+    out.nNetSpeed = wire.nNetSpeed;
+    out.nServerWord8 = wire.nServerWord8;
+    WriteTextField(out.szName, ReadTextField(wire.szName));
+    WriteTextField(out.szNickName, ReadTextField(wire.szNickName));
+    out.nSilver = wire.nSilver;
+    out.nLevelId = wire.nLevelId;
+    // Hall titles may be far longer than the record's field.
+    WriteTextField(out.szLevelTitle, GetLevelTitle(wire.nLevelId));
+    out.nScore = wire.nScore;
+    out.nDisconnects = wire.nDisconnects;
+    out.nWins = wire.nWins;
+    out.nLosses = wire.nLosses;
+    out.nDraws = wire.nDraws;
+    out.nServerWord28 = wire.nServerWord28;
+    out.nOnlineSeconds = wire.nOnlineSeconds;
+    out.nExperience = wire.nOnlineSeconds / kSecondsPerMinute;
+}
+
+void CGameApp::UserRecordToWire(WireUserRecord &out, const UserRecord &record) const
+{
+    out.nUserId = record.nUserId;
+    out.nServerWord1 = record.nServerWord1;
+    out.nServerWord2 = record.nServerWord2;
+    out.nServerWord3 = record.nServerWord3;
+    out.nChair = record.nChair;
+    out.nServerWord5 = record.nServerWord5;
+    out.nPortraitId = record.nPortraitId;
+    out.nNetSpeed = record.nNetSpeed;
+    out.nServerWord8 = record.nServerWord8;
+    WriteTextField(out.szName, ReadTextField(record.szName));
+    WriteTextField(out.szNickName, ReadTextField(record.szNickName));
+    out.nSilver = record.nSilver;
+    out.nLevelId = record.nLevelId;
+    out.nScore = record.nScore;
+    out.nDisconnects = record.nDisconnects;
+    out.nWins = record.nWins;
+    out.nLosses = record.nLosses;
+    out.nDraws = record.nDraws;
+    out.nServerWord28 = record.nServerWord28;
+    out.nOnlineSeconds = record.nOnlineSeconds;
+}
+
+void CGameApp::FillWatchedName(UserRecord &record) const
+{
+    if (record.nLookOn != 0)
+        WriteTextField(record.szWatchedName, GetSeatName(record.nChair));
+}
+
+std::string CGameApp::GetPortraitDir() const
+{
+    return GetHallRootDir() + "Share/Image/portrait/";
+}
+
+void CGameApp::AddPortraitImage(const QPixmap &image)
+{
+    m_portraits32.push_back(image);
+    m_portraits16.push_back(
+        image.scaled(kSmallPortraitSize, kSmallPortraitSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void CGameApp::LoadPortrait(int32_t nPortraitId)
+{
+    if (m_portraitMap.count(nPortraitId) != 0)
+        return;
+    QPixmap image = LoadPortraitFile(GetPortraitDir() + std::to_string(nPortraitId) + "_0.bmp");
+    AddPortraitImage(image.isNull() ? MakeDefaultPortrait() : image);
+    m_portraitMap[nPortraitId] = int(m_portraits32.size()) - 1;
+}
+
+void CGameApp::LoadSeatPortraits()
+{
+    for (const UserRecord &record : m_seats) {
+        if (record.nUserId != 0)
+            LoadPortrait(record.nPortraitId);
+    }
+}
+
+int CGameApp::GetPortraitIndex(int32_t nPortraitId) const
+{
+    auto it = m_portraitMap.find(nPortraitId);
+    return it != m_portraitMap.end() ? it->second : -1;
+}
+
+const QPixmap *CGameApp::GetPortrait(int nIndex, bool bSmall) const
+{
+    const std::vector<QPixmap> &list = bSmall ? m_portraits16 : m_portraits32;
+    if (nIndex < 0 || size_t(nIndex) >= list.size())
+        return nullptr;
+    return &list[size_t(nIndex)];
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The skin library the program calls: skin folders described by "skin.ini",
+// named skin bitmaps, and the skin button on the frame. Windows are drawn
+// unskinned; the per-window calls succeed and do nothing beyond what the
+// callers rely on. One instance for the process, UI thread only.
+#include "platform/qt/MessageLayer.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <map>
+#include <memory>
+#include <string>
+
+class QMainWindow;
+#include <QToolButton>
+class QWidget;
+
+struct SkinButtonRect : platform::MessagePayload {
+    explicit SkinButtonRect(const QRect &r) : rect(r) {}
+    QRect rect;
+};
+
+class CSkinLibrary {
+public:
+    static CSkinLibrary &Instance();
+
+    // Path of a skin's "skin.ini" (file-system path). False when it does not
+    // exist; the current skin then stays.
+    bool LoadSkin(const std::string &strSkinIni);
+    bool SwitchSkin(const std::string &strSkinIni);
+    void UnloadSkin();
+    const std::string &GetSkinIni() const { return m_strSkinIni; }
+
+    // Gives the frame the skin button; a press posts WM_FRAME_SKINMENU to
+    // hFrame with the button's rectangle relative to the frame.
+    bool PrepareFrame(QMainWindow *pFrame, platform::HWND hFrame);
+    QToolButton *GetSkinButton() const { return m_pButton; }
+
+    // The file that [BitmapResource] names for this key in the current skin
+    // folder, loaded once; null when the skin has no such picture. The
+    // library owns it for the rest of the run: callers never free it.
+    const QPixmap *GetBitmapRes(const std::string &strName);
+
+    // Calls whose drawing the unskinned build does not need.
+    void NotifyHiding(QWidget *pWindow);
+    void SetWindowSkinOff(QWidget *pWindow);
+    void SetBackground(QWidget *pWindow, const QPixmap &picture);
+    void SetDialogEraseBackground(QWidget *pDialog, bool bErase);
+    int GetHideNotifyCount() const { return m_nHideNotifies; }
+
+private:
+    std::string m_strSkinIni;
+    // By skin file and key; kept across skin changes, as callers may still
+    // hold a bitmap of the previous skin.
+    std::map<std::string, std::unique_ptr<QPixmap>> m_bitmaps;
+    QPointer<QToolButton> m_pButton;
+    int m_nHideNotifies = 0;
+};

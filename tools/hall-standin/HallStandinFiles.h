@@ -1,0 +1,24 @@
+#pragma once
+// The files the hall keeps beside itself and in the system directory, as the
+// program reads them, written for one user on one machine.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HallFiles {
+    std::string strSystemDir;  // where the shared qarn.ini goes, ending with '/'
+    std::string strHallRoot;   // the hall's directory, ending with '/'
+    std::string strHallExe;    // ExePath; default <root>hall-standin
+    int32_t nUserId = 0;
+    std::vector<int32_t> portraitIds;
+    int nFaceCount = 3;
+};
+
+// Writes qarn.ini [SYSTEM] ExePath, the hall ini [PROXY] (no proxy), the
+// portraits <id>_0.bmp (a figure on the teal mask colour), the emoticons with
+// face.ini, and the user's file with the relation colours. False when a file
+// cannot be written.
+bool WriteHallFiles(const HallFiles &files);
+
+// A 24-bit bottom-up BMP of one colour with a centred square of another.
+std::vector<uint8_t> MakeBmp(int nWidth, int nHeight, uint32_t dwBackground, uint32_t dwSquare);

@@ -1,0 +1,134 @@
+// hall-standin: plays the hall's part for one client on this machine.
+//
+//   hall-standin --client PATH [--root DIR] [--user ID] [--chair N]
+//                [--table N] [--server-host HOST] [--server-port PORT]
+//                [--game ID] [--sign TEXT] [--no-start]
+//
+// It writes the hall's files under the root (and qarn.ini into $MJ_SYSTEM_DIR
+// or the default system directory), listens on the hall link, starts the
+// client with the hall's command line, answers it (snapshot, details,
+// signature) and ends when the client goes away.
+#include "platform/GbkText.h"
+#include "platform/ProgramPaths.h"
+#include "platform/qt/HallLink.h"
+#include "tools/hall-standin/CHallStandin.h"
+#include "tools/hall-standin/HallClientLauncher.h"
+#include "tools/hall-standin/HallPayloadBuilder.h"
+#include "tools/hall-standin/HallStandinFiles.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr auto kForever = std::chrono::hours(24 * 365);
+
+struct Options {
+    std::string strClient;
+    std::string strRoot;
+    std::string strSign = "standin-signature";
+    bool bStartClient = true;
+    HallCommandFields fields;
+};
+
+bool ParseOptions(int argc, char **argv, Options &options)
+{
+    std::map<std::string, std::string> values;
+    for (int i = 1; i < argc; ++i) {
+        std::string strArg = argv[i];
+        if (strArg == "--no-start") {
+            options.bStartClient = false;
+            continue;
+        }
+        if (strArg.rfind("--", 0) != 0 || i + 1 >= argc)
+            return false;
+        values[strArg.substr(2)] = argv[++i];
+    }
+    auto number = [&](const char *pKey, int32_t &nOut) {
+        if (values.count(pKey) != 0)
+            nOut = std::atoi(values[pKey].c_str());
+    };
+    options.strClient = values["client"];
+    options.strRoot = values.count("root") != 0 ? values["root"] : std::string();
+    if (values.count("sign") != 0)
+        options.strSign = values["sign"];
+    if (values.count("server-host") != 0)
+        options.fields.strServerHost = values["server-host"];
+    number("user", options.fields.nUserId);
+    number("chair", options.fields.nChair);
+    number("table", options.fields.nTableNo);
+    number("server-port", options.fields.nPort);
+    number("game", options.fields.nGameId);
+    return !options.bStartClient || !options.strClient.empty();
+}
+
+std::vector<uint8_t> MakeSnapshot(const HallCommandFields &fields)
+{
+    std::vector<UserRecord> seated;
+    const char8_t *names[] = { u8"东家", u8"南家", u8"西家", u8"北家" };
+    for (int32_t nChair = 0; nChair < 4; ++nChair) {
+        int32_t nUserId = nChair == fields.nChair ? fields.nUserId : 200000 + nChair;
+        seated.push_back(MakeHallUser(nUserId, platform::Gbk(names[nChair]), nChair));
+    }
+    RoomInfo room = MakeHallRoom(platform::Gbk(u8"练习室"));
+    room.nOption1 = fields.nOption1;
+    room.nOption2 = fields.nOption2;
+    room.nHasLevelTitles = 1;
+    return BuildTableSnapshot(room, fields.nTableNo, seated, {},
+                              platform::Gbk(u8"新手|入门|熟练|高手"));
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: hall-standin --client PATH [--root DIR] [--user ID] [--chair N] [--table N]"
+                             " [--server-host HOST] [--server-port PORT] [--game ID] [--sign TEXT] [--no-start]\n");
+        return 2;
+    }
+    if (options.strRoot.empty())
+        options.strRoot = (std::filesystem::temp_directory_path() / "mjhall").string();
+    if (options.strRoot.back() != '/')
+        options.strRoot += '/';
+    HallFiles files;
+    files.strSystemDir = platform::GetSystemDir();
+    files.strHallRoot = options.strRoot;
+    files.nUserId = options.fields.nUserId;
+    files.portraitIds = { 0, 1, 2, 3, 4, 5, 6, 7 };
+    if (!WriteHallFiles(files)) {
+        std::fprintf(stderr, "hall-standin: cannot write the hall's files under %s\n", options.strRoot.c_str());
+        return 1;
+    }
+    std::string strSocket = platform::HallLink::GetSocketPath(options.fields.dwHallWindow);
+    CHallStandin hall(options.fields.dwHallWindow);
+    hall.SetSnapshot(MakeSnapshot(options.fields));
+    hall.SetSign(options.fields.nUserId, options.strSign);
+    if (!hall.Start(strSocket)) {
+        std::fprintf(stderr, "hall-standin: cannot listen on %s\n", strSocket.c_str());
+        return 1;
+    }
+    std::string strLine = MakeHallCommandLine(options.fields);
+    std::printf("hall-standin: listening on %s\nhall-standin: command line %s\n", strSocket.c_str(), strLine.c_str());
+    std::fflush(stdout);
+    if (!options.bStartClient) {
+        hall.WaitForClient(kForever);
+        hall.WaitForClientGone(kForever);
+        return 0;
+    }
+    pid_t pid = StartClientProgram(options.strClient, strLine, strSocket);
+    if (pid < 0) {
+        std::fprintf(stderr, "hall-standin: cannot start %s\n", options.strClient.c_str());
+        return 1;
+    }
+    int nStatus = 0;
+    waitpid(pid, &nStatus, 0);
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 1;
+}
