@@ -133,4 +133,55 @@ TEST(PixImageHostileTest, AnAnimationStopsWhereItsCopiesWouldPassTheCap)
     }
 }
 
+// A JPEG 2000 code stream of one 8-bit component whose size marker declares
+// 1 x nTiles pixels in 1 x 1 tiles, and nothing after it.
+Bytes MakeTiledCodeStream(uint32_t nTiles)
+{
+    Bytes stream = {0xFF, 0x4F, 0xFF, 0x51, 0x00, 0x29, 0x00, 0x00};  // SOC, SIZ, Lsiz 41, Rsiz
+    for (uint32_t field : {1u, nTiles, 0u, 0u, 1u, 1u, 0u, 0u})      // size, offset, tile size, tile offset
+        stream.insert(stream.end(), {static_cast<uint8_t>(field >> 24), static_cast<uint8_t>(field >> 16),
+                                     static_cast<uint8_t>(field >> 8), static_cast<uint8_t>(field)});
+    stream.insert(stream.end(), {0x00, 0x01, 0x07, 0x01, 0x01});  // one component: 8 bits, no subsampling
+    return stream;
+}
+
+// The same code stream in a JP2 file: signature and file type boxes, then
+// the code stream box.
+Bytes WrapInJp2(const Bytes &stream)
+{
+    Bytes file = {0x00, 0x00, 0x00, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A,
+                  0x00, 0x00, 0x00, 0x14, 'f', 't', 'y', 'p', 'j', 'p', '2', ' ',
+                  0x00, 0x00, 0x00, 0x00, 'j', 'p', '2', ' '};
+    const uint32_t nBox = static_cast<uint32_t>(stream.size()) + 8;
+    file.insert(file.end(), {static_cast<uint8_t>(nBox >> 24), static_cast<uint8_t>(nBox >> 16),
+                             static_cast<uint8_t>(nBox >> 8), static_cast<uint8_t>(nBox), 'j', 'p', '2', 'c'});
+    file.insert(file.end(), stream.begin(), stream.end());
+    return file;
+}
+
+// Found by fuzzing: a size marker of 63488 one-row tiles made the codec
+// allocate 345 MiB of tile parameters before reading any tile.
+TEST(PixImageHostileTest, ACodeStreamOfTensOfThousandsOfTilesIsRefusedBeforeTheCodecAllocates)
+{
+    const struct {
+        const char *name;
+        Bytes file;
+        bool bTooLarge;
+    } rows[] = {
+        {"63488 tiles", MakeTiledCodeStream(63488), true},
+        {"8193 tiles", MakeTiledCodeStream(8193), true},
+        {"8193 tiles in a JP2 file", WrapInJp2(MakeTiledCodeStream(8193)), true},
+        {"8192 tiles", MakeTiledCodeStream(8192), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Decoded d = DecodeMeasured(row.file, PixType::Jp2);
+        EXPECT_FALSE(d.bOk);  // nothing follows the size marker
+        EXPECT_EQ(d.pImage->GetLastErrorKind() == PixErrorKind::TooLarge, row.bTooLarge);
+        if (d.bMeasured) {
+            EXPECT_LE(d.nPeakBytes, kAllowanceBytes);
+        }
+    }
+}
+
 }  // namespace
