@@ -133,6 +133,23 @@ TEST(PixImageHostileTest, AnAnimationStopsWhereItsCopiesWouldPassTheCap)
     }
 }
 
+// Found by fuzzing: 18 bytes declaring 15 x 56985730 pixels; every
+// declared row was read from a file that had ended, for 11 seconds.
+TEST(PixImageHostileTest, AWbmpReadsRowsOnlyWhileTheFileHasBytes)
+{
+    const Bytes file = {0x00, 0x00,                    // type 0, fixed header
+                        0x0F,                          // width 15: two bytes a row
+                        0x9B, 0x96, 0x91, 0x02,        // height 56985730
+                        1, 2, 3, 4, 5, 6, 7, 8, 9};    // four rows and a half
+    const Decoded d = DecodeMeasured(file, PixType::Wbmp);
+    ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
+    EXPECT_EQ(d.pImage->GetHeight(), 56985730u);
+    EXPECT_EQ(d.pImage->GetDecodedRows(), 5u);
+    if (d.bMeasured) {
+        EXPECT_LE(d.nPeakBytes, uint64_t{d.pImage->GetSize()} + kAllowanceBytes);
+    }
+}
+
 // A JPEG 2000 code stream of one 8-bit component whose size marker declares
 // 1 x nTiles pixels in 1 x 1 tiles, and nothing after it.
 Bytes MakeTiledCodeStream(uint32_t nTiles)
