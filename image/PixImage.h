@@ -201,12 +201,14 @@ protected:
     void InitDefaults(uint32_t dwType);
     void UpdateBitsPointer();
     const std::vector<PixImage *> &FrameList() const;
+    static bool SwapOuterRows(uint8_t *pPlane, size_t nRowBytes, size_t nHeight, size_t nPairs);
     struct RotateBlock {
         int32_t xBegin, yBegin, xEnd, yEnd;
     };
     // Transforms of the rows [dwFirstRow, dwEndRow) alone, for a decoder
     // that knows the other rows are still as Create left them: those rows
     // are their own mirror image, and rotate into what Create makes.
+    bool FlipRowRange(uint32_t dwEndRow, bool bFlipAlpha = true);
     bool MirrorRowRange(uint32_t dwFirstRow, uint32_t dwEndRow, bool bMirrorAlpha = true);
     bool RotateRowRange(bool bLeft, uint32_t dwFirstRow, uint32_t dwEndRow, PixImage *pDestination = nullptr);
     bool RotateInto(PixImage &target, bool bLeft, uint32_t dwFirstRow, uint32_t dwEndRow) const;

@@ -77,8 +77,11 @@ bool PixImageBMP::Decode(PixFile *pFile)
         return Fail("Error reading BMP info", PixErrorKind::Truncated);
     if (!DecodePixels(reader))
         return false;
+    // Top-down rows were read into the bottom rows first; run-length data
+    // may have reached any row.
+    const bool bRunLength = m_bih.biCompression == BI_RLE8 || m_bih.biCompression == BI_RLE4;
     if (bTopDown)
-        Flip(true, true);
+        FlipRowRange(bRunLength ? GetHeight() : m_info.dwDecodedRows, true);
     return true;
 }
 

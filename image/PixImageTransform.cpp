@@ -82,25 +82,39 @@ void OrPackedIndex(uint8_t *pRow, uint32_t x, uint32_t nBpp, uint8_t index)
 
 }  // namespace
 
-bool PixImage::Flip(bool, bool bFlipAlpha)
+// Swaps row i with row nHeight - 1 - i for i below nPairs.
+bool PixImage::SwapOuterRows(uint8_t *pPlane, size_t nRowBytes, size_t nHeight, size_t nPairs)
 {
-    if (m_pDib == nullptr)
-        return false;
-    const size_t nRowBytes = m_info.dwRowBytes;
     uint8_t *pRow = static_cast<uint8_t *>(std::malloc(nRowBytes));
     if (pRow == nullptr)
         return false;
-    const size_t nHeight = GetHeight();
-    for (size_t i = 0; i < nHeight / 2; ++i) {
-        uint8_t *pLow = m_pBits + i * nRowBytes;
-        uint8_t *pHigh = m_pBits + (nHeight - 1 - i) * nRowBytes;
+    for (size_t i = 0; i < nPairs; ++i) {
+        uint8_t *pLow = pPlane + i * nRowBytes;
+        uint8_t *pHigh = pPlane + (nHeight - 1 - i) * nRowBytes;
         std::memcpy(pRow, pLow, nRowBytes);
         std::memcpy(pLow, pHigh, nRowBytes);
         std::memcpy(pHigh, pRow, nRowBytes);
     }
     std::free(pRow);
-    if (bFlipAlpha)
-        AlphaFlip();
+    return true;
+}
+
+bool PixImage::Flip(bool, bool bFlipAlpha)
+{
+    return FlipRowRange(GetHeight(), bFlipAlpha);
+}
+
+// Rows from dwEndRow up are as Create left them: two such rows need no
+// swap, so a picture whose file held a few rows is flipped at their cost.
+bool PixImage::FlipRowRange(uint32_t dwEndRow, bool bFlipAlpha)
+{
+    if (m_pDib == nullptr)
+        return false;
+    const size_t nPairs = std::min<size_t>(dwEndRow, GetHeight() / 2);
+    if (!SwapOuterRows(m_pBits, m_info.dwRowBytes, GetHeight(), nPairs))
+        return false;
+    if (bFlipAlpha && m_pAlpha != nullptr)
+        SwapOuterRows(m_pAlpha, GetWidth(), GetHeight(), nPairs);
     return true;
 }
 

@@ -69,6 +69,30 @@ TEST(PixImageHostileTest, ATallBitfieldBitmapConvertsOnlyTheRowsItHolds)
     }
 }
 
+// A top-down file's rows are read into the bottom rows first and flipped:
+// only the rows it held move, the blank rest needs no swap.
+TEST(PixImageHostileTest, ATopDownBitmapFlipsOnlyTheRowsItHolds)
+{
+    const Bytes gray = fixtures::MakeColorTable({0x000000, 0x808080, 0xFFFFFF});
+    const Bytes tall = fixtures::MakeBmp({.nWidth = 4, .nHeight = -16777216, .nBitCount = 8, .nClrUsed = 3}, gray,
+                                         {1, 2, 1, 2});
+    const Decoded d = DecodeMeasured(tall, PixType::Bmp);
+    ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
+    EXPECT_EQ(d.pImage->GetDecodedRows(), 1u);
+    EXPECT_EQ(d.pImage->GetPixelIndex(1, 16777215), 2);  // the top row
+    EXPECT_EQ(d.pImage->GetPixelIndex(1, 0), 0);
+    if (d.bMeasured) {
+        EXPECT_LE(d.nPeakBytes, uint64_t{d.pImage->GetSize()} + kAllowanceBytes);
+    }
+
+    // Two of three rows held: top and middle as read, the bottom blank.
+    const Bytes partial = fixtures::MakeBmp({.nWidth = 4, .nHeight = -3, .nBitCount = 8, .nClrUsed = 3}, gray,
+                                            {1, 1, 1, 1, 2, 2, 2, 2});
+    PixImage image;
+    ASSERT_TRUE(image.Decode(partial.data(), partial.size(), PixType::Bmp));
+    EXPECT_EQ(fixtures::PixelsOf(image), (std::vector<uint32_t>{0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 1, 1}));
+}
+
 // A GIF of nFrames frames of one white pixel (disposal 1), frame i at
 // column i of the top row, on a screen of nWidth x nHeight with a
 // two-colour global table: a 1-bit canvas.
