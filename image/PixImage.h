@@ -201,7 +201,6 @@ protected:
     void InitDefaults(uint32_t dwType);
     void UpdateBitsPointer();
     const std::vector<PixImage *> &FrameList() const;
-    static bool SwapOuterRows(uint8_t *pPlane, size_t nRowBytes, size_t nHeight, size_t nPairs);
     struct RotateBlock {
         int32_t xBegin, yBegin, xEnd, yEnd;
     };

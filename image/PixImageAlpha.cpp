@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "image/PixImage.h"
+#include "image/RowFlip.h"
 
 bool PixImage::AlphaCreate()
 {
@@ -79,7 +80,8 @@ bool PixImage::AlphaFlip()
 {
     if (m_pAlpha == nullptr)
         return false;
-    return SwapOuterRows(m_pAlpha, GetWidth(), GetHeight(), GetHeight() / 2);
+    FlipPlaneRows(m_pAlpha, GetWidth(), GetHeight());
+    return true;
 }
 
 bool PixImage::AlphaMirror()

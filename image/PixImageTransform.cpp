@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "image/PixImage.h"
+#include "image/RowFlip.h"
 
 namespace {
 
@@ -82,23 +83,6 @@ void OrPackedIndex(uint8_t *pRow, uint32_t x, uint32_t nBpp, uint8_t index)
 
 }  // namespace
 
-// Swaps row i with row nHeight - 1 - i for i below nPairs.
-bool PixImage::SwapOuterRows(uint8_t *pPlane, size_t nRowBytes, size_t nHeight, size_t nPairs)
-{
-    uint8_t *pRow = static_cast<uint8_t *>(std::malloc(nRowBytes));
-    if (pRow == nullptr)
-        return false;
-    for (size_t i = 0; i < nPairs; ++i) {
-        uint8_t *pLow = pPlane + i * nRowBytes;
-        uint8_t *pHigh = pPlane + (nHeight - 1 - i) * nRowBytes;
-        std::memcpy(pRow, pLow, nRowBytes);
-        std::memcpy(pLow, pHigh, nRowBytes);
-        std::memcpy(pHigh, pRow, nRowBytes);
-    }
-    std::free(pRow);
-    return true;
-}
-
 bool PixImage::Flip(bool, bool bFlipAlpha)
 {
     return FlipRowRange(GetHeight(), bFlipAlpha);
@@ -110,11 +94,9 @@ bool PixImage::FlipRowRange(uint32_t dwEndRow, bool bFlipAlpha)
 {
     if (m_pDib == nullptr)
         return false;
-    const size_t nPairs = std::min<size_t>(dwEndRow, GetHeight() / 2);
-    if (!SwapOuterRows(m_pBits, m_info.dwRowBytes, GetHeight(), nPairs))
-        return false;
+    FlipPlaneRows(m_pBits, m_info.dwRowBytes, GetHeight(), dwEndRow);
     if (bFlipAlpha && m_pAlpha != nullptr)
-        SwapOuterRows(m_pAlpha, GetWidth(), GetHeight(), nPairs);
+        FlipPlaneRows(m_pAlpha, GetWidth(), GetHeight(), dwEndRow);
     return true;
 }
 
