@@ -40,7 +40,41 @@ void AppendBand(std::span<const Rect> rects, int32_t nTop, int32_t nBottom,
     }
 }
 
+int64_t AreaOf(const Rect &r)
+{
+    return r.IsEmpty() ? 0 : (int64_t{r.nRight} - r.nLeft) * (int64_t{r.nBottom} - r.nTop);
+}
+
+bool WorthJoining(const Rect &a, const Rect &b, int64_t nSlack)
+{
+    const int64_t nUnion = AreaOf(a) + AreaOf(b) - AreaOf(IntersectRect(a, b));
+    return AreaOf(UnionRect(a, b)) - nUnion <= nSlack;
+}
+
 }  // namespace
+
+std::vector<Rect> BuildDisjointCover(std::span<const Rect> rects, int64_t nSlack)
+{
+    std::vector<Rect> joined;
+    for (const Rect &r : rects) {
+        if (r.IsEmpty())
+            continue;
+        // A grown rectangle may now be worth joining with one passed before.
+        Rect current = r;
+        for (size_t i = 0; i < joined.size();) {
+            if (WorthJoining(current, joined[i], nSlack)) {
+                current = UnionRect(current, joined[i]);
+                joined[i] = joined.back();
+                joined.pop_back();
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        joined.push_back(current);
+    }
+    return SplitIntoDisjointRects(joined);
+}
 
 std::vector<Rect> SplitIntoDisjointRects(std::span<const Rect> rects)
 {

@@ -16,4 +16,12 @@ namespace engine {
 // rectangles are ignored.
 std::vector<Rect> SplitIntoDisjointRects(std::span<const Rect> rects);
 
+// A disjoint cover of the given rectangles that costs about what they cover:
+// two rectangles are joined into their bounding box only when that box
+// exceeds their union by at most nSlack pixels (a moved entity's old and new
+// places, or touching neighbours), never because two far-apart rectangles
+// happen to share two edges. The joined rectangles are then split into
+// disjoint bands as SplitIntoDisjointRects does.
+std::vector<Rect> BuildDisjointCover(std::span<const Rect> rects, int64_t nSlack);
+
 }  // namespace engine

@@ -395,10 +395,11 @@ void RenderLayer::TrimPending()
 
 // Only the cheap cases merge: containment, or both vertical or both
 // horizontal edges shared. The first rectangle that takes r ends the search.
-void RenderLayer::MergeDirty(std::vector<Rect> &dirty)
+void RenderLayer::MergeDirty(std::vector<Rect> &dirty, std::vector<Rect> &changed)
 {
     for (EntityGeometry &block : m_pending) {
         const Rect r = DirtyRectOf(block);
+        changed.push_back(r);
         bool bTaken = false;
         for (Rect &e : dirty) {
             const Rect u = UnionRect(r, e);
@@ -421,7 +422,7 @@ void RenderLayer::MergeDirty(std::vector<Rect> &dirty)
     m_pending.clear();
 }
 
-void RenderLayer::BuildDrawList(const std::vector<Rect> &dirty)
+void RenderLayer::BuildDrawList(const std::vector<Rect> &cover)
 {
     for (RenderEntry *pEntry : m_depthList) {
         const EntityGeometry &g = *pEntry->pGeometry;
@@ -433,28 +434,31 @@ void RenderLayer::BuildDrawList(const std::vector<Rect> &dirty)
                                ? ClampedRect(int64_t{g.nScreenX} - r, int64_t{g.nScreenY} - r,
                                              int64_t{g.nScreenX} + r + 1, int64_t{g.nScreenY} + r + 1)
                                : entityRect;
-        Rect box;
-        for (const Rect &d : dirty) {
+        DrawItem item{*pEntry, Rect{}, static_cast<uint32_t>(m_drawPieces.size()), 0};
+        for (const Rect &d : cover) {
             if (IntersectRect(reach, d).IsEmpty())
                 continue;
-            if (g.dAngle == 0.0 || RotatedMeetsRect(g, d))
-                box = UnionRect(box, d);
+            if (g.dAngle == 0.0 || RotatedMeetsRect(g, d)) {
+                item.box = UnionRect(item.box, d);
+                m_drawPieces.push_back(d);
+                ++item.nPieceCount;
+            }
         }
         if (pEntry->nForcedRedraw != 0) {
             pEntry->nForcedRedraw = 0;
-            m_drawList.push_back({*pEntry, box});
-        } else if (!box.IsEmpty()) {
-            m_drawList.push_back({*pEntry, box});
+            m_drawList.push_back(item);
+        } else if (item.nPieceCount != 0) {
+            m_drawList.push_back(item);
         }
     }
 }
 
 void RenderLayer::BuildFullDrawList(const Rect &box)
 {
-    m_drawList.clear();
+    ClearDrawList();
     for (RenderEntry *pEntry : m_depthList) {
         pEntry->nForcedRedraw = 0;
-        m_drawList.push_back({*pEntry, box});
+        m_drawList.push_back({*pEntry, box, 0, 0});
     }
 }
 
