@@ -2,6 +2,7 @@
 
 #include "engine/core/EntityTypeRecord.h"
 #include "engine/core/PlaneEntity.h"
+#include "engine/render/RectBands.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/resource/ResourceManager.h"
 
@@ -393,32 +394,18 @@ void RenderLayer::TrimPending()
         m_pending.resize(1);
 }
 
-// Only the cheap cases merge: containment, or both vertical or both
-// horizontal edges shared. The first rectangle that takes r ends the search.
 void RenderLayer::MergeDirty(std::vector<Rect> &dirty, std::vector<Rect> &changed)
 {
-    for (EntityGeometry &block : m_pending) {
-        const Rect r = DirtyRectOf(block);
-        changed.push_back(r);
-        bool bTaken = false;
-        for (Rect &e : dirty) {
-            const Rect u = UnionRect(r, e);
-            if (u.IsEmpty())
-                continue;
-            if (u == r) {
-                e = r;
-            } else if (u == e) {
-            } else if ((r.nLeft == e.nLeft && r.nRight == e.nRight) || (r.nTop == e.nTop && r.nBottom == e.nBottom)) {
-                e = u;
-            } else {
-                continue;
-            }
-            bTaken = true;
-            break;
-        }
-        if (!bTaken)
-            dirty.push_back(r);
-    }
+    const size_t nFirst = changed.size();
+    TakeChanged(changed);
+    for (size_t i = nFirst; i < changed.size(); ++i)
+        MergeIntoDirtyList(changed[i], dirty);
+}
+
+void RenderLayer::TakeChanged(std::vector<Rect> &changed)
+{
+    for (EntityGeometry &block : m_pending)
+        changed.push_back(DirtyRectOf(block));
     m_pending.clear();
 }
 
@@ -435,7 +422,12 @@ void RenderLayer::BuildDrawList(const std::vector<Rect> &cover)
                                              int64_t{g.nScreenX} + r + 1, int64_t{g.nScreenY} + r + 1)
                                : entityRect;
         DrawItem item{*pEntry, Rect{}, static_cast<uint32_t>(m_drawPieces.size()), 0};
-        for (const Rect &d : cover) {
+        // The pieces' bottoms never decrease: skip those above the reach,
+        // stop at the first below it.
+        auto it = std::partition_point(cover.begin(), cover.end(),
+                                       [&](const Rect &d) { return d.nBottom <= reach.nTop; });
+        for (; it != cover.end() && it->nTop < reach.nBottom; ++it) {
+            const Rect &d = *it;
             if (IntersectRect(reach, d).IsEmpty())
                 continue;
             if (g.dAngle == 0.0 || RotatedMeetsRect(g, d)) {

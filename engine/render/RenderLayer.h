@@ -93,11 +93,15 @@ public:
     // Keeps only the first pending block: every frame is drawn whole anyway,
     // and the list still says that something is pending.
     void TrimPending();
-    // Merges every pending block into dirty, appends each block's own
-    // rectangle to changed, and empties the pending list.
+    // Merges every pending block into dirty (MergeIntoDirtyList), appends
+    // each block's own rectangle to changed, and empties the pending list.
     void MergeDirty(std::vector<Rect> &dirty, std::vector<Rect> &changed);
-    // Appends the depth-list entries that meet a piece of cover (disjoint
-    // rectangles), each with the pieces it meets.
+    // Appends each pending block's own rectangle to changed, in the order
+    // queued, and empties the pending list.
+    void TakeChanged(std::vector<Rect> &changed);
+    // Appends the depth-list entries that meet a piece of cover, each with
+    // the pieces it meets. The cover is disjoint and in band order, as
+    // SplitIntoDisjointRects gives it.
     void BuildDrawList(const std::vector<Rect> &cover);
     // The whole depth list, each with box.
     void BuildFullDrawList(const Rect &box);

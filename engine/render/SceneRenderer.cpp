@@ -392,21 +392,49 @@ uint32_t SceneRenderer::TakeScreenChanged()
 void SceneRenderer::CollectDirty()
 {
     m_dirty.clear();
+    m_queued.clear();
     m_changed.clear();
+    m_bDirtyMerged = true;
     if (m_bFullScreen != 0) {
         m_dirty.push_back(ScreenRect());
         m_cover = m_dirty;
         return;
     }
     for (auto &pLayer : m_layers)
-        pLayer->MergeDirty(m_dirty, m_changed);
+        pLayer->TakeChanged(m_queued);
     const Rect screen = ScreenRect();
-    for (std::vector<Rect> *pList : {&m_dirty, &m_changed}) {
-        for (Rect &d : *pList)
-            d = IntersectRect(d, screen);
-        std::erase_if(*pList, [](const Rect &d) { return d.IsEmpty(); });
+    for (const Rect &r : m_queued) {
+        const Rect d = IntersectRect(r, screen);
+        if (!d.IsEmpty())
+            m_changed.push_back(d);
     }
     m_cover = BuildDisjointCover(m_changed, kCoverSlack);
+    m_bDirtyMerged = false;
+    // Past a share of the screen, many small pieces cost more than one whole
+    // one: each piece pays a blit per entry it meets, and short rows copy
+    // slower than long ones.
+    int64_t nArea = 0;
+    for (const Rect &d : m_cover)
+        nArea += int64_t{d.nRight - d.nLeft} * (d.nBottom - d.nTop);
+    if (nArea * kWholeScreenShareDenominator > int64_t{screen.nRight} * screen.nBottom * kWholeScreenShareNumerator)
+        m_cover.assign(1, screen);
+}
+
+// The layers merge their blocks one after another into one list; merging
+// the queued rectangles in the same order gives the same list.
+const std::vector<Rect> &SceneRenderer::GetDirtyRects() const
+{
+    if (m_bDirtyMerged)
+        return m_dirty;
+    m_dirty.clear();
+    for (const Rect &r : m_queued)
+        MergeIntoDirtyList(r, m_dirty);
+    const Rect screen = ScreenRect();
+    for (Rect &d : m_dirty)
+        d = IntersectRect(d, screen);
+    std::erase_if(m_dirty, [](const Rect &d) { return d.IsEmpty(); });
+    m_bDirtyMerged = true;
+    return m_dirty;
 }
 
 int32_t SceneRenderer::DrawFrame(uint32_t dwEngineTime)

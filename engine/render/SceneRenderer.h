@@ -49,6 +49,10 @@ constexpr int kMaxReferenceDepth = 8;
 // box wastes at most this many pixels: a blit's fixed cost per piece is
 // worth about that much drawing.
 constexpr int64_t kCoverSlack = 512;
+// A cover over more than this share of the screen is drawn as the whole
+// screen (the same pixels, in fewer and longer rows).
+constexpr int64_t kWholeScreenShareNumerator = 3;
+constexpr int64_t kWholeScreenShareDenominator = 5;
 
 // Display conversions of a back-buffer pixel (blue in bits 0-7).
 uint16_t PackRgb565(uint32_t dwPixel);
@@ -94,7 +98,9 @@ public:
     // Copies the cover of the last frame into target, each piece cut to the
     // back buffer and the target, with alpha 255.
     void PresentTo(const PixelPlane &target) const;
-    const std::vector<Rect> &GetDirtyRects() const override { return m_dirty; }
+    // Merged from the frame's changed rectangles on first use: only the
+    // invalid-area outline and tests ask for them.
+    const std::vector<Rect> &GetDirtyRects() const override;
     const std::vector<Rect> &GetPresentRects() const override { return m_cover; }
     const PixelPlane &GetBackBuffer() const { return m_backBuffer; }
     const PixelPlane &GetBackgroundPlane() const { return m_backgroundPlane; }
@@ -175,8 +181,10 @@ private:
     uint32_t m_dwFillColor = 0;  // COLORREF
     ViewBlock m_view;
     std::array<std::unique_ptr<RenderLayer>, kLayerCount> m_layers;
-    std::vector<Rect> m_dirty;
-    std::vector<Rect> m_changed;  // each queued block's own rectangle, cut to the screen
+    mutable std::vector<Rect> m_dirty;
+    mutable bool m_bDirtyMerged = true;
+    std::vector<Rect> m_queued;   // each queued block's own rectangle, layer by layer
+    std::vector<Rect> m_changed;  // the same, cut to the screen
     std::vector<Rect> m_cover;    // disjoint pieces over m_changed: restores, draws and copies
     // False after an entry's first piece: a player advances and particles
     // (which ignore the pieces) draw once per entry and frame.
