@@ -82,7 +82,7 @@ void PixGifLzw::GatherBlocks()
 
 // Works on locals: the members would be reloaded after every byte stored
 // through a byte pointer.
-int PixGifLzw::ReadCode()
+inline int PixGifLzw::ReadCode()
 {
     uint64_t nBits = m_nBitBuffer;
     int nCount = m_nBitCount;
@@ -159,11 +159,60 @@ bool PixGifLzw::DecodeFrame(PixFile *pFile, PixImage *pFrame, uint32_t dwLineWid
     const bool bValidSize = nCodeSize >= kMinCodeSize && nCodeSize <= kMaxCodeSize;
     if (bValidSize) {
         GatherBlocks();
-        DecodeCodes(nCodeSize);
+        if (m_pFrame != nullptr)
+            DecodeCodes(nCodeSize);
+        else
+            CountCodes(nCodeSize);
     }
     Reposition(nDataStart);
     m_pFrame = nullptr;
     return bValidSize;
+}
+
+// The decoder's code walk without its tables: which codes are bad depends
+// only on how many slots were filled, so counting needs no string at all.
+// The state stays in locals (a tight loop that runs once per frame when the
+// file is first scanned).
+void PixGifLzw::CountCodes(int nCodeSize)
+{
+    const int nClear = 1 << nCodeSize;
+    const int nEnd = nClear + 1;
+    const int nFirstFree = nEnd + 1;
+    int nCodeBits = nCodeSize + 1;
+    int nLimit = 1 << nCodeBits;
+    int nNextSlot = nFirstFree;
+    bool bHavePrevious = false;
+    m_nCodeBits = nCodeBits;
+    for (;;) {
+        m_nCodeBits = nCodeBits;
+        int nCode = ReadCode();
+        if (nCode < 0 || nCode == nEnd)
+            return;
+        if (nCode == nClear) {
+            nCodeBits = nCodeSize + 1;
+            nLimit = 1 << nCodeBits;
+            nNextSlot = nFirstFree;
+            m_nCodeBits = nCodeBits;
+            do {
+                nCode = ReadCode();
+            } while (nCode == nClear);
+            if (nCode < 0 || nCode == nEnd)
+                return;
+            bHavePrevious = false;
+        }
+        if (!bHavePrevious) {
+            bHavePrevious = true;
+            continue;
+        }
+        if (nCode > nNextSlot)
+            ++m_nBadCodes;
+        if (nNextSlot < nLimit)
+            ++nNextSlot;
+        if (nNextSlot >= nLimit && nCodeBits < kMaxCodeBits) {
+            ++nCodeBits;
+            nLimit <<= 1;
+        }
+    }
 }
 
 void PixGifLzw::DecodeCodes(int nCodeSize)

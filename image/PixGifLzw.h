@@ -45,6 +45,7 @@ private:
     void Reposition(int32_t nDataStart);
     void SearchNextImage(int32_t nDataStart);
     void DecodeCodes(int nCodeSize);
+    void CountCodes(int nCodeSize);
     void PushCode(int nCode);
     void EmitString(int nCode, int nLength);
     void EmitBytes(const uint8_t *pBytes, uint32_t nCount);

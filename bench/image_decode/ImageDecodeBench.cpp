@@ -148,8 +148,10 @@ void BM_OurPng(benchmark::State &state)
 void BM_LibpngSimplifiedPng(benchmark::State &state)
 {
     const Bytes &file = PngFile();
-    Bytes pixels;
     for (auto _ : state) {
+        // A fresh picture per decode, as ours makes: a buffer kept across
+        // iterations would spare the reference the first touch of its pages.
+        Bytes pixels;
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
         if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
