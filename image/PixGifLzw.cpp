@@ -266,10 +266,55 @@ void PixGifLzw::DecodeCodes(int nCodeSize)
             }
             continue;
         }
-        PushCode(nCode);
+        if (!DecodeKnownCode(nCode))
+            PushCode(nCode);
     }
     if (m_pFrame != nullptr && m_nLineFill > 0)
         StoreLine();
+}
+
+// The common case inline: a code already in the table whose string length
+// is known and fits in the rest of the line is written there straight from
+// the table, last byte first, and its slot filled. False (nothing done) for
+// everything else, which PushCode handles.
+inline bool PixGifLzw::DecodeKnownCode(int nCode)
+{
+    const int nNext = m_nNextSlot;
+    if (nCode >= nNext || m_pFrame == nullptr)
+        return false;
+    const uint32_t nLength = m_length[nCode];
+    const uint32_t nFill = m_nLineFill;
+    if (nLength == 0 || nFill + nLength > m_line.size())
+        return false;
+    uint8_t *pOut = m_line.data() + nFill;
+    int nWalk = nCode;
+    for (uint32_t i = nLength; i-- > 1;) {
+        pOut[i] = m_suffix[nWalk];
+        nWalk = m_prefix[nWalk];
+    }
+    const uint8_t nFirst = m_suffix[nWalk];
+    pOut[0] = nFirst;
+    const int nPrev = m_nPrevCode;
+    if (nNext < m_nLimit) {
+        m_suffix[nNext] = nFirst;
+        m_prefix[nNext] = static_cast<uint16_t>(nPrev);
+        const int nPrevLength = nPrev < nNext ? m_length[nPrev] : 0;
+        m_length[nNext] = nPrevLength != 0 && nPrevLength + 2 < kStackLimit ? static_cast<uint16_t>(nPrevLength + 1) : 0;
+        m_nNextSlot = nNext + 1;
+        if (nNext + 1 >= m_nLimit && m_nCodeBits < kMaxCodeBits) {
+            ++m_nCodeBits;
+            m_nLimit <<= 1;
+        }
+    } else if (m_nCodeBits < kMaxCodeBits) {
+        ++m_nCodeBits;
+        m_nLimit <<= 1;
+    }
+    m_nPrevCode = nCode;
+    m_nFirstChar = nFirst;
+    m_nLineFill = nFill + nLength;
+    if (m_nLineFill == m_line.size())
+        StoreLine();
+    return true;
 }
 
 void PixGifLzw::PushCode(int nCode)
@@ -317,7 +362,7 @@ void PixGifLzw::PushCode(int nCode)
         m_nLimit <<= 1;
     }
     m_nPrevCode = nThisCode;
-    if (m_pFrame != nullptr)
+    if (m_pFrame != nullptr && m_nStack > 0)
         EmitStack();
 }
 

@@ -46,6 +46,7 @@ private:
     void SearchNextImage(int32_t nDataStart);
     void DecodeCodes(int nCodeSize);
     void CountCodes(int nCodeSize);
+    bool DecodeKnownCode(int nCode);
     void PushCode(int nCode);
     void EmitString(int nCode, int nLength);
     void EmitBytes(const uint8_t *pBytes, uint32_t nCount);
