@@ -4,6 +4,7 @@
 #include "platform/qt/TimerService.h"
 #include "platform/qt/WidgetFonts.h"
 #include "shell/AdvertMessages.h"
+#include "shell/CAdvertAppBridge.h"
 #include "shell/CSkinLibrary.h"
 #include "shell/ICursorPosition.h"
 #include "shell/IBrowserApp.h"
@@ -22,12 +23,17 @@ constexpr const char *kBrowserPlaceholder = "135";
 }  // namespace
 
 CAdHistoryView::CAdHistoryView(QWidget *pParent, std::unique_ptr<IHtmlLoader> pLoader)
-    : CGameFormView(pParent), m_pCursor(&CQtCursorPosition::Instance())
+    : CGameFormView(pParent), m_pApp(&CAdvertAppBridge::Instance()), m_pCursor(&CQtCursorPosition::Instance())
 {
     OnInitialUpdate(std::move(pLoader));
 }
 
 CAdHistoryView::~CAdHistoryView() = default;
+
+void CAdHistoryView::SetAdvertApp(IAdvertPaneApp *pApp)
+{
+    m_pApp = pApp != nullptr ? pApp : &CAdvertAppBridge::Instance();
+}
 
 void CAdHistoryView::SetCursorPosition(const ICursorPosition *pCursor)
 {
@@ -103,7 +109,7 @@ void CAdHistoryView::RefillScoreNames(int nResetTotals)
         m_totals.fill(0);
     }
     for (int nChair = 0; nChair < kChairCount; ++nChair) {
-        m_seatNames[nChair] = m_pApp != nullptr ? m_pApp->GetSeatName(nChair) : std::string();
+        m_seatNames[nChair] = m_pApp->GetSeatName(nChair);
         if (m_seatNames[nChair].empty())
             continue;
         int nRow = m_pScores->InsertItem(m_pScores->GetItemCount(), m_seatNames[nChair]);

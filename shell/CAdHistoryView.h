@@ -34,8 +34,8 @@ public:
     explicit CAdHistoryView(QWidget *pParent = nullptr, std::unique_ptr<IHtmlLoader> pLoader = nullptr);
     ~CAdHistoryView() override;
 
-    // Not owned; without an application the seat names are empty.
-    void SetAdvertApp(IAdvertPaneApp *pApp) { m_pApp = pApp; }
+    // Not owned; null goes back to the process's application.
+    void SetAdvertApp(IAdvertPaneApp *pApp);
     // Not owned; the real cursor unless a test sets another.
     void SetCursorPosition(const ICursorPosition *pCursor);
 

@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/qt/TimerService.h"
 #include "shell/AdvertMessages.h"
+#include "shell/CAdvertAppBridge.h"
 #include "shell/HallLayouts.h"
 #include "shell/IBrowserApp.h"
 #include "shell/ICursorPosition.h"
@@ -36,7 +37,7 @@ int32_t ReadWord(std::span<const uint8_t> message, size_t nWord)
 }  // namespace
 
 CAdvertBetView::CAdvertBetView(QWidget *pParent, IAdvertPaneApp *pApp, std::unique_ptr<IHtmlLoader> pLoader)
-    : CGameFormView(pParent), m_pApp(pApp), m_pCursor(&CQtCursorPosition::Instance())
+    : CGameFormView(pParent), m_pApp(pApp != nullptr ? pApp : &CAdvertAppBridge::Instance()), m_pCursor(&CQtCursorPosition::Instance())
 {
     setMouseTracking(true);
     OnInitialUpdate(std::move(pLoader));
@@ -63,7 +64,7 @@ void CAdvertBetView::OnInitialUpdate(std::unique_ptr<IHtmlLoader> pLoader)
     m_pScores->setObjectName(QString::number(kScoreListId));
     m_pScores->AddExtendedStyle(CColumnListCtrl::LVS_EX_GRIDLINES | CColumnListCtrl::LVS_EX_FULLROWSELECT);
     QPalette palette = m_pScores->palette();
-    QColor background = platform::ColorrefToQColor(m_pApp != nullptr ? m_pApp->GetListBkColor() : 0xFFFFFF);
+    QColor background = platform::ColorrefToQColor(m_pApp->GetListBkColor());
     palette.setColor(QPalette::Base, background);
     palette.setColor(QPalette::AlternateBase, background);
     m_pScores->setPalette(palette);
@@ -72,7 +73,7 @@ void CAdvertBetView::OnInitialUpdate(std::unique_ptr<IHtmlLoader> pLoader)
 
 std::string CAdvertBetView::GetIniPath() const
 {
-    return m_pApp != nullptr ? m_pApp->GetGameIniPath() : std::string();
+    return m_pApp->GetGameIniPath();
 }
 
 void CAdvertBetView::Init()
@@ -89,12 +90,8 @@ void CAdvertBetView::Init()
     std::string strIni = GetIniPath();
     m_nReturnSeconds = platform::GetPrivateProfileInt("GAMESET", "AdvertACSencond", 5, strIni);
     m_nReturnsLeft = platform::GetPrivateProfileInt("GAMESET", "AdvertACMaxCount", 3, strIni);
-    platform::COLORREF crSkinSel = kDefaultSelColor;
-    platform::COLORREF crSkinUnSel = kDefaultUnSelColor;
-    if (m_pApp != nullptr) {
-        crSkinSel = m_pApp->GetSkinColor("CommColors", "WaitBarfg", kDefaultSelColor);
-        crSkinUnSel = m_pApp->GetSkinColor("CommColors", "WaitBarbg", kDefaultUnSelColor);
-    }
+    platform::COLORREF crSkinSel = m_pApp->GetSkinColor("CommColors", "WaitBarfg", kDefaultSelColor);
+    platform::COLORREF crSkinUnSel = m_pApp->GetSkinColor("CommColors", "WaitBarbg", kDefaultUnSelColor);
     m_crSel = platform::COLORREF(platform::GetPrivateProfileInt("GAMESET", "TabSelColor", int(crSkinSel), strIni));
     m_crUnSel =
         platform::COLORREF(platform::GetPrivateProfileInt("GAMESET", "TabUnSelColor", int(crSkinUnSel), strIni));
@@ -272,7 +269,7 @@ void CAdvertBetView::RefillSeatRows()
 {
     ResetScores();
     m_pScores->DeleteAllItems();
-    for (int i = 0; m_pApp != nullptr && i < int(kSeatRecordCount); ++i) {
+    for (int i = 0; i < int(kSeatRecordCount); ++i) {
         if (const UserRecord *pRecord = m_pApp->GetSeatRecord(i))
             AddUserRow(*pRecord);
     }
@@ -280,7 +277,7 @@ void CAdvertBetView::RefillSeatRows()
 
 void CAdvertBetView::AddHandScores(std::span<const uint8_t> message)
 {
-    int nHand = m_pApp != nullptr ? m_pApp->GetHandNumber() : 0;
+    int nHand = m_pApp->GetHandNumber();
     // A message too short for the amounts' words is dropped whole.
     if (nHand <= 0 || message.size() < kMinHandEndBytes)
         return;
@@ -311,7 +308,7 @@ void CAdvertBetView::OnGameStart(std::unique_ptr<platform::MessagePayload> paylo
     m_pScores->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_pScores->AddExtendedStyle(CColumnListCtrl::LVS_EX_FULLROWSELECT);
     m_pScores->DeleteAllItems();
-    for (int i = 0; m_pApp != nullptr && i < int(kSeatRecordCount); ++i) {
+    for (int i = 0; i < int(kSeatRecordCount); ++i) {
         if (const UserRecord *pRecord = m_pApp->GetSeatRecord(i))
             AddUserRow(*pRecord);
     }

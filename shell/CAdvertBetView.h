@@ -42,8 +42,7 @@ public:
     };
 
     // Builds its children at once (its initial update) with the application
-    // given, which must outlive the pane; null reads every setting as its
-    // default. Without a loader the browser fetches through Qt Network.
+    // given, which must outlive the pane; null means the process's. Without a loader the browser fetches through Qt Network.
     explicit CAdvertBetView(QWidget *pParent = nullptr, IAdvertPaneApp *pApp = nullptr,
                             std::unique_ptr<IHtmlLoader> pLoader = nullptr);
     ~CAdvertBetView() override;

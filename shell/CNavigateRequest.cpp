@@ -60,9 +60,9 @@ std::string CNavigateRequest::ToHttpAddress() const
 bool CNavigateRequest::Execute()
 {
     std::string strHttp = ToHttpAddress();
-    IBrowserApp *pApp = m_pOwner != nullptr ? m_pOwner->GetBrowserApp() : nullptr;
-    if (pApp == nullptr)
+    if (m_pOwner == nullptr)
         return true;
+    IBrowserApp *pApp = m_pOwner->GetBrowserApp();
     bool bSign = !pApp->IsStandalone();
     if (IsNewScheme())
         pApp->OpenUrl(strHttp, bSign);

@@ -2,6 +2,7 @@
 
 #include "platform/GbkText.h"
 #include "shell/AdvertMessages.h"
+#include "shell/CAdvertAppBridge.h"
 #include "shell/CNavigateRequest.h"
 
 #include <QTextBlock>
@@ -10,8 +11,13 @@
 #include <QTextFragment>
 
 CWebHtmlCtrl::CWebHtmlCtrl(QWidget *pParent, std::unique_ptr<IHtmlLoader> pLoader)
-    : CHtmlCtrl(pParent, std::move(pLoader))
+    : CHtmlCtrl(pParent, std::move(pLoader)), m_pApp(&CAdvertAppBridge::Instance())
 {
+}
+
+void CWebHtmlCtrl::SetBrowserApp(IBrowserApp *pApp)
+{
+    m_pApp = pApp != nullptr ? pApp : &CAdvertAppBridge::Instance();
 }
 
 bool CWebHtmlCtrl::DispatchRequest(const std::string &strUrl)

@@ -11,9 +11,9 @@ class CWebHtmlCtrl : public CHtmlCtrl {
 public:
     explicit CWebHtmlCtrl(QWidget *pParent = nullptr, std::unique_ptr<IHtmlLoader> pLoader = nullptr);
 
-    // The application that opens and signs addresses; without one a request
-    // does nothing. Not owned.
-    void SetBrowserApp(IBrowserApp *pApp) { m_pApp = pApp; }
+    // The application that opens and signs addresses, the process's unless
+    // set. Not owned; null goes back to the process's.
+    void SetBrowserApp(IBrowserApp *pApp);
     IBrowserApp *GetBrowserApp() const { return m_pApp; }
 
     // Clicks every link of the current page whose text equals strText (GBK).
@@ -30,5 +30,5 @@ protected:
     bool DispatchRequest(const std::string &strUrl);
 
 private:
-    IBrowserApp *m_pApp = nullptr;
+    IBrowserApp *m_pApp;
 };
