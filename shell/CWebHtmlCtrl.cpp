@@ -53,13 +53,28 @@ void CWebHtmlCtrl::ClickLinkByText(const std::string &strText)
     // The links are collected first: a click may load another page.
     std::vector<QString> links;
     QString strWanted = QString::fromStdString(platform::GbkToUtf8(strText));
+    // A link whose text changes format inside is several fragments in a row
+    // with the same target; its text is theirs together.
+    QString strHref;
+    QString strLinkText;
+    auto endLink = [&] {
+        if (!strHref.isEmpty() && strLinkText == strWanted)
+            links.push_back(strHref);
+        strHref.clear();
+        strLinkText.clear();
+    };
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             QTextFragment fragment = it.fragment();
             QTextCharFormat format = fragment.charFormat();
-            if (format.isAnchor() && fragment.text() == strWanted)
-                links.push_back(format.anchorHref());
+            if (!format.isAnchor() || format.anchorHref() != strHref)
+                endLink();
+            if (format.isAnchor()) {
+                strHref = format.anchorHref();
+                strLinkText += fragment.text();
+            }
         }
+        endLink();
     }
     for (const QString &strHref : links)
         emit anchorClicked(QUrl(strHref));

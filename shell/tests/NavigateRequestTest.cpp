@@ -112,7 +112,7 @@ TEST(WebHtmlCtrl, ClickLinkByTextFollowsEveryLinkWithThatText)
     ctrl.ClickLinkByText("rank");
     ctrl.Navigate("http://h/index.htm");
     ASSERT_TRUE(pLoader->Complete(0, "<a href='velnew://h/a'>rank</a> <a href='velnew://h/b'>other</a> "
-                                     "<a href='velnew://h/c'>rank</a>"));
+                                     "<a href='velnew://h/c'>ra<b>nk</b></a> <a href='velnew://h/d'>rank list</a>"));
     QCoreApplication::sendPostedEvents();
     ctrl.ClickLinkByText("rank");
     QCoreApplication::sendPostedEvents();
