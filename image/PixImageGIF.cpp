@@ -2,10 +2,58 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "image/PixDib.h"
 #include "image/PixReader.h"
 
 namespace {
+
+// One row of 1, 4 or 8-bit indices, a byte each. Composing unpacks a frame
+// row once and packs it once instead of one pixel call per pixel: a hostile
+// many-frame file at a low depth otherwise holds the decode for seconds.
+void UnpackIndexRow(const uint8_t *pRow, uint16_t nBpp, uint8_t *pOut, size_t nCount)
+{
+    switch (nBpp) {
+    case 8:
+        std::memcpy(pOut, pRow, nCount);
+        return;
+    case 4:
+        for (size_t x = 0; x < nCount; ++x)
+            pOut[x] = static_cast<uint8_t>((x & 1) != 0 ? pRow[x >> 1] & 0x0F : pRow[x >> 1] >> 4);
+        return;
+    case 1:
+        for (size_t x = 0; x < nCount; ++x)
+            pOut[x] = static_cast<uint8_t>((pRow[x >> 3] >> (7 - (x & 7))) & 1);
+        return;
+    default:
+        std::memset(pOut, 0, nCount);
+    }
+}
+
+// Writes the indices that are not transparent from column nLeft on, cut to
+// the row's depth as the index setter cuts them.
+void PackOpaqueIndices(const uint8_t *pIndices, size_t nCount, int32_t nTrans, uint8_t *pRow, uint16_t nBpp,
+                       size_t nLeft)
+{
+    for (size_t i = 0; i < nCount; ++i) {
+        const uint8_t nIndex = pIndices[i];
+        if (nIndex == nTrans)
+            continue;
+        const size_t x = nLeft + i;
+        if (nBpp == 8) {
+            pRow[x] = nIndex;
+        } else if (nBpp == 4) {
+            uint8_t &byte = pRow[x >> 1];
+            byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0xF0) | (nIndex & 0x0F))
+                                : static_cast<uint8_t>((byte & 0x0F) | ((nIndex & 0x0F) << 4));
+        } else if (nBpp == 1) {
+            const uint8_t nMask = static_cast<uint8_t>(0x80 >> (x & 7));
+            uint8_t &byte = pRow[x >> 3];
+            byte = (nIndex & 1) != 0 ? static_cast<uint8_t>(byte | nMask) : static_cast<uint8_t>(byte & ~nMask);
+        }
+    }
+}
 
 constexpr uint8_t kSignature[4] = {'G', 'I', 'F', '8'};
 constexpr size_t kScreenDescriptorBytes = 13;  // signature, version, screen
@@ -23,6 +71,8 @@ constexpr int kApplicationIdBytes = 11;
 // ends as after a broken extension. 512 x 512 pictures get 8000 frames,
 // 1920 x 1080 ones 1000.
 constexpr uint64_t kMaxComposedPixels = uint64_t{1} << 31;
+
+constexpr const char *kCapExceeded = "PIXIMAGE_MAX_MEMORY exceeded";
 
 constexpr int kGraphicControlLabel = 0xF9;
 constexpr int kCommentLabel = 0xFE;
@@ -319,6 +369,14 @@ bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32
         ReadColorTable(pFile, desc.nFlags, m_local);
         pTable = &m_local;
     }
+    if (!FitsDecodeCap(nIndex, BitsForEntries(pTable != nullptr ? pTable->nEntries : 0))) {
+        if (nIndex == 0) {
+            SetLastError(kCapExceeded, PixErrorKind::TooLarge);
+            return false;
+        }
+        bStop = true;
+        return true;
+    }
     PixImage frame(PixType::Gif);
     if (!BuildFrame(pFile, desc, pTable, frame))
         return false;
@@ -369,9 +427,49 @@ bool PixImageGIF::DeliverCanvas(PixImage &canvas, uint8_t nDisposal, int32_t nIn
     SetTransIndex(IsRgba() ? -1 : m_nFirstTransIndex);
     if (!KeepFrame(nIndex))
         return false;
-    if (nDisposal <= 1)
+    // The old copy goes first, so that two never exist at once.
+    if (nDisposal <= 1 && IsComposedAgain(nIndex)) {
+        m_pSaved.reset();
         m_pSaved = std::make_unique<PixImage>(*this);
+    }
     return true;
+}
+
+// The canvas, saved copies and kept frames of one decode together stay
+// under the layer's picture cap: a screen of a few bytes' declaration would
+// otherwise be held three or four times over. The frame being read is
+// bounded by the screen and not counted.
+bool PixImageGIF::FitsDecodeCap(int32_t nIndex, uint32_t nBits) const
+{
+    const bool bColor = m_nTrueColor >= 2 || IsRgba();
+    const uint32_t nCanvasBits = bColor ? 24 : nIndex == 0 ? nBits : GetBpp();
+    const uint64_t nAlpha = IsRgba() ? uint64_t{m_nScreenWidth} * m_nScreenHeight : 0;
+    const uint64_t nCanvas = DibRowBytes(m_nScreenWidth, nCanvasBits) * m_nScreenHeight + nAlpha;
+    uint64_t nNeeded = GetHeldBytes();
+    if (m_nTrueColor >= 2) {
+        nNeeded += m_pTrueColor == nullptr ? nCanvas : 0;
+    } else {
+        nNeeded += nCanvas;
+        nNeeded += m_bAllFrames ? nCanvas : 0;
+        nNeeded += nIndex == 0 && IsComposedAgain(nIndex) ? nCanvas : 0;
+    }
+    return nNeeded <= PIXIMAGE_MAX_MEMORY;
+}
+
+uint64_t PixImageGIF::GetHeldBytes() const
+{
+    uint64_t nHeld = GetPlaneBytes();
+    for (const PixImage *pImage : {m_pSaved.get(), m_pTrueColor.get()})
+        nHeld += pImage != nullptr ? pImage->GetPlaneBytes() : 0;
+    for (const std::unique_ptr<PixImage> &pKept : m_kept)
+        nHeld += pKept != nullptr ? pKept->GetPlaneBytes() : 0;
+    return nHeld;
+}
+
+// The scan goes on past this frame only up to the frame field.
+bool PixImageGIF::IsComposedAgain(int32_t nIndex) const
+{
+    return nIndex < m_nFrameField;
 }
 
 bool PixImageGIF::BuildFrame(PixFile *pFile, const ImageDescriptor &desc, const ColorTable *pTable, PixImage &frame)
@@ -405,6 +503,8 @@ bool PixImageGIF::PrepareCanvas(PixImage &canvas, uint32_t nBits, int32_t nIndex
         }
         canvas.Clear(m_nControlIndex);
         m_nFirstTransIndex = m_nTransIndex;
+        if (!IsComposedAgain(nIndex))
+            return true;
         m_pSaved = std::make_unique<PixImage>(canvas);
         return m_pSaved->IsValid();
     }
@@ -464,6 +564,8 @@ bool PixImageGIF::PrepareRgbaCanvas(PixImage &canvas, const PixImage &frame, int
         fill.rgbReserved = 0;
         if (!CreateRgbaCanvas(canvas, fill, bTransparent ? 0 : 255))
             return false;
+        if (!IsComposedAgain(nIndex))
+            return true;
         m_pSaved = std::make_unique<PixImage>(canvas);
         return m_pSaved->IsValid();
     }
@@ -537,22 +639,12 @@ void PixImageGIF::ComposeFrame(PixImage &canvas, const PixImage &frame, const Im
     if (nLeft >= nRight || nFirstRow >= nLastRow)
         return;
     const int32_t nTrans = m_nTransIndex;
-    const bool bBytes = canvas.GetBpp() == 8 && frame.GetBpp() == 8;
+    const size_t nCount = static_cast<size_t>(nRight - nLeft);
+    std::vector<uint8_t> indices(nCount);
     for (int32_t y = nFirstRow; y < nLastRow; ++y) {
-        if (bBytes) {
-            const uint8_t *pIn = frame.GetBits(static_cast<uint32_t>(y));
-            uint8_t *pOut = canvas.GetBits(static_cast<uint32_t>(nBase + y)) + nLeft;
-            for (int32_t x = 0; x < nRight - nLeft; ++x) {
-                if (pIn[x] != nTrans)
-                    pOut[x] = pIn[x];
-            }
-            continue;
-        }
-        for (int32_t x = nLeft; x < nRight; ++x) {
-            const uint8_t nIndex = frame.GetPixelIndexUnchecked(x - nLeft, y);
-            if (nIndex != nTrans)
-                canvas.SetPixelIndexUnchecked(x, nBase + y, nIndex);
-        }
+        UnpackIndexRow(frame.GetBits(static_cast<uint32_t>(y)), frame.GetBpp(), indices.data(), nCount);
+        PackOpaqueIndices(indices.data(), nCount, nTrans, canvas.GetBits(static_cast<uint32_t>(nBase + y)),
+                          canvas.GetBpp(), static_cast<size_t>(nLeft));
     }
 }
 
@@ -585,9 +677,9 @@ bool PixImageGIF::KeepFrame(int32_t nIndex)
     if (m_kept.empty() && !IsRgba()) {
         // Every kept frame is a full canvas; the list as a whole stays under
         // the layer's picture cap.
-        const uint64_t nTotal = static_cast<uint64_t>(GetSize()) * static_cast<uint64_t>(m_nFrameCount);
+        const uint64_t nTotal = GetPlaneBytes() * static_cast<uint64_t>(m_nFrameCount) + GetHeldBytes();
         if (nTotal > PIXIMAGE_MAX_MEMORY) {
-            SetLastError("PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge);
+            SetLastError(kCapExceeded, PixErrorKind::TooLarge);
             return false;
         }
     }
