@@ -42,3 +42,7 @@ foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
     mj_add_tests(NAME ${test_name} DIR ${CMAKE_SOURCE_DIR}/${test_dir} LIBS ${client_test_libs} QT)
   endif()
 endforeach()
+
+# The program the hall starts.
+add_executable(mjclient ${CMAKE_SOURCE_DIR}/shell/main.cpp)
+target_link_libraries(mjclient PRIVATE client)

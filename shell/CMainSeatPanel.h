@@ -1,0 +1,10 @@
+#pragma once
+// The seat panel of the table: for now its seat-layout words, which the
+// application writes at start-up as it does the rule object's. The seats'
+// names, portraits and marks come with the panel's own part.
+#include "mahjong/rules/CSeatLayout.h"
+
+class CMainSeatPanel : public CSeatLayout {
+public:
+    explicit CMainSeatPanel(IRuleHost &host) : CSeatLayout(host) {}
+};
