@@ -3,6 +3,7 @@
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
 #include "platform/qt/BlockingWait.h"
+#include "shell/CExitRequestDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSettingsDlg.h"
 
@@ -89,4 +90,10 @@ void CMainApp::ShowSettingsDialog()
     dialog.SetSettings(m_settings);
     if (dialog.exec() == QDialog::Accepted)
         m_settings = dialog.GetSettings();
+}
+
+bool CMainApp::RunExitRequestDialog()
+{
+    CExitRequestDlg dialog(*this, GetMainWidget());
+    return dialog.exec() == IDOK;
 }

@@ -51,6 +51,8 @@ public:
     bool CreateMainWindow() override;
     bool IsRejectLookOnRequests() const override { return m_settings.nRejectKanPaiAsk != 0; }
     void ShowSettingsDialog() override;
+    // The modal exit request dialog; true only for its "强行退出".
+    virtual bool RunExitRequestDialog();
     bool IsDialectVoice() const { return m_settings.nFangyan != 0; }
 
     CMainFrame *GetFrame() const { return m_pFrame.get(); }

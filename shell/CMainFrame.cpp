@@ -3,7 +3,6 @@
 #include "platform/GbkText.h"
 #include "shell/BuiltinSound.h"
 #include "shell/CAdHistoryView.h"
-#include "shell/CExitRequestDlg.h"
 #include "shell/CGameChatViewvok.h"
 #include "shell/CMJGameTableView2.h"
 #include "shell/CMJOperateView.h"
@@ -54,18 +53,12 @@ void CMainFrame::OnGameStart(std::unique_ptr<platform::MessagePayload>)
                               std::make_unique<platform::ValuePayload<std::string>>(m_app.GetAdvertUrl()));
 }
 
-bool CMainFrame::RunExitRequestDialog()
-{
-    CExitRequestDlg dialog(m_app, this);
-    return dialog.exec() == IDOK;
-}
-
 bool CMainFrame::ConfirmExit()
 {
     const int nChair = m_app.GetMyChair();
     if (m_app.GetExitRequests().Get(nChair) < ExitRequestCount::kAllowed && !m_app.TestRoomOptionEx2()) {
         PlayBuiltinSound(kConfirmSound);
-        return RunExitRequestDialog();
+        return m_app.RunExitRequestDialog();
     }
     int nSeconds = kConfirmSeconds;
     const std::string strOk = platform::Gbk(ShellTexts::kOk);

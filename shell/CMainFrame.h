@@ -22,9 +22,6 @@ protected:
     bool ConfirmExit() override;
     bool eventFilter(QObject *pObject, QEvent *pEvent) override;
 
-    // The exit request dialog; true only for its "强行退出". Tests replace it.
-    virtual bool RunExitRequestDialog();
-
 private:
     bool MoveFocusToChat(QObject *pObject);
 

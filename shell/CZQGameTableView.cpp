@@ -29,7 +29,12 @@ void CZQGameTableView::ForgetEngine()
 {
     StopSecondTimer();
     GetDriver().KillFrameTimers();
-    GetDriver().DetachEngine(GetDriver().GetEngine());
+    engine::GameBase *pGame = GetDriver().GetEngine();
+    if (pGame == nullptr)
+        return;
+    // Both ends forget each other, so whichever goes first leaves the other whole.
+    pGame->SetHost(nullptr);
+    GetDriver().DetachEngine(pGame);
 }
 
 platform::LRESULT CZQGameTableView::OnMessage(platform::UINT message, platform::WPARAM wParam,

@@ -1,11 +1,13 @@
 // server-standin [--port N]: serves the game channel on 127.0.0.1 until
-// SIGINT or SIGTERM; every waited request gets status 10 without data.
+// SIGINT or SIGTERM with the table script (version check, enter, keep-alive,
+// leave); every other waited request gets status 10 without data.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "tools/server-standin/CServerStandin.h"
+#include "tools/server-standin/StandinTableScript.h"
 
 int main(int argc, char **argv)
 {
@@ -29,6 +31,7 @@ int main(int argc, char **argv)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     CServerStandin server;
+    ApplyTableScript(server);
     if (!server.Start(static_cast<uint16_t>(nPort))) {
         std::fprintf(stderr, "server-standin: cannot listen on port %ld\n", nPort);
         return 1;
