@@ -5,6 +5,7 @@
 #include "shell/CMainApp.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     bool RunExitRequestDialog() override
     {
         ++nExitDialogs;
+        if (exitDialogHook)
+            exitDialogHook();
         return bForceExit;
     }
 
@@ -60,4 +63,6 @@ public:
     int nLoopEnds = 0;
     int nExitDialogs = 0;
     bool bForceExit = false;
+    void SetExitDialogHook(std::function<void()> hook) { exitDialogHook = std::move(hook); }
+    std::function<void()> exitDialogHook;
 };
