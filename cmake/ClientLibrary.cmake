@@ -7,12 +7,14 @@ set(client_dirs net controls shell mahjong)
 set(client_sources)
 set(client_testing_sources)
 foreach(dir ${client_dirs})
-  file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  # Headers are listed too, so that AUTOMOC sees every Q_OBJECT header as
+  # soon as it appears, not only after its build folder is wiped.
+  file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
   list(APPEND client_sources ${dir_sources})
-  file(GLOB dir_testing CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/testing/*.cpp)
+  file(GLOB dir_testing CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/testing/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/testing/*.h)
   list(APPEND client_testing_sources ${dir_testing})
 endforeach()
-if(NOT client_sources)
+if(NOT client_sources MATCHES "\\.cpp")
   return()
 endif()
 # main() belongs to the executable, not the library.
@@ -26,10 +28,10 @@ target_link_libraries(client PUBLIC engine_qt mjrules channel platform_qt Qt6::W
 if(client_testing_sources)
   add_library(client_testing STATIC ${client_testing_sources})
   set_target_properties(client_testing PROPERTIES AUTOMOC ON)
-  target_link_libraries(client_testing PUBLIC client)
+  target_link_libraries(client_testing PUBLIC client platform_qt_testing engine_testing)
   set(client_test_libs client client_testing server_standin hall_standin)
 else()
-  set(client_test_libs client server_standin hall_standin)
+  set(client_test_libs client platform_qt_testing engine_testing server_standin hall_standin)
 endif()
 
 # One test program per folder, each with a QApplication on the offscreen platform.

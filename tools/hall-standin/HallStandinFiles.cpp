@@ -1,5 +1,6 @@
 #include "tools/hall-standin/HallStandinFiles.h"
 
+#include "controls/AdvertHostList.h"
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
 
@@ -98,5 +99,6 @@ bool WriteHallFiles(const HallFiles &files)
     }
     bOk = bOk && WriteIni(files.strHallRoot + "users/" + std::to_string(files.nUserId) + ".dat", "PLAYER",
                           { { "FriendColor", "8421440" }, { "KnowColor", "10715996" }, { "UnwelcomeColor", "3158064" } });
+    bOk = bOk && WriteFile(root / "Share/advert/domain.dat", EncodeAdvertHostList(files.advertHosts));
     return bOk;
 }

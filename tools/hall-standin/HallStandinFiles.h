@@ -12,12 +12,14 @@ struct HallFiles {
     int32_t nUserId = 0;
     std::vector<int32_t> portraitIds;
     int nFaceCount = 3;
+    // The hosts the advert pane may open, written as the encrypted host list.
+    std::vector<std::string> advertHosts = {"localhost", "127.0.0.1"};
 };
 
 // Writes qarn.ini [SYSTEM] ExePath, the hall ini [PROXY] (no proxy), the
 // portraits <id>_0.bmp (a figure on the teal mask colour), the emoticons with
-// face.ini, and the user's file with the relation colours. False when a file
-// cannot be written.
+// face.ini, the user's file with the relation colours and the advert host
+// list Share/advert/domain.dat. False when a file cannot be written.
 bool WriteHallFiles(const HallFiles &files);
 
 // A 24-bit bottom-up BMP of one colour with a centred square of another.

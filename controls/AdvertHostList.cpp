@@ -1,0 +1,130 @@
+#include "controls/AdvertHostList.h"
+
+#include "controls/AdvertHostListKey.h"
+#include "controls/ControlText.h"
+#include "net/channel/ZelCipher.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+
+namespace {
+
+// A real list names a few dozen advert hosts; the cap keeps a huge or
+// hostile file from being deciphered and kept whole at every navigation.
+constexpr size_t kMaxAdvertHosts = 4096;
+
+constexpr uint32_t kDecipherFlags = kZelFlagCipher | kZelFlagReverse;
+constexpr uint32_t kEncipherFlags = kZelFlagCipher | kZelFlagForward;
+
+// The cipher's output always has room for one block more than the input.
+constexpr size_t kCipherOutBytes = kAdvertHostRecordBytes + 16;
+
+bool DecodeRecord(std::span<const uint8_t> record, std::string &strHost)
+{
+    std::array<uint8_t, kCipherOutBytes> plain{};
+    uint32_t nOut = 0;
+    if (!ZelCipher::Process(kAdvertHostListKey.data(), kAdvertHostListKeyBits, record, plain.data(), &nOut,
+                            kDecipherFlags))
+        return false;
+    size_t n = 0;
+    while (n < kAdvertHostRecordBytes && plain[n] != 0)
+        ++n;
+    strHost = LowerAscii(std::string_view(reinterpret_cast<const char *>(plain.data()), n));
+    return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && LowerAscii(text.substr(0, prefix.size())) == prefix;
+}
+
+bool Contains(const std::vector<std::string> &list, std::string_view host)
+{
+    for (const std::string &entry : list) {
+        if (entry == host)
+            return true;
+    }
+    return false;
+}
+
+// The host's last two labels; the host itself when it has only one dot.
+std::string_view GetLastTwoLabels(std::string_view host)
+{
+    size_t nLast = host.rfind('.');
+    size_t nSecond = host.substr(0, nLast).rfind('.');
+    return nSecond == std::string_view::npos ? host : host.substr(nSecond + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> DecodeAdvertHostList(std::span<const uint8_t> bytes)
+{
+    std::vector<std::string> hosts;
+    size_t nRecords = std::min(bytes.size() / kAdvertHostRecordBytes, kMaxAdvertHosts);
+    for (size_t i = 0; i < nRecords; ++i) {
+        std::string strHost;
+        if (DecodeRecord(bytes.subspan(i * kAdvertHostRecordBytes, kAdvertHostRecordBytes), strHost))
+            hosts.push_back(std::move(strHost));
+    }
+    return hosts;
+}
+
+std::vector<std::string> ReadAdvertHostListFile(const std::string &strPath)
+{
+    std::ifstream in(strPath, std::ios::binary);
+    if (!in)
+        return {};
+    std::vector<uint8_t> bytes(kMaxAdvertHosts * kAdvertHostRecordBytes);
+    in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return DecodeAdvertHostList(bytes);
+}
+
+std::vector<uint8_t> EncodeAdvertHostList(const std::vector<std::string> &hosts)
+{
+    std::vector<uint8_t> bytes;
+    for (const std::string &strHost : hosts) {
+        std::array<uint8_t, kAdvertHostRecordBytes> plain{};
+        std::copy_n(strHost.begin(), std::min(strHost.size(), plain.size()), plain.begin());
+        std::array<uint8_t, kCipherOutBytes> cipher{};
+        uint32_t nOut = 0;
+        ZelCipher::Process(kAdvertHostListKey.data(), kAdvertHostListKeyBits, plain, cipher.data(), &nOut,
+                           kEncipherFlags);
+        // ECB: the first four blocks are the record; the padding block the
+        // cipher adds after a whole-block input is not part of the file.
+        bytes.insert(bytes.end(), cipher.begin(), cipher.begin() + kAdvertHostRecordBytes);
+    }
+    return bytes;
+}
+
+bool WriteAdvertHostListFile(const std::string &strPath, const std::vector<std::string> &hosts)
+{
+    std::vector<uint8_t> bytes = EncodeAdvertHostList(hosts);
+    std::ofstream out(strPath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+bool IsUrlAllowedByHostList(std::string_view url, const std::function<std::vector<std::string>()> &loadList)
+{
+    if (StartsWithNoCase(url, "http://"))
+        url.remove_prefix(7);
+    url = url.substr(0, url.find('/'));
+    if (url.empty())
+        return false;
+    if (StartsWithNoCase(url, "javascript:"))
+        return true;
+    std::vector<std::string> list = loadList();
+    if (list.empty())
+        return false;
+    std::string strHost = LowerAscii(url);
+    if (Contains(list, strHost))
+        return true;
+    size_t nDot = strHost.find('.');
+    if (nDot == std::string::npos)
+        return false;
+    if (Contains(list, std::string_view(strHost).substr(nDot + 1)))
+        return true;
+    return Contains(list, GetLastTwoLabels(strHost));
+}

@@ -1,0 +1,217 @@
+#include "controls/CFixHtmlView.h"
+
+#include "controls/AdvertHostList.h"
+#include "controls/CNetworkHtmlLoader.h"
+#include "controls/ControlText.h"
+#include "platform/GbkText.h"
+#include "platform/qt/WidgetFonts.h"
+
+#include <QImage>
+#include <QStringConverter>
+#include <QTextDocument>
+#include <cstring>
+
+namespace {
+
+struct PagePayload : platform::MessagePayload {
+    std::string strUrl;
+    std::string strTargetFrame;
+    HtmlResponse response;
+};
+
+struct PicturePayload : platform::MessagePayload {
+    QUrl url;
+    HtmlResponse response;
+};
+
+bool IsJavascriptUrl(const std::string &strUrl)
+{
+    return LowerAscii(std::string_view(strUrl).substr(0, 11)) == "javascript:";
+}
+
+// The pages of this system are GBK unless they say otherwise; a page that
+// declares a charset Qt knows, or carries a byte-order mark, is read as it says.
+QString DecodePage(const std::vector<uint8_t> &body)
+{
+    QByteArray bytes(reinterpret_cast<const char *>(body.data()), static_cast<qsizetype>(body.size()));
+    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForHtml(bytes);
+    if (encoding && *encoding != QStringConverter::Utf8) {
+        QStringDecoder decoder(*encoding);
+        return decoder.decode(bytes);
+    }
+    if (encoding) {
+        QStringDecoder decoder(QStringConverter::Utf8);
+        QString text = decoder.decode(bytes);
+        if (!decoder.hasError())
+            return text;
+    }
+    std::string utf8 = platform::GbkToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return QString::fromStdString(utf8);
+}
+
+}  // namespace
+
+CFixHtmlView::CFixHtmlView(QWidget *pParent, std::unique_ptr<IHtmlLoader> pLoader)
+    : QTextBrowser(pParent), platform::MessageTarget(this), m_pLoader(std::move(pLoader))
+{
+    if (!m_pLoader)
+        m_pLoader = std::make_unique<CNetworkHtmlLoader>();
+    // A page that names no font gets the dialog font of the system, as the
+    // browser of a Chinese desktop shows it.
+    document()->setDefaultFont(platform::CreateFontIndirect(platform::GetDefaultGuiLogFont()));
+    setOpenLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, &CFixHtmlView::OnAnchorClicked);
+}
+
+CFixHtmlView::~CFixHtmlView() = default;
+
+void CFixHtmlView::Navigate(const std::string &strUrl, uint32_t dwFlags, const char *pszTargetFrame,
+                            const char *pszHeaders, const char *pPostData, uint32_t nPostLength)
+{
+    HtmlRequest request;
+    request.strUrl = strUrl;
+    request.strHeaders = pszHeaders != nullptr ? pszHeaders : "";
+    if (pPostData != nullptr) {
+        size_t nLength = nPostLength != 0 ? nPostLength : std::strlen(pPostData);
+        request.postData.assign(pPostData, pPostData + nLength);
+        request.bPost = true;
+    }
+    std::string strTarget = pszTargetFrame != nullptr ? pszTargetFrame : "";
+    bool bCancel = false;
+    OnBeforeNavigate2(strUrl, dwFlags, strTarget, request.postData, request.strHeaders, bCancel);
+    if (bCancel || IsJavascriptUrl(strUrl))
+        return;
+    uint64_t nNavigation = ++m_nNavigation;
+    m_strLocationUrl = strUrl;
+    m_requestedPictures.clear();
+    if (LowerAscii(strUrl) == "about:blank") {
+        HtmlResponse blank;
+        blank.bOk = true;
+        blank.nStatusCode = 200;
+        ShowPage(strUrl, strTarget, blank);
+        return;
+    }
+    platform::HWND hWnd = GetHandle();
+    m_pLoader->Load(request, [hWnd, nNavigation, strUrl, strTarget](HtmlResponse response) {
+        auto payload = std::make_unique<PagePayload>();
+        payload->strUrl = strUrl;
+        payload->strTargetFrame = strTarget;
+        payload->response = std::move(response);
+        platform::PostMessage(hWnd, WM_HTML_PAGELOADED, static_cast<platform::WPARAM>(nNavigation), 0,
+                              std::move(payload));
+    });
+}
+
+void CFixHtmlView::OnBeforeNavigate2(const std::string &strUrl, uint32_t /*dwFlags*/,
+                                     const std::string & /*strTargetFrame*/,
+                                     const std::vector<uint8_t> & /*postData*/, const std::string & /*strHeaders*/,
+                                     bool &bCancel)
+{
+    if (m_nUrlFilter != 0 && !IsUrlAllowed(strUrl))
+        bCancel = true;
+}
+
+void CFixHtmlView::OnNavigateError(const std::string & /*strUrl*/, const std::string & /*strTargetFrame*/,
+                                   int /*nStatusCode*/, bool & /*bCancel*/)
+{
+}
+
+void CFixHtmlView::OnDocumentComplete(const std::string & /*strUrl*/)
+{
+}
+
+bool CFixHtmlView::IsUrlAllowed(const std::string &strUrl)
+{
+    return IsUrlAllowedByHostList(strUrl, [this]() {
+        std::vector<std::string> list;
+        LoadUrlList(list);
+        return list;
+    });
+}
+
+int CFixHtmlView::LoadUrlList(std::vector<std::string> &list)
+{
+    std::vector<std::string> hosts = ReadAdvertHostListFile(m_strUrlListFile);
+    list.insert(list.end(), hosts.begin(), hosts.end());
+    return static_cast<int>(list.size());
+}
+
+platform::LRESULT CFixHtmlView::OnMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam,
+                                          std::unique_ptr<platform::MessagePayload> payload)
+{
+    if (message == WM_HTML_PAGELOADED) {
+        auto *pPage = dynamic_cast<PagePayload *>(payload.get());
+        if (pPage != nullptr && wParam == static_cast<platform::WPARAM>(m_nNavigation))
+            ShowPage(pPage->strUrl, pPage->strTargetFrame, pPage->response);
+        return 0;
+    }
+    if (message == WM_HTML_PICTURELOADED) {
+        auto *pPicture = dynamic_cast<PicturePayload *>(payload.get());
+        if (pPicture != nullptr && wParam == static_cast<platform::WPARAM>(m_nNavigation))
+            StorePicture(pPicture->url, pPicture->response);
+        return 0;
+    }
+    return platform::MessageTarget::OnMessage(message, wParam, lParam, std::move(payload));
+}
+
+void CFixHtmlView::ShowPage(const std::string &strUrl, const std::string &strTargetFrame,
+                            const HtmlResponse &response)
+{
+    if (!response.bOk) {
+        bool bCancel = false;
+        OnNavigateError(strUrl, strTargetFrame, response.nStatusCode, bCancel);
+        return;
+    }
+    document()->setBaseUrl(QUrl(QString::fromStdString(platform::GbkToUtf8(strUrl))));
+    setHtml(DecodePage(response.body));
+    OnDocumentComplete(strUrl);
+}
+
+void CFixHtmlView::StorePicture(const QUrl &url, const HtmlResponse &response)
+{
+    QImage image;
+    if (!response.bOk || !image.loadFromData(response.body.data(), static_cast<int>(response.body.size())))
+        return;
+    document()->addResource(QTextDocument::ImageResource, url, image);
+    // The layout asked for the picture before it came; lay the page out again
+    // so the picture takes its place.
+    document()->markContentsDirty(0, document()->characterCount());
+}
+
+QUrl CFixHtmlView::ResolveAgainstPage(const QUrl &url) const
+{
+    QUrl base = document()->baseUrl();
+    return url.isRelative() && base.isValid() ? base.resolved(url) : url;
+}
+
+QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
+{
+    if (nType != QTextDocument::ImageResource)
+        return QVariant();
+    QUrl url = ResolveAgainstPage(name);
+    if (!m_requestedPictures.insert(url.toString()).second)
+        return QVariant();
+    HtmlRequest request;
+    request.strUrl = platform::Utf8ToGbk(url.toString().toStdString());
+    platform::HWND hWnd = GetHandle();
+    uint64_t nNavigation = m_nNavigation;
+    m_pLoader->Load(request, [hWnd, nNavigation, url](HtmlResponse response) {
+        auto payload = std::make_unique<PicturePayload>();
+        payload->url = url;
+        payload->response = std::move(response);
+        platform::PostMessage(hWnd, WM_HTML_PICTURELOADED, static_cast<platform::WPARAM>(nNavigation), 0,
+                              std::move(payload));
+    });
+    return QVariant();
+}
+
+void CFixHtmlView::doSetSource(const QUrl &name, QTextDocument::ResourceType /*type*/)
+{
+    Navigate(platform::Utf8ToGbk(name.toString().toStdString()));
+}
+
+void CFixHtmlView::OnAnchorClicked(const QUrl &link)
+{
+    QUrl url = ResolveAgainstPage(link);
+    Navigate(platform::Utf8ToGbk(url.toString().toStdString()));
+}

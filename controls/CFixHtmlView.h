@@ -1,0 +1,78 @@
+#pragma once
+// The HTML view of the panes: a text browser that fetches its pages through
+// an IHtmlLoader and raises the browser's navigation events as virtual calls:
+// before-navigate (which may cancel), navigate-error and document-complete.
+// With the address filter on, every navigation and every link click must
+// pass IsUrlAllowed against the advert host list first.
+//
+// Pages are static: no scripts run. A "javascript:" address that passes the
+// filter does nothing. Pictures of a page are fetched through the same loader
+// as the page references them. Load results come back as window messages to
+// the view, so none of this runs inside a blocking wait. UI thread only.
+#include "controls/IHtmlLoader.h"
+#include "platform/qt/MessageLayer.h"
+
+#include <QTextBrowser>
+#include <QUrl>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CFixHtmlView : public QTextBrowser, public platform::MessageTarget {
+public:
+    // Messages the view posts to itself when a fetch ends.
+    static constexpr platform::UINT WM_HTML_PAGELOADED = platform::WM_USER + 34101;
+    static constexpr platform::UINT WM_HTML_PICTURELOADED = platform::WM_USER + 34102;
+
+    // Without a loader the view fetches through Qt Network.
+    explicit CFixHtmlView(QWidget *pParent = nullptr, std::unique_ptr<IHtmlLoader> pLoader = nullptr);
+    ~CFixHtmlView() override;
+
+    // Every caller of the system passes only the address. postLength 0 with
+    // post data means the data's string length.
+    void Navigate(const std::string &strUrl, uint32_t dwFlags = 0, const char *pszTargetFrame = nullptr,
+                  const char *pszHeaders = nullptr, const char *pPostData = nullptr, uint32_t nPostLength = 0);
+
+    void SetUrlListFile(const std::string &strPath) { m_strUrlListFile = strPath; }
+    const std::string &GetUrlListFile() const { return m_strUrlListFile; }
+    void EnableUrlFilter(int nFilter) { m_nUrlFilter = nFilter; }
+    int IsUrlFilterEnabled() const { return m_nUrlFilter; }
+
+    // The address of the page shown or being loaded.
+    const std::string &GetLocationUrl() const { return m_strLocationUrl; }
+
+    // The browser's events. The base before-navigate cancels what the filter
+    // refuses; navigate-error and document-complete do nothing here.
+    virtual void OnBeforeNavigate2(const std::string &strUrl, uint32_t dwFlags, const std::string &strTargetFrame,
+                                   const std::vector<uint8_t> &postData, const std::string &strHeaders,
+                                   bool &bCancel);
+    virtual void OnNavigateError(const std::string &strUrl, const std::string &strTargetFrame, int nStatusCode,
+                                 bool &bCancel);
+    virtual void OnDocumentComplete(const std::string &strUrl);
+
+    virtual bool IsUrlAllowed(const std::string &strUrl);
+    // Appends the hosts of the list file; returns the list's count.
+    virtual int LoadUrlList(std::vector<std::string> &list);
+
+    platform::LRESULT OnMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam,
+                                std::unique_ptr<platform::MessagePayload> payload) override;
+
+protected:
+    QVariant loadResource(int nType, const QUrl &name) override;
+    void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override;
+
+private:
+    void OnAnchorClicked(const QUrl &link);
+    void ShowPage(const std::string &strUrl, const std::string &strTargetFrame, const HtmlResponse &response);
+    void StorePicture(const QUrl &url, const HtmlResponse &response);
+    QUrl ResolveAgainstPage(const QUrl &url) const;
+
+    std::unique_ptr<IHtmlLoader> m_pLoader;
+    int m_nUrlFilter = 0;
+    std::string m_strUrlListFile;
+    std::string m_strLocationUrl;
+    uint64_t m_nNavigation = 0;  // the latest navigation; older results are dropped
+    std::set<QString> m_requestedPictures;
+};

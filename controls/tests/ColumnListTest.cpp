@@ -1,0 +1,92 @@
+#include "controls/CColumnListCtrl.h"
+
+#include "platform/GbkText.h"
+#include "shell/ShellText.h"
+
+#include <gtest/gtest.h>
+
+using platform::Gbk;
+
+TEST(ColumnListTest, ColumnCountIsFieldsOverThree)
+{
+    struct Row {
+        const char *name;
+        std::string spec;
+        int nColumns;
+    } rows[] = {
+        {"player list: 16 fields with the trailing bar", Gbk(u8"用户名|140|0|级别|60|0|积分|80|0|银子|60|0|旁观对象|100|0|"), 5},
+        {"score list", Gbk(u8"用户名|100|0|总成绩|75|2|"), 2},
+        {"an incomplete group is dropped", "a|10|0|b|20", 1},
+        {"two fields give none", "a|10", 0},
+        {"empty", "", 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CColumnListCtrl list;
+        list.SetColumnSpec(row.spec);
+        EXPECT_EQ(list.BuildColumns(), row.nColumns);
+        EXPECT_EQ(list.columnCount(), row.nColumns);
+    }
+}
+
+TEST(ColumnListTest, ColumnsCarryTitleWidthAndFormatAndRebuildReplacesThem)
+{
+    CColumnListCtrl list;
+    list.SetColumnSpec(Gbk(u8"用户名|100|0|总成绩|75|2|Silver|60|1|"));
+    list.BuildColumns();
+    list.BuildColumns();
+    ASSERT_EQ(list.columnCount(), 3);
+    EXPECT_EQ(list.GetColumnTitle(1), Gbk(u8"总成绩"));
+    EXPECT_EQ(list.columnWidth(0), 100);
+    EXPECT_EQ(list.GetColumnFormat(1), CColumnListCtrl::LVCFMT_CENTER);
+    EXPECT_EQ(list.GetColumnFormat(2), CColumnListCtrl::LVCFMT_RIGHT);
+    EXPECT_EQ(list.FindColumn(Gbk(u8"用户名")), 0);
+    EXPECT_EQ(list.FindColumn("SILVER"), 2);
+    EXPECT_EQ(list.FindColumn(Gbk(u8"旁观对象")), -1);
+
+    // A cell takes its column's alignment.
+    list.InsertItem(0, "x");
+    list.SetItemText(0, 2, "12");
+    EXPECT_EQ(list.item(0, 2)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+}
+
+TEST(ColumnListTest, PairFormIsLeftAligned)
+{
+    CColumnListCtrl list;
+    std::string spec = Gbk(u8"用户名|130|上一局|60|总银子|60");
+    std::vector<char> buffer(spec.begin(), spec.end());
+    buffer.push_back('\0');
+    char *fields[6] = {};
+    ASSERT_EQ(SplitByBar(buffer.data(), fields, 6, nullptr), 6);
+    list.InsertColumns(3, fields);
+    ASSERT_EQ(list.columnCount(), 3);
+    EXPECT_EQ(list.GetColumnTitle(2), Gbk(u8"总银子"));
+    EXPECT_EQ(list.columnWidth(1), 60);
+    EXPECT_EQ(list.GetColumnFormat(1), CColumnListCtrl::LVCFMT_LEFT);
+}
+
+TEST(ColumnListTest, ItemDataSelectionAndStyles)
+{
+    CColumnListCtrl list;
+    EXPECT_EQ(list.FindItemByData(7), -1);
+    list.SetColumnSpec("name|100|0|");
+    list.BuildColumns();
+    for (int i = 0; i < 3; ++i) {
+        list.InsertItem(i, "row" + std::to_string(i));
+        list.SetItemData(i, 100 + i);
+    }
+    EXPECT_EQ(list.FindItemByData(102), 2);
+    EXPECT_EQ(list.FindItemByData(7), -1);
+
+    list.setCurrentCell(1, 0);
+    list.selectionModel()->select(list.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(list.selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(list.ClearSelection(), 3);
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+    EXPECT_EQ(list.currentRow(), 1);
+
+    list.AddExtendedStyle(CColumnListCtrl::LVS_EX_GRIDLINES);
+    list.AddExtendedStyle(CColumnListCtrl::LVS_EX_FULLROWSELECT);
+    EXPECT_EQ(list.GetExtendedStyle(), 0x21u);
+    EXPECT_TRUE(list.showGrid());
+}

@@ -1,0 +1,216 @@
+#include "controls/AdvertHostList.h"
+#include "controls/CHtmlCtrl.h"
+#include "controls/testing/FakeHtmlLoader.h"
+#include "platform/qt/WidgetFonts.h"
+#include "shell/ShellPaths.h"
+#include "tools/hall-standin/HallStandinFiles.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Records the browser events the view raises.
+class RecordingView : public CHtmlCtrl {
+public:
+    explicit RecordingView(FakeHtmlLoader *&pLoader) : CHtmlCtrl(nullptr, MakeLoader(pLoader)) {}
+
+    void OnBeforeNavigate2(const std::string &strUrl, uint32_t dwFlags, const std::string &strTarget,
+                           const std::vector<uint8_t> &postData, const std::string &strHeaders,
+                           bool &bCancel) override
+    {
+        CHtmlCtrl::OnBeforeNavigate2(strUrl, dwFlags, strTarget, postData, strHeaders, bCancel);
+        m_events.push_back((bCancel ? "cancel " : "before ") + strUrl);
+    }
+    void OnNavigateError(const std::string &strUrl, const std::string &, int nStatusCode, bool &) override
+    {
+        m_events.push_back("error " + std::to_string(nStatusCode) + " " + strUrl);
+    }
+    void OnDocumentComplete(const std::string &strUrl) override { m_events.push_back("complete " + strUrl); }
+
+    std::vector<std::string> m_events;
+
+private:
+    static std::unique_ptr<IHtmlLoader> MakeLoader(FakeHtmlLoader *&pLoader)
+    {
+        auto loader = std::make_unique<FakeHtmlLoader>();
+        pLoader = loader.get();
+        return loader;
+    }
+};
+
+class HtmlViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_strListPath = m_dir.filePath("domain.dat").toStdString();
+    }
+
+    void DeliverPosted() { QCoreApplication::sendPostedEvents(); }
+
+    QTemporaryDir m_dir;
+    std::string m_strListPath;
+    FakeHtmlLoader *m_pLoader = nullptr;
+    RecordingView m_view{m_pLoader};
+};
+
+}  // namespace
+
+TEST_F(HtmlViewTest, NavigateLoadsShowsThePageAndCompletes)
+{
+    m_view.Navigate("http://ads.example.com/zq.htm");
+    ASSERT_EQ(m_pLoader->GetRequestedUrls(), std::vector<std::string>{"http://ads.example.com/zq.htm"});
+    EXPECT_FALSE(m_pLoader->GetRequests()[0].request.bPost);
+    // The result arrives as a window message, not inside the loader's call.
+    ASSERT_TRUE(m_pLoader->Complete(0, "<html><body><p>\xb9\xe3\xb8\xe6 advert</p></body></html>"));
+    EXPECT_EQ(m_view.m_events.size(), 1u);
+    DeliverPosted();
+    std::vector<std::string> expected = {"before http://ads.example.com/zq.htm",
+                                         "complete http://ads.example.com/zq.htm"};
+    EXPECT_EQ(m_view.m_events, expected);
+    EXPECT_EQ(m_view.toPlainText(), QString::fromUtf8(u8"广告 advert"));  // GBK page by default
+    EXPECT_EQ(m_view.document()->defaultFont().family(), platform::kWidgetFixedFontFamily);
+}
+
+TEST_F(HtmlViewTest, FullNavigateSendsHeadersAndPostData)
+{
+    m_view.Navigate("http://h.example.com/form", 0, nullptr, "X-Test: 1\r\n", "a=1&b=2");
+    ASSERT_EQ(m_pLoader->GetRequests().size(), 1u);
+    const HtmlRequest &request = m_pLoader->GetRequests()[0].request;
+    EXPECT_TRUE(request.bPost);
+    EXPECT_EQ(std::string(request.postData.begin(), request.postData.end()), "a=1&b=2");
+    EXPECT_EQ(request.strHeaders, "X-Test: 1\r\n");
+}
+
+TEST_F(HtmlViewTest, FilterRefusesUnlistedHostsAndAMissingListRefusesAll)
+{
+    m_view.SetUrlListFile(m_strListPath);
+    m_view.EnableUrlFilter(1);
+    m_view.Navigate("http://ads.example.com/");  // no list file yet
+    ASSERT_TRUE(WriteAdvertHostListFile(m_strListPath, {"ads.example.com"}));
+    m_view.Navigate("https://ads.example.com/");
+    m_view.Navigate("http://other.example.org/");
+    m_view.Navigate("javascript:void(0)");  // allowed, but nothing to run
+    EXPECT_TRUE(m_pLoader->GetRequests().empty());
+    // The list is read again at every navigation.
+    m_view.Navigate("http://ads.example.com/a.htm");
+    EXPECT_EQ(m_pLoader->GetRequestedUrls(), std::vector<std::string>{"http://ads.example.com/a.htm"});
+    std::vector<std::string> expected = {"cancel http://ads.example.com/", "cancel https://ads.example.com/",
+                                         "cancel http://other.example.org/", "before javascript:void(0)",
+                                         "before http://ads.example.com/a.htm"};
+    EXPECT_EQ(m_view.m_events, expected);
+}
+
+TEST_F(HtmlViewTest, WithTheFilterOffNoListIsRead)
+{
+    // No list file exists: a filter would refuse this address.
+    m_view.SetUrlListFile(m_strListPath);
+    m_view.Navigate("http://anything.example.org/");
+    EXPECT_EQ(m_pLoader->GetRequests().size(), 1u);
+}
+
+TEST_F(HtmlViewTest, HttpErrorsAndTimeOutsRaiseNavigateErrorAndStaleResultsAreDropped)
+{
+    m_view.Navigate("http://h.example.com/missing");
+    m_view.Navigate("http://h.example.com/slow");
+    m_view.Navigate("http://h.example.com/late");
+    ASSERT_TRUE(m_pLoader->Fail(1, -1));  // superseded before it failed
+    ASSERT_TRUE(m_pLoader->Fail(2, -1));
+    ASSERT_TRUE(m_pLoader->Complete(0, "<p>old</p>"));
+    DeliverPosted();
+    EXPECT_EQ(m_view.m_events.back(), "error -1 http://h.example.com/late");
+    EXPECT_EQ(m_view.toPlainText(), "");
+
+    m_view.Navigate("http://h.example.com/404");
+    ASSERT_TRUE(m_pLoader->Fail(3, 404));
+    DeliverPosted();
+    EXPECT_EQ(m_view.m_events.back(), "error 404 http://h.example.com/404");
+}
+
+TEST_F(HtmlViewTest, LinkClicksRunTheFilterAndResolveAgainstThePage)
+{
+    ASSERT_TRUE(WriteAdvertHostListFile(m_strListPath, {"ads.example.com"}));
+    m_view.SetUrlListFile(m_strListPath);
+    m_view.EnableUrlFilter(1);
+    m_view.Navigate("http://ads.example.com/window/zq.htm");
+    ASSERT_TRUE(m_pLoader->Complete(0, "<a href='next.htm'>next</a> <a href='http://evil.example.org/'>x</a>"));
+    DeliverPosted();
+
+    emit m_view.anchorClicked(QUrl("http://evil.example.org/"));
+    emit m_view.anchorClicked(QUrl("next.htm"));
+    std::vector<std::string> expected = {"http://ads.example.com/window/zq.htm",
+                                         "http://ads.example.com/window/next.htm"};
+    EXPECT_EQ(m_pLoader->GetRequestedUrls(), expected);
+    EXPECT_EQ(m_view.m_events[2], "cancel http://evil.example.org/");
+}
+
+TEST_F(HtmlViewTest, PicturesOfAPageAreFetchedOnceThroughTheLoader)
+{
+    m_view.resize(200, 200);
+    m_view.Navigate("http://h.example.com/dir/page.htm");
+    ASSERT_TRUE(m_pLoader->Complete(0, "<p>x<img src='pic.png'></p>"));
+    DeliverPosted();
+    m_view.grab();  // painting lays the page out and asks for the picture
+    std::vector<std::string> urls = m_pLoader->GetRequestedUrls();
+    ASSERT_EQ(urls.size(), 2u);
+    EXPECT_EQ(urls[1], "http://h.example.com/dir/pic.png");
+    // No navigation event for a picture.
+    EXPECT_EQ(m_view.m_events.size(), 2u);
+
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    picture.save(&buffer, "PNG");
+    ASSERT_TRUE(m_pLoader->Complete(1, png.toStdString()));
+    DeliverPosted();
+    QVariant stored = m_view.document()->resource(QTextDocument::ImageResource, QUrl("pic.png"));
+    ASSERT_TRUE(stored.canConvert<QImage>());
+    EXPECT_EQ(stored.value<QImage>().pixelColor(0, 0), QColor(Qt::red));
+    m_view.grab();
+    EXPECT_EQ(m_pLoader->GetRequests().size(), 2u);
+}
+
+TEST_F(HtmlViewTest, TheHostListOfTheStandInHallReadsBackThroughTheFilter)
+{
+    std::string strDir = m_dir.path().toStdString() + "/";
+    setenv("MJ_SYSTEM_DIR", strDir.c_str(), 1);
+    HallFiles files;
+    files.strSystemDir = strDir;
+    files.strHallRoot = strDir + "hall/";
+    files.advertHosts = {"localhost", "ads.example.com:8080"};
+    ASSERT_TRUE(WriteHallFiles(files));
+    // The pane's path: the hall root named in the shared ini.
+    m_view.SetUrlListFile(GetAdvertDomainPath());
+    unsetenv("MJ_SYSTEM_DIR");
+    EXPECT_EQ(m_view.GetUrlListFile(), strDir + "hall/Share/advert/domain.dat");
+    m_view.EnableUrlFilter(1);
+    for (const char *pszUrl : {"http://localhost/advert/window/1/zq.htm", "http://www.ads.example.com:8080/",
+                               "http://ads.example.com/", "http://127.0.0.1/"})
+        m_view.Navigate(pszUrl);
+    std::vector<std::string> expected = {"http://localhost/advert/window/1/zq.htm", "http://www.ads.example.com:8080/"};
+    EXPECT_EQ(m_pLoader->GetRequestedUrls(), expected);
+}
+
+TEST(HtmlCtrlTest, CreateFromStaticTakesThePlaceholdersPlace)
+{
+    QWidget parent;
+    auto *pStatic = new QLabel(&parent);
+    pStatic->setObjectName("135");
+    pStatic->setGeometry(3, 4, 150, 100);
+    CHtmlCtrl ctrl(nullptr, std::make_unique<FakeHtmlLoader>());
+    EXPECT_FALSE(ctrl.CreateFromStatic(nullptr));
+    ASSERT_TRUE(ctrl.CreateFromStatic(pStatic));
+    EXPECT_EQ(ctrl.parentWidget(), &parent);
+    EXPECT_EQ(ctrl.geometry(), QRect(3, 4, 150, 100));
+    EXPECT_EQ(ctrl.objectName(), "135");
+    EXPECT_EQ(parent.findChildren<QLabel *>().size(), 0);
+    ctrl.setParent(nullptr);
+}

@@ -1,0 +1,84 @@
+#include "controls/CNetworkHtmlLoader.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+// A one-page HTTP server on the loopback: it answers every request with the
+// reply it holds, or holds the connection open without a word.
+class TinyHttpServer {
+public:
+    explicit TinyHttpServer(std::optional<QByteArray> reply) : m_reply(std::move(reply))
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] { OnConnection(); });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+
+    std::string GetUrl(const char *pszPath) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + pszPath;
+    }
+
+private:
+    void OnConnection()
+    {
+        QTcpSocket *pSocket = m_server.nextPendingConnection();
+        QObject::connect(pSocket, &QTcpSocket::readyRead, pSocket, [this, pSocket] {
+            if (!pSocket->readAll().contains("\r\n\r\n") || !m_reply)
+                return;
+            pSocket->write(*m_reply);
+            pSocket->disconnectFromHost();
+        });
+    }
+
+    QTcpServer m_server;
+    std::optional<QByteArray> m_reply;
+};
+
+std::optional<HtmlResponse> LoadWithin5s(CNetworkHtmlLoader &loader, const std::string &strUrl)
+{
+    std::optional<HtmlResponse> result;
+    HtmlRequest request;
+    request.strUrl = strUrl;
+    loader.Load(request, [&](HtmlResponse response) { result = std::move(response); });
+    QDeadlineTimer deadline(5000);
+    while (!result && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return result;
+}
+
+}  // namespace
+
+TEST(NetworkHtmlLoaderTest, PageErrorAndTimeOut)
+{
+    struct Row {
+        const char *name;
+        int nTimeoutMs;  // short only where the time-out is the point
+        std::optional<QByteArray> reply;
+        bool bOk;
+        int nStatus;
+        std::string body;
+    } rows[] = {
+        {"page", 4000, QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello"), true, 200,
+         "hello"},
+        {"not found", 4000, QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"), false,
+         404, ""},
+        {"silent server", 300, std::nullopt, false, -1, ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CNetworkHtmlLoader loader(row.nTimeoutMs);
+        TinyHttpServer server(row.reply);
+        std::optional<HtmlResponse> response = LoadWithin5s(loader, server.GetUrl("/p.htm"));
+        ASSERT_TRUE(response.has_value());
+        EXPECT_EQ(response->bOk, row.bOk);
+        EXPECT_EQ(response->nStatusCode, row.nStatus);
+        EXPECT_EQ(std::string(response->body.begin(), response->body.end()), row.body);
+    }
+}
