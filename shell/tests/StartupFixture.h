@@ -8,7 +8,7 @@
 #include "net/CGameCommThread.h"
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
-#include "platform/qt/FakeTimerService.h"
+#include "platform/qt/testing/FakeTimerService.h"
 #include "platform/qt/TimerService.h"
 #include "platform/tests/TempDir.h"
 #include "shell/CMainFrame.h"
