@@ -212,8 +212,10 @@ void CTimedBoxBase::reject()
 
 void CTimedBoxBase::closeEvent(QCloseEvent *pEvent)
 {
+    // Once answered the box goes; QDialog's own handling would ask reject()
+    // again and keep it.
     if (m_bAnswered) {
-        QDialog::closeEvent(pEvent);
+        pEvent->accept();
         return;
     }
     pEvent->ignore();
