@@ -36,6 +36,7 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent *) override { PaintEmptyPane(this); }
     void OnLayout() override { m_pInput->setGeometry(0, height() - 24, width(), 24); }
 
 private:

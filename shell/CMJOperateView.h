@@ -20,6 +20,9 @@ public:
         return CGameFormView::OnMessage(message, wParam, lParam, std::move(payload));
     }
 
+protected:
+    void paintEvent(QPaintEvent *) override { PaintEmptyPane(this); }
+
 private:
     uint64_t m_nStartSequence = 0;
 };

@@ -7,6 +7,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CSettingsDlg.h"
 
+#include <QScreen>
 #include <QString>
 
 namespace {
@@ -77,6 +78,10 @@ bool CMainApp::CreateMainWindow()
     RegisterGameWindow(m_pFrame->GetHandle());
     // Topmost once then not: raising and activating does it without
     // making the window again.
+    // Without a window manager (Xvfb) nobody maximises: the frame takes the
+    // screen's work area itself first.
+    if (QScreen *pScreen = m_pFrame->screen())
+        m_pFrame->setGeometry(pScreen->availableGeometry());
     m_pFrame->showMaximized();
     m_pFrame->raise();
     m_pFrame->activateWindow();

@@ -2,6 +2,7 @@
 // SIGINT or SIGTERM with the table script (version check, enter, keep-alive,
 // leave); every other waited request gets status 10 without data.
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +39,16 @@ int main(int argc, char **argv)
     }
     std::printf("server-standin listening on 127.0.0.1:%u\n", server.GetPort());
     std::fflush(stdout);
-    int nSignal = 0;
-    sigwait(&signals, &nSignal);
+    // Each request is named on a line of its own as it arrives, so a script
+    // can tell when the client has reached the table.
+    size_t nSeen = 0;
+    timespec slice { 0, 200 * 1000 * 1000 };
+    while (sigtimedwait(&signals, nullptr, &slice) < 0) {
+        std::vector<CStandinRequest> requests = server.GetRequests();
+        for (; nSeen < requests.size(); ++nSeen)
+            std::printf("server-standin: request %u\n", requests[nSeen].dwCode);
+        std::fflush(stdout);
+    }
     server.Stop();
     return 0;
 }
