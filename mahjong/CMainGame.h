@@ -2,16 +2,17 @@
 // The game object of this program on the engine. For now it holds only what
 // the application, the frame and the table pane ask of it: the view mode,
 // the seat words the application writes at start-up, the running flag, the
-// table refresh hooks of the network check and the intake of the player's
-// own moves. The hands themselves come with the game's own parts.
+// table refresh hooks of the network check, the intake of the player's own
+// moves and the table pushes (empty reactions). The hands themselves come
+// with the game's own parts.
 // UI thread only.
 #include "engine/core/GameBase.h"
-#include "net/IServerMessageQueue.h"
+#include "net/IMJGamePushTarget.h"
 
 #include <cstdint>
 #include <span>
 
-class CMainGame : public engine::GameBase, public IServerMessageQueue {
+class CMainGame : public engine::GameBase, public IMJGamePushTarget {
 public:
     // 2: the engine table view.
     static constexpr int kViewMode = 2;
@@ -37,6 +38,30 @@ public:
     virtual void RefreshRows(int32_t /*nDelay*/) {}
 
     void QueueServerMessage(uint32_t /*dwCode*/, std::span<const uint8_t> /*body*/) override {}
+
+    // The table pushes; the game's own parts fill them in.
+    void OnHandStart() override {}
+    void OnHandEnd(Payload) override {}
+    void OnTileDiscarded(Payload) override {}
+    void OnTileDrawn(Payload) override {}
+    void OnLookOnPermission(Payload) override {}
+    void OnHandTiles(Payload) override {}
+    void OnServerTimeout(Payload) override {}
+    void OnPengAnnounced(Payload) override {}
+    void OnPengDone(Payload) override {}
+    void OnChiAnnounced(Payload) override {}
+    void OnChiDone(Payload) override {}
+    void OnGangAnnounced(Payload) override {}
+    void OnGangDone(uint32_t, Payload) override {}
+    void OnFlowerReplaced(Payload) override {}
+    void OnPlayerConnection(Payload) override {}
+    void ShowWaitingScreen() override {}
+    void OnPlayerReady(int32_t) override {}
+    void OnGameAborted() override { m_nRunning = 0; }
+    void OnNotify211010(Payload) override {}
+    void OnNotify211011(Payload) override {}
+    void OnNotify211028(Payload) override {}
+    void OnNotify211300() override {}
 
 private:
     int32_t m_nSeatCount = 0;

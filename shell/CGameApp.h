@@ -227,6 +227,8 @@ public:
     CGameFrameWnd *GetMainFrame() const { return m_pMainFrame; }
     void SetMainFrame(CGameFrameWnd *pFrame) { m_pMainFrame = pFrame; }
     QWidget *GetMainWidget() const;
+    // A modal box with an OK button (GBK text).
+    virtual void ShowMessageBox(const std::string &strText);
     // A push from the server for the notification handler chain; the data
     // is valid during the call.
     virtual void DispatchNotify(uint32_t /*dwCode*/, std::span<const uint8_t> /*data*/) {}

@@ -287,6 +287,12 @@ QWidget *CGameApp::GetMainWidget() const
     return m_pMainFrame;
 }
 
+void CGameApp::ShowMessageBox(const std::string &strText)
+{
+    QMessageBox::information(GetMainWidget(), QString::fromStdString(platform::GbkToUtf8(m_strWindowTitle)),
+                             QString::fromStdString(platform::GbkToUtf8(strText)));
+}
+
 void CGameApp::OnMainWindowClosed()
 {
     QCoreApplication::exit(0);

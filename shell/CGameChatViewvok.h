@@ -2,6 +2,7 @@
 // The chat pane: the rich chat view, its markup and the emoticons come with
 // its own part; for now it keeps the lines it is sent, holds the input box
 // that Enter moves the focus to, and takes the start message and notices.
+#include "net/IGameChatView.h"
 #include "shell/CGameFormView.h"
 #include "shell/PaneStartLog.h"
 #include "shell/ShellMessages.h"
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class CGameChatViewvok : public CGameFormView {
+class CGameChatViewvok : public CGameFormView, public IGameChatView {
 public:
     explicit CGameChatViewvok(QWidget *pParent = nullptr) : CGameFormView(pParent), m_pInput(new QLineEdit(this)) {}
 
@@ -19,6 +20,18 @@ public:
     // Chat lines (markup) and notices, GBK, in arrival order.
     const std::vector<std::string> &GetLines() const { return m_lines; }
     void AppendNotice(const std::string &strText) { m_lines.push_back(strText); }
+
+    void OnChatText(Payload) override {}
+    void OnServerMessage(Payload) override {}
+    void OnCallPlayer(Payload) override {}
+    void OnLookerLeave(UserRecord &) override {}
+    void OnPlayerEnter(UserRecord &) override {}
+    void OnPlayerLeave(UserRecord &) override {}
+    void OnRandomSeat() override {}
+    void AddGameStartedLine(Payload) override {}
+    void AddLookOnPermissionLine(Payload) override {}
+    void AddHandResultLine() override {}
+    void AddRoundSummaryLine() override {}
 
     platform::LRESULT OnMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam,
                                 std::unique_ptr<platform::MessagePayload> payload) override

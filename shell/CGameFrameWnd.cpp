@@ -67,19 +67,19 @@ void CGameFrameWnd::KillFrameTimers()
 
 int CGameFrameWnd::GetTableWidth() const
 {
-    CZQGameTableView *pTable = GetTableView();
+    CZQGameTableView *pTable = const_cast<CGameFrameWnd *>(this)->GetTableView();
     return pTable != nullptr ? pTable->width() : 0;
 }
 
 int CGameFrameWnd::GetTableHeight() const
 {
-    CZQGameTableView *pTable = GetTableView();
+    CZQGameTableView *pTable = const_cast<CGameFrameWnd *>(this)->GetTableView();
     return pTable != nullptr ? pTable->height() : 0;
 }
 
 bool CGameFrameWnd::IsSecondTimerRunning() const
 {
-    CZQGameTableView *pTable = GetTableView();
+    CZQGameTableView *pTable = const_cast<CGameFrameWnd *>(this)->GetTableView();
     return pTable != nullptr && pTable->IsSecondTimerRunning();
 }
 
@@ -331,6 +331,17 @@ void CGameFrameWnd::OnClose()
     }
     m_app.ReportToHall(GetHandle());
     TearDown();
+}
+
+void CGameFrameWnd::BringToForeground()
+{
+    raise();
+    activateWindow();
+}
+
+void CGameFrameWnd::ShowModalMessage(const std::string &strText)
+{
+    m_app.ShowMessageBox(strText);
 }
 
 void CGameFrameWnd::DestroyNow()

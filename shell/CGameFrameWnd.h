@@ -9,8 +9,12 @@
 // deliver one from timer 3, the disconnect notice or a push) is ignored. The
 // frame object outlives its closing: the application deletes it after the
 // loop has ended. UI thread only.
+#include "net/IGameNotifyFrame.h"
 #include "platform/qt/MessageLayer.h"
+#include "shell/CGameChatViewvok.h"
 #include "shell/CHallMessageRouter.h"
+#include "shell/CPlayerView.h"
+#include "shell/CZQGameTableView.h"
 #include "shell/IHallPayloadTarget.h"
 
 #include <QMainWindow>
@@ -20,12 +24,12 @@
 #include <string>
 
 class CGameApp;
-class CGameChatViewvok;
-class CPlayerView;
-class CZQGameTableView;
 struct NoticeDownload;
 
-class CGameFrameWnd : public QMainWindow, public platform::MessageTarget, public IHallPayloadTarget {
+class CGameFrameWnd : public QMainWindow,
+                      public platform::MessageTarget,
+                      public IHallPayloadTarget,
+                      public IGameNotifyFrame {
 public:
     enum FrameTimer : uint32_t {
         kTimerHallWatch = 1,
@@ -48,10 +52,16 @@ public:
     // Builds the panes and starts the watchdog; false when a pane failed.
     bool Create();
 
-    // Panes; null when absent.
-    virtual CZQGameTableView *GetTableView() const { return nullptr; }
-    virtual CGameChatViewvok *GetChatView() const { return nullptr; }
-    virtual CPlayerView *GetPlayerView() const { return nullptr; }
+    // Panes; null when absent. This game's frame has no ranking pane.
+    CZQGameTableView *GetTableView() override { return nullptr; }
+    CGameChatViewvok *GetChatView() override { return nullptr; }
+    CPlayerView *GetPlayerView() override { return nullptr; }
+    IGameRankingView *GetRankingView() override { return nullptr; }
+
+    // IGameNotifyFrame
+    void SetActive(bool bActive) override { m_bInTable = bActive; }
+    void BringToForeground() override;
+    void ShowModalMessage(const std::string &strText) override;
 
     int GetTableWidth() const;
     int GetTableHeight() const;
@@ -63,7 +73,7 @@ public:
 
     // Ends the program at once: relay stopped, window torn down, no
     // confirmation and no second report (the server's game-over push).
-    void DestroyNow();
+    void DestroyNow() override;
 
     // The exit order (the system's WM_CLOSE).
     void OnClose();

@@ -10,7 +10,9 @@
 #include "shell/CMainSeatPanel.h"
 #include "shell/CZQGameTableView.h"
 #include "shell/MachineUniqueId.h"
+#include "shell/ShellDrawing.h"
 #include "shell/ShellMessages.h"
+#include "shell/ShellText.h"
 #include "shell/ShellTexts.h"
 
 #include <QGuiApplication>
@@ -177,4 +179,64 @@ void CMJGameApp::SetScreenSize(int32_t nWidth, int32_t nHeight)
     m_nScreenWidth = nWidth;
     m_nScreenHeight = nHeight;
     SetSmallScreen(nHeight <= 600);
+}
+
+UserRecord *CMJGameApp::GetSeatRecord(int32_t nChair)
+{
+    return const_cast<UserRecord *>(CGameApp::GetSeatRecord(nChair));
+}
+
+void CMJGameApp::UserRecordFromWire(UserRecord &record, std::span<const uint8_t, kWireUserRecordBytes> wire)
+{
+    WireUserRecord in {};
+    std::memcpy(&in, wire.data(), sizeof(in));
+    CGameApp::UserRecordFromWire(record, in);
+}
+
+void CMJGameApp::UpdateUserRecord(UserRecord &record, const PlayerUpdateItem &item)
+{
+    record.nScore = item.nScore;
+    record.nSilver = item.nSilver;
+    record.nLevelId = item.nLevelId;
+    WriteTextField(record.szLevelTitle, item.strLevelTitle);
+}
+
+void CMJGameApp::ShowTimedMessage(const std::string &strText, const std::string &strButton1,
+                                  const std::string &strButton2, int nSeconds, uint32_t dwStyle, int nExtraHeight)
+{
+    CGameApp::ShowTimedMessage(strText, strButton1, strButton2, nSeconds, dwStyle, nExtraHeight);
+}
+
+void CMJGameApp::ShowTimedLinkMessage(const std::string &strText, const std::string &strButton1,
+                                      const std::string &strButton2, const std::string &strLink, int nSeconds,
+                                      uint32_t dwStyle)
+{
+    CGameApp::ShowTimedLinkMessage(strText, strButton1, strButton2, strLink, false, nSeconds, dwStyle);
+}
+
+int CMJGameApp::ScaleByDpiY(int n) const
+{
+    return ::ScaleByDpiY(n);
+}
+
+void CMJGameApp::ShowWaitText(const char *pszText)
+{
+    if (pszText == nullptr) {
+        CGameApp::ShowWaitText(nullptr, false);
+        return;
+    }
+    std::string strText(pszText);
+    CGameApp::ShowWaitText(&strText, true);
+}
+
+void CMJGameApp::NotifyHall(uint32_t dwValue)
+{
+    CGameFrameWnd *pFrame = CGameApp::GetMainFrame();
+    CGameApp::NotifyHall(pFrame != nullptr ? pFrame->GetHandle() : 0, dwValue);
+}
+
+void CMJGameApp::ReportToHall()
+{
+    CGameFrameWnd *pFrame = CGameApp::GetMainFrame();
+    CGameApp::ReportToHall(pFrame != nullptr ? pFrame->GetHandle() : 0);
 }

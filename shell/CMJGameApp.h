@@ -7,15 +7,17 @@
 // and fields of CGameApp. UI thread only.
 #include "mahjong/CMainGame.h"
 #include "mahjong/rules/IRuleHost.h"
+#include "net/IGameNotifyApp.h"
 #include "net/IMJGameConnectionApp.h"
 #include "shell/CGameApp.h"
+#include "shell/CGameFrameWnd.h"
+#include "shell/CMainSeatPanel.h"
 
 #include <cstdint>
 
 class CGameRule;
-class CMainSeatPanel;
 
-class CMJGameApp : public CGameApp, public IMJGameConnectionApp, public IRuleHost {
+class CMJGameApp : public CGameApp, public IMJGameConnectionApp, public IGameNotifyApp, public IRuleHost {
 public:
     // The background of the player list.
     static constexpr uint32_t kListBkColor = 0xFFFFF0;
@@ -32,21 +34,21 @@ public:
     void PlaySound(int32_t nSoundId, uint32_t dwFlags) override;
 
     CMainGame *GetGame() override { return nullptr; }
-    virtual CMainSeatPanel *GetSeatPanel() { return nullptr; }
-    virtual CGameRule *GetGameRule() { return nullptr; }
+    CMainSeatPanel *GetSeatPanel() override { return nullptr; }
+    CGameRule *GetGameRule() override { return nullptr; }
     // Up to three tries of request 201140 with a pause after each; then the
     // box and the close.
     bool RecoverConnection() override;
     virtual bool CreateMainWindow() { return false; }
     virtual void ShowPlayerDetails(const UserRecord & /*record*/) {}
-    virtual bool IsRejectLookOnRequests() const { return false; }
+    bool IsRejectLookOnRequests() const override { return false; }
     virtual void ShowSettingsDialog() {}
     virtual void SetSeatCount(int32_t n);
     virtual void SetSeatCount2(int32_t n);
     virtual void SetSeatFlag(int32_t n);
     virtual void SetViewMode(int nMode);
     virtual uint32_t GetListBkColor() const { return kListBkColor; }
-    int GetViewMode() const { return m_nViewMode; }
+    int GetViewMode() const override { return m_nViewMode; }
 
     int ShowModalNotice(const std::string &strText, int nSeconds, uint32_t dwStyle);
 
@@ -69,6 +71,45 @@ public:
     int32_t GetUserChair(uint32_t dwUserId) const override;
     std::string GetMachineUniqueId() const override;
 
+    // IGameNotifyApp (the names the connection's interface shares are above)
+    bool IsUnwelcomeUser(uint32_t dwUserId) const override { return CGameApp::IsUnwelcomeUser(int32_t(dwUserId)) != 0; }
+    UserRecord *FindUserRecord(uint32_t dwUserId) override { return CGameApp::FindUserRecord(int32_t(dwUserId)); }
+    UserRecord *GetSeatRecord(int32_t nChair) override;
+    const UserRecord *GetSeatRecord(int32_t nChair) const { return CGameApp::GetSeatRecord(nChair); }
+    // Every record the program keeps belongs to its own table.
+    int32_t GetRecordTableNo(const UserRecord &) const override { return CGameApp::GetTableNo(); }
+    int32_t GetRecordChair(const UserRecord &record) const override { return record.nChair; }
+    void ClearUserRecord(UserRecord &record) override { record = UserRecord {}; }
+    using CGameApp::UserRecordFromWire;
+    void UserRecordFromWire(UserRecord &record, std::span<const uint8_t, kWireUserRecordBytes> wire) override;
+    void UpdateUserRecord(UserRecord &record, const PlayerUpdateItem &item) override;
+    void SetTablePlayers(std::span<const uint8_t> payload) override { CGameApp::SetTablePlayers(payload); }
+    using CGameApp::LoadPortrait;
+    void LoadPortrait(const UserRecord &record) override { CGameApp::LoadPortrait(record.nPortraitId); }
+    void LoadSeatPortraits() override { CGameApp::LoadSeatPortraits(); }
+    std::string GetUserName(uint32_t dwUserId) const override { return CGameApp::GetUserName(int32_t(dwUserId)); }
+    std::string GetSeatDisplayName(int32_t nChair) const override { return CGameApp::GetSeatDisplayName(nChair); }
+    using CGameApp::ShowTimedMessage;
+    void ShowTimedMessage(const std::string &strText, const std::string &strButton1, const std::string &strButton2,
+                          int nSeconds, uint32_t dwStyle, int nExtraHeight) override;
+    using CGameApp::ShowTimedLinkMessage;
+    void ShowTimedLinkMessage(const std::string &strText, const std::string &strButton1,
+                              const std::string &strButton2, const std::string &strLink, int nSeconds,
+                              uint32_t dwStyle) override;
+    int ScaleByDpiY(int n) const override;
+    void AddChatText(const std::string &strMarkup) override { CGameApp::AddChatText(strMarkup); }
+    using CGameApp::ShowWaitText;
+    void ShowWaitText(const char *pszText) override;
+    void CloseConnection() override { CGameApp::CloseConnection(); }
+    using CGameApp::NotifyHall;
+    void NotifyHall(uint32_t dwValue) override;
+    using CGameApp::ReportToHall;
+    void ReportToHall() override;
+    void SetRankingText(const std::string &strText) override { m_strRankingText = strText; }
+    std::string GetRankingText() const override { return m_strRankingText; }
+    using CGameApp::GetMainFrame;
+    CGameFrameWnd *GetMainFrame() override { return CGameApp::GetMainFrame(); }
+
     // IRuleHost
     bool IsSmallScreen() const override { return CGameApp::IsSmallScreen(); }
     int32_t GetScreenWidth() const override;
@@ -83,6 +124,7 @@ public:
 
 private:
     int m_nViewMode = 1;
+    std::string m_strRankingText;
     int32_t m_nScreenWidth = 0;
     int32_t m_nScreenHeight = 0;
 };

@@ -18,7 +18,7 @@ CMJGameFrameWnd::CMJGameFrameWnd(CMJGameApp &app) : CGameFrameWnd(app), m_mjApp(
     setCentralWidget(m_pCentral);
 }
 
-CGameChatViewvok *CMJGameFrameWnd::GetChatView() const
+CGameChatViewvok *CMJGameFrameWnd::GetChatView()
 {
     return m_mjApp.IsSmallChat() ? nullptr : m_pChat;
 }

@@ -20,10 +20,10 @@ public:
 
     explicit CMJGameFrameWnd(CMJGameApp &app);
 
-    CZQGameTableView *GetTableView() const override { return m_pTable; }
+    CZQGameTableView *GetTableView() override { return m_pTable; }
     // None while the small chat stands in for the chat pane.
-    CGameChatViewvok *GetChatView() const override;
-    CPlayerView *GetPlayerView() const override { return m_pPlayers; }
+    CGameChatViewvok *GetChatView() override;
+    CPlayerView *GetPlayerView() override { return m_pPlayers; }
     CAdHistoryView *GetAdvertView() const { return m_pAdvert; }
     CMJOperateView *GetOperateView() const { return m_pOperate; }
     CGameRule *GetGameRule() const;

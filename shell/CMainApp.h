@@ -8,6 +8,7 @@
 #include "mahjong/CMainGame.h"
 #include "mahjong/rules/CMainGameRule.h"
 #include "net/CMainConnection.h"
+#include "net/CMainNotifyHandler.h"
 #include "shell/CMJGameApp.h"
 #include "shell/CMainSeatPanel.h"
 #include "shell/ExitRequestCount.h"
@@ -48,6 +49,8 @@ public:
     CMainSeatPanel *GetSeatPanel() override { return &m_seatPanel; }
     CGameRule *GetGameRule() override { return &m_rule; }
     CMainGameRule &GetMainGameRule() { return m_rule; }
+    CMainNotifyHandler *GetNotifyHandler() { return &m_notify; }
+    void DispatchNotify(uint32_t dwCode, std::span<const uint8_t> data) override { m_notify.Dispatch(dwCode, data); }
     bool CreateMainWindow() override;
     bool IsRejectLookOnRequests() const override { return m_settings.nRejectKanPaiAsk != 0; }
     void ShowSettingsDialog() override;
@@ -61,6 +64,7 @@ public:
 private:
     GameSettings m_settings;
     CMainConnection m_connection;
+    CMainNotifyHandler m_notify;
     CMainGameRule m_rule;
     CMainGame m_game;
     CMainSeatPanel m_seatPanel;

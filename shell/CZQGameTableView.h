@@ -7,10 +7,11 @@
 // view forwards its own keys through its normal handling and has no child
 // that could hand them on a second time. UI thread only.
 #include "engine/qt/GameHostWidget.h"
+#include "net/IGameTableView.h"
 
 #include <cstdint>
 
-class CZQGameTableView : public engine::GameHostWidget {
+class CZQGameTableView : public engine::GameHostWidget, public IGameTableView {
 public:
     explicit CZQGameTableView(QWidget *pParent = nullptr);
 
@@ -28,6 +29,16 @@ public:
     void ForgetEngine();
 
     uint64_t GetStartSequence() const { return m_nStartSequence; }
+
+    // The table events: the drawing comes with the game; a hand that ends or
+    // is called off stops the turn clock.
+    void OnPlayerEnter(UserRecord &) override {}
+    void OnPlayerLeave(UserRecord &) override {}
+    void OnTablePlayers() override {}
+    void OnGameAborted() override { StopSecondTimer(); }
+    void OnHandEnded() override {}
+    void OnDiscardGdi() override {}
+    void OnDiscard() override {}
 
     platform::LRESULT OnMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam,
                                 std::unique_ptr<platform::MessagePayload> payload) override;

@@ -40,6 +40,7 @@ public:
     {
         vecBoxes.push_back({ strText, nSeconds, dwStyle, nExtraHeight, false });
     }
+    void ShowMessageBox(const std::string &strText) override { vecMessages.push_back(strText); }
     void OpenInBrowser(const std::string &strAddress) override { vecOpened.push_back(strAddress); }
     void OnMainWindowClosed() override { ++nLoopEnds; }
     bool AskToStartHall(const std::string &strText) override
@@ -57,6 +58,7 @@ public:
 
     std::vector<Box> vecBoxes;
     std::vector<std::string> vecHallQuestions;
+    std::vector<std::string> vecMessages;
     std::deque<int> answers;
     std::vector<uint32_t> vecPauses;
     std::vector<std::string> vecOpened;

@@ -170,6 +170,36 @@ TEST_F(Startup, DisconnectShowsItsTextAndTheCloseFollowsTheNotice)
     }
 }
 
+TEST_F(Startup, PushesReachTheHandlerChainAndTheGameOverPushEndsAtOnce)
+{
+    StartAndEnter();
+    // 211000: the server called the game off; the frame leaves the table.
+    CStandinReply aborted;
+    aborted.dwStatus = 211000;
+    aborted.data.assign(28, 0);
+    ASSERT_TRUE(server.Push(aborted));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Frame()->IsInTable(); }, kBoundMs));
+    EXPECT_FALSE(app.GetConnection()->IsConnected());
+    EXPECT_EQ(app.nLoopEnds, 0);
+}
+
+TEST_F(Startup, TheConnectionLostPushReportsOnceAndTearsDownWithoutConfirmation)
+{
+    CStandinReply running;
+    running.dwStatus = 210030;
+    server.SetReply(201130, running);
+    StartAndEnter();
+    CStandinReply lost;
+    lost.dwStatus = 229405;
+    ASSERT_TRUE(server.Push(lost));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.nLoopEnds == 1; }, kBoundMs));
+    EXPECT_EQ(app.vecMessages.size(), 1u);
+    EXPECT_EQ(app.nExitDialogs, 0);
+    QTest::qWait(50);
+    EXPECT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(RequestCodes(), (std::vector<uint32_t> { 201001, 200110 }));
+}
+
 TEST_F(Startup, TheHallGoingAwayEndsTheProgramWithinASecondWithoutReport)
 {
     StartAndEnter();
