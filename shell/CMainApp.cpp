@@ -102,3 +102,9 @@ bool CMainApp::RunExitRequestDialog()
     CExitRequestDlg dialog(*this, GetMainWidget());
     return dialog.exec() == IDOK;
 }
+
+void CMainApp::DestroyMainWindow()
+{
+    SetMainFrame(nullptr);
+    m_pFrame.reset();
+}

@@ -59,6 +59,8 @@ public:
     bool IsDialectVoice() const { return m_settings.nFangyan != 0; }
 
     CMainFrame *GetFrame() const { return m_pFrame.get(); }
+    // Deletes the main window now; the application does it at its end.
+    void DestroyMainWindow();
     ExitRequestCount &GetExitRequests() { return m_exitRequests; }
 
 private:
