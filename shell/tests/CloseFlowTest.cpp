@@ -138,10 +138,11 @@ TEST_P(CloseFlow, ConfirmsLeavesAndReportsAsTheRoomSays)
     app.answers = row.answers;
 
     Frame()->close();
-    if (row.bClosed)
+    if (row.bClosed) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return RequestCodes().size() >= 2 + row.tail.size(); }, kBoundMs));
-    else
+    } else {
         QTest::qWait(100);
+    }
 
     std::vector<uint32_t> expected { 201001, 200110 };
     expected.insert(expected.end(), row.tail.begin(), row.tail.end());
@@ -157,8 +158,9 @@ TEST_P(CloseFlow, ConfirmsLeavesAndReportsAsTheRoomSays)
     EXPECT_EQ(app.nLoopEnds, row.bClosed ? 1 : 0);
     EXPECT_EQ(Reports().size(), row.bClosed ? 1u : 0u);
     EXPECT_EQ(Frame()->IsClosing(), row.bClosed);
-    if (!row.reply201130.empty())
+    if (!row.reply201130.empty()) {
         EXPECT_EQ(app.GetRoomOptions(), 0x4000u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CloseFlow, ::testing::ValuesIn(MakeRows()));
