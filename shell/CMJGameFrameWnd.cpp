@@ -11,12 +11,7 @@
 #include <QEvent>
 #include <algorithm>
 
-CMJGameFrameWnd::CMJGameFrameWnd(CMJGameApp &app) : CGameFrameWnd(app), m_mjApp(app)
-{
-    m_pCentral = new QWidget(this);
-    m_pCentral->installEventFilter(this);
-    setCentralWidget(m_pCentral);
-}
+CMJGameFrameWnd::CMJGameFrameWnd(CMJGameApp &app) : CGameFrameWnd(app), m_mjApp(app) {}
 
 CGameChatViewvok *CMJGameFrameWnd::GetChatView()
 {
@@ -28,39 +23,38 @@ CGameRule *CMJGameFrameWnd::GetGameRule() const
     return m_mjApp.GetGameRule();
 }
 
-std::array<QRect, 5> CMJGameFrameWnd::ComputePaneRects(int nWidth, int nHeight) const
+bool CMJGameFrameWnd::CreateSplitters(QWidget *pTable, QWidget *pOperate, QWidget *pAdvert, QWidget *pPlayers,
+                                      QWidget *pChat)
 {
+    m_pOuter = new CSkinSplitterWnd(this);
+    if (!m_pOuter->CreateStatic(1, 2))
+        return false;
+    setCentralWidget(m_pOuter);
+    m_pRight = new CSkinSplitterWnd(m_pOuter);
+    if (!m_pRight->CreateStatic(4, 1))
+        return false;
+    bool bMade = m_pOuter->CreateView(0, 0, pTable, QSize(0, 0)) &&
+                 m_pRight->CreateView(0, 0, pOperate, QSize(0, 0)) &&
+                 m_pRight->CreateView(1, 0, pAdvert, QSize(0, 0)) &&
+                 m_pRight->CreateView(2, 0, pPlayers, QSize(0, 0)) &&
+                 m_pRight->CreateView(3, 0, pChat, QSize(0, 0)) && m_pOuter->CreateView(0, 1, m_pRight, QSize(0, 0));
+    if (bMade)
+        ApplyPaneSizes();
+    return bMade;
+}
+
+void CMJGameFrameWnd::ApplyPaneSizes()
+{
+    if (m_pOuter == nullptr || m_pRight == nullptr)
+        return;
     CGameRule *pRule = GetGameRule();
-    int nTableWidth = pRule != nullptr ? pRule->GetTablePaneWidth() : nWidth * 14 / 18;
-    nTableWidth = std::clamp(nTableWidth, 0, nWidth);
-    int nRightWidth = nWidth - nTableWidth;
-    int nRows[3] = { pRule != nullptr ? pRule->GetOperatePaneHeight() : 36, kAdvertPaneHeight,
-                     pRule != nullptr ? pRule->GetPlayerPaneHeight() : 200 };
-    std::array<QRect, 5> rects;
-    rects[0] = QRect(0, 0, nTableWidth, nHeight);
-    int y = 0;
-    for (int i = 0; i < 3; ++i) {
-        int nRow = std::clamp(nRows[i], 0, std::max(0, nHeight - y));
-        rects[size_t(i) + 1] = QRect(nTableWidth, y, nRightWidth, nRow);
-        y += nRow;
-    }
-    rects[4] = QRect(nTableWidth, y, nRightWidth, std::max(0, nHeight - y));
-    return rects;
-}
-
-void CMJGameFrameWnd::LayoutPanes()
-{
-    auto rects = ComputePaneRects(m_pCentral->width(), m_pCentral->height());
-    QWidget *panes[5] = { m_pTable, m_pOperate, m_pAdvert, m_pPlayers, m_pChat };
-    for (size_t i = 0; i < 5; ++i) {
-        if (panes[i] != nullptr)
-            panes[i]->setGeometry(rects[i]);
-    }
-}
-
-bool CMJGameFrameWnd::eventFilter(QObject *pObject, QEvent *pEvent)
-{
-    if (pObject == m_pCentral && pEvent->type() == QEvent::Resize)
-        LayoutPanes();
-    return CGameFrameWnd::eventFilter(pObject, pEvent);
+    int nTableWidth = pRule != nullptr ? pRule->GetTablePaneWidth() : 0;
+    m_pOuter->SetColumnInfo(0, std::max(0, nTableWidth), 0);
+    m_pRight->SetRowInfo(0, pRule != nullptr ? pRule->GetOperatePaneHeight() : 0, 0);
+    m_pRight->SetRowInfo(1, kAdvertPaneHeight, 0);
+    m_pRight->SetRowInfo(2, pRule != nullptr ? pRule->GetPlayerPaneHeight() : 0, 0);
+    // The chat takes what is left.
+    m_pRight->SetRowInfo(3, 0, 0);
+    m_pOuter->RecalcLayout();
+    m_pRight->RecalcLayout();
 }

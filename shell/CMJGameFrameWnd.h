@@ -1,13 +1,11 @@
 #pragma once
-// The mahjong layer of the main window: the table pane on the left and the
-// right-hand column of four rows (operate pane, advert pane, player list,
-// chat), the pane getters and the layout. The table is as wide as the rule
-// object says; the right rows take the rule object's heights, 138 for the
-// advert pane, and the chat the rest. UI thread only.
+// The mahjong layer of the main window: two skin splitters, the outer one
+// with the table pane on the left, the right one with four rows (operate
+// pane, advert pane, player list, chat), and the pane getters. The table is
+// as wide as the rule object says; the right rows take the rule object's
+// heights, 138 for the advert pane, and the chat the rest. UI thread only.
+#include "controls/CSkinSplitterWnd.h"
 #include "shell/CGameFrameWnd.h"
-
-#include <QRect>
-#include <array>
 
 class CAdHistoryView;
 class CGameRule;
@@ -28,17 +26,20 @@ public:
     CMJOperateView *GetOperateView() const { return m_pOperate; }
     CGameRule *GetGameRule() const;
 
-    // The panes' rectangles in the central widget for its width and height:
-    // table, operate, advert, players, chat.
-    std::array<QRect, 5> ComputePaneRects(int nWidth, int nHeight) const;
+    CSkinSplitterWnd *GetOuterSplitter() const { return m_pOuter; }
+    CSkinSplitterWnd *GetRightSplitter() const { return m_pRight; }
+    // The sizes the rule object gives (the screen may have changed), laid
+    // out again.
+    void ApplyPaneSizes();
 
 protected:
-    bool eventFilter(QObject *pObject, QEvent *pEvent) override;
-    void LayoutPanes();
+    // The two splitters with the panes in their cells; false when one failed.
+    bool CreateSplitters(QWidget *pTable, QWidget *pOperate, QWidget *pAdvert, QWidget *pPlayers, QWidget *pChat);
     CMJGameApp &GetMJApp() const { return m_mjApp; }
 
     CMJGameApp &m_mjApp;
-    QWidget *m_pCentral = nullptr;
+    CSkinSplitterWnd *m_pOuter = nullptr;
+    CSkinSplitterWnd *m_pRight = nullptr;
     CZQGameTableView *m_pTable = nullptr;
     CMJOperateView *m_pOperate = nullptr;
     CAdHistoryView *m_pAdvert = nullptr;

@@ -27,15 +27,16 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::OnCreateClient()
 {
-    auto *pTable = new CMJGameTableView2(m_pCentral);
+    auto *pTable = new CMJGameTableView2(this);
     m_pTable = pTable;
     pTable->AttachEngine(m_app.GetGame());
     pTable->SetChatSink([this](const std::string &strText) { AddChatText(strText); });
-    m_pOperate = new CMJOperateView(m_pCentral);
-    m_pAdvert = new CAdHistoryView(m_pCentral);
-    m_pPlayers = new CPlayerView(m_pCentral);
-    m_pChat = new CGameChatViewvok(m_pCentral);
-    LayoutPanes();
+    m_pOperate = new CMJOperateView(this);
+    m_pAdvert = new CAdHistoryView(this);
+    m_pPlayers = new CPlayerView(this);
+    m_pChat = new CGameChatViewvok(this);
+    if (!CreateSplitters(m_pTable, m_pOperate, m_pAdvert, m_pPlayers, m_pChat))
+        return false;
     LoadSkinBitmaps();
     return true;
 }

@@ -275,15 +275,22 @@ TEST_F(Startup, PaneGeometryFollowsTheScreen)
         SCOPED_TRACE(row.pszName);
         app.SetScreenSize(row.nScreenWidth, row.nScreenHeight);
         app.SetSeatFlag(row.nSeatFlag);
-        const int nHeight = row.nScreenHeight - 40;
-        auto rects = Frame()->ComputePaneRects(row.nScreenWidth, nHeight);
-        EXPECT_EQ(rects[0], QRect(0, 0, row.nTable, nHeight));
-        const int nRight = row.nScreenWidth - row.nTable;
-        EXPECT_EQ(rects[1], QRect(row.nTable, 0, nRight, row.nOperate));
-        EXPECT_EQ(rects[2], QRect(row.nTable, row.nOperate, nRight, 138));
-        EXPECT_EQ(rects[3], QRect(row.nTable, row.nOperate + 138, nRight, row.nPlayers));
-        int nChatTop = row.nOperate + 138 + row.nPlayers;
-        EXPECT_EQ(rects[4], QRect(row.nTable, nChatTop, nRight, nHeight - nChatTop));
+        Frame()->ApplyPaneSizes();
+        Frame()->resize(row.nScreenWidth, row.nScreenHeight - 40);
+        Frame()->GetOuterSplitter()->RecalcLayout();
+        Frame()->GetRightSplitter()->RecalcLayout();
+        const CSkinSplitterWnd *pOuter = Frame()->GetOuterSplitter();
+        const CSkinSplitterWnd *pRight = Frame()->GetRightSplitter();
+        EXPECT_EQ(pOuter->GetColumnInfo(0).nCurSize, row.nTable);
+        EXPECT_EQ(pRight->GetRowInfo(0).nCurSize, row.nOperate);
+        EXPECT_EQ(pRight->GetRowInfo(1).nCurSize, 138);
+        EXPECT_EQ(pRight->GetRowInfo(2).nCurSize, row.nPlayers);
+        // The chat takes the rest of the column: all but the three rows and the gaps.
+        const int nColumn = pRight->GetInsideRect().height();
+        EXPECT_EQ(pRight->GetRowInfo(3).nCurSize,
+                  nColumn - row.nOperate - 138 - row.nPlayers - 3 * CSkinSplitterWnd::kSplitterGap);
+        EXPECT_EQ(pRight->GetPane(3, 0), Frame()->GetChatView());
+        EXPECT_EQ(pOuter->GetPane(0, 0), Frame()->GetTableView());
     }
 }
 
