@@ -25,6 +25,7 @@
 
 class CGameCommThread;
 class CGameConnection;
+class CSkinManager;
 class CGameFrameWnd;
 class QWidget;
 
@@ -155,6 +156,7 @@ public:
     // ---- the application's virtual operations ----
     virtual bool IsGameRunning() const;
     virtual CGameConnection *GetConnection() { return nullptr; }
+    virtual CSkinManager *GetSkinManager() { return nullptr; }
     virtual bool IsQuickCatch() const { return false; }
     virtual std::span<int32_t> GetTableState() { return {}; }
     virtual void PlaySound(int32_t nSoundId, uint32_t dwFlags);

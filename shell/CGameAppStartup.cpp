@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/qt/BlockingWait.h"
 #include "shell/CGameFrameWnd.h"
+#include "shell/CSkinManager.h"
 #include "shell/CTimedLinkMsgBox.h"
 #include "shell/CTimedMsgBox.h"
 #include "shell/ShellPaths.h"
@@ -46,6 +47,8 @@ bool CGameApp::InitInstance(const std::string &strCommandLine)
 {
     ZelLog::SetDirectory(m_strExeDir);
     ZelLog::Init("Game", kGameLogFlags);
+    if (CSkinManager *pSkins = GetSkinManager())
+        pSkins->LoadSkin();
     if (!ParseHallCommandLine(strCommandLine))
         return false;
     // The hall's absence shows in the frame's watchdog; starting on goes on.
@@ -61,6 +64,8 @@ bool CGameApp::InitInstance(const std::string &strCommandLine)
 
 void CGameApp::ExitInstance()
 {
+    if (CSkinManager *pSkins = GetSkinManager())
+        pSkins->UnloadSkin();
     ZelLog::Term();
     // After the hall watchdog's quit nothing else closes the connection.
     CloseConnection();

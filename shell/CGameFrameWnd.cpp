@@ -9,11 +9,18 @@
 #include "shell/CGameChatViewvok.h"
 #include "shell/CNoticeDownloader.h"
 #include "shell/CZQGameTableView.h"
+#include "net/CCommDlg.h"
+#include "net/CGameCommThread.h"
+#include "shell/CSkinLibrary.h"
+#include "shell/CSkinManager.h"
 #include "shell/ShellMessages.h"
+#include "shell/ShellPaths.h"
 #include "shell/ShellText.h"
 #include "shell/ShellTexts.h"
 
 #include <QCloseEvent>
+#include <QScreen>
+#include <algorithm>
 #include <QFile>
 #include <atomic>
 
@@ -115,6 +122,13 @@ platform::LRESULT CGameFrameWnd::OnMessage(platform::UINT message, platform::WPA
     case WM_FRAME_CLOSE:
         OnClose();
         return 0;
+    case WM_FRAME_SKINMENU:
+        if (auto *pButton = dynamic_cast<SkinButtonRect *>(payload.get()))
+            OnSkinMenu(pButton->rect);
+        return 0;
+    case WM_FRAME_SKINCOMMAND:
+        OnSkinCommand(uint32_t(wParam));
+        return 0;
     default:
         return platform::MessageTarget::OnMessage(message, wParam, lParam, std::move(payload));
     }
@@ -133,6 +147,10 @@ void CGameFrameWnd::OnTimer(uint32_t nIDEvent)
         StopFrameTimer(kTimerCloseLater);
         if (m_bInTable)
             platform::PostMessage(GetHandle(), WM_FRAME_CLOSE, 0, 0);
+        break;
+    case kTimerApplySkin:
+        StopFrameTimer(kTimerApplySkin);
+        ApplySkin();
         break;
     case kTimerKeepAlive:
         if (CGameConnection *pConnection = m_app.GetConnection())
@@ -259,6 +277,54 @@ void CGameFrameWnd::CheckHallWindow()
     if (CZQGameTableView *pTable = GetTableView())
         pTable->ForgetEngine();
     m_app.OnMainWindowClosed();
+}
+
+void CGameFrameWnd::OnSkinMenu(const QRect &button)
+{
+    CSkinManager *pSkins = m_app.GetSkinManager();
+    if (pSkins == nullptr)
+        return;
+    QRect frame = frameGeometry();
+    int x = frame.right() + 1;
+    if (QScreen *pScreen = screen())
+        x = std::min(x, pScreen->geometry().width());
+    uint32_t dwCommand = pSkins->ShowSkinMenu(x, button.bottom() + 1 + frame.top(), this);
+    if (dwCommand > 0)
+        platform::PostMessage(GetHandle(), WM_FRAME_SKINCOMMAND, dwCommand, 0);
+}
+
+void CGameFrameWnd::OnSkinCommand(uint32_t dwCommand)
+{
+    CSkinManager *pSkins = m_app.GetSkinManager();
+    if (dwCommand == kSkinWebCommand) {
+        m_app.OpenUrl(m_app.GetSkinWebPath(), false);
+        return;
+    }
+    if (pSkins == nullptr || dwCommand < kFirstSkinCommand || dwCommand > kLastSkinCommand)
+        return;
+    std::string strSkin = pSkins->GetSkinPathAt(int(dwCommand - kFirstSkinCommand));
+    if (strSkin.empty() || !FileExists(strSkin, false) || pSkins->IsCurrentSkin(strSkin))
+        return;
+    showMinimized();
+    pSkins->SetPendingSkinPath(strSkin);
+    StartFrameTimer(kTimerApplySkin, 1);
+}
+
+void CGameFrameWnd::ApplySkin()
+{
+    CSkinManager *pSkins = m_app.GetSkinManager();
+    if (pSkins == nullptr)
+        return;
+    std::string strSkin = pSkins->GetPendingSkinPath();
+    pSkins->SetSkinPath(strSkin);
+    if (CGameCommThread *pRelay = m_app.GetCommThread()) {
+        if (CCommDlg *pDialog = pRelay->GetDialog())
+            platform::SendMessage(pDialog->GetHandle(), CCommDlg::WM_COMM_SETSKINPATH, 0, 0,
+                                  std::make_unique<TextPayload>(strSkin));
+    }
+    pSkins->LoadSkin();
+    LoadSkinBitmaps();
+    showMaximized();
 }
 
 void CGameFrameWnd::StartNoticeDownload()

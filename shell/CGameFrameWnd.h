@@ -45,6 +45,10 @@ public:
     static constexpr uint32_t kDisconnectStyle = 65;
     static constexpr int kDisconnectExtraHeight = 16;
     static constexpr uint32_t kEnterFailPauseMs = 3000;
+    // The skin menu's commands: the skin web page, then one per skin folder.
+    static constexpr uint32_t kSkinWebCommand = 20000;
+    static constexpr uint32_t kFirstSkinCommand = 20001;
+    static constexpr uint32_t kLastSkinCommand = 20064;
 
     explicit CGameFrameWnd(CGameApp &app);
     ~CGameFrameWnd() override;
@@ -98,6 +102,11 @@ public:
     // The disconnect notice.
     virtual void OnDisconnected();
 
+    // The skin menu under the caption's skin button (rectangle in frame
+    // coordinates) and the command chosen from it.
+    void OnSkinMenu(const QRect &button);
+    void OnSkinCommand(uint32_t dwCommand);
+
     // Notice downloads still kept (they stay until the frame goes).
     size_t GetNoticeDownloadCount() const;
 
@@ -117,6 +126,7 @@ private:
     void OnTableReadyMessage();
     void OnNoticeFile(std::unique_ptr<platform::MessagePayload> payload);
     void CheckHallWindow();
+    void ApplySkin();
     void StartNoticeDownload();
     void KillFrameTimers();
     void TearDown();

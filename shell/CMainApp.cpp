@@ -34,6 +34,7 @@ CMainApp::~CMainApp()
 bool CMainApp::InitInstance(const std::string &strCommandLine)
 {
     ReadSettings();
+    m_pSkinManager = std::make_unique<CMainSkinManager>(GetExeDir(), GetGameIniPath());
     SetSeatCount(4);
     platform::BlockingWait::InstallWaitPump();
     if (!CMJGameApp::InitInstance(strCommandLine))

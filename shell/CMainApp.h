@@ -10,6 +10,7 @@
 #include "net/CMainConnection.h"
 #include "net/CMainNotifyHandler.h"
 #include "shell/CMJGameApp.h"
+#include "shell/CMainSkinManager.h"
 #include "shell/CMainSeatPanel.h"
 #include "shell/ExitRequestCount.h"
 
@@ -41,6 +42,8 @@ public:
     void SetSettings(const GameSettings &settings) { m_settings = settings; }
 
     CGameConnection *GetConnection() override { return &m_connection; }
+    // Made at start-up, for the program directory of that moment.
+    CSkinManager *GetSkinManager() override { return m_pSkinManager.get(); }
     CMainConnection &GetMainConnection() { return m_connection; }
     bool IsQuickCatch() const override { return m_settings.nQuickCatch != 0; }
     std::span<int32_t> GetTableState() override { return m_rule.GetSnapshotStorage(); }
@@ -65,6 +68,7 @@ public:
 
 private:
     GameSettings m_settings;
+    std::unique_ptr<CMainSkinManager> m_pSkinManager;
     CMainConnection m_connection;
     CMainNotifyHandler m_notify;
     CMainGameRule m_rule;

@@ -4,6 +4,7 @@
 #include "shell/CExitRequestDlg.h"
 #include "shell/CGameChatViewvok.h"
 #include "shell/CSettingsDlg.h"
+#include "shell/CSkinManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 
 namespace startup_testing {
 namespace {
@@ -184,6 +187,41 @@ TEST_F(ExitRequest, ConfirmedSettingsReachTheIniAtExit)
     EXPECT_FALSE(app.IsDialectVoice());
     app.ExitInstance();
     EXPECT_EQ(platform::GetPrivateProfileInt("GAMESET", "fangyan", -1, strIni), 0);
+}
+
+}  // namespace
+}  // namespace startup_testing
+
+namespace startup_testing {
+namespace {
+
+using SkinChange = StartupFixture;
+
+TEST_F(SkinChange, TheSameSkinDoesNothingAnotherIsAppliedByTimerFourTheWebEntryOpensThePage)
+{
+    for (const char *pszSkin : { "a", "b" }) {
+        std::filesystem::create_directories(exeDir.GetPath() + "skins/" + pszSkin);
+        std::ofstream(exeDir.GetPath() + "skins/" + pszSkin + "/skin.ini") << "[SKIN]\n";
+    }
+    StartAndEnter();
+    CSkinManager *pSkins = app.GetSkinManager();
+    pSkins->ScanSkins();
+    ASSERT_EQ(pSkins->GetSkinCount(), 2);
+    pSkins->SetSkinPath(pSkins->GetSkinPathAt(0));
+    const std::string strOther = pSkins->GetSkinPathAt(1);
+
+    Frame()->OnSkinCommand(CGameFrameWnd::kFirstSkinCommand);
+    EXPECT_FALSE(timers.IsTimerRunning(Frame()->GetHandle(), CGameFrameWnd::kTimerApplySkin));
+    Frame()->OnSkinCommand(CGameFrameWnd::kFirstSkinCommand + 1);
+    EXPECT_TRUE(timers.IsTimerRunning(Frame()->GetHandle(), CGameFrameWnd::kTimerApplySkin));
+    timers.Advance(10);
+    EXPECT_FALSE(timers.IsTimerRunning(Frame()->GetHandle(), CGameFrameWnd::kTimerApplySkin));
+    EXPECT_TRUE(pSkins->IsCurrentSkin(strOther));
+    EXPECT_EQ(app.GetCommThread()->GetDialog()->GetSkinPath(), strOther);
+
+    Frame()->OnSkinCommand(CGameFrameWnd::kSkinWebCommand);
+    EXPECT_EQ(app.vecOpened, std::vector<std::string> { app.GetSkinWebPath() });
+    EXPECT_TRUE(pSkins->IsCurrentSkin(strOther));
 }
 
 }  // namespace
