@@ -1,6 +1,7 @@
 #include "shell/CMainFrame.h"
 
 #include "platform/GbkText.h"
+#include "mahjong/IMainTableView.h"
 #include "shell/BuiltinSound.h"
 #include "shell/CAdHistoryView.h"
 #include "shell/CGameChatViewvok.h"
@@ -22,6 +23,8 @@ CMainFrame::CMainFrame(CMainApp &app) : CMJGameFrameWnd(app), m_app(app)
 
 CMainFrame::~CMainFrame()
 {
+    if (GetMainTableView() == m_pTable)
+        SetMainTableView(nullptr);
     qApp->removeEventFilter(this);
 }
 
@@ -31,6 +34,7 @@ bool CMainFrame::OnCreateClient()
     m_pTable = pTable;
     pTable->AttachEngine(m_app.GetGame());
     pTable->SetChatSink([this](const std::string &strText) { AddChatText(strText); });
+    SetMainTableView(pTable);
     m_pOperate = new CMJOperateView(this);
     m_pAdvert = new CAdHistoryView(this);
     m_pPlayers = new CPlayerView(this);

@@ -54,3 +54,8 @@ void CZQGameTableView::OnTimer(uint32_t nIDEvent)
 {
     engine::GameHostWidget::OnTimer(nIDEvent);
 }
+
+engine::EnginePoint CZQGameTableView::GetCursorPos() const
+{
+    return const_cast<CZQGameTableView *>(this)->engine::GameHostWidget::GetCursorPos();
+}

@@ -7,11 +7,12 @@
 // view forwards its own keys through its normal handling and has no child
 // that could hand them on a second time. UI thread only.
 #include "engine/qt/GameHostWidget.h"
+#include "mahjong/IMainTableView.h"
 #include "net/IGameTableView.h"
 
 #include <cstdint>
 
-class CZQGameTableView : public engine::GameHostWidget, public IGameTableView {
+class CZQGameTableView : public engine::GameHostWidget, public IGameTableView, public IMainTableView {
 public:
     explicit CZQGameTableView(QWidget *pParent = nullptr);
 
@@ -39,6 +40,15 @@ public:
     void OnHandEnded() override {}
     void OnDiscardGdi() override {}
     void OnDiscard() override {}
+
+    // IMainTableView: the game's repaints, capture, cursor and timers go
+    // through the same window as the engine's own.
+    void InvalidateRect(const engine::Rect &rect) override { engine::GameHostWidget::InvalidateRect(rect); }
+    void SetCapture() override { grabMouse(); }
+    void ReleaseCapture() override { releaseMouse(); }
+    engine::EnginePoint GetCursorPos() const override;
+    void SetTimer(uint32_t dwId, uint32_t dwPeriodMs) override { engine::GameHostWidget::SetTimer(dwId, dwPeriodMs); }
+    void KillTimer(uint32_t dwId) override { engine::GameHostWidget::KillTimer(dwId); }
 
     platform::LRESULT OnMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam,
                                 std::unique_ptr<platform::MessagePayload> payload) override;

@@ -292,6 +292,10 @@ TEST_F(Startup, PaneGeometryFollowsTheScreen)
         EXPECT_EQ(pRight->GetPane(3, 0), Frame()->GetChatView());
         EXPECT_EQ(pOuter->GetPane(0, 0), Frame()->GetTableView());
     }
+    // The game reaches its table pane once the pane exists, and no longer after.
+    EXPECT_EQ(GetMainTableView(), static_cast<IMainTableView *>(Frame()->GetTableView()));
+    app.DestroyMainWindow();
+    EXPECT_EQ(GetMainTableView(), nullptr);
 }
 
 }  // namespace
