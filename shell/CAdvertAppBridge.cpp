@@ -1,11 +1,19 @@
 #include "shell/CAdvertAppBridge.h"
 
-#include "shell/CGameApp.h"
+#include "mahjong/rules/CGameRule.h"
+#include "shell/CMJGameApp.h"
+#include "shell/CSkinManager.h"
 
 namespace {
 
-// The list background of the game's panes.
+// The list background of the panes when no game application runs.
 constexpr platform::COLORREF kListBkColor = 0xFFFFF0;
+
+CGameRule *GetRule()
+{
+    auto *pApp = dynamic_cast<CMJGameApp *>(CGameApp::GetApp());
+    return pApp != nullptr ? pApp->GetGameRule() : nullptr;
+}
 
 }  // namespace
 
@@ -15,8 +23,10 @@ CAdvertAppBridge &CAdvertAppBridge::Instance()
     return s_bridge;
 }
 
-void CAdvertAppBridge::OpenUrl(const std::string & /*strAddress*/, bool /*bSigned*/)
+void CAdvertAppBridge::OpenUrl(const std::string &strAddress, bool bSigned)
 {
+    if (CGameApp *pApp = CGameApp::GetApp())
+        pApp->OpenUrl(strAddress, bSigned);
 }
 
 std::string CAdvertAppBridge::BuildSignedUrl(const std::string &strAddress, bool bSigned)
@@ -39,26 +49,32 @@ const UserRecord *CAdvertAppBridge::GetSeatRecord(int nIndex) const
 
 std::string CAdvertAppBridge::GetGameIniPath() const
 {
-    return std::string();
+    CGameApp *pApp = CGameApp::GetApp();
+    return pApp != nullptr ? pApp->GetGameIniPath() : std::string();
 }
 
-platform::COLORREF CAdvertAppBridge::GetSkinColor(std::string_view /*section*/, std::string_view /*key*/,
+platform::COLORREF CAdvertAppBridge::GetSkinColor(std::string_view section, std::string_view key,
                                                   platform::COLORREF crDefault) const
 {
-    return crDefault;
+    CGameApp *pApp = CGameApp::GetApp();
+    CSkinManager *pSkins = pApp != nullptr ? pApp->GetSkinManager() : nullptr;
+    return pSkins != nullptr ? pSkins->GetColor(section, key, crDefault) : crDefault;
 }
 
 platform::COLORREF CAdvertAppBridge::GetListBkColor() const
 {
-    return kListBkColor;
+    auto *pApp = dynamic_cast<CMJGameApp *>(CGameApp::GetApp());
+    return pApp != nullptr ? pApp->GetListBkColor() : kListBkColor;
 }
 
 int CAdvertAppBridge::GetHandNumber() const
 {
-    return 0;
+    CGameRule *pRule = GetRule();
+    return pRule != nullptr ? pRule->GetHandNumber() : 0;
 }
 
 bool CAdvertAppBridge::IsSilverGame() const
 {
-    return false;
+    CGameRule *pRule = GetRule();
+    return pRule != nullptr && pRule->IsSilverGame() != 0;
 }

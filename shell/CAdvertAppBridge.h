@@ -1,7 +1,7 @@
 #pragma once
 // The advert panes' and web controls' view of the application object: each
-// call goes to the process's CGameApp when there is one. What the
-// application does not hold yet answers with the panes' defaults.
+// call goes to the process's CGameApp (the game's parts to CMJGameApp and its
+// rule object) when there is one, else answers the panes' defaults.
 #include "shell/IBrowserApp.h"
 
 class CGameApp;
