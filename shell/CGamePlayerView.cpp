@@ -10,6 +10,7 @@
 #include "shell/CLookOnRequestPopup.h"
 #include "shell/HallLayouts.h"
 #include "shell/IPaneAppHost.h"
+#include "shell/PaneStartLog.h"
 #include "shell/RequestPopupGeometry.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellText.h"
@@ -501,6 +502,7 @@ platform::LRESULT CGamePlayerView::OnMessage(platform::UINT message, platform::W
                                              std::unique_ptr<platform::MessagePayload> payload)
 {
     if (message == WM_GAME_START) {
+        m_nStartSequence = NextPaneStartSequence();
         OnGameStart();
         return 0;
     }

@@ -79,6 +79,8 @@ public:
     platform::COLORREF GetUnwelcomeColour() const { return m_crUnwelcome; }
 
     CColumnListCtrl &GetList() { return *m_pList; }
+    // The sequence number the last start message drew (0 before one).
+    uint64_t GetStartSequence() const { return m_nStartSequence; }
     int GetCurrentRow() const { return m_nCurrentRow; }
     uint32_t GetCurrentUserId() const { return m_dwCurrentUserId; }
     // Geometry of a request pop-up over this pane's main window.
@@ -127,4 +129,5 @@ private:
     uint32_t m_dwCurrentUserId = 0;
     CColumnListCtrl *m_pList = nullptr;
     std::set<uint32_t> m_allowedLookers;
+    uint64_t m_nStartSequence = 0;
 };
