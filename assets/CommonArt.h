@@ -27,7 +27,8 @@ private:
     AssetCanvas &m_canvas;
 };
 
-// The auto-play marker's one glyph colour (COLORREF 0x2020FF).
-inline const QColor kAutoPlayColor(0xFF, 0x20, 0x20);
+// The auto-play marker's one glyph colour: COLORREF 0xFF2020, the colour
+// the marker's recolour animation starts from.
+inline const QColor kAutoPlayColor(0x20, 0x20, 0xFF);
 
 }  // namespace assets

@@ -166,15 +166,16 @@ void StyleArt::MakeButtonsAndBars()
 
     const QColor bar = m_look.backColor.darker(120);
     auto piece = [&](int w, int h) { return AssetCanvas::MakeImage(w, h, bar); };
+    // Every style has the .png pieces: a style name that differs from the
+    // bitmap style only by case reaches its folder but takes them.
     if (m_look.bBmpBars) {
         m_canvas.SaveBmp(Path("frame0_left.bmp"), piece(10, 48));
         m_canvas.SaveBmp(Path("frame0_main.bmp"), piece(48, 48));
         m_canvas.SaveBmp(Path("frame0_right.bmp"), piece(10, 48));
-    } else {
-        m_canvas.SavePng(Path("frame0_left.png"), piece(10, 48));
-        m_canvas.SavePng(Path("frame0_main.png"), piece(48, 48));
-        m_canvas.SavePng(Path("frame0_right.png"), piece(10, 48));
     }
+    m_canvas.SavePng(Path("frame0_left.png"), piece(10, 48));
+    m_canvas.SavePng(Path("frame0_main.png"), piece(48, 48));
+    m_canvas.SavePng(Path("frame0_right.png"), piece(10, 48));
     m_canvas.SaveBmp(Path("frame1_left.bmp"), piece(10, 30));
     m_canvas.SaveBmp(Path("frame1_main.bmp"), piece(40, 30));
     m_canvas.SaveBmp(Path("frame1_right.bmp"), piece(24, 30));

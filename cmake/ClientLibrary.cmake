@@ -44,5 +44,10 @@ foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
     mj_add_tests(NAME ${test_name} DIR ${CMAKE_SOURCE_DIR}/${test_dir} LIBS ${client_test_libs} QT)
     # The program's built-in resources as they are in the source tree.
     target_compile_definitions(${test_name} PRIVATE MJ_RES_DIR="${CMAKE_SOURCE_DIR}/res/")
+    # The generated art and sound tree beside mjclient (assets/).
+    if(TARGET asset_tree)
+      target_compile_definitions(${test_name} PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")
+      add_dependencies(${test_name} asset_tree)
+    endif()
   endif()
 endforeach()

@@ -171,7 +171,7 @@ TEST_F(AssetLoadTest, PicturesKeepTheirTransparencyRules)
     EXPECT_EQ(corner[3], 0);
 
     // The auto-play marker's glyphs are one flat colour: every visible pixel
-    // is exactly 0xFF2020 (red, green, blue), which the recolour swaps.
+    // is exactly COLORREF 0xFF2020 (blue 0xFF), which the recolour swaps.
     const uint32_t dwMark = Game().LoadImageResource("Autoplay.png", 1, "mark", kNone, 1);
     const engine::ImageRecord *pMark = Game().GetResourceRecord(dwMark);
     ASSERT_NE(pMark, nullptr);
@@ -181,7 +181,7 @@ TEST_F(AssetLoadTest, PicturesKeepTheirTransparencyRules)
         if (p[3] == 0)
             continue;
         ++nVisible;
-        if (p[0] != 0x20 || p[1] != 0x20 || p[2] != 0xFF || p[3] != 255)
+        if (p[0] != 0xFF || p[1] != 0x20 || p[2] != 0x20 || p[3] != 255)
             ++nOther;
     }
     EXPECT_GT(nVisible, 100);

@@ -1,0 +1,72 @@
+#pragma once
+// This game's layer of the game object: its rule constants, the money
+// display's planes, the game start (restore, waiting animation or start
+// button), its timers, and the step from a closed settlement to the next
+// hand. The one instance lives in the application. UI thread only.
+#include "mahjong/CMJGame.h"
+
+#include <array>
+#include <cstdint>
+
+class CMainGame : public CMJGame {
+public:
+    // Timers of the table pane that reach this layer.
+    enum Timer : uint32_t {
+        kTimerClassic3 = 3,
+        kTimerClassic4 = 4,
+        kTimerSeeCards = 7,
+        kTimerWaiting = 8,
+        kTimerTakeOver = 9,
+        kTimerTakeOverDraw = 10,
+        kTimerTakeOverDiscard = 11,
+        kTimerClassic100 = 100,
+        kFirstClockTimer = 10000,
+    };
+    static constexpr int kMoneyDigits = 8;
+
+    CMainGame(IRuleHost &host, CGameRule *pRule = nullptr, IMJGameHost *pGameHost = nullptr);
+
+    uint32_t GetRuleFlags() const override { return 0xC2000; }
+    int32_t GetTileFaceCount() const override { return 136; }
+    int32_t GetFlowerCount() const override { return 8; }
+
+    void OnGameStart() override;
+    void OnTimer(uint32_t dwTimerId) override;
+    void CreateCaptionPlanes() override;
+    // Called by the settlement dialog once it has hidden itself.
+    virtual void OnSettlementClosed();
+
+    engine::GameEntity *GetMoneyDigit(int i) const { return m_moneyDigits[static_cast<size_t>(i)]; }
+    engine::GameEntity *GetMoneyLabel() const { return m_pMoneyLabel; }
+    engine::GameEntity *GetDealerDie(int i) const { return m_dealerDice[static_cast<size_t>(i)]; }
+    int32_t GetTakeOverWord() const { return m_nTakeOver; }
+    bool IsWaitingAnimationOn() const { return m_bWaitingOn; }
+
+    // ---- filled in by later parts of the table ----
+    virtual void ShowStartButton() {}
+    virtual void ShowSeeCardsButton() {}
+    virtual void StartWaitingAnimation() {}
+    virtual void ShowWaitingFrame(int32_t /*nFrame*/) {}
+    virtual void EnableSeeCardsButton() {}
+    virtual void OnTakeOverDelay() {}
+    virtual void OnTakeOverTimer(uint32_t /*dwTimerId*/) {}
+    virtual void ClockStep() {}
+    virtual void AutoPlayTick() {}
+    // Auto-play is on while three or more turns in a row timed out.
+    virtual bool IsAutoPlayOn() const { return m_nTimeOuts >= 3; }
+
+protected:
+    std::array<engine::GameEntity *, kSeatCount> m_readyIcons {};
+    std::array<engine::GameEntity *, 2> m_dealerDice {};
+    engine::GameEntity *m_pMoneyLabel = nullptr;
+    std::array<engine::GameEntity *, kMoneyDigits> m_moneyDigits {};
+    std::array<int32_t, kSeatCount> m_offline {};
+    uint32_t m_dwTimer9 = 0;
+    int32_t m_nTakeOver = 0;
+    std::array<engine::GameEntity *, 4> m_waitingFrames {};
+    bool m_bWaitingOn = false;
+    uint32_t m_dwTimer8 = 0;
+    int32_t m_nWaitingFrame = 0;
+    int32_t m_bPlayerLeft = 0;
+    int32_t m_nTimeOuts = 0;
+};
