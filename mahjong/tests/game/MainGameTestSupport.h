@@ -56,6 +56,8 @@ protected:
 
     void SetUp() override
     {
+        // Cases that run SetUp again start from a fresh application side.
+        m_app = FakeMJGameHost();
         engine::SetExeDir(MJ_ASSET_DIR);
         engine::SetEngineShell(&m_shell);
         engine::SetEngineClock(&m_clock);
