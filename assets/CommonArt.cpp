@@ -78,6 +78,16 @@ void CommonArt::MakeDice()
     }
 }
 
+QImage CommonArt::MakeClockDigits()
+{
+    QImage digits = AssetCanvas::MakeImage(80, 17, kKeyGreen);
+    QPainter painter(&digits);
+    for (int d = 0; d < 10; ++d)
+        AssetCanvas::DrawCentred(painter, QRectF(d * 8, 0, 8, 17), QString::number(d), AssetCanvas::Font(15, true, true),
+                                 QColor(250, 230, 40));
+    return digits;
+}
+
 void CommonArt::MakeButtonsAndMarkers()
 {
     m_canvas.SaveBmp(Path("start.bmp"), MakeButton(80, 30, "开始"));
@@ -91,14 +101,7 @@ void CommonArt::MakeButtonsAndMarkers()
     }
     m_canvas.SaveBmp(Path("hu.bmp"), hu);
 
-    QImage digits = AssetCanvas::MakeImage(80, 17, kKeyGreen);
-    {
-        QPainter painter(&digits);
-        for (int d = 0; d < 10; ++d)
-            AssetCanvas::DrawCentred(painter, QRectF(d * 8, 0, 8, 17), QString::number(d),
-                                     AssetCanvas::Font(15, true, true), QColor(250, 230, 40));
-    }
-    m_canvas.SaveBmp(Path("clock_digit.bmp"), digits);
+    m_canvas.SaveBmp(Path("clock_digit.bmp"), MakeClockDigits());
 
     // One exact colour without anti-aliasing: the recolour animation swaps
     // that colour and nothing else.
@@ -271,12 +274,28 @@ void CommonArt::GenerateWindowSkin()
         AssetCanvas::DrawCentred(painter, QRectF(0, 0, 32, 32), "麻", AssetCanvas::Font(24, true), Qt::white);
     }
     m_canvas.SaveBytes(dir + "skin.ico", EncodeIcon(icon));
+    // The classic drawing's dice and clock digits (its tiles and clock come
+    // from the style art).
+    for (int k = 1; k <= 6; ++k) {
+        m_canvas.SaveBmp(dir + "DICE" + std::to_string(k) + ".bmp", MakeDiceStrip(k, false, kKeyBlue));
+        m_canvas.SaveBmp(dir + "DICE" + std::to_string(k + 6) + ".bmp", MakeDiceStrip(k, true, kKeyBlue));
+    }
+    m_canvas.SaveBmp(dir + "CLOCK_DIGIT.bmp", MakeClockDigits());
+    std::string classic;
+    for (const char *name : {"MJ_LARGE1", "MJ_LARGE2", "MJ_HU", "MJ_JOKER", "MJ_SIDE0", "MJ_SIDE1", "MJ_SIDE2",
+                             "MJ_BACK0", "MJ_BACK1", "MJ_MIDDLE0", "MJ_MIDDLE1", "MJ_MIDDLE2", "MJ_MIDDLE3",
+                             "MJ_SMALL0", "MJ_SMALL1", "MJ_SMALLBACK0", "MJ_SMALLBACK1", "CLOCK", "CLOCK_HAND",
+                             "CLOCK_DIGIT"})
+        classic += std::string(name) + "=" + name + ".bmp\r\n";
+    for (int k = 1; k <= 12; ++k)
+        classic += "DICE" + std::to_string(k) + "=DICE" + std::to_string(k) + ".bmp\r\n";
     m_canvas.SaveBytes(dir + "skin.ini",
                        "[SKIN]\r\nName=skin1\r\n"
                        "[BitmapResource]\r\nOperateBK=OperateBK.bmp\r\nMJ_ZHUANG=MJ_ZHUANG.bmp\r\n"
                        "TableCloth=TableCloth.bmp\r\nSplitterVerBK=SplitterVerBK.bmp\r\n"
-                       "SplitterHorBK=SplitterHorBK.bmp\r\nCommDlgBK=CommDlgBK.bmp\r\n"
-                       "[DLGBAR]\r\nBTNWidth=50\r\nBTNHeight=36\r\nAdvertLeft=3\r\nAdvertTop=3\r\n"
+                       "SplitterHorBK=SplitterHorBK.bmp\r\nCommDlgBK=CommDlgBK.bmp\r\n" +
+                           classic +
+                           "[DLGBAR]\r\nBTNWidth=50\r\nBTNHeight=36\r\nAdvertLeft=3\r\nAdvertTop=3\r\n"
                        "[SPLITTER]\r\nVerWidth=8\r\nHorHeight=6\r\n"
                        "[FRAMECOLOR]\r\nLeftIn=0 0 0\r\nLeftOut=128 128 128\r\nRightIn=212 208 200\r\nRightOut=255 255 255\r\n"
                        "[CommColors]\r\nWaitBarfg=40 120 200\r\nWaitBarbg=230 230 230\r\n");

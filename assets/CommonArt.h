@@ -19,6 +19,7 @@ private:
     static void DrawDie(QPainter &painter, const QRectF &rect, int nFace);
     QImage MakeDiceStrip(int nFace, bool bRight, const QColor &background) const;
     void MakeDice();
+    static QImage MakeClockDigits();
     void MakeButtonsAndMarkers();
     void MakeToolbar();
     void MakeSilverAndWaiting();

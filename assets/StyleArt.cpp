@@ -66,10 +66,10 @@ void StyleArt::DrawTile(QPainter &painter, const QRect &cell, int nFaceH, int nC
     painter.restore();
 }
 
-QImage StyleArt::MakeStrip(int nCellW, int nCellH, int nStride, int nFaceH, int nQuarter) const
+QImage StyleArt::MakeStrip(int nCellW, int nCellH, int nStride, int nFaceH, int nQuarter, const QColor &key) const
 {
     const int nWidth = nStride * (kStripColumns - 1) + std::max(nCellW, nStride);
-    QImage image = AssetCanvas::MakeImage(nWidth, nCellH, kMagenta);
+    QImage image = AssetCanvas::MakeImage(nWidth, nCellH, key);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
     for (int i = 0; i < kStripColumns; ++i)
@@ -88,14 +88,17 @@ void StyleArt::MakeLargeAndLying()
     m_canvas.SaveBmp(Path("mj_middle3.bmp"), MakeStrip(26, 36, 26, 25, 0));
 }
 
+QImage StyleArt::MakeSingle(int w, int h, int nFaceH, const QColor &key) const
+{
+    QImage image = AssetCanvas::MakeImage(w, h, key);
+    QPainter painter(&image);
+    DrawTile(painter, QRect(0, 0, w, h), nFaceH, kBackColumn, 0);
+    return image;
+}
+
 void StyleArt::MakeBacksAndSides()
 {
-    auto single = [this](int w, int h, int nFaceH) {
-        QImage image = AssetCanvas::MakeImage(w, h, kMagenta);
-        QPainter painter(&image);
-        DrawTile(painter, QRect(0, 0, w, h), nFaceH, kBackColumn, 0);
-        return image;
-    };
+    auto single = [this](int w, int h, int nFaceH) { return MakeSingle(w, h, nFaceH); };
     m_canvas.SaveBmp(Path("mj_back0.bmp"), single(33, 32, 21));
     m_canvas.SaveBmp(Path("mj_back1.bmp"), single(26, 36, 25));
     m_canvas.SaveBmp(Path("mj_side0.bmp"), single(19, 49, 38));
@@ -115,19 +118,20 @@ void StyleArt::MakeWall()
     m_canvas.SaveBmp(Path("mj_small1.bmp"), MakeStrip(17, 27, 17, 17, 0));
 }
 
-void StyleArt::MakeClock()
+QImage StyleArt::MakeDial(const QColor &key) const
 {
-    QImage dial = AssetCanvas::MakeImage(65, 65, kMagenta);
-    {
-        QPainter painter(&dial);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor(240, 230, 200));
-        painter.setPen(QPen(QColor(120, 80, 30), 3));
-        painter.drawEllipse(QRectF(2, 2, 61, 61));
-    }
-    m_canvas.SaveBmp(Path("clock.bmp"), dial);
+    QImage dial = AssetCanvas::MakeImage(65, 65, key);
+    QPainter painter(&dial);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(240, 230, 200));
+    painter.setPen(QPen(QColor(120, 80, 30), 3));
+    painter.drawEllipse(QRectF(2, 2, 61, 61));
+    return dial;
+}
 
-    QImage hands = AssetCanvas::MakeImage(448, 56, kMagenta);
+QImage StyleArt::MakeHands(const QColor &key) const
+{
+    QImage hands = AssetCanvas::MakeImage(448, 56, key);
     QPainter painter(&hands);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(150, 20, 20), 4, Qt::SolidLine, Qt::RoundCap));
@@ -137,7 +141,13 @@ void StyleArt::MakeClock()
         QPointF centre(k * 56 + 28, 28);
         painter.drawLine(centre, centre + QPointF(22 * std::cos(dAngle), 22 * std::sin(dAngle)));
     }
-    m_canvas.SaveBmp(Path("clock_hand.bmp"), hands);
+    return hands;
+}
+
+void StyleArt::MakeClock()
+{
+    m_canvas.SaveBmp(Path("clock.bmp"), MakeDial(kMagenta));
+    m_canvas.SaveBmp(Path("clock_hand.bmp"), MakeHands(kMagenta));
 
     QImage joker = AssetCanvas::MakeImage(54, 77, kMagenta);
     {
@@ -179,6 +189,48 @@ void StyleArt::MakeButtonsAndBars()
     m_canvas.SaveBmp(Path("frame1_left.bmp"), piece(10, 30));
     m_canvas.SaveBmp(Path("frame1_main.bmp"), piece(40, 30));
     m_canvas.SaveBmp(Path("frame1_right.bmp"), piece(24, 30));
+}
+
+void StyleArt::GenerateClassic(const std::string &strDir)
+{
+    const QColor &key = kClassicKey;
+    m_canvas.SaveBmp(strDir + "MJ_LARGE1.bmp", MakeStrip(42, 60, 42, 60, 0, key));
+    QImage grey = MakeStrip(42, 60, 42, 60, 0, key);
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x) {
+            const QColor c = grey.pixelColor(x, y);
+            if (c != key)
+                grey.setPixelColor(x, y, c.darker(140));
+        }
+    }
+    m_canvas.SaveBmp(strDir + "MJ_LARGE2.bmp", grey);
+    QImage hu = MakeSingle(42, 60, 60, key);
+    {
+        QPainter painter(&hu);
+        AssetCanvas::DrawCentred(painter, QRectF(0, 0, 42, 60), "胡", AssetCanvas::Font(30, true), QColor(200, 30, 30));
+    }
+    m_canvas.SaveBmp(strDir + "MJ_HU.bmp", hu);
+    QImage joker = AssetCanvas::MakeImage(42, 60, key);
+    {
+        QPainter painter(&joker);
+        AssetCanvas::DrawCentred(painter, QRectF(22, 0, 20, 20), "财", AssetCanvas::Font(15, true), QColor(210, 150, 0));
+    }
+    m_canvas.SaveBmp(strDir + "MJ_JOKER.bmp", joker);
+    m_canvas.SaveBmp(strDir + "MJ_SIDE0.bmp", MakeSingle(19, 49, 38, key));
+    m_canvas.SaveBmp(strDir + "MJ_SIDE1.bmp", MakeSingle(26, 37, 26, key));
+    m_canvas.SaveBmp(strDir + "MJ_SIDE2.bmp", MakeSingle(19, 49, 38, key));
+    m_canvas.SaveBmp(strDir + "MJ_BACK0.bmp", MakeSingle(33, 32, 21, key));
+    m_canvas.SaveBmp(strDir + "MJ_BACK1.bmp", MakeSingle(26, 36, 25, key));
+    m_canvas.SaveBmp(strDir + "MJ_MIDDLE0.bmp", MakeStrip(33, 32, 33, 21, 1, key));
+    m_canvas.SaveBmp(strDir + "MJ_MIDDLE1.bmp", MakeStrip(26, 36, 26, 25, 2, key));
+    m_canvas.SaveBmp(strDir + "MJ_MIDDLE2.bmp", MakeStrip(33, 32, 33, 21, 3, key));
+    m_canvas.SaveBmp(strDir + "MJ_MIDDLE3.bmp", MakeStrip(26, 36, 26, 25, 0, key));
+    m_canvas.SaveBmp(strDir + "MJ_SMALL0.bmp", MakeStrip(22, 23, 22, 13, 1, key));
+    m_canvas.SaveBmp(strDir + "MJ_SMALL1.bmp", MakeStrip(17, 26, 17, 17, 0, key));
+    m_canvas.SaveBmp(strDir + "MJ_SMALLBACK0.bmp", MakeSingle(22, 23, 13, key));
+    m_canvas.SaveBmp(strDir + "MJ_SMALLBACK1.bmp", MakeSingle(17, 26, 17, key));
+    m_canvas.SaveBmp(strDir + "CLOCK.bmp", MakeDial(kClassicClockKey));
+    m_canvas.SaveBmp(strDir + "CLOCK_HAND.bmp", MakeHands(kClassicClockKey));
 }
 
 void StyleArt::Generate()

@@ -19,7 +19,9 @@ int main(int argc, char **argv)
     assets::CommonArt common(canvas);
     common.Generate();
     common.GenerateWindowSkin();
-    assets::StyleArt(canvas, {"Classic", QColor(250, 248, 235), QColor(40, 120, 80), false}).Generate();
+    assets::StyleArt classic(canvas, {"Classic", QColor(250, 248, 235), QColor(40, 120, 80), false});
+    classic.Generate();
+    classic.GenerateClassic("skins/skin1/");
     assets::StyleArt(canvas, {"Carton", QColor(255, 245, 225), QColor(200, 110, 40), true}).Generate();
     assets::SoundArt sound(canvas);
     sound.GenerateEffects();

@@ -6,8 +6,11 @@
 #include "engine/resource/ImageRecord.h"
 #include "engine/tests/FacadeTestSupport.h"
 #include "platform/GbkText.h"
+#include "platform/IniFile.h"
+#include "platform/MusicDevice.h"
 #include "platform/WaveStore.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -186,6 +189,55 @@ TEST_F(AssetLoadTest, PicturesKeepTheirTransparencyRules)
     }
     EXPECT_GT(nVisible, 100);
     EXPECT_EQ(nOther, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The real mixer (SDL's dummy output under the test environment) decodes and
+// plays each style's generated music.
+TEST(AssetTree, MusicPlaysOnTheRealDevice)
+{
+    for (const char *style : {"Classic", "Carton"}) {
+        SCOPED_TRACE(style);
+        platform::MusicDevice device;
+        const std::string path = (kTree / "sound" / style / "default.mp3").string();
+        device.Open(path);
+        EXPECT_NE(device.QueryLength(path), "0");
+        device.Play(path);
+        EXPECT_EQ(device.QueryMode(path), platform::kMusicModePlaying);
+        device.Close(path);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every picture the window skin names exists and decodes; the operate
+// pane's buttons get their size.
+TEST(AssetTree, WindowSkinNamesOnlyPicturesItHas)
+{
+    const std::string ini = (kTree / "skins" / "skin1" / "skin.ini").string();
+    EXPECT_EQ(platform::GetPrivateProfileInt("DLGBAR", "BTNWidth", 0, ini), 50);
+    EXPECT_EQ(platform::GetPrivateProfileInt("DLGBAR", "BTNHeight", 0, ini), 36);
+    struct Case {
+        const char *key;
+        int nWidth;
+        int nHeight;
+    };
+    for (const Case &c : {Case {"CommDlgBK", 320, 120}, Case {"OperateBK", 64, 36}, Case {"MJ_ZHUANG", 24, 24},
+                          Case {"MJ_LARGE2", 47 * 42, 60}, Case {"MJ_SMALL0", 47 * 22, 23},
+                          Case {"MJ_SMALLBACK1", 17, 26}, Case {"CLOCK_HAND", 448, 56},
+                          Case {"CLOCK_DIGIT", 80, 17}, Case {"DICE12", 954, 99}, Case {"SplitterVerBK", 8, 64}}) {
+        const std::string file = platform::GetPrivateProfileString("BitmapResource", c.key, "", ini, 260);
+        ASSERT_FALSE(file.empty()) << c.key;
+        QImage image(QString::fromStdString((kTree / "skins" / "skin1" / file).string()));
+        EXPECT_EQ(image.width(), c.nWidth) << c.key;
+        EXPECT_EQ(image.height(), c.nHeight) << c.key;
+    }
+    EXPECT_FALSE(QImage(QString::fromStdString((kTree / "skins" / "skin1" / "skin.ico").string())).isNull());
 }
 
 }  // namespace
