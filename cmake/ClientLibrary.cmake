@@ -51,3 +51,10 @@ foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
     endif()
   endif()
 endforeach()
+
+# The table captured on the X server (ctest's Xvfb fixture).
+if(TARGET asset_tree AND EXISTS ${CMAKE_SOURCE_DIR}/mahjong/tests/x11)
+  mj_add_tests(NAME game_x11_tests DIR ${CMAKE_SOURCE_DIR}/mahjong/tests/x11 LIBS ${client_test_libs} X11)
+  target_compile_definitions(game_x11_tests PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")
+  add_dependencies(game_x11_tests asset_tree)
+endif()
