@@ -4,11 +4,12 @@
 // button), its timers, and the step from a closed settlement to the next
 // hand. The one instance lives in the application. UI thread only.
 #include "mahjong/CMJGame.h"
+#include "net/IMJGamePushTarget.h"
 
 #include <array>
 #include <cstdint>
 
-class CMainGame : public CMJGame {
+class CMainGame : public CMJGame, public IMJGamePushTarget {
 public:
     // Timers of the table pane that reach this layer.
     enum Timer : uint32_t {
@@ -35,6 +36,32 @@ public:
     void CreateCaptionPlanes() override;
     // Called by the settlement dialog once it has hidden itself.
     virtual void OnSettlementClosed();
+
+    // The player's own moves and the table pushes; the handler parts of the
+    // game fill them in. An aborted game ends the hand.
+    void QueueServerMessage(uint32_t /*dwCode*/, std::span<const uint8_t> /*body*/) override {}
+    void OnHandStart() override {}
+    void OnHandEnd(Payload) override {}
+    void OnTileDiscarded(Payload) override {}
+    void OnTileDrawn(Payload) override {}
+    void OnLookOnPermission(Payload) override {}
+    void OnHandTiles(Payload) override {}
+    void OnServerTimeout(Payload) override {}
+    void OnPengAnnounced(Payload) override {}
+    void OnPengDone(Payload) override {}
+    void OnChiAnnounced(Payload) override {}
+    void OnChiDone(Payload) override {}
+    void OnGangAnnounced(Payload) override {}
+    void OnGangDone(uint32_t, Payload) override {}
+    void OnFlowerReplaced(Payload) override {}
+    void OnPlayerConnection(Payload) override {}
+    void ShowWaitingScreen() override {}
+    void OnPlayerReady(int32_t) override {}
+    void OnGameAborted() override { SetRunningFlagOff(); }
+    void OnNotify211010(Payload) override {}
+    void OnNotify211011(Payload) override {}
+    void OnNotify211028(Payload) override {}
+    void OnNotify211300() override {}
 
     engine::GameEntity *GetMoneyDigit(int i) const { return m_moneyDigits[static_cast<size_t>(i)]; }
     engine::GameEntity *GetMoneyLabel() const { return m_pMoneyLabel; }
