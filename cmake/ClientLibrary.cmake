@@ -52,6 +52,22 @@ foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
   endif()
 endforeach()
 
+# The program the hall starts.
+add_executable(mjclient ${CMAKE_SOURCE_DIR}/shell/main.cpp)
+target_link_libraries(mjclient PRIVATE client)
+# Every picture and sound the program loads, laid out beside it.
+if(TARGET asset_tree)
+  add_dependencies(mjclient asset_tree)
+endif()
+
+# The three programs as scripts/play runs them, on the test Xvfb: the client
+# must reach the table; the screen there is kept in the artifacts.
+add_test(NAME play_smoke
+  COMMAND ${MJ_TEST_ENV} --x11 ${CMAKE_BINARY_DIR}/xvfb ${CMAKE_SOURCE_DIR}/scripts/play --on-display 1
+          --build-dir ${CMAKE_BINARY_DIR} --shots ${MJ_ARTIFACT_DIR}/play)
+set_tests_properties(play_smoke PROPERTIES LABELS x11 FIXTURES_REQUIRED xvfb TIMEOUT 120
+  ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
+
 # The table captured on the X server (ctest's Xvfb fixture).
 if(TARGET asset_tree AND EXISTS ${CMAKE_SOURCE_DIR}/mahjong/tests/x11)
   mj_add_tests(NAME game_x11_tests DIR ${CMAKE_SOURCE_DIR}/mahjong/tests/x11 LIBS ${client_test_libs} X11)
