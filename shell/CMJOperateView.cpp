@@ -67,6 +67,8 @@ void CMJOperateView::ApplySkin()
     for (size_t i = 0; i < kButtonLooks.size(); ++i) {
         const QPixmap *pPicture = skin.GetBitmapRes(kButtonLooks[i].pszSkinKey);
         m_buttons[i]->setIcon(pPicture != nullptr ? QIcon(*pPicture) : QIcon());
+        // A skin without the button's picture still shows what it does.
+        m_buttons[i]->setText(pPicture != nullptr ? QString() : QString::fromUtf8(kButtonLooks[i].pszTip));
         m_buttons[i]->setIconSize(QSize(m_nButtonWidth, m_nButtonHeight));
     }
     if (GetClientWidth() != 0)
