@@ -28,10 +28,10 @@ target_link_libraries(client PUBLIC engine_qt mjrules channel platform_qt Qt6::W
 if(client_testing_sources)
   add_library(client_testing STATIC ${client_testing_sources})
   set_target_properties(client_testing PROPERTIES AUTOMOC ON)
-  target_link_libraries(client_testing PUBLIC client)
+  target_link_libraries(client_testing PUBLIC client platform_qt_testing engine_testing)
   set(client_test_libs client client_testing server_standin hall_standin)
 else()
-  set(client_test_libs client server_standin hall_standin)
+  set(client_test_libs client platform_qt_testing engine_testing server_standin hall_standin)
 endif()
 
 # One test program per folder, each with a QApplication on the offscreen platform.

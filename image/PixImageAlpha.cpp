@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "image/PixImage.h"
+#include "image/RowFlip.h"
 
 bool PixImage::AlphaCreate()
 {
@@ -79,19 +80,7 @@ bool PixImage::AlphaFlip()
 {
     if (m_pAlpha == nullptr)
         return false;
-    const size_t nWidth = GetWidth();
-    uint8_t *pRow = static_cast<uint8_t *>(std::malloc(nWidth));
-    if (pRow == nullptr)
-        return false;
-    const size_t nHeight = GetHeight();
-    for (size_t i = 0; i < nHeight / 2; ++i) {
-        uint8_t *pTop = m_pAlpha + i * nWidth;
-        uint8_t *pBottom = m_pAlpha + (nHeight - 1 - i) * nWidth;
-        std::memcpy(pRow, pTop, nWidth);
-        std::memcpy(pTop, pBottom, nWidth);
-        std::memcpy(pBottom, pRow, nWidth);
-    }
-    std::free(pRow);
+    FlipPlaneRows(m_pAlpha, GetWidth(), GetHeight());
     return true;
 }
 

@@ -290,12 +290,12 @@ void PixImageBMP::DecodeRle8(PixReader &reader)
             nColumn += status;
             continue;
         }
-        if (value == 0) {
+        if (value == kRleEndOfLine) {
             nColumn = 0;
             ++nRow;
-        } else if (value == 1) {
+        } else if (value == kRleEndOfBitmap) {
             return;
-        } else if (value == 2) {
+        } else if (value == kRleDelta) {
             uint8_t dx = 0, dy = 0;
             if (!reader.ReadU8(dx) || !reader.ReadU8(dy))
                 return;
@@ -346,13 +346,13 @@ void PixImageBMP::DecodeRle4(PixReader &reader)
                 putPixel((i & 1) == 0 ? value >> 4 : value & 0x0F);
             continue;
         }
-        if (value == 0) {
+        if (value == kRleEndOfLine) {
             nColumn = 0;
             ++nRow;
             bLowNibble = false;
-        } else if (value == 1) {
+        } else if (value == kRleEndOfBitmap) {
             return;
-        } else if (value == 2) {
+        } else if (value == kRleDelta) {
             uint8_t dx = 0, dy = 0;
             if (!reader.ReadU8(dx) || !reader.ReadU8(dy))
                 return;

@@ -13,6 +13,12 @@ public:
     bool ReadBitmapInfo(PixFile *pFile, BITMAPINFOHEADER &header);
 
 private:
+    // The byte after a zero count in RLE8 and RLE4 data; larger values start
+    // an absolute run of that many pixels.
+    static constexpr uint8_t kRleEndOfLine = 0;
+    static constexpr uint8_t kRleEndOfBitmap = 1;
+    static constexpr uint8_t kRleDelta = 2;
+
     bool Fail(const char *szText, PixErrorKind eKind);
     bool FailInfo(PixErrorKind eKind);
     bool CheckLongHeader(const BITMAPINFOHEADER &header) const;

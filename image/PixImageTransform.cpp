@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "image/PixImage.h"
+#include "image/RowFlip.h"
 
 namespace {
 
@@ -18,19 +19,7 @@ bool PixImage::Flip(bool, bool bFlipAlpha)
 {
     if (m_pDib == nullptr)
         return false;
-    const size_t nRowBytes = m_info.dwRowBytes;
-    uint8_t *pRow = static_cast<uint8_t *>(std::malloc(nRowBytes));
-    if (pRow == nullptr)
-        return false;
-    const size_t nHeight = GetHeight();
-    for (size_t i = 0; i < nHeight / 2; ++i) {
-        uint8_t *pLow = m_pBits + i * nRowBytes;
-        uint8_t *pHigh = m_pBits + (nHeight - 1 - i) * nRowBytes;
-        std::memcpy(pRow, pLow, nRowBytes);
-        std::memcpy(pLow, pHigh, nRowBytes);
-        std::memcpy(pHigh, pRow, nRowBytes);
-    }
-    std::free(pRow);
+    FlipPlaneRows(m_pBits, m_info.dwRowBytes, GetHeight());
     if (bFlipAlpha)
         AlphaFlip();
     return true;

@@ -1,6 +1,6 @@
 #include "controls/CWaitingBar.h"
 
-#include "platform/qt/FakeTimerService.h"
+#include "platform/qt/testing/FakeTimerService.h"
 #include "platform/qt/TimerService.h"
 
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "controls/CNotifyPopup.h"
-#include "platform/qt/FakeTimerService.h"
+#include "platform/qt/testing/FakeTimerService.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "engine/core/EntityFactory.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/GameEntity.h"
-#include "engine/render/CaptionFit.h"
+#include "engine/core/PlaneDrawing.h"
 #include "engine/resource/ResourceManager.h"
 #include "platform/GbkText.h"
 
@@ -123,8 +123,8 @@ void ADVANCEDBUTTON::SetCaptionFitted(std::string_view gbkText, int32_t nMarginX
     if (pStyle == nullptr)
         return;
     PlaneEntity plane(*pPlane);
-    CaptionPen pen = CaptionFit(plane.GetCanvasWidth(), plane.GetCanvasHeight(), m_strCaption, *pStyle, nMarginX,
-                                nMarginY, nFixedSize);
+    CaptionPen pen = GetPlaneDrawing().FitCaption(plane.GetCanvasWidth(), plane.GetCanvasHeight(), m_strCaption,
+                                                  *pStyle, nMarginX, nMarginY, nFixedSize);
     m_nCaptionX = pen.nX;
     m_nCaptionY = pen.nY;
     RedrawIf(bRedraw);

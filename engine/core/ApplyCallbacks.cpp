@@ -4,7 +4,7 @@
 #include "engine/core/GameCore.h"
 #include "engine/core/GameEntity.h"
 #include "engine/core/ImageEntity.h"
-#include "engine/render/Rect.h"
+#include "engine/core/Rect.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 // entity. UI thread only.
 #include "engine/core/CoreObject.h"
 #include "engine/core/GameControl.h"
-#include "engine/render/Rect.h"
+#include "engine/core/Rect.h"
 
 #include <cstdint>
 

@@ -48,6 +48,20 @@ int32_t GetBoundingRadius(int32_t nWidth, int32_t nHeight)
     return static_cast<int32_t>(std::sqrt(dHalfW * dHalfW + dHalfH * dHalfH) + 0.5);
 }
 
+Rect BoundsOf(EntityGeometry &geometry)
+{
+    const int64_t x = geometry.nScreenX, y = geometry.nScreenY;
+    if (geometry.dAngle != 0.0) {
+        if (geometry.nRadius < 1)
+            geometry.nRadius = GetBoundingRadius(geometry.nWidth, geometry.nHeight);
+        const int64_t r = geometry.nRadius;
+        return ClampedRect(x - r, y - r, x + r, y + r);
+    }
+    const int64_t nLeft = x - (int64_t(geometry.nWidth) + 1) / 2;
+    const int64_t nTop = y - (int64_t(geometry.nHeight) + 1) / 2;
+    return ClampedRect(nLeft, nTop, nLeft + geometry.nWidth, nTop + geometry.nHeight);
+}
+
 EnginePoint RotatePoint(int32_t x, int32_t y, int32_t cx, int32_t cy, double dDegrees, int nDirection)
 {
     if (dDegrees == 0.0)

@@ -3,11 +3,14 @@
 // growth of arrays kept in the engine's tracked memory. Angles are degrees,
 // positive turns counter-clockwise on the screen (screen y grows downward),
 // and the engine turns them into radians with its own value of pi.
+#include "engine/core/Rect.h"
+
 #include <cstdint>
 
 namespace engine {
 
 class ResourceManager;
+struct EntityGeometry;
 
 // Stored positions and hit tests depend on this exact value.
 constexpr double kEnginePi = 3.14159;
@@ -30,6 +33,10 @@ int32_t RoundHalfAway(double dValue);
 // trunc(sqrt(((w + 1) / 2)^2 + ((h + 1) / 2)^2) + 0.5) with integer halves; 0
 // when either side is below 1.
 int32_t GetBoundingRadius(int32_t nWidth, int32_t nHeight);
+// The rectangle a geometry covers: the square of its bounding radius (stored
+// into the geometry when below 1) when rotated, else its own size around its
+// centre; far-off entities (scripts park some at -100000) do not wrap.
+Rect BoundsOf(EntityGeometry &geometry);
 
 // Turns (x, y) about (cx, cy): counter-clockwise on the screen when nDirection
 // is nonzero, the inverse turn (a pointer into an entity's unrotated frame)

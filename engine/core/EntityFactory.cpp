@@ -5,7 +5,7 @@
 #include "engine/core/PlaneEntity.h"
 #include "engine/core/PointListEntity.h"
 #include "engine/resource/ImageRecord.h"
-#include "engine/render/TextRenderer.h"
+#include "engine/core/PlaneDrawing.h"
 #include "engine/resource/ResourceManager.h"
 
 namespace engine {

@@ -7,7 +7,7 @@
 // start at 1 and are never reused within a layer. The renderer keeps the
 // geometry and type-record pointers until RemoveEntity. UI thread only.
 #include "engine/core/EngineGeometry.h"
-#include "engine/render/Rect.h"
+#include "engine/core/Rect.h"
 
 #include <cstdint>
 
@@ -17,6 +17,9 @@ struct EntityGeometry;
 struct EntityTypeRecord;
 
 constexpr int32_t kLayerCount = 5;
+// Layers below this one follow the view over the world; this one and those
+// above it are screen layers that never scroll.
+constexpr int32_t kFirstScreenLayer = 3;
 // Windows and dialogs live on this layer, which holds the modal focus.
 constexpr int32_t kFocusLayer = 4;
 

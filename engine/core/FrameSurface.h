@@ -4,7 +4,7 @@
 // (a side of 0 or less, or more than kMaxSurfaceSide), so a collapsed pane
 // never builds an empty surface. UI thread only.
 #include "engine/core/SceneRendererInterface.h"
-#include "engine/render/PixelPlane.h"
+#include "engine/core/PixelPlane.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,12 +1,9 @@
 // The facade's life cycle, surfaces and frame cycle.
 #include "engine/core/GameBase.h"
 
-#include "engine/render/SceneRenderer.h"
-
 #include "engine/core/EngineClock.h"
 #include "engine/core/GameHostDriver.h"
 #include "engine/core/InputDispatcher.h"
-#include "engine/core/StandInRenderer.h"
 #include "engine/resource/EngineLog.h"
 #include "engine/resource/EngineShell.h"
 #include "engine/resource/ResourceManager.h"
@@ -16,13 +13,6 @@ namespace engine {
 
 namespace {
 
-// COLORREF (red low) as a BGRA pixel.
-uint32_t ToPixel(uint32_t dwColor)
-{
-    uint32_t r = dwColor & 0xFF, g = (dwColor >> 8) & 0xFF, b = (dwColor >> 16) & 0xFF;
-    return 0xFF000000u | (r << 16) | (g << 8) | b;
-}
-
 Rect ClipRect(const Rect &rect, int32_t nWidth, int32_t nHeight)
 {
     return Rect {std::max(rect.nLeft, 0), std::max(rect.nTop, 0), std::min(rect.nRight, nWidth),
@@ -30,11 +20,6 @@ Rect ClipRect(const Rect &rect, int32_t nWidth, int32_t nHeight)
 }
 
 }  // namespace
-
-std::unique_ptr<ISceneRenderer> CreateSceneRenderer(ResourceManager &resources)
-{
-    return std::make_unique<SceneRenderer>(resources);
-}
 
 GameBase::GameBase() : GameBase(CreateSceneRenderer(ResourceManager::GetInstance()), ResourceManager::GetInstance()) {}
 
@@ -252,7 +237,7 @@ uint32_t GameBase::DrawOverlay()
         DrawFrameCost();
     if (m_bShowInvalidArea != 0) {
         for (const Rect &rect : m_pRenderer->GetDirtyRects())
-            m_overlay.DrawOutline(rect, ToPixel(kOverlayPenColor));
+            m_overlay.DrawOutline(rect, ColorRefToOpaquePixel(kOverlayPenColor));
     }
     return 1;
 }

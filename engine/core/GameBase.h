@@ -16,6 +16,7 @@
 #include "engine/core/ImageRef.h"
 #include "engine/core/PlaneEntity.h"
 #include "engine/core/SceneRendererInterface.h"
+#include "engine/core/ScriptHostInterface.h"
 
 #include <cstdint>
 #include <list>
@@ -35,8 +36,7 @@ class InputDispatcher;
 class PopupButton;
 class ResourceManager;
 struct ImageRecord;
-class TextRenderer;
-class ScriptHost;
+class ITextRenderer;
 struct ButtonFrameLook;
 
 // A timed popup: the text and what its buttons post. Flag bit 0 gives it an
@@ -68,9 +68,6 @@ constexpr uint32_t kFacadeFrameInterval = 30;
 constexpr int32_t kDefaultMouseSpeed = 5;
 // The overlay's pen for dirty rectangles: COLORREF 0x2DFE27.
 constexpr uint32_t kOverlayPenColor = 0x2DFE27;
-
-// The renderer every new facade gets.
-std::unique_ptr<ISceneRenderer> CreateSceneRenderer(ResourceManager &resources);
 
 class GameBase : public CoreObject, public IEngineMessageHandler {
 public:
@@ -119,7 +116,7 @@ public:
     // as the registry's script loader, all libraries enabled.
     virtual void CreateScriptHost();
     // A game with functions of its own returns a host derived for them.
-    virtual std::unique_ptr<ScriptHost> NewScriptHost();
+    virtual std::unique_ptr<IScriptHost> NewScriptHost();
     virtual uint32_t TakeScreenChanged();
     // Input in device coordinates; only moves are scaled to logical ones.
     virtual void OnMouseMove(uint32_t dwFlags, int32_t x, int32_t y);
@@ -263,7 +260,7 @@ public:
     // style) or the shared one; x comes back as where the pen stopped.
     // 999999, or 0 (logged) when the entity is not a plane.
     uint32_t WriteTextOnPlane(uint32_t dwEntityId, int32_t &x, int32_t y, std::string_view gbkText,
-                              TextRenderer *pRenderer);
+                              ITextRenderer *pRenderer);
     // An image rectangle blitted into a plane's canvas centred at (cx, cy);
     // a width or height of 0 takes the source's. 999999, or 0 (logged) when
     // the entity is not a plane.
@@ -286,7 +283,7 @@ public:
     // ---- scripts ----
     // The host CreateScriptHost registered; null before InitSystem and once
     // the core has destroyed it.
-    ScriptHost *GetScriptHost();
+    IScriptHost *GetScriptHost();
     // Starts a loaded script with its comma-separated arguments; the status
     // of its first run, or 13000 without a host.
     uint32_t StartScript(const std::string &name, std::string_view arguments);
@@ -396,6 +393,10 @@ private:
     std::list<uint32_t> m_transientEntities;
     GameHostDriver *m_pHost = nullptr;
     uint32_t m_dwScriptHostObject = 0;  // registration id: the core owns the host
+    // The popups' own linear generator: they only need to come out above one
+    // another, not to be unpredictable.
+    static constexpr uint32_t kPopupSeedMultiplier = 1103515245u;
+    static constexpr uint32_t kPopupSeedIncrement = 12345u;
     uint32_t m_dwPopupSeed = 1;
 };
 

@@ -3,7 +3,6 @@
 #include "engine/core/EntityFactory.h"
 #include "engine/core/GameBase.h"
 #include "engine/core/ImageEntity.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/resource/EngineFiles.h"
 #include "engine/resource/EngineText.h"
 #include "engine/resource/ImageRecord.h"

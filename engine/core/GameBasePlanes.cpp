@@ -2,7 +2,7 @@
 // into their canvases.
 #include "engine/core/GameBase.h"
 #include "engine/core/PlaneEntity.h"
-#include "engine/render/TextRenderer.h"
+#include "engine/core/PlaneDrawing.h"
 #include "engine/resource/ResourceManager.h"
 
 namespace engine {
@@ -27,7 +27,7 @@ GameEntity *GameBase::CreatePlaneEntityUnnamed(int32_t nLayer, int32_t x, int32_
 
 // An entity of another kind has no canvas to draw into: it counts as missing.
 uint32_t GameBase::WriteTextOnPlane(uint32_t dwEntityId, int32_t &x, int32_t y, std::string_view gbkText,
-                                    TextRenderer *pRenderer)
+                                    ITextRenderer *pRenderer)
 {
     GameEntity *pEntity = m_core.GetEntity(dwEntityId);
     if (pEntity == nullptr || !PlaneEntity(*pEntity).HasCanvas()) {
@@ -35,7 +35,7 @@ uint32_t GameBase::WriteTextOnPlane(uint32_t dwEntityId, int32_t &x, int32_t y, 
         return 0;
     }
     PlaneEntity plane(*pEntity);
-    TextRenderer &renderer = pRenderer != nullptr ? *pRenderer : m_resources.GetTextRenderer();
+    ITextRenderer &renderer = pRenderer != nullptr ? *pRenderer : m_resources.GetTextRenderer();
     renderer.Layout(plane.GetPlane(), x, y, gbkText);
     x = renderer.GetPenX();
     plane.ApplyKey();

@@ -3,22 +3,20 @@
 #include "engine/core/GameBase.h"
 
 #include "engine/resource/ResourceManager.h"
-#include "engine/script/GameScriptLink.h"
-#include "engine/script/ScriptHost.h"
 
 namespace engine {
 
-std::unique_ptr<ScriptHost> GameBase::NewScriptHost()
+std::unique_ptr<IScriptHost> GameBase::NewScriptHost()
 {
-    return std::make_unique<ScriptHost>(std::make_unique<GameScriptLink>(*this));
+    return NewGameScriptHost(*this);
 }
 
 void GameBase::CreateScriptHost()
 {
-    std::unique_ptr<ScriptHost> pHost = NewScriptHost();
+    std::unique_ptr<IScriptHost> pHost = NewScriptHost();
     if (pHost == nullptr)
         return;
-    ScriptHost *pRaw = m_core.RegisterObject(std::move(pHost));
+    IScriptHost *pRaw = m_core.RegisterObject(std::move(pHost));
     pRaw->SetCore(&m_core);
     pRaw->TakeControl(m_core.NewControl());
     pRaw->Init();
@@ -30,16 +28,16 @@ void GameBase::CreateScriptHost()
     m_dwScriptHostObject = pRaw->GetObjectId();
 }
 
-ScriptHost *GameBase::GetScriptHost()
+IScriptHost *GameBase::GetScriptHost()
 {
     if (m_dwScriptHostObject == 0)
         return nullptr;
-    return dynamic_cast<ScriptHost *>(m_core.FindObject(m_dwScriptHostObject));
+    return dynamic_cast<IScriptHost *>(m_core.FindObject(m_dwScriptHostObject));
 }
 
 uint32_t GameBase::StartScript(const std::string &name, std::string_view arguments)
 {
-    ScriptHost *pHost = GetScriptHost();
+    IScriptHost *pHost = GetScriptHost();
     return pHost != nullptr ? pHost->StartScript(name, arguments) : kScriptFailed;
 }
 

@@ -5,9 +5,8 @@
 #include "engine/core/ButtonFrame.h"
 #include "engine/core/GameBase.h"
 #include "engine/core/ImageEntity.h"
-#include "engine/render/TextRenderer.h"
+#include "engine/core/PlaneDrawing.h"
 #include "engine/resource/ResourceManager.h"
-#include "engine/script/ScriptHost.h"
 #include "platform/GbkText.h"
 
 #include <cstdio>
@@ -113,7 +112,7 @@ uint32_t GameBase::RunWidgetCommand(const EngineMessage &message)
 
 void GameBase::CreateDefaultFont()
 {
-    TextRenderer &renderer = m_resources.GetTextRenderer();
+    ITextRenderer &renderer = m_resources.GetTextRenderer();
     renderer.SetFont(20, 400, platform::Gbk(u8"宋体"), 0, 0);
     TextStyle style = renderer.GetStyle();
     style.nAutoWrap = 1;
@@ -139,14 +138,12 @@ int32_t GameBase::GetFontSize()
 // overlay's own small font.
 void GameBase::DrawFrameCost()
 {
-    TextRenderer renderer;
-    renderer.Init(m_resources.GetGlyphSource());
-    renderer.SetFont(12, 400, "System", 0, 0);
-    renderer.SetColor(0x0000FF);
+    std::unique_ptr<ITextRenderer> pRenderer = GetPlaneDrawing().NewTextRenderer(m_resources.GetGlyphSource());
+    pRenderer->SetFont(12, 400, "System", 0, 0);
+    pRenderer->SetColor(0x0000FF);
     char szText[32];
     std::snprintf(szText, sizeof szText, "FCT:%d", m_nFrameCost);
-    renderer.Layout(m_overlay.GetPlane(), 0, 0, szText);
-    renderer.Release();
+    pRenderer->Layout(m_overlay.GetPlane(), 0, 0, szText);
 }
 
 // ---- popups ----
@@ -196,9 +193,7 @@ void GameBase::CreatePopup(PopupRecord &record)
     GameEntity *pEntity = m_core.GetEntity(record.dwEntityId);
     if (pEntity == nullptr)
         return;
-    // The engine's own small generator: popups only need to come out above
-    // one another, not to be unpredictable.
-    m_dwPopupSeed = m_dwPopupSeed * 1103515245 + 12345;
+    m_dwPopupSeed = m_dwPopupSeed * kPopupSeedMultiplier + kPopupSeedIncrement;
     pEntity->SetDepth(kPopupBaseDepth + static_cast<int32_t>((m_dwPopupSeed >> 16) % 10000));
     PlaneEntity plane(*pEntity);
     plane.SetTextRenderer(&m_resources.GetTextRenderer(), 1);
@@ -276,7 +271,7 @@ void GameBase::FadePopup(GameEntity &plane, const PopupRecord &record)
 void GameBase::ShowSystemStats()
 {
     static const std::string value = "<color=%d>%d<color=%d;break>";
-    const auto *pScripts = dynamic_cast<const ScriptHost *>(m_resources.GetScriptHost());
+    const auto *pScripts = dynamic_cast<const IScriptHost *>(m_resources.GetScriptHost());
     const struct {
         const char8_t *pszLabel;
         int nValue;

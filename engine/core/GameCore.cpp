@@ -50,9 +50,8 @@ void DeleteStaleLogIni()
 }  // namespace
 
 GameCore::GameCore(std::unique_ptr<IEntityRenderer> pRenderer, ResourceManager &resources)
-    : m_resources(resources), m_pRenderer(std::move(pRenderer))
+    : m_resources(resources), m_pRenderer(std::move(pRenderer)), m_pSoundPlayer(CreateSoundPlayer(resources))
 {
-    m_soundPlayer.SetResourceManager(m_resources);
     DeleteStaleLogIni();
 }
 
@@ -70,7 +69,7 @@ GameCore::~GameCore()
     for (ApplyRecord &record : m_active)
         FinishWithoutMessage(record);
     m_pRenderer.reset();
-    m_soundPlayer.Shutdown();
+    m_pSoundPlayer->Shutdown();
 }
 
 // ---- entities ----

@@ -13,7 +13,7 @@
 #include "engine/core/GameControl.h"
 #include "engine/core/GameEntity.h"
 #include "engine/core/InputState.h"
-#include "engine/sound/SoundPlayer.h"
+#include "engine/core/SoundPlayerInterface.h"
 
 #include <cstdint>
 #include <deque>
@@ -205,7 +205,7 @@ public:
     uint32_t GetScreenControlId() const { return m_dwScreenControl; }
     void SetScreenControlId(uint32_t dwControlId) { m_dwScreenControl = dwControlId; }
     uint32_t GetDefaultTarget() const { return m_dwDefaultTarget; }
-    SoundPlayer &GetSoundPlayer() { return m_soundPlayer; }
+    ISoundPlayer &GetSoundPlayer() { return *m_pSoundPlayer; }
 
 private:
     using ControlMap = std::map<uint32_t, GameControl>;
@@ -265,7 +265,7 @@ private:
     uint32_t m_dwDefaultTarget = 0;
     uint32_t m_dwScreenControl = 0;
     IEngineMessageHandler *m_pHandler = nullptr;
-    SoundPlayer m_soundPlayer;
+    std::unique_ptr<ISoundPlayer> m_pSoundPlayer;
 };
 
 }  // namespace engine

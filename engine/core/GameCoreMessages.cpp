@@ -118,7 +118,7 @@ void GameCore::DispatchMessages()
         if (dwResult != 0)
             FreeMessageParam(message);
     }
-    m_soundPlayer.PollMusic();
+    m_pSoundPlayer->PollMusic();
 }
 
 uint32_t GameCore::RunLookCommand(const EngineMessage &message)

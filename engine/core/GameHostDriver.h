@@ -10,7 +10,7 @@
 // watch the cursor enter and leave the window. Input reaches the engine only
 // once its screen is ready. UI thread only.
 #include "engine/core/GameHostWindow.h"
-#include "engine/render/PixelPlane.h"
+#include "engine/core/PixelPlane.h"
 
 #include <array>
 #include <cstdint>

@@ -76,7 +76,7 @@ void SeedParticleRandom(uint32_t dwSeed)
 
 int32_t NextParticleRandom()
 {
-    g_dwParticleSeed = g_dwParticleSeed * 214013u + 2531011u;
+    g_dwParticleSeed = g_dwParticleSeed * kParticleRandomMultiplier + kParticleRandomIncrement;
     return static_cast<int32_t>((g_dwParticleSeed >> 16) & 0x7FFF);
 }
 

@@ -12,7 +12,7 @@
 // and on destruction (any other pointer is left alone). Chance comes from
 // the engine's seedable particle generator. UI thread only.
 #include "engine/core/EntityTypeRecord.h"
-#include "engine/render/Rect.h"
+#include "engine/core/Rect.h"
 
 #include <cstdint>
 #include <vector>
@@ -127,7 +127,10 @@ uint32_t UpdateParticle(ParticleRecord *pParticle, void *pCustom);
 ParticleRecord *NewRisingParticle(void *pCustom);
 uint32_t UpdateRisingParticle(ParticleRecord *pParticle, void *pCustom);
 
-// The particles' generator: 0..32767, as the C library's is, from a seed.
+// The particles' generator: 0..32767, as the C library's is, from a seed,
+// with the same linear step (seed * multiplier + increment, bits 16-30).
+constexpr uint32_t kParticleRandomMultiplier = 214013u;
+constexpr uint32_t kParticleRandomIncrement = 2531011u;
 void SeedParticleRandom(uint32_t dwSeed);
 int32_t NextParticleRandom();
 

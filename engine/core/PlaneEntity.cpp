@@ -1,10 +1,9 @@
 #include "engine/core/PlaneEntity.h"
 
+#include "engine/core/EngineGeometry.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/GameEntity.h"
-#include "engine/render/Blitter.h"
-#include "engine/render/ImageScaling.h"
-#include "engine/render/TextRenderer.h"
+#include "engine/core/PlaneDrawing.h"
 #include "engine/resource/ResourceManager.h"
 #include "platform/GbkText.h"
 
@@ -73,7 +72,7 @@ PixelPlane GetCanvasPlane(PlaneTypeRecord *pRecord)
 
 uint32_t PixelFromColor(uint32_t dwColor, uint32_t dwKey)
 {
-    uint32_t dwPixel = ((dwColor & 0xFF) << 16) | (dwColor & 0xFF00) | ((dwColor >> 16) & 0xFF);
+    uint32_t dwPixel = ColorRefToPixel(dwColor);
     return (dwColor & 0xFFFFFF) == (dwKey & 0xFFFFFF) ? dwPixel : (0xFF000000 | dwPixel);
 }
 
@@ -231,7 +230,7 @@ bool PlaneEntity::ResizeCanvas(int32_t nWidth, int32_t nHeight)
     if (nWidth == plane.nWidth && nHeight == plane.nHeight)
         return true;
     std::span<const uint32_t> pixels(plane.pPixels, size_t(plane.nWidth) * plane.nHeight);
-    std::vector<uint32_t> scaled = ScaleImage32(pixels, plane.nWidth, plane.nHeight, nWidth, nHeight);
+    std::vector<uint32_t> scaled = GetPlaneDrawing().ScaleImage32(pixels, plane.nWidth, plane.nHeight, nWidth, nHeight);
     if (scaled.empty())
         return false;
     SetCanvasPixels(pRecord->canvas, nWidth, nHeight, scaled);
@@ -240,7 +239,7 @@ bool PlaneEntity::ResizeCanvas(int32_t nWidth, int32_t nHeight)
     return true;
 }
 
-void PlaneEntity::SetTextRenderer(TextRenderer *pRenderer, uint32_t bCopyStyle)
+void PlaneEntity::SetTextRenderer(ITextRenderer *pRenderer, uint32_t bCopyStyle)
 {
     PlaneTypeRecord *pRecord = GetRecord();
     if (pRecord == nullptr)
@@ -283,11 +282,10 @@ void PlaneEntity::RunWithStyle(PlaneTypeRecord &record, Work work)
         record.pRenderer->SetStyle(saved);
         return;
     }
-    TextRenderer temporary;
-    temporary.Init(m_entity.GetCore().GetResources().GetGlyphSource());
-    temporary.SetStyle(record.style);
-    work(temporary);
-    temporary.Release();
+    std::unique_ptr<ITextRenderer> pTemporary =
+        GetPlaneDrawing().NewTextRenderer(m_entity.GetCore().GetResources().GetGlyphSource());
+    pTemporary->SetStyle(record.style);
+    work(*pTemporary);
 }
 
 void PlaneEntity::DrawText(int32_t x, int32_t y, std::string_view gbkText)
@@ -296,7 +294,7 @@ void PlaneEntity::DrawText(int32_t x, int32_t y, std::string_view gbkText)
     if (pRecord == nullptr)
         return;
     PixelPlane plane = GetPlane();
-    RunWithStyle(*pRecord, [&](TextRenderer &renderer) { renderer.Layout(plane, x, y, gbkText); });
+    RunWithStyle(*pRecord, [&](ITextRenderer &renderer) { renderer.Layout(plane, x, y, gbkText); });
     ApplyKey();
 }
 
@@ -306,7 +304,7 @@ void PlaneEntity::SizeToText(std::string_view gbkText)
     if (pRecord == nullptr)
         return;
     int32_t nWidth = 0, nHeight = 0;
-    RunWithStyle(*pRecord, [&](TextRenderer &renderer) { renderer.Measure(0, 0, gbkText, nWidth, nHeight); });
+    RunWithStyle(*pRecord, [&](ITextRenderer &renderer) { renderer.Measure(0, 0, gbkText, nWidth, nHeight); });
     ResizeCanvas(nWidth, nHeight);
     ApplyKey();
 }
@@ -330,11 +328,12 @@ void PlaneEntity::DrawImage(int32_t x, int32_t y, const ImageRef &ref, int32_t n
     geometry.nCenterY = geometry.nScreenY = y + (nHeight + 1) / 2;
     geometry.nWidth = nWidth;
     geometry.nHeight = nHeight;
-    geometry.nRadius = static_cast<int32_t>(RotatedRadius(nWidth, nHeight));
+    geometry.nRadius = GetBoundingRadius(nWidth, nHeight);
     Rect box = BoundsOf(geometry);
     if (box.nRight < 0 || box.nLeft >= plane.nWidth || box.nTop >= plane.nHeight || box.nBottom < 0)
         return;
-    BlitImage(plane, geometry, *pImage, ref.nSourceX, ref.nSourceY, ref.nWidth, ref.nHeight, dOpacity, dwMatte);
+    GetPlaneDrawing().BlitImage(plane, geometry, *pImage, ref.nSourceX, ref.nSourceY, ref.nWidth, ref.nHeight,
+                                dOpacity, dwMatte);
     ApplyKey();
 }
 

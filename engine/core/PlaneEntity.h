@@ -7,8 +7,8 @@
 // 0 or null) while the entity has no plane record. UI thread only.
 #include "engine/core/EntityTypeRecord.h"
 #include "engine/core/ImageRef.h"
-#include "engine/render/PixelPlane.h"
-#include "engine/render/TextStyle.h"
+#include "engine/core/PixelPlane.h"
+#include "engine/core/TextStyle.h"
 #include "engine/resource/ImageRecord.h"
 
 #include <cstdint>
@@ -17,7 +17,7 @@
 namespace engine {
 
 class GameEntity;
-class TextRenderer;
+class ITextRenderer;
 
 // A canvas of more bytes than the largest image the blitter reads is refused:
 // nothing the program draws comes near it, a script's bogus size could.
@@ -32,7 +32,7 @@ struct PlaneTypeRecord : EntityTypeRecord {
     uint32_t dwBackground = 0;            // COLORREF of Clear
     uint32_t dwColorKey = kColorKeyMagenta;
     uint32_t dwMatte = kColorKeyMagenta;  // handed to the blitter; magenta is none
-    TextRenderer *pRenderer = nullptr;    // shared, not owned; null: a renderer per call
+    ITextRenderer *pRenderer = nullptr;    // shared, not owned; null: a renderer per call
     TextStyle style;
 };
 
@@ -67,7 +67,7 @@ public:
     // The canvas as a drawing destination; empty without a canvas.
     PixelPlane GetPlane() const;
 
-    void SetTextRenderer(TextRenderer *pRenderer, uint32_t bCopyStyle);
+    void SetTextRenderer(ITextRenderer *pRenderer, uint32_t bCopyStyle);
     void SetFont(int32_t nSize, int32_t nWeight, std::string_view gbkFace);
     void SetTextColor(uint32_t dwColor);
     TextStyle *GetStyle() const;

@@ -2,16 +2,19 @@
 // What the facade's frame cycle needs of the scene renderer beyond the
 // entity entries: set-up, one painted frame into the facade's back surface,
 // the dirty rectangles of that frame, invalidation and the view. The scene
-// renderer implements it; StandInRenderer serves until it does and in tests.
+// renderer (engine/render) implements it; tests use a stand-in.
 // UI thread only.
 #include "engine/core/EntityRenderer.h"
-#include "engine/render/PixelPlane.h"
-#include "engine/render/Rect.h"
+#include "engine/core/PixelPlane.h"
+#include "engine/core/Rect.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
+
+class ResourceManager;
 
 // The renderer's view block, in this order.
 enum ViewWord : int {
@@ -31,6 +34,10 @@ enum BackgroundMode : uint32_t {
     kBackgroundImage = 2,
     kBackgroundFill = 4,
 };
+
+// Background flag: render the background once into the background plane and
+// copy it at each frame.
+constexpr uint32_t kBackgroundPrerender = 1;
 
 class ISceneRenderer : public IEntityRenderer {
 public:
@@ -60,5 +67,8 @@ public:
     virtual void SetViewCenter(int32_t x, int32_t y, uint32_t bRedraw) = 0;
     virtual void ScrollBy(int32_t dx, int32_t dy) = 0;
 };
+
+// The renderer every new facade gets; defined beside the scene renderer.
+std::unique_ptr<ISceneRenderer> CreateSceneRenderer(ResourceManager &resources);
 
 }  // namespace engine

@@ -15,12 +15,11 @@
 
 #include "engine/render/BlitPixelRules.h"
 #include "engine/render/BlitRows.h"
-#include "engine/render/PixelPlane.h"
-#include "engine/render/Rect.h"
+#include "engine/core/EngineGeometry.h"
+#include "engine/core/PixelPlane.h"
+#include "engine/core/Rect.h"
 
 namespace engine::blit {
-
-constexpr double kPi = 3.14159;  // the engine's rotation constant, kept for identical pixels
 
 struct SourceView {
     const uint8_t *pOrigin = nullptr;   // the rectangle's top-left pixel
@@ -152,7 +151,7 @@ void RunRotated(const PixelPlane &dst, int32_t nCornerX, int32_t nCornerY, const
     const RotationSquare square(w, h, nCornerX, nCornerY, clip);
     if (square.nRadius == 0 || square.IsEmpty())
         return;
-    const double t = dAngle * kPi / 180;
+    const double t = dAngle * kEnginePi / 180;
     const int32_t c = static_cast<int32_t>(std::cos(t) * 1024);
     const int32_t s = static_cast<int32_t>(std::sin(t) * 1024);
     const int32_t R = square.nRadius;
@@ -227,7 +226,7 @@ void RunFiltered(const PixelPlane &dst, int32_t nCornerX, int32_t nCornerY, cons
     const RotationSquare square(w, h, nCornerX, nCornerY, clip);
     if (square.nRadius == 0 || square.IsEmpty())
         return;
-    const double t = dAngle * kPi / 180;
+    const double t = dAngle * kEnginePi / 180;
     const int64_t c = static_cast<int32_t>(std::cos(t) * 65536);
     const int64_t s = static_cast<int32_t>(std::sin(t) * 65536);
     const int64_t R = square.nRadius;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/PixelPlane.h"
+
 namespace engine::blit {
 
 inline uint32_t AlphaOf(uint32_t dwPixel) { return dwPixel >> 24; }
@@ -22,12 +24,6 @@ inline uint32_t MixColor(uint32_t c, uint32_t d, uint32_t k)
     const uint32_t g = (((c >> 8) & 0xFF) * k + ((d >> 8) & 0xFF) * ik) >> 8;
     const uint32_t r = (((c >> 16) & 0xFF) * k + ((d >> 16) & 0xFF) * ik) >> 8;
     return b | g << 8 | r << 16;
-}
-
-// A COLORREF (red in the low byte) as a pixel colour (blue in the low byte).
-inline uint32_t ColorRefToPixel(uint32_t dwColorRef)
-{
-    return (dwColorRef >> 16 & 0xFF) | (dwColorRef & 0xFF00) | (dwColorRef & 0xFF) << 16;
 }
 
 inline uint32_t PaletteColor(const uint8_t *pPalette, uint32_t nIndex)

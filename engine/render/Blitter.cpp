@@ -339,16 +339,6 @@ namespace {
 thread_local std::vector<int32_t> t_columns;
 thread_local std::vector<int32_t> t_rows;
 
-// Far-off entities (scripts park some at -100000) must not wrap around.
-Rect SaturatedRect(int64_t nLeft, int64_t nTop, int64_t nRight, int64_t nBottom)
-{
-    auto clamp = [](int64_t n) {
-        return static_cast<int32_t>(std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(),
-                                                         std::numeric_limits<int32_t>::max()));
-    };
-    return Rect{clamp(nLeft), clamp(nTop), clamp(nRight), clamp(nBottom)};
-}
-
 bool FitsInt32(int64_t n)
 {
     return n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max();
@@ -441,35 +431,12 @@ void BlitImageClipped(const PixelPlane &dst, const Rect &box, EntityGeometry &ge
 
 // ---- geometry ----
 
-double RotatedRadius(int32_t nWidth, int32_t nHeight)
-{
-    if (nWidth < 1 || nHeight < 1)
-        return 0.0;
-    const double dHalfW = static_cast<double>((int64_t(nWidth) + 1) / 2);
-    const double dHalfH = static_cast<double>((int64_t(nHeight) + 1) / 2);
-    return std::sqrt(dHalfW * dHalfW + dHalfH * dHalfH) + 0.5;
-}
-
-Rect BoundsOf(EntityGeometry &geometry)
-{
-    const int64_t x = geometry.nScreenX, y = geometry.nScreenY;
-    if (geometry.dAngle != 0.0) {
-        if (geometry.nRadius < 1)
-            geometry.nRadius = GetBoundingRadius(geometry.nWidth, geometry.nHeight);
-        const int64_t r = geometry.nRadius;
-        return SaturatedRect(x - r, y - r, x + r, y + r);
-    }
-    const int64_t nLeft = x - (int64_t(geometry.nWidth) + 1) / 2;
-    const int64_t nTop = y - (int64_t(geometry.nHeight) + 1) / 2;
-    return SaturatedRect(nLeft, nTop, nLeft + geometry.nWidth, nTop + geometry.nHeight);
-}
-
 Rect ClipRectOf(const PixelPlane &plane, const EntityGeometry &geometry)
 {
     const int64_t dx = int64_t(geometry.nCenterX) - geometry.nScreenX;
     const int64_t dy = int64_t(geometry.nCenterY) - geometry.nScreenY;
     const int32_t *pClip = geometry.rcClip;  // left, top, right, bottom
-    return IntersectRect(SaturatedRect(pClip[0] + dx, pClip[1] + dy, pClip[2] + dx, pClip[3] + dy), PlaneRect(plane));
+    return IntersectRect(ClampedRect(pClip[0] + dx, pClip[1] + dy, pClip[2] + dx, pClip[3] + dy), PlaneRect(plane));
 }
 
 }  // namespace engine

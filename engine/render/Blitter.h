@@ -13,9 +13,10 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/core/EngineGeometry.h"
 #include "engine/core/EntityGeometry.h"
-#include "engine/render/PixelPlane.h"
-#include "engine/render/Rect.h"
+#include "engine/core/PixelPlane.h"
+#include "engine/core/Rect.h"
 
 namespace engine {
 
@@ -62,7 +63,7 @@ void BlitIndexedAlphaOnOpaque(const PixelPlane &dst, int32_t x, int32_t y, const
                               double dOpacity, uint32_t dwMatte);
 
 // Rotated members: (x, y) is the corner of the square of side
-// 2 x RotatedRadius that the picture turns in; the angle is in degrees,
+// 2 x GetBoundingRadius that the picture turns in; the angle is in degrees,
 // counter-clockwise on the screen.
 void BlitMaskedRotated(const PixelPlane &dst, int32_t x, int32_t y, const Rect &clip, const BlitSource &src,
                        double dAngle, double dOpacity, uint32_t dwMatte);
@@ -120,12 +121,6 @@ void BlitImage(const PixelPlane &dst, EntityGeometry &geometry, const ImageRecor
 void BlitImageClipped(const PixelPlane &dst, const Rect &box, EntityGeometry &geometry, const ImageRecord &image,
                       int32_t sx, int32_t sy, int32_t sw, int32_t sh, double dOpacity, uint32_t dwMatte);
 
-// sqrt(((w+1)/2)^2 + ((h+1)/2)^2) + 0.5 with integer halves; 0.0 when a size
-// is below 1.
-double RotatedRadius(int32_t nWidth, int32_t nHeight);
-// The rectangle a geometry covers: the square of its bounding radius when
-// rotated, else its own size around its centre.
-Rect BoundsOf(EntityGeometry &geometry);
 // The geometry's clip rectangle moved by (centre - screen position) and cut
 // to the plane; all zeros when they do not meet.
 Rect ClipRectOf(const PixelPlane &plane, const EntityGeometry &geometry);

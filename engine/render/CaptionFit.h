@@ -8,14 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/render/TextStyle.h"
+#include "engine/core/PlaneDrawing.h"
+#include "engine/core/TextStyle.h"
 
 namespace engine {
 
-struct CaptionPen {
-    int32_t nX = 0;
-    int32_t nY = 0;
-};
 
 // Writes the style's size, pitch, row space and left margin and returns the
 // pen at which the caption's layout starts. A margin or fixed size of 0 lets

@@ -3,7 +3,7 @@
 // each other or share two edges). Restores and copies are idempotent, so
 // they may run over the overlaps twice, but that doubles their work when a
 // moved entity's old and new places overlap, as they almost always do.
-#include "engine/render/Rect.h"
+#include "engine/core/Rect.h"
 
 #include <span>
 #include <vector>

@@ -8,7 +8,7 @@
 // modal focus. UI thread only.
 #include "engine/core/EngineGeometry.h"
 #include "engine/core/EntityGeometry.h"
-#include "engine/render/Rect.h"
+#include "engine/core/Rect.h"
 
 #include <cstdint>
 #include <map>

@@ -200,14 +200,14 @@ bool SceneRenderer::Resize(int32_t nWidth, int32_t nHeight)
 
 void SceneRenderer::SetupLayerViews()
 {
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < kFirstScreenLayer; ++i)
         m_layers[i]->SetViewport(m_view);
     ViewBlock screen = m_view;
     screen.nCenterX = m_view.nScreenWidth / 2;
     screen.nCenterY = m_view.nScreenHeight / 2;
     screen.nWorldWidth = m_view.nScreenWidth;
     screen.nWorldHeight = m_view.nScreenHeight;
-    for (size_t i = 3; i < kLayerCount; ++i) {
+    for (size_t i = kFirstScreenLayer; i < kLayerCount; ++i) {
         m_layers[i]->SetViewport(screen);
         m_layers[i]->SetBounds(ScreenRect());
     }
@@ -231,13 +231,13 @@ void SceneRenderer::SetWorldSize(int32_t nWidth, int32_t nHeight)
     m_view.nWorldWidth = nWidth;
     m_view.nWorldHeight = nHeight;
     ClampView();
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < kFirstScreenLayer; ++i)
         m_layers[i]->SetBounds(Rect{0, 0, nWidth, nHeight});
 }
 
 void SceneRenderer::UpdateLayerCenters()
 {
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < kFirstScreenLayer; ++i)
         m_layers[i]->SetCenter(m_view);
 }
 
@@ -332,8 +332,7 @@ void SceneRenderer::FillRect(const PixelPlane &plane, const Rect &box, uint32_t 
     const int32_t nTop = m_view.nHalfHeight - (m_view.nScreenHeight + 1) / 2;
     const Rect fill{nLeft, nTop, nLeft + m_view.nScreenWidth, nTop + m_view.nScreenHeight};
     const Rect r = IntersectRect(IntersectRect(fill, box), Rect{0, 0, plane.nWidth, plane.nHeight});
-    const uint32_t dwPixel =
-        0xFF000000u | ((dwColor & 0xFF) << 16) | (dwColor & 0xFF00) | ((dwColor >> 16) & 0xFF);
+    const uint32_t dwPixel = ColorRefToOpaquePixel(dwColor);
     for (int32_t y = r.nTop; y < r.nBottom; ++y)
         std::fill_n(plane.GetRow(y) + r.nLeft, r.nRight - r.nLeft, dwPixel);
 }
@@ -476,6 +475,11 @@ void SceneRenderer::GetViewInfo(int32_t (&view)[kViewWords]) const
     view[kViewCenterY] = m_view.nCenterY;
     view[kViewWorldWidth] = m_view.nWorldWidth;
     view[kViewWorldHeight] = m_view.nWorldHeight;
+}
+
+std::unique_ptr<ISceneRenderer> CreateSceneRenderer(ResourceManager &resources)
+{
+    return std::make_unique<SceneRenderer>(resources);
 }
 
 }  // namespace engine

@@ -21,8 +21,8 @@
 // the target is the screen's truth. Sizes of 0 or less (or beyond
 // kMaxScreenSide) never build surfaces: the old ones stay. UI thread only.
 #include "engine/core/SceneRendererInterface.h"
-#include "engine/render/PixelPlane.h"
-#include "engine/render/Rect.h"
+#include "engine/core/PixelPlane.h"
+#include "engine/core/Rect.h"
 #include "engine/render/RenderLayer.h"
 
 #include <array>
@@ -41,10 +41,6 @@ constexpr uint32_t kRendererDone = 999999;
 // References to references draw at most this deep (a cycle would recurse
 // forever).
 constexpr int kMaxReferenceDepth = 8;
-
-// Background flag: render the background once into the background plane and
-// copy it at each frame.
-constexpr uint32_t kBackgroundPrerender = 1;
 
 // Display conversions of a back-buffer pixel (blue in bits 0-7).
 uint16_t PackRgb565(uint32_t dwPixel);

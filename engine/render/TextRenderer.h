@@ -16,9 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/PixelPlane.h"
+#include "engine/core/PixelPlane.h"
+#include "engine/core/PlaneDrawing.h"
 #include "engine/render/TextMarkup.h"
-#include "engine/render/TextStyle.h"
+#include "engine/core/TextStyle.h"
 #include "platform/GlyphSource.h"
 
 namespace engine {
@@ -31,7 +32,7 @@ constexpr uint32_t kInitialTextColor = 0xFF7D327D;
 constexpr int32_t kMeasureWidth = 9999999;
 constexpr int32_t kMeasureHeight = 999999;
 
-class TextRenderer {
+class TextRenderer : public ITextRenderer {
 public:
     TextRenderer() = default;
 
@@ -43,25 +44,26 @@ public:
 
     // 0 when a font is set and nothing differs (face compared exactly), else
     // 1 with the size held to 1..300 and the cells following it.
-    int32_t SetFont(int32_t nSize, int32_t nWeight, std::string_view gbkFace, int32_t nItalic, int32_t nUnderline);
+    int32_t SetFont(int32_t nSize, int32_t nWeight, std::string_view gbkFace, int32_t nItalic,
+                    int32_t nUnderline) override;
     // The size with the current weight and face, italic and underline off.
     void SetSize(int32_t nSize);
-    void SetColor(uint32_t dwColor);
-    void SetStyle(const TextStyle &style);
+    void SetColor(uint32_t dwColor) override;
+    void SetStyle(const TextStyle &style) override;
     void GetStyle(TextStyle &style) const { style = m_style; }
-    const TextStyle &GetStyle() const { return m_style; }
+    const TextStyle &GetStyle() const override { return m_style; }
 
     // Draws text from pen (nPenX, nTopY). Tags change the style for the rest
     // of the text and the style keeps what they left; a layout that stops
     // early (the first line does not fit, wrapping is off, the canvas is
     // full) goes back to the style of the call's start.
-    void Layout(const PixelPlane &canvas, int32_t nPenX, int32_t nTopY, std::string_view gbkText);
+    void Layout(const PixelPlane &canvas, int32_t nPenX, int32_t nTopY, std::string_view gbkText) override;
     // The widest extent (pen plus right margin) and the last line's bottom.
-    void Measure(int32_t nPenX, int32_t nTopY, std::string_view gbkText, int32_t &nWidth, int32_t &nHeight);
+    void Measure(int32_t nPenX, int32_t nTopY, std::string_view gbkText, int32_t &nWidth, int32_t &nHeight) override;
 
     int32_t GetWidestExtent() const;
     // Where the last layout left the pen.
-    int32_t GetPenX() const;
+    int32_t GetPenX() const override;
     int32_t GetTotalHeight() const;
 
     void ClearScriptTags();

@@ -1,6 +1,6 @@
 #include "engine/resource/PpsDecoder.h"
 
-#include "engine/resource/ByteReader.h"
+#include "platform/SpanReader.h"
 
 #include <zlib.h>
 
@@ -20,7 +20,7 @@ struct RunRecord {
     size_t nCount = 0;
 };
 
-PpsStatus ReadPpsHeader(ByteReader &reader, PpsHeader &header)
+PpsStatus ReadPpsHeader(platform::SpanReader &reader, PpsHeader &header)
 {
     std::span<const uint8_t> magic = reader.ReadBytes(sizeof kPpsMagic);
     if (magic.empty() || std::memcmp(magic.data(), kPpsMagic, sizeof kPpsMagic) != 0)
@@ -40,7 +40,8 @@ PpsStatus ReadPpsHeader(ByteReader &reader, PpsHeader &header)
 }
 
 // Flags 2 and 4 together are read as a named palette the image does not own.
-PpsStatus ReadPpsPalette(ByteReader &reader, const PpsHeader &header, ImageRecord &image, std::string &paletteName)
+PpsStatus ReadPpsPalette(platform::SpanReader &reader, const PpsHeader &header, ImageRecord &image,
+                         std::string &paletteName)
 {
     if (header.wPaletteCount > 256 && (header.dwFlags & (kImageNamedPalette | kImageOwnPalette)) != 0)
         return PpsStatus::BadPalette;
@@ -75,7 +76,7 @@ PpsStatus AllocatePixelBlock(const PpsHeader &header, ImageRecord &image)
     return PpsStatus::Ok;
 }
 
-PpsStatus DecodeFrames(ByteReader &reader, const PpsHeader &header, ImageRecord &image)
+PpsStatus DecodeFrames(platform::SpanReader &reader, const PpsHeader &header, ImageRecord &image)
 {
     uint64_t nPosition = 0;
     for (uint32_t f = 0; f < header.wFrameCount; ++f) {
@@ -103,7 +104,7 @@ PpsStatus DecodeFrames(ByteReader &reader, const PpsHeader &header, ImageRecord 
 
 PpsStatus DecodeAll(std::span<const uint8_t> file, ImageRecord &image, std::string &paletteName)
 {
-    ByteReader reader(file);
+    platform::SpanReader reader(file);
     PpsHeader header;
     PpsStatus eStatus = ReadPpsHeader(reader, header);
     if (eStatus != PpsStatus::Ok)
@@ -137,7 +138,7 @@ PpsStatus DecodeAll(std::span<const uint8_t> file, ImageRecord &image, std::stri
 }
 
 // Reads one record's control byte and, for the long forms, its high byte.
-bool ReadRunRecord(ByteReader &reader, RunRecord &record)
+bool ReadRunRecord(platform::SpanReader &reader, RunRecord &record)
 {
     uint8_t nControl = reader.ReadU8();
     size_t nCount = nControl >> 2;
@@ -254,7 +255,7 @@ PpsStatus DecodePpsFrame(std::span<const uint8_t> frameData, std::span<uint8_t> 
 
 PpsStatus DecodeRunLength(std::span<const uint8_t> plane, std::span<uint8_t> buffer, size_t nUnitBytes)
 {
-    ByteReader reader(plane);
+    platform::SpanReader reader(plane);
     size_t nOut = 0;
     while (reader.GetRemaining() > 0) {
         RunRecord record;

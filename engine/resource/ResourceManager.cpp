@@ -6,7 +6,6 @@
 #include "engine/resource/GrowBuffer.h"
 #include "engine/resource/ImageDecoding.h"
 #include "engine/resource/PpsDecoder.h"
-#include "engine/render/TextRenderer.h"
 #include "platform/FontGlyphSource.h"
 #include "platform/GbkText.h"
 #include "platform/ProgramPaths.h"
@@ -511,12 +510,10 @@ std::shared_ptr<platform::GlyphSource> ResourceManager::GetGlyphSource()
     return m_pGlyphs;
 }
 
-TextRenderer &ResourceManager::GetTextRenderer()
+ITextRenderer &ResourceManager::GetTextRenderer()
 {
-    if (m_pTextRenderer == nullptr) {
-        m_pTextRenderer = std::make_unique<TextRenderer>();
-        m_pTextRenderer->Init(GetGlyphSource());
-    }
+    if (m_pTextRenderer == nullptr)
+        m_pTextRenderer = NewRegistryTextRenderer(GetGlyphSource());
     return *m_pTextRenderer;
 }
 

@@ -27,7 +27,11 @@
 
 namespace engine {
 
-class TextRenderer;
+class ITextRenderer;
+
+// The registry's text renderer over the glyphs; defined in the render folder,
+// which the registry does not include.
+std::shared_ptr<ITextRenderer> NewRegistryTextRenderer(std::shared_ptr<platform::GlyphSource> pGlyphs);
 
 // Frees a tracked block (and whatever it holds); std::free when none is given.
 using MemResReleaseFunction = void (*)(void *);
@@ -112,7 +116,7 @@ public:
     std::shared_ptr<platform::GlyphSource> GetGlyphSource();
     // The shared text renderer that planes and the facade's text use; made
     // over GetGlyphSource on first use.
-    TextRenderer &GetTextRenderer();
+    ITextRenderer &GetTextRenderer();
 
     [[noreturn]] void FatalLoadError(std::string_view gbkText);
 
@@ -185,7 +189,7 @@ private:
     uint32_t m_dwSoundLibraryFlags = 0;
     std::map<std::string, uint32_t> m_samples;
     std::shared_ptr<platform::GlyphSource> m_pGlyphs;
-    std::unique_ptr<TextRenderer> m_pTextRenderer;
+    std::shared_ptr<ITextRenderer> m_pTextRenderer;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameBase.h"
 #include "engine/resource/ResourceManager.h"
+#include "engine/script/ScriptHost.h"
 
 namespace engine {
 
@@ -36,8 +37,13 @@ bool GameScriptLink::QueueHostMessageAfter(uint32_t nDelayMs, uint32_t nCommand,
 
 uint32_t GameScriptLink::GetHostControlId()
 {
-    ScriptHost *pHost = m_game.GetScriptHost();
+    IScriptHost *pHost = m_game.GetScriptHost();
     return pHost != nullptr ? pHost->GetControlId() : 0;
+}
+
+std::unique_ptr<IScriptHost> NewGameScriptHost(GameBase &game)
+{
+    return std::make_unique<ScriptHost>(std::make_unique<GameScriptLink>(game));
 }
 
 }  // namespace engine

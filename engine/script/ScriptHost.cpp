@@ -198,13 +198,13 @@ uint32_t ScriptHost::ReportCallFailure(ScriptRecord *pCaller, uint32_t nCode)
     const std::string &name = pCaller->GetName();
     const std::string &called = pCaller->GetCalledName();
     std::string text;
-    if (nCode == 1)
+    if (nCode == kCallMissingArgument)
         text = FormatScriptText(w.msgCallTooFewArguments, {name, called});
-    else if (nCode == 10)
+    else if (nCode == kCallFailed)
         text = FormatScriptText(w.msgCallFailed, {name, called});
-    else if (nCode == 20)
+    else if (nCode == kCallBadArgument)
         text = FormatScriptText(w.msgCallBadArgument, {name, called});
-    else if (nCode == 30)
+    else if (nCode == kCallInterrupted)
         text = FormatScriptText(w.msgCallInterrupted, {name});
     ReportError(text);
     return kScriptFailed;

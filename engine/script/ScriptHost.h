@@ -47,7 +47,7 @@ public:
     }
 };
 
-class ScriptHost : public CoreObject, public IScriptLoader {
+class ScriptHost : public IScriptHost {
 public:
     // Engine messages addressed to the host's control.
     static constexpr uint32_t kMessageResume = 131;
@@ -73,6 +73,7 @@ public:
     static constexpr uint32_t kCallMissingArgument = 1;
     static constexpr uint32_t kCallFailed = 10;
     static constexpr uint32_t kCallBadArgument = 20;
+    static constexpr uint32_t kCallInterrupted = 30;
     static constexpr uint32_t kAnyEntityType = 0xFFFFFFFF;
 
     explicit ScriptHost(ScriptHostLink &link) : m_link(link) {}
@@ -90,7 +91,7 @@ public:
     int LoadScripts(std::string_view text) override;
     CompileResult CompileScript(std::string_view block);
 
-    uint32_t StartScript(const std::string &name, std::string_view arguments);
+    uint32_t StartScript(const std::string &name, std::string_view arguments) override;
     virtual uint32_t RunScript(ScriptRecord *pRecord);
     virtual uint32_t CallFunction(ScriptRecord *pCaller);
     // The base library, then each enabled library; 15000 when none knows
@@ -110,16 +111,16 @@ public:
     uint32_t HandleMessage(const EngineMessage &message) override;
 
     // The engine the libraries act on (not owned); null for none.
-    void SetEngine(GameBase *pEngine) { m_pEngine = pEngine; }
+    void SetEngine(GameBase *pEngine) override { m_pEngine = pEngine; }
     GameBase *GetEngine() const { return m_pEngine; }
 
-    void EnableCreationLibrary() { m_nLibraryMask |= kLibraryCreation; }
-    void EnableEntityLibrary() { m_nLibraryMask |= kLibraryEntity; }
-    void EnableResourceLibrary() { m_nLibraryMask |= kLibraryResource; }
+    void EnableCreationLibrary() override { m_nLibraryMask |= kLibraryCreation; }
+    void EnableEntityLibrary() override { m_nLibraryMask |= kLibraryEntity; }
+    void EnableResourceLibrary() override { m_nLibraryMask |= kLibraryResource; }
     uint8_t GetLibraryMask() const { return m_nLibraryMask; }
 
-    uint32_t GetLoadedScriptCount() const { return static_cast<uint32_t>(m_mapLoaded.size()); }
-    uint32_t GetRunningScriptCount() const { return static_cast<uint32_t>(m_mapRunning.size()); }
+    uint32_t GetLoadedScriptCount() const override { return static_cast<uint32_t>(m_mapLoaded.size()); }
+    uint32_t GetRunningScriptCount() const override { return static_cast<uint32_t>(m_mapRunning.size()); }
     const ScriptRecord *FindLoadedScript(const std::string &name) const;
     std::vector<std::string> GetLoadedScriptNames() const;
     ScriptRecord *FindRunningScript(uint32_t nRunId);

@@ -1,6 +1,7 @@
 #include "engine/script/ScriptRecord.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/script/ScriptReading.h"
 #include "engine/script/ScriptWords.h"
@@ -8,6 +9,54 @@
 namespace engine {
 
 namespace {
+
+const std::string kOpenBraceWord = "{";
+const std::string kCloseBraceWord = "}";
+
+using Operand = const ScriptValue &;
+using OperatorFunction = ScriptValue (*)(Operand, Operand);
+
+uint32_t ToWord(const ScriptValue &value)
+{
+    return static_cast<uint32_t>(value.ToInt());
+}
+
+// The operators of 运算 over the two typed operands.
+const std::unordered_map<std::string, OperatorFunction> &OperatorTable()
+{
+    static const std::unordered_map<std::string, OperatorFunction> s_table = {
+        {"+", ScriptValueAdd},
+        {"-", ScriptValueSub},
+        {"*", ScriptValueMul},
+        {"/", ScriptValueDiv},
+        // A remainder by 0 (or of INT_MIN by -1) is 0 rather than a trap.
+        {"%", [](Operand l, Operand r) {
+             int32_t nLeft = l.ToInt(), nRight = r.ToInt();
+             return ScriptValue::FromInt(nRight == 0 || nRight == -1 ? 0 : nLeft % nRight);
+         }},
+        {">", [](Operand l, Operand r) { return ScriptValue::FromBool(l.ToInt() > r.ToInt()); }},
+        {">=", [](Operand l, Operand r) {
+             return ScriptValue::FromBool(ScriptValueGreaterOrEqual(l, r));
+         }},
+        {"<", [](Operand l, Operand r) { return ScriptValue::FromBool(ScriptValueLess(l, r)); }},
+        {"<=", [](Operand l, Operand r) {
+             return ScriptValue::FromBool(ScriptValueLess(l, r) || ScriptValueEqual(l, r));
+         }},
+        {"==", [](Operand l, Operand r) { return ScriptValue::FromBool(ScriptValueEqual(l, r)); }},
+        {"!=", [](Operand l, Operand r) {
+             return ScriptValue::FromBool(ScriptValueNotEqual(l, r));
+         }},
+        {"&&", [](Operand l, Operand r) {
+             return ScriptValue::FromBool(IsScriptTrue(l) && IsScriptTrue(r));
+         }},
+        {"||", [](Operand l, Operand r) {
+             return ScriptValue::FromBool(IsScriptTrue(l) || IsScriptTrue(r));
+         }},
+        {"&", [](Operand l, Operand r) { return ScriptValue::FromUnsigned(ToWord(l) & ToWord(r)); }},
+        {"|", [](Operand l, Operand r) { return ScriptValue::FromUnsigned(ToWord(l) | ToWord(r)); }},
+    };
+    return s_table;
+}
 
 std::string_view TrimSpaces(std::string_view text)
 {
@@ -120,75 +169,86 @@ uint32_t ScriptRecord::Step()
     return RunWord(word.strText);
 }
 
+// Every statement word and what it runs; built once from the fixed words.
+// Where two words are spelt alike, the first entry keeps the word.
+const ScriptRecord::WordTable &ScriptRecord::GetWordTable()
+{
+    static const WordTable s_table = [] {
+        const ScriptWords &w = GetScriptWords();
+        const std::pair<const std::string &, WordHandler> entries[] = {
+            {w.strVariable, [](ScriptRecord &r) { return r.RunVariable(false); }},
+            {w.strGlobal, [](ScriptRecord &r) { return r.RunVariable(true); }},
+            {w.strBind, [](ScriptRecord &r) { return r.RunBindList(); }},
+            {w.strPush, [](ScriptRecord &r) { return r.RunPushList(); }},
+            {w.strOperate, [](ScriptRecord &r) { return r.RunOperate(); }},
+            {w.strFunction, [](ScriptRecord &r) { return r.RunFunction(); }},
+            {w.strLabel, [](ScriptRecord &r) { return r.RunLabel(); }},
+            {w.strJump, [](ScriptRecord &r) { return r.RunJump(); }},
+            {w.strMatch, [](ScriptRecord &r) { return r.RunMatch(); }},
+            {w.strBegin, [](ScriptRecord &r) { return r.RunHeader(); }},
+            {w.strEnd, [](ScriptRecord &r) { return r.RunEnd(); }},
+            {w.strReturn, [](ScriptRecord &r) { return r.RunEnd(); }},
+            {w.strInterpreter, [](ScriptRecord &r) { return r.RunInterpreter(); }},
+            {w.strIf, [](ScriptRecord &r) { return r.RunCondition(GetScriptWords().msgIfBraces); }},
+            {w.strOr, [](ScriptRecord &r) { return r.RunCondition(GetScriptWords().msgIfBraces); }},
+            {w.strElse, [](ScriptRecord &r) { return r.RunElse(); }},
+            {w.strWhileStart,
+             [](ScriptRecord &r) -> uint32_t { return r.PushBlock(r.m_nPosition) ? kScriptContinue : kScriptFailed; }},
+            {w.strWhile, [](ScriptRecord &r) { return r.RunLoopCondition(GetScriptWords().msgWhileBraces); }},
+            {w.strForIf, [](ScriptRecord &r) { return r.RunLoopCondition(GetScriptWords().msgIfBraces); }},
+            {w.strForStart, [](ScriptRecord &r) { return r.RunForStart(); }},
+            // The end of a 匹配 reached by a case that ran on: nothing to do.
+            {w.strForBegin, [](ScriptRecord &) -> uint32_t { return kScriptContinue; }},
+            {w.strMatchEnd, [](ScriptRecord &) -> uint32_t { return kScriptContinue; }},
+            {kOpenBraceWord, [](ScriptRecord &r) { return r.RunOpenBrace(); }},
+            {kCloseBraceWord, [](ScriptRecord &r) { return r.RunCloseBrace(); }},
+            {w.strBreak, [](ScriptRecord &r) { return r.RunBreak(); }},
+            {w.strParallel, [](ScriptRecord &r) { return r.RunParallel(); }},
+            {w.strDefaultType, [](ScriptRecord &r) { return r.SetDefaultType(ScriptDefaultType::Automatic); }},
+            {w.strInteger, [](ScriptRecord &r) { return r.SetDefaultType(ScriptDefaultType::Integer); }},
+            {w.strHandle, [](ScriptRecord &r) { return r.SetDefaultType(ScriptDefaultType::Unsigned); }},
+            {w.strDecimal, [](ScriptRecord &r) { return r.SetDefaultType(ScriptDefaultType::Double); }},
+            {w.strCharacter, [](ScriptRecord &r) { return r.SetDefaultType(ScriptDefaultType::Text); }},
+        };
+        WordTable table;
+        for (const auto &[word, pfnRun] : entries)
+            table.emplace(word, pfnRun);
+        return table;
+    }();
+    return s_table;
+}
+
 uint32_t ScriptRecord::RunWord(const std::string &word)
 {
-    const ScriptWords &w = GetScriptWords();
     if (word.empty()) {
         // A ";" left alone: step past the line's carriage return too.
         m_nPosition = static_cast<uint32_t>(std::min<size_t>(m_nPosition + 1, m_strText.size()));
         return kScriptContinue;
     }
-    if (word == w.strVariable || word == w.strGlobal)
-        return RunVariable(word == w.strGlobal);
-    if (word == w.strBind)
-        return RunBindList();
-    if (word == w.strPush)
-        return RunPushList();
-    if (word == w.strOperate)
-        return RunOperate();
-    if (word == w.strFunction)
-        return RunFunction();
-    if (word == w.strLabel)
-        return RunLabel();
-    if (word == w.strJump)
-        return RunJump();
-    if (word == w.strMatch)
-        return RunMatch();
-    if (word == w.strBegin)
-        return RunHeader();
-    if (word == w.strEnd || word == w.strReturn) {
-        m_nStatus = 0;
-        m_nPosition = 0;
-        return kScriptEnded;
-    }
-    if (word == w.strInterpreter)
-        return RunInterpreter();
-    if (word == w.strIf || word == w.strOr)
-        return RunCondition(w.msgIfBraces);
-    if (word == w.strElse)
-        return RunElse();
-    if (word == w.strWhileStart)
-        return PushBlock(m_nPosition) ? kScriptContinue : kScriptFailed;
-    if (word == w.strWhile)
-        return RunLoopCondition(w.msgWhileBraces);
-    if (word == w.strForIf)
-        return RunLoopCondition(w.msgIfBraces);
-    if (word == w.strForStart)
-        return RunForStart();
-    if (word == w.strForBegin || word == w.strMatchEnd)
-        return kScriptContinue;  // the end of a 匹配 reached by a case that ran on: nothing to do
-    if (word == "{")
-        return RunOpenBrace();
-    if (word == "}")
-        return RunCloseBrace();
-    if (word == w.strBreak)
-        return RunBreak();
-    if (word == w.strParallel) {
-        ++m_nParallelCount;
-        return kScriptContinue;
-    }
-    const std::pair<const std::string *, ScriptDefaultType> types[] = {
-        {&w.strDefaultType, ScriptDefaultType::Automatic}, {&w.strInteger, ScriptDefaultType::Integer},
-        {&w.strHandle, ScriptDefaultType::Unsigned},       {&w.strDecimal, ScriptDefaultType::Double},
-        {&w.strCharacter, ScriptDefaultType::Text},
-    };
-    for (const auto &[pWord, eType] : types) {
-        if (word == *pWord) {
-            m_eDefaultType = eType;
-            return kScriptContinue;
-        }
-    }
-    return Fail(FormatScriptText(w.msgUnknownWord, {word}));
+    const WordTable &table = GetWordTable();
+    auto it = table.find(word);
+    if (it == table.end())
+        return Fail(FormatScriptText(GetScriptWords().msgUnknownWord, {word}));
+    return it->second(*this);
+}
+
+uint32_t ScriptRecord::RunEnd()
+{
+    m_nStatus = 0;
+    m_nPosition = 0;
+    return kScriptEnded;
+}
+
+uint32_t ScriptRecord::RunParallel()
+{
+    ++m_nParallelCount;
+    return kScriptContinue;
+}
+
+uint32_t ScriptRecord::SetDefaultType(ScriptDefaultType eType)
+{
+    m_eDefaultType = eType;
+    return kScriptContinue;
 }
 
 uint32_t ScriptRecord::Fail(std::string strError)
@@ -315,61 +375,25 @@ uint32_t ScriptRecord::RunOperate()
 {
     if (m_vecValues.size() < 2)
         return Fail(FormatScriptText(GetScriptWords().msgTooFewOperands, {m_strText.substr(m_nPosition)}));
-    ScriptRead op = ReadSuffix(m_strText, m_nPosition, m_strError);
-    if (!op.bOk)
+    std::string op;
+    if (!ReadOperand(op))
         return kScriptFailed;
-    m_nPosition = static_cast<uint32_t>(op.nEnd);
     ScriptValue l = TypedOperand(m_vecValues[0]);
     ScriptValue r = TypedOperand(m_vecValues[1]);
     ClearValues();
-    const std::string &o = op.strText;
-    ScriptValue result;
-    if (o == "+")
-        result = ScriptValueAdd(l, r);
-    else if (o == "-")
-        result = ScriptValueSub(l, r);
-    else if (o == "*")
-        result = ScriptValueMul(l, r);
-    else if (o == "/")
-        result = ScriptValueDiv(l, r);
-    else if (o == "%") {
-        // A remainder by 0 (or of INT_MIN by -1) is 0 rather than a trap.
-        int32_t nLeft = l.ToInt();
-        int32_t nRight = r.ToInt();
-        result = ScriptValue::FromInt(nRight == 0 || nRight == -1 ? 0 : nLeft % nRight);
-    } else if (o == ">")
-        result = ScriptValue::FromBool(l.ToInt() > r.ToInt());
-    else if (o == ">=")
-        result = ScriptValue::FromBool(ScriptValueGreaterOrEqual(l, r));
-    else if (o == "<")
-        result = ScriptValue::FromBool(ScriptValueLess(l, r));
-    else if (o == "<=")
-        result = ScriptValue::FromBool(ScriptValueLess(l, r) || ScriptValueEqual(l, r));
-    else if (o == "==")
-        result = ScriptValue::FromBool(ScriptValueEqual(l, r));
-    else if (o == "!=")
-        result = ScriptValue::FromBool(ScriptValueNotEqual(l, r));
-    else if (o == "&&")
-        result = ScriptValue::FromBool(IsScriptTrue(l) && IsScriptTrue(r));
-    else if (o == "||")
-        result = ScriptValue::FromBool(IsScriptTrue(l) || IsScriptTrue(r));
-    else if (o == "&")
-        result = ScriptValue::FromUnsigned(static_cast<uint32_t>(l.ToInt()) & static_cast<uint32_t>(r.ToInt()));
-    else if (o == "|")
-        result = ScriptValue::FromUnsigned(static_cast<uint32_t>(l.ToInt()) | static_cast<uint32_t>(r.ToInt()));
-    else
-        return Fail(FormatScriptText(GetScriptWords().msgUnknownOperator, {o}));
-    PushValue(result);
+    auto it = OperatorTable().find(op);
+    if (it == OperatorTable().end())
+        return Fail(FormatScriptText(GetScriptWords().msgUnknownOperator, {op}));
+    PushValue(it->second(l, r));
     return kScriptContinue;
 }
 
 uint32_t ScriptRecord::RunFunction()
 {
-    ScriptRead name = ReadPrefix(m_strText, m_nPosition, m_strError);
-    if (!name.bOk)
+    std::string name;
+    if (!TakeName(name))
         return kScriptFailed;
-    m_nPosition = static_cast<uint32_t>(name.nEnd);
-    m_strCalledName = name.strText;
+    m_strCalledName = name;
     if (!m_strCalledName.empty() && m_strCalledName[0] == '@')
         m_strCalledName = GetValue(m_strCalledName.substr(1)).Text();
     m_nStatus = kScriptCallRequested;
@@ -378,21 +402,19 @@ uint32_t ScriptRecord::RunFunction()
 
 uint32_t ScriptRecord::RunLabel()
 {
-    ScriptRead name = ReadPrefix(m_strText, m_nPosition, m_strError);
-    if (!name.bOk)
+    std::string name;
+    if (!TakeName(name))
         return kScriptFailed;
-    m_nPosition = static_cast<uint32_t>(name.nEnd);
-    SetLocal(name.strText, ScriptValue::FromUnsigned(m_nPosition));
+    SetLocal(name, ScriptValue::FromUnsigned(m_nPosition));
     return kScriptContinue;
 }
 
 uint32_t ScriptRecord::RunJump()
 {
-    ScriptRead name = ReadPrefix(m_strText, m_nPosition, m_strError);
-    if (!name.bOk)
+    std::string name;
+    if (!TakeName(name))
         return kScriptFailed;
-    m_nPosition = static_cast<uint32_t>(name.nEnd);
-    const ScriptValue *pLabel = FindLocal(name.strText);
+    const ScriptValue *pLabel = FindLocal(name);
     if (pLabel == nullptr)
         return kScriptContinue;
     m_nBlockCount = 0;
@@ -405,11 +427,10 @@ uint32_t ScriptRecord::RunJump()
 uint32_t ScriptRecord::RunMatch()
 {
     const ScriptWords &w = GetScriptWords();
-    ScriptRead name = ReadPrefix(m_strText, m_nPosition, m_strError);
-    if (!name.bOk)
+    std::string name;
+    if (!TakeName(name))
         return kScriptFailed;
-    m_nPosition = static_cast<uint32_t>(name.nEnd);
-    ScriptValue value = GetValue(name.strText);
+    ScriptValue value = GetValue(name);
     if (value.GetType() == ScriptValue::kTypeNone)
         return Fail(w.msgMatchNothing);
     size_t nEndWord = m_strText.find(w.strMatchEnd, m_nPosition);
@@ -436,13 +457,22 @@ uint32_t ScriptRecord::RunHeader()
 
 uint32_t ScriptRecord::RunInterpreter()
 {
-    ScriptRead version = ReadSuffix(m_strText, m_nPosition, m_strError);
-    if (!version.bOk)
+    std::string version;
+    if (!ReadOperand(version))
         return kScriptFailed;
-    m_nPosition = static_cast<uint32_t>(version.nEnd);
-    if (ParseScriptDouble(version.strText) > 1.0)
+    if (ParseScriptDouble(version) > 1.0)
         return Fail(GetScriptWords().msgVersionTooHigh);
     return kScriptContinue;
+}
+
+bool ScriptRecord::TakeName(std::string &out)
+{
+    ScriptRead name = ReadPrefix(m_strText, m_nPosition, m_strError);
+    if (!name.bOk)
+        return false;
+    m_nPosition = static_cast<uint32_t>(name.nEnd);
+    out = name.strText;
+    return true;
 }
 
 bool ScriptRecord::ReadOperand(std::string &out)

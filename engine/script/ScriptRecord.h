@@ -8,22 +8,13 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/core/ScriptHostInterface.h"
 #include "engine/script/ScriptValue.h"
 
 namespace engine {
-
-// Status codes of a step, a run and every function call.
-enum ScriptStatus : uint32_t {
-    kScriptEnded = 10000,
-    kScriptContinue = 10500,
-    kScriptWaiting = 11000,
-    kScriptCallRequested = 12000,
-    kScriptFailed = 13000,
-    kScriptSuspend = 14000,
-    kScriptNoSuchFunction = 15000,
-};
 
 // Operand types of 运算, set by the statements 默认类型 (0) to 字符 (4).
 enum class ScriptDefaultType : uint32_t { Automatic = 0, Integer = 1, Unsigned = 2, Double = 3, Text = 4 };
@@ -84,7 +75,13 @@ private:
     uint32_t Fail(std::string strError);
     // Continues just past the next ";" outside quotes.
     void SkipStatement();
+    using WordHandler = uint32_t (*)(ScriptRecord &);
+    using WordTable = std::unordered_map<std::string, WordHandler>;
+    static const WordTable &GetWordTable();
     uint32_t RunWord(const std::string &word);
+    uint32_t RunEnd();
+    uint32_t RunParallel();
+    uint32_t SetDefaultType(ScriptDefaultType eType);
     uint32_t RunVariable(bool bGlobal);
     uint32_t RunBindList();
     uint32_t RunPushList();
@@ -102,8 +99,10 @@ private:
     uint32_t RunOpenBrace();
     uint32_t RunCloseBrace();
     uint32_t RunBreak();
+    // Read a name (before its "(") or an operand, and step past it; false
+    // with the error text set when the read is over its limit.
+    bool TakeName(std::string &out);
     bool ReadOperand(std::string &out);
-    bool IsTrue(const ScriptValue &value) const;
     uint32_t SkipNextBlock(const std::string &brokenMessage);
     uint32_t LeaveLoop(const std::string &brokenMessage);
     ScriptValue TypedOperand(const ScriptValue &value) const;

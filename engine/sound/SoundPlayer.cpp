@@ -188,4 +188,11 @@ void SoundPlayer::Shutdown()
     m_bSoundLibraryAvailable = false;
 }
 
+std::unique_ptr<ISoundPlayer> CreateSoundPlayer(ResourceManager &resources)
+{
+    auto pPlayer = std::make_unique<SoundPlayer>();
+    pPlayer->SetResourceManager(resources);
+    return pPlayer;
+}
+
 }  // namespace engine

@@ -10,6 +10,7 @@
 // registry. Names and directories are GBK texts in the system's form ('\\');
 // they reach the devices as file-system paths. No result of a device is
 // reported: a missing file is silence. UI thread only.
+#include "engine/core/SoundPlayerInterface.h"
 #include "platform/MusicDevice.h"
 #include "platform/SampleLibrary.h"
 #include "platform/SystemSound.h"
@@ -27,13 +28,13 @@ class ResourceManager;
 // Dispatch passes between two questions about the music's state.
 constexpr uint32_t kMusicPollInterval = 100;
 
-class SoundPlayer {
+class SoundPlayer : public ISoundPlayer {
 public:
     // The mixer's devices (each opens the output only when first used), the
     // process's registry and the built-in sounds beside the program.
     SoundPlayer();
     // Closes the music.
-    ~SoundPlayer();
+    ~SoundPlayer() override;
     SoundPlayer(const SoundPlayer &) = delete;
     SoundPlayer &operator=(const SoundPlayer &) = delete;
 
@@ -46,8 +47,8 @@ public:
     void SetResourceManager(ResourceManager &registry) { m_pRegistry = &registry; }
 
     // The caller includes the trailing separator.
-    void SetSoundDirectory(std::string gbkDirectory) { m_strSoundDir = std::move(gbkDirectory); }
-    const std::string &GetSoundDirectory() const { return m_strSoundDir; }
+    void SetSoundDirectory(std::string gbkDirectory) override { m_strSoundDir = std::move(gbkDirectory); }
+    const std::string &GetSoundDirectory() const override { return m_strSoundDir; }
     // Loads the registry's sound library; the library, or none when absent.
     platform::ISampleLibrary *InitBass();
     // True only while the player was given the library and the registry
@@ -56,23 +57,23 @@ public:
 
     // Opens sound directory + name, closing any music opened before. The
     // music counts as opened even when the file did not open.
-    void OpenMusic(std::string_view gbkName);
+    void OpenMusic(std::string_view gbkName) override;
     // Plays the opened music from where it stands.
-    void PlayMusic();
-    void CloseMusic();
+    void PlayMusic() override;
+    void CloseMusic() override;
     // Called once per message-dispatch pass: every 101st pass asks the
     // device for the state and restarts a track that stopped.
-    void PollMusic();
-    bool IsMusicOpened() const { return m_bMusicOpened; }
-    bool IsMusicPlaying() const { return m_bMusicPlaying; }
+    void PollMusic() override;
+    bool IsMusicOpened() const override { return m_bMusicOpened; }
+    bool IsMusicPlaying() const override { return m_bMusicPlaying; }
     // The music file as the device knows it.
     const std::string &GetMusicPath() const { return m_strMusicPath; }
 
-    void PlayEffect(std::string_view gbkPath);
-    void PlayEffectFile(std::string_view gbkName);
+    void PlayEffect(std::string_view gbkPath) override;
+    void PlayEffectFile(std::string_view gbkName) override;
     // A built-in WAVE sound by resource id; the type text is "sound" for the
     // button clicks.
-    void PlaySystemSound(int nId, std::string_view type);
+    void PlaySystemSound(int nId, std::string_view type) override;
 
     // The sample for a name, through the cache; 0 when there is none.
     uint32_t GetSample(std::string_view gbkName);
@@ -81,7 +82,7 @@ public:
     void PlaySample(uint32_t hSample);
 
     // Closes the music and stops using the library (the registry unloads it).
-    void Shutdown();
+    void Shutdown() override;
 
 private:
     std::unique_ptr<platform::IMusicDevice> m_pMusic;

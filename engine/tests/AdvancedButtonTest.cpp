@@ -2,7 +2,8 @@
 #include "engine/tests/TextTestSupport.h"
 #include "engine/tests/WidgetTestSupport.h"
 
-#include "platform/SoundFakes.h"
+#include "engine/sound/SoundPlayer.h"
+#include "platform/testing/SoundFakes.h"
 #include "platform/WaveWriter.h"
 
 #include <gtest/gtest.h>
@@ -241,8 +242,8 @@ TEST_F(AdvancedButtonTest, EnterPressAndLeavePlayTheirSoundsAndReleaseNone)
 {
     auto pSystemSound = std::make_unique<platform::FakeSystemSound>();
     platform::FakeSystemSound *pSounds = pSystemSound.get();
-    Core().GetSoundPlayer().SetSystemSound(std::move(pSystemSound));
-    Core().GetSoundPlayer().SetWaveStore(platform::WaveStore(m_dir.GetPath()));
+    dynamic_cast<SoundPlayer &>(Core().GetSoundPlayer()).SetSystemSound(std::move(pSystemSound));
+    dynamic_cast<SoundPlayer &>(Core().GetSoundPlayer()).SetWaveStore(platform::WaveStore(m_dir.GetPath()));
     std::filesystem::create_directories(m_dir.GetPath() + "res/sound");
     std::vector<size_t> sizes;
     for (uint32_t dwId : {29001u, 29002u, 29003u}) {

@@ -13,7 +13,7 @@
 #include "engine/render/Blitter.h"
 #include "engine/core/EngineGeometry.h"
 #include "engine/core/EntityGeometry.h"
-#include "engine/render/PixelPlane.h"
+#include "engine/core/PixelPlane.h"
 #include "engine/resource/ImageRecord.h"
 
 namespace engine::reference {

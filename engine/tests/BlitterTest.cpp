@@ -427,8 +427,8 @@ TEST(Blitter, BoundsAndClipRectangles)
     g.dAngle = 10;
     EXPECT_EQ(BoundsOf(g), (Rect{6, 16, 14, 24}));  // radius trunc(sqrt(9 + 4) + 0.5) = 4
     EXPECT_EQ(g.nRadius, 4);
-    EXPECT_DOUBLE_EQ(RotatedRadius(5, 4), std::sqrt(13.0) + 0.5);
-    EXPECT_EQ(RotatedRadius(0, 4), 0.0);
+    EXPECT_EQ(GetBoundingRadius(5, 4), 4);
+    EXPECT_EQ(GetBoundingRadius(0, 4), 0);
 
     Canvas canvas(50, 40);
     g.nCenterX = 110;

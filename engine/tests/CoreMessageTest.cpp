@@ -1,5 +1,6 @@
 #include "engine/tests/CoreTestSupport.h"
-#include "platform/SoundFakes.h"
+#include "engine/sound/SoundPlayer.h"
+#include "platform/testing/SoundFakes.h"
 
 #include <algorithm>
 
@@ -291,7 +292,7 @@ TEST_F(CoreMessageTest, EveryDrainGivesTheMusicItsPoll)
 {
     auto pMusic = std::make_unique<platform::FakeMusicDevice>();
     platform::FakeMusicDevice *pDevice = pMusic.get();
-    SoundPlayer &player = Core().GetSoundPlayer();
+    auto &player = dynamic_cast<SoundPlayer &>(Core().GetSoundPlayer());
     player.SetMusicDevice(std::move(pMusic));
     player.SetSoundDirectory(m_dir.GetPath());
     player.OpenMusic("theme.mid");

@@ -8,7 +8,7 @@
 #include "engine/core/GameHostDriver.h"
 #include "engine/core/GameHostWindow.h"
 #include "engine/core/InputDispatcher.h"
-#include "engine/core/StandInRenderer.h"
+#include "engine/testing/StandInRenderer.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/tests/ResourceTestSupport.h"
 

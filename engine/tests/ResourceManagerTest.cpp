@@ -210,7 +210,7 @@ TEST_F(ResourceManagerTest, ReleaseEmptiesOnlyForTheLastUser)
     RegisterQuad(m_registry, "keep.quad", "keep", 4);
     g_nReleased = 0;
     m_registry.NewMemRes(10, CountingRelease);
-    TextRenderer &text = m_registry.GetTextRenderer();
+    ITextRenderer &text = m_registry.GetTextRenderer();
     text.SetColor(0x123456);
     m_registry.AddRef();
     m_registry.AddRef();

@@ -19,7 +19,7 @@ protected:
 
 TEST_F(ScriptBuiltinTest, TheFacadeRegistersItsHostAndTheRegistryForgetsItAtCleanUp)
 {
-    ScriptHost *pHost = Game().GetScriptHost();
+    auto *pHost = dynamic_cast<ScriptHost *>(Game().GetScriptHost());
     ASSERT_NE(pHost, nullptr);
     EXPECT_EQ(pHost->GetLibraryMask(), ScriptHost::kLibraryCreation | ScriptHost::kLibraryEntity |
                                            ScriptHost::kLibraryResource);
@@ -219,7 +219,7 @@ struct RecordingSystemSound : platform::ISystemSound {
 TEST_F(ScriptBuiltinTest, EffectsPlayFromTheSoundDirectory)
 {
     std::vector<std::string> paths;
-    SoundPlayer &player = Core().GetSoundPlayer();
+    auto &player = dynamic_cast<SoundPlayer &>(Core().GetSoundPlayer());
     player.SetSystemSound(std::make_unique<RecordingSystemSound>(paths));
     player.SetSoundDirectory(m_dir.GetPath() + "sound\\");
     ASSERT_EQ(Run(u8"播放音效(\"click.wav\"); 快照();"), kScriptEnded);

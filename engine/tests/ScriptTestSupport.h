@@ -35,7 +35,7 @@ public:
 class ScriptGame : public FakeGame {
 public:
     using FakeGame::FakeGame;
-    std::unique_ptr<ScriptHost> NewScriptHost() override
+    std::unique_ptr<IScriptHost> NewScriptHost() override
     {
         return std::make_unique<SnapshotHost>(std::make_unique<GameScriptLink>(*this));
     }

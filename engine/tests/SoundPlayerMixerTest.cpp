@@ -3,7 +3,7 @@
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/SoundPlayer.h"
 #include "engine/tests/ResourceTestSupport.h"
-#include "platform/SoundFakes.h"
+#include "platform/testing/SoundFakes.h"
 #include "platform/WaveWriter.h"
 #include "platform/tests/SoundTestSupport.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/PixelPlane.h"
+#include "engine/core/PixelPlane.h"
 #include "engine/render/TextRenderer.h"
-#include "platform/FixedGlyphSource.h"
+#include "platform/testing/FixedGlyphSource.h"
 
 namespace engine::test {
 

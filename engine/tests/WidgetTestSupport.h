@@ -6,7 +6,7 @@
 #include "engine/core/ButtonFrame.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/tests/FacadeTestSupport.h"
-#include "platform/FixedGlyphSource.h"
+#include "platform/testing/FixedGlyphSource.h"
 
 #include <cstring>
 #include <memory>

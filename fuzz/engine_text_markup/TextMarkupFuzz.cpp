@@ -11,7 +11,7 @@
 
 #include "engine/render/TextMarkup.h"
 #include "engine/render/TextRenderer.h"
-#include "platform/FixedGlyphSource.h"
+#include "platform/testing/FixedGlyphSource.h"
 
 namespace {
 

@@ -59,16 +59,16 @@ int32_t CGameRule::GetResultWord(size_t nWord) const
     return nWord < result.size() ? result[nWord] : 0;
 }
 
-int32_t CGameRule::GetStateWord28() const { return GetStateWord(28); }
+int32_t CGameRule::GetStateWord28() const { return GetStateWord(kStateChiAllowed); }
 bool CGameRule::HasFlippedTile() const { return GetStateWord(kStateFlippedFace) != -1; }
 bool CGameRule::TestOption100() const { return (GetOptions() & kOptionHoldsDrawnTile) != 0; }
 bool CGameRule::IsHandRunning() const { return (GetOptions() & kOptionHandRunning) != 0; }
 int32_t CGameRule::GetStateWord27() const { return GetStateWord(27); }
-int32_t CGameRule::GetStateWord29() const { return GetStateWord(29); }
+int32_t CGameRule::GetStateWord29() const { return GetStateWord(kStateConcealedGangShown); }
 int32_t CGameRule::IsSilverGame() const { return GetStateWord(kStateSilverGame); }
-int32_t CGameRule::GetStateWord30() const { return GetStateWord(30); }
-int32_t CGameRule::GetStateWord31() const { return GetStateWord(31); }
-int32_t CGameRule::GetStateWord22() const { return GetStateWord(22); }
+int32_t CGameRule::GetStateWord30() const { return GetStateWord(kStateWildsSortPlain); }
+int32_t CGameRule::GetStateWord31() const { return GetStateWord(kStateJokerSortsPlain); }
+int32_t CGameRule::GetStateWord22() const { return GetStateWord(kStateNoForceExit); }
 bool CGameRule::TestResultBit2() const { return (GetResultWord(0) & kResultDrawn) != 0; }
 bool CGameRule::TestResultBit2000000() const { return (GetResultWord(0) & 0x2000000) != 0; }
 bool CGameRule::TestResultBit1000000() const { return (GetResultWord(0) & 0x1000000) != 0; }
@@ -110,7 +110,7 @@ int32_t CGameRule::GetHandTileCount(int32_t) const { return 0; }
 int32_t CGameRule::GetStateWord19() const { return GetStateWord(19); }
 int32_t CGameRule::GetStateWord18() const { return GetStateWord(kStateTurnTime); }
 int32_t CGameRule::GetStateWord39() const { return GetStateWord(kStateClaimTime); }
-int32_t CGameRule::GetStateWord40() const { return GetStateWord(40); }
+int32_t CGameRule::GetStateWord40() const { return GetStateWord(kStateTakeOverSeconds); }
 
 std::string CGameRule::GetScoreUnit() const { return {}; }
 std::string CGameRule::GetGangUnit() const { return kGbkGang; }

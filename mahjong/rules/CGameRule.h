@@ -39,6 +39,13 @@ public:
         kStateWallTailCount = 37,
         kStateWallFront = 38,
         kStateClaimTime = 39,
+        // Read by the panes and the game object through GetStateWordNN.
+        kStateNoForceExit = 22,
+        kStateChiAllowed = 28,
+        kStateConcealedGangShown = 29,
+        kStateWildsSortPlain = 30,
+        kStateJokerSortsPlain = 31,
+        kStateTakeOverSeconds = 40,
     };
     // Option bits of state word 14.
     static constexpr int32_t kOptionHandRunning = 0x1;

@@ -100,9 +100,9 @@ int32_t SuitOf(int32_t nFace, uint32_t)
 {
     if (nFace < 0 || nFace > kMaxFace)
         return -1;
-    if (nFace < 108)
+    if (nFace < kFirstHonourFace)
         return nFace / 36;
-    return nFace < 136 ? 3 : 4;
+    return nFace < kFirstFlowerFace ? 3 : 4;
 }
 
 int32_t ValueOf(int32_t nFace, uint32_t dwFlags)
@@ -113,9 +113,9 @@ int32_t ValueOf(int32_t nFace, uint32_t dwFlags)
     case 2:
         return nFace % 9 + 1;
     case 3:
-        return (nFace - 108) % 7 + 1;
+        return (nFace - kFirstHonourFace) % 7 + 1;
     case 4:
-        return nFace - 135;
+        return nFace - kFirstFlowerFace + 1;
     default:
         return 0;
     }
@@ -186,12 +186,12 @@ int32_t GetSubstituteIndex(int32_t nWild1, int32_t nWild2, uint32_t dwFlags)
 
 int32_t IsWindIndex(int32_t nIndex)
 {
-    return nIndex >= 31 && nIndex <= 34 ? nIndex : 0;
+    return nIndex >= kFirstWindIndex && nIndex <= kLastWindIndex ? nIndex : 0;
 }
 
 int32_t IsDragonIndex(int32_t nIndex)
 {
-    return nIndex >= 35 && nIndex <= 37 ? nIndex : 0;
+    return nIndex >= kFirstDragonIndex && nIndex <= kLastDragonIndex ? nIndex : 0;
 }
 
 int32_t Is258Index(int32_t nIndex)
@@ -313,8 +313,8 @@ int32_t HasSuitedRun(const TileCounts &counts, int32_t nIndex)
 int32_t HasHonourRun(const TileCounts &counts, int32_t nIndex)
 {
     const bool bWind = IsWindIndex(nIndex) != 0;
-    const int32_t nFirst = bWind ? 31 : 35;
-    const int32_t nLast = bWind ? 34 : 37;
+    const int32_t nFirst = bWind ? kFirstWindIndex : kFirstDragonIndex;
+    const int32_t nLast = bWind ? kLastWindIndex : kLastDragonIndex;
     int32_t nOthers = 0;
     for (int32_t i = nFirst; i <= nLast; ++i) {
         if (i != nIndex && counts[static_cast<size_t>(i)] != 0)

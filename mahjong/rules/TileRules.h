@@ -25,8 +25,16 @@ constexpr int32_t kHiddenFace = 200;
 constexpr size_t kCountSlots = 64;
 using TileCounts = std::array<int32_t, kCountSlots>;
 
+// The first honour face and the first flower face.
+constexpr int32_t kFirstHonourFace = 108;
+constexpr int32_t kFirstFlowerFace = 136;
+// Honour tile indexes: the winds east to north, the dragons red to white.
+constexpr int32_t kFirstWindIndex = 31;
+constexpr int32_t kLastWindIndex = 34;
+constexpr int32_t kFirstDragonIndex = 35;
+constexpr int32_t kLastDragonIndex = 37;
 // Index of 白板, the substitute tile.
-constexpr int32_t kSubstituteIndex = 37;
+constexpr int32_t kSubstituteIndex = kLastDragonIndex;
 
 // Bits of the rule flag word that the library reads.
 constexpr uint32_t kFlagWildInUse = 0x1;

@@ -1,11 +1,13 @@
 #pragma once
-// Checked little-endian reads over bytes from the peer. A read past the end
-// fails softly and makes the reader invalid for good (a sticky flag), so a
-// parser reads all its fields and tests IsValid() once.
+// Little-endian words of the wire, and the checked reader over bytes from the
+// peer (platform::SpanReader: a read past the end fails softly and makes the
+// reader invalid for good).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
+
+#include "platform/SpanReader.h"
 
 inline uint32_t ZelLoadU32(const uint8_t *p)
 {
@@ -20,45 +22,5 @@ inline void ZelStoreU32(uint8_t *p, uint32_t v)
     p[3] = uint8_t(v >> 24);
 }
 
-class ZelByteReader {
-public:
-    explicit ZelByteReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
-
-    uint32_t ReadU32()
-    {
-        if (!Require(4))
-            return 0;
-        uint32_t v = ZelLoadU32(m_bytes.data() + m_nPos);
-        m_nPos += 4;
-        return v;
-    }
-
-    std::span<const uint8_t> ReadBytes(size_t n)
-    {
-        if (!Require(n))
-            return {};
-        auto view = m_bytes.subspan(m_nPos, n);
-        m_nPos += n;
-        return view;
-    }
-
-    std::span<const uint8_t> ReadRest() { return ReadBytes(GetRemaining()); }
-
-    size_t GetRemaining() const { return m_bValid ? m_bytes.size() - m_nPos : 0; }
-    size_t GetPosition() const { return m_nPos; }
-    bool IsValid() const { return m_bValid; }
-
-private:
-    bool Require(size_t n)
-    {
-        if (!m_bValid || n > m_bytes.size() - m_nPos) {
-            m_bValid = false;
-            return false;
-        }
-        return true;
-    }
-
-    std::span<const uint8_t> m_bytes;
-    size_t m_nPos = 0;
-    bool m_bValid = true;
-};
+// The channel's name for the checked reader.
+using ZelByteReader = platform::SpanReader;

@@ -5,6 +5,17 @@
 #include "net/channel/ZelByteReader.h"
 #include "net/channel/ZelFrame.h"
 
+bool ZelAppendPart(std::vector<uint8_t> &assembly, std::span<const uint8_t> part, size_t nMaxMessage)
+{
+    if (part.size() + 4 > nMaxMessage - std::min(nMaxMessage, assembly.size()))
+        return false;
+    uint8_t length[4];
+    ZelStoreU32(length, static_cast<uint32_t>(part.size()));
+    assembly.insert(assembly.end(), length, length + 4);
+    assembly.insert(assembly.end(), part.begin(), part.end());
+    return true;
+}
+
 const char *ZelDescribe(ZelFrameStatus eStatus)
 {
     switch (eStatus) {
@@ -104,14 +115,10 @@ ZelFrameStatus ZelFrameAssembler::AssembleMessagePart(uint32_t dwId, uint32_t dw
         return ZelFrameStatus::Ok;
     }
     m_dwIncomingPart = dwPart;
-    if (payload.size() + 4 > m_nMaxMessage - std::min(m_nMaxMessage, m_assembly.size())) {
+    if (!ZelAppendPart(m_assembly, payload, m_nMaxMessage)) {
         AbandonMessage();
         return ZelFrameStatus::MessageTooLarge;
     }
-    uint8_t length[4];
-    ZelStoreU32(length, static_cast<uint32_t>(payload.size()));
-    m_assembly.insert(m_assembly.end(), length, length + 4);
-    m_assembly.insert(m_assembly.end(), payload.begin(), payload.end());
     if (!bLast)
         return ZelFrameStatus::Ok;
     ZelReceivedItem item;

@@ -35,6 +35,10 @@ enum class ZelFrameStatus {
 
 const char *ZelDescribe(ZelFrameStatus eStatus);
 
+// Appends one part to a composed buffer as [u32 n][n bytes]; false, appending
+// nothing, when the buffer would pass nMaxMessage bytes.
+bool ZelAppendPart(std::vector<uint8_t> &assembly, std::span<const uint8_t> part, size_t nMaxMessage);
+
 struct ZelReceivedItem {
     enum class Kind { Message, ReplyPart };
     Kind eKind = Kind::Message;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include "net/channel/ZelByteReader.h"
 #include "net/channel/ZelConnection.h"
 #include "net/channel/ZelLog.h"
+#include "platform/EventWake.h"
 #include "platform/WaitPump.h"
 
 namespace {
@@ -97,7 +97,7 @@ bool ZelSocket::Start(int fd, IZelMessageSink *pSink, const ZelStartOptions &opt
     m_bReported = false;
     m_nBytesReceived = 0;
     m_fd = fd;
-    m_nStopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_nStopFd = platform::OpenEventWake();
     m_nChannelId = ZelNextChannelId();
     if (m_nStopFd.load() < 0 ||
         (pAddress != nullptr &&
@@ -138,10 +138,8 @@ bool ZelSocket::WaitForGreeting(std::chrono::milliseconds wait)
 void ZelSocket::Close()
 {
     m_bStopping = true;
-    if (int nStopFd = m_nStopFd.load(); nStopFd >= 0) {
-        uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = write(nStopFd, &one, sizeof(one));
-    }
+    if (int nStopFd = m_nStopFd.load(); nStopFd >= 0)
+        platform::SignalEventWake(nStopFd);
     auto record = GetConnection();
     if (record) {
         std::lock_guard<std::mutex> guard(record->lock);
@@ -418,17 +416,12 @@ bool ZelSocket::HandleReplyPart(ZelConnection &record, ZelReceivedItem &item)
             record.ClearExpectation();
             return false;
         }
-        size_t nMax = m_params.nMaxMessage;
-        if (item.bytes.size() + 4 > nMax - std::min(nMax, record.replyAssembly.size())) {
+        if (!ZelAppendPart(record.replyAssembly, item.bytes, m_params.nMaxMessage)) {
             ZelLog::Log("%s", ZelDescribe(ZelFrameStatus::MessageTooLarge));
             record.ClearExpectation();
             return false;
         }
         ++record.nPartsReceived;
-        uint8_t length[4];
-        ZelStoreU32(length, static_cast<uint32_t>(item.bytes.size()));
-        record.replyAssembly.insert(record.replyAssembly.end(), length, length + 4);
-        record.replyAssembly.insert(record.replyAssembly.end(), item.bytes.begin(), item.bytes.end());
         if (!item.bLastPart)
             return true;
         assembled = record.replyAssembly;

@@ -1,9 +1,9 @@
 #include "platform/qt/HallLink.h"
 
 #include "platform/qt/BlockingWait.h"
+#include "platform/EventWake.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,7 +58,7 @@ bool HallLink::Connect(const std::string &strPath)
     m_fd = ConnectHallLink(strPath);
     if (m_fd < 0)
         return false;
-    m_fdWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_fdWake = platform::OpenEventWake();
     if (m_fdWake < 0) {
         close(m_fd);
         m_fd = -1;
@@ -72,8 +72,7 @@ bool HallLink::Connect(const std::string &strPath)
 void HallLink::Close()
 {
     if (m_reader.joinable()) {
-        uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = write(m_fdWake, &one, sizeof(one));
+        platform::SignalEventWake(m_fdWake);
         m_reader.join();
     }
     m_bConnected.store(false);

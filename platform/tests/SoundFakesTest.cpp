@@ -1,6 +1,6 @@
 // The fakes stand in for the devices in their owners' tests, so the command
 // texts they record must be the ones the devices' contracts name.
-#include "platform/SoundFakes.h"
+#include "platform/testing/SoundFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "shell/BuiltinSound.h"
 
-#include "platform/SoundFakes.h"
+#include "platform/testing/SoundFakes.h"
 #include "platform/WaveStore.h"
 #include "platform/WaveWriter.h"
 #include "platform/tests/TempDir.h"

@@ -1,9 +1,9 @@
 #include "tools/hall-standin/CHallStandin.h"
 
 #include "tools/hall-standin/HallPayloadBuilder.h"
+#include "platform/EventWake.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,7 +30,7 @@ bool CHallStandin::Start(const std::string &strSocketPath)
     m_fdListen = platform::ListenHallLink(strSocketPath);
     if (m_fdListen < 0)
         return false;
-    m_fdWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_fdWake = platform::OpenEventWake();
     m_strPath = strSocketPath;
     m_bStop.store(false);
     m_thread = std::thread(&CHallStandin::RunAcceptAndRead, this);
@@ -41,8 +41,7 @@ void CHallStandin::Stop()
 {
     if (m_thread.joinable()) {
         m_bStop.store(true);
-        uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = write(m_fdWake, &one, sizeof(one));
+        platform::SignalEventWake(m_fdWake);
         m_thread.join();
     }
     for (int *pfd : { &m_fdListen, &m_fdWake }) {

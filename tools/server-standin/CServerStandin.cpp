@@ -1,9 +1,10 @@
 #include "tools/server-standin/CServerStandin.h"
 
+#include "platform/EventWake.h"
+
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,12 +15,6 @@ namespace {
 
 // A client that has not greeted within this time is dropped.
 constexpr auto kGreetingWait = std::chrono::milliseconds(5000);
-
-void WakeEventFd(int fd)
-{
-    uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(fd, &one, sizeof(one));
-}
 
 }  // namespace
 
@@ -35,7 +30,7 @@ bool CServerStandin::Start(uint16_t wPort)
     Stop();
     m_bStopping = false;
     m_nListenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    m_nWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_nWakeFd = platform::OpenEventWake();
     int nOn = 1;
     setsockopt(m_nListenFd, SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof(nOn));
     sockaddr_in address{};
@@ -59,7 +54,7 @@ void CServerStandin::Stop()
 {
     m_bStopping = true;
     if (m_nWakeFd >= 0)
-        WakeEventFd(m_nWakeFd);
+        platform::SignalEventWake(m_nWakeFd);
     if (m_acceptThread.joinable())
         m_acceptThread.join();
     std::vector<std::shared_ptr<Session>> sessions;
@@ -209,7 +204,7 @@ void CServerStandin::PostAction(std::function<void()> action)
         std::lock_guard<std::mutex> guard(m_lock);
         m_actions.push_back(std::move(action));
     }
-    WakeEventFd(m_nWakeFd);
+    platform::SignalEventWake(m_nWakeFd);
 }
 
 void CServerStandin::RunAcceptThread()
@@ -219,8 +214,7 @@ void CServerStandin::RunAcceptThread()
         if (poll(entries, 2, -1) < 0 && errno != EINTR)
             return;
         if (entries[1].revents != 0) {
-            uint64_t nCount = 0;
-            [[maybe_unused]] ssize_t n = read(m_nWakeFd, &nCount, sizeof(nCount));
+            platform::DrainEventWake(m_nWakeFd);
             RunActions();
         }
         if (entries[0].revents != 0 && !m_bStopping.load())

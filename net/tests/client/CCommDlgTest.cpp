@@ -5,7 +5,7 @@
 #include "net/testing/FakeCommDlgApp.h"
 #include "platform/GbkText.h"
 #include "platform/qt/BlockingWait.h"
-#include "platform/qt/FakeTimerService.h"
+#include "platform/qt/testing/FakeTimerService.h"
 #include "platform/qt/TimerService.h"
 #include "platform/qt/WidgetFonts.h"
 #include "platform/tests/TempDir.h"

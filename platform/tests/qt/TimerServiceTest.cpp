@@ -1,6 +1,6 @@
 #include "platform/qt/TimerService.h"
 
-#include "platform/qt/FakeTimerService.h"
+#include "platform/qt/testing/FakeTimerService.h"
 #include "RecordingTarget.h"
 
 #include <QElapsedTimer>

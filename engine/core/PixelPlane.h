@@ -10,6 +10,19 @@ namespace engine {
 // Magenta: the transparent colour of the renderer's buffers, and "no matte".
 constexpr uint32_t kColorKeyMagenta = 0xFF00FF;
 
+// A COLORREF (red in the low byte, the top byte ignored) as a pixel colour
+// (blue in the low byte) with alpha 0.
+constexpr uint32_t ColorRefToPixel(uint32_t dwColorRef)
+{
+    return (dwColorRef >> 16 & 0xFF) | (dwColorRef & 0xFF00) | (dwColorRef & 0xFF) << 16;
+}
+
+// The same, opaque.
+constexpr uint32_t ColorRefToOpaquePixel(uint32_t dwColorRef)
+{
+    return 0xFF000000u | ColorRefToPixel(dwColorRef);
+}
+
 struct PixelPlane {
     uint32_t *pPixels = nullptr;
     int32_t nWidth = 0;

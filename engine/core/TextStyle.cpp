@@ -1,4 +1,4 @@
-#include "engine/render/TextStyle.h"
+#include "engine/core/TextStyle.h"
 
 #include <cstring>
 

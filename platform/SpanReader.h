@@ -1,16 +1,17 @@
 #pragma once
-// Little-endian reads over a byte span that cannot run past its end. A read
-// that does not fit returns zeros (or an empty span) and makes the reader
-// invalid for good, so a parser can read a whole structure and test once.
+// Little-endian reads over a byte span that cannot run past its end: parsers
+// of files and of the peer's bytes read through it. A read that does not fit
+// returns zeros (or an empty span) and makes the reader invalid for good (a
+// sticky flag), so a parser reads a whole structure and tests IsValid() once.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-namespace engine {
+namespace platform {
 
-class ByteReader {
+class SpanReader {
 public:
-    explicit ByteReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
+    explicit SpanReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
 
     uint8_t ReadU8()
     {
@@ -30,6 +31,7 @@ public:
         return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     }
+    // 64-bit, so that a count made of two header words cannot wrap.
     std::span<const uint8_t> ReadBytes(uint64_t nCount)
     {
         if (!m_bValid || nCount > m_bytes.size() - m_nPosition) {
@@ -40,10 +42,12 @@ public:
         m_nPosition += static_cast<size_t>(nCount);
         return bytes;
     }
+    std::span<const uint8_t> ReadRest() { return ReadBytes(GetRemaining()); }
 
     bool IsValid() const { return m_bValid; }
     size_t GetPosition() const { return m_nPosition; }
-    size_t GetRemaining() const { return m_bytes.size() - m_nPosition; }
+    // 0 once the reader is invalid.
+    size_t GetRemaining() const { return m_bValid ? m_bytes.size() - m_nPosition : 0; }
 
 private:
     std::span<const uint8_t> m_bytes;
@@ -51,4 +55,4 @@ private:
     bool m_bValid = true;
 };
 
-}  // namespace engine
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "engine/core/StandInRenderer.h"
+#include "engine/testing/StandInRenderer.h"
 
 #include "engine/core/EntityGeometry.h"
 #include "engine/core/EntityTypeRecord.h"
@@ -12,13 +12,6 @@ namespace {
 bool IsLayer(int32_t nLayer)
 {
     return nLayer >= 0 && nLayer < kLayerCount;
-}
-
-// COLORREF (red low) to a BGRA pixel.
-uint32_t ToPixel(uint32_t dwColor)
-{
-    uint32_t r = dwColor & 0xFF, g = (dwColor >> 8) & 0xFF, b = (dwColor >> 16) & 0xFF;
-    return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
 }  // namespace
@@ -140,7 +133,7 @@ uint32_t StandInRenderer::ColorOf(const Entry &entry)
     if (pRecord != nullptr && pRecord->dwType == kEntityImage) {
         uint32_t dwBack = static_cast<const ImageTypeRecord *>(pRecord)->image.dwBackColor;
         if (dwBack != kNoBackColor && dwBack != 0)
-            return ToPixel(dwBack);
+            return ColorRefToOpaquePixel(dwBack);
     }
     // A stable, bright colour per entity.
     uint32_t h = entry.dwEntityId * 2654435761u;
@@ -172,7 +165,7 @@ int32_t StandInRenderer::Paint(uint32_t, const PixelPlane &target)
         m_view[kViewHalfHeight] = target.nHeight / 2;
     }
     std::fill(target.pPixels, target.pPixels + static_cast<int64_t>(target.nWidth) * target.nHeight,
-              ToPixel(m_dwFillColor));
+              ColorRefToOpaquePixel(m_dwFillColor));
     for (int32_t nLayer = 1; nLayer < kLayerCount; ++nLayer) {
         std::vector<const Entry *> order;
         for (const auto &[dwHandle, entry] : m_layers[nLayer]) {

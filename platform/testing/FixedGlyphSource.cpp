@@ -1,4 +1,4 @@
-#include "platform/FixedGlyphSource.h"
+#include "platform/testing/FixedGlyphSource.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/FakeTimerService.h"
+#include "platform/qt/testing/FakeTimerService.h"
 
 #include "platform/qt/MessagePort.h"
 #include "platform/qt/MessageTable.h"
