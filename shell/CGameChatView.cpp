@@ -1,6 +1,8 @@
 #include "shell/CGameChatView.h"
 
 #include "controls/CImageButton.h"
+#include "net/CWaitCursor.h"
+#include "platform/SpanReader.h"
 #include "platform/GbkText.h"
 #include "platform/qt/WidgetFonts.h"
 #include "shell/HallLayouts.h"
@@ -10,7 +12,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
@@ -48,34 +49,25 @@ const platform::IClock &GetRealClock()
     return clock;
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 }  // namespace
 
 namespace chat_payload {
 
 bool ReadWord(std::span<const uint8_t> payload, size_t nIndex, int32_t &nValue)
 {
-    if (nIndex >= payload.size() / 4)
-        return false;
-    uint32_t dwValue = 0;
-    for (int i = 3; i >= 0; --i)
-        dwValue = (dwValue << 8) | payload[nIndex * 4 + i];
-    nValue = static_cast<int32_t>(dwValue);
-    return true;
+    platform::SpanReader reader(payload);
+    reader.ReadBytes(uint64_t(nIndex) * 4);
+    nValue = static_cast<int32_t>(reader.ReadU32());
+    return reader.IsValid();
 }
 
 std::string ReadText(std::span<const uint8_t> payload, size_t nOffset)
 {
-    if (nOffset >= payload.size())
-        return {};
-    auto text = payload.subspan(nOffset);
-    const void *pNul = std::memchr(text.data(), 0, text.size());
-    size_t nLength = pNul ? static_cast<const uint8_t *>(pNul) - text.data() : text.size();
+    platform::SpanReader reader(payload);
+    reader.ReadBytes(nOffset);
+    std::span<const uint8_t> text = reader.ReadRest();
+    const void *pNul = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size());
+    size_t nLength = pNul ? static_cast<size_t>(static_cast<const uint8_t *>(pNul) - text.data()) : text.size();
     return std::string(reinterpret_cast<const char *>(text.data()), nLength);
 }
 
@@ -370,7 +362,7 @@ void CGameChatView::LayoutControls(int cx, int cy)
 void CGameChatView::OnFaceButton()
 {
     if (!m_pFacePicker->IsCreated()) {
-        WaitCursor wait;
+        CWaitCursor wait;
         m_pFacePicker->Create();
     }
     int nWidth = 0;
@@ -390,7 +382,7 @@ void CGameChatView::OpenLink(const std::string &strLinkText)
     if (strTarget.empty())
         strTarget = strLinkText;
     TrimSpaces(strTarget);
-    WaitCursor wait;
+    CWaitCursor wait;
     m_pHost->OpenUrl(strTarget, bSign);
 }
 
