@@ -209,12 +209,12 @@ std::string CGameChatView::GetName(int32_t nUserId) const
     return m_pHost ? m_pHost->GetUserName(nUserId) : std::string();
 }
 
-void CGameChatView::OnLookerEnter(const UserRecord &record)
+void CGameChatView::OnLookerEnter(UserRecord &record)
 {
     AddLine(" " + ColorTag(kLookerColor) + GetName(record.nUserId) + Gbk(u8"进入旁观 \r\n"));
 }
 
-void CGameChatView::OnLookerLeave(const UserRecord &record)
+void CGameChatView::OnLookerLeave(UserRecord &record)
 {
     AddLine(" " + ColorTag(kLookerColor) + GetName(record.nUserId) + Gbk(u8"退出旁观 \r\n"));
 }
@@ -267,12 +267,12 @@ void CGameChatView::AddTableLine(const UserRecord &record, const char8_t *pszVer
             std::to_string(int64_t(record.nServerWord3) + 1) + Gbk(u8"桌 \r\n"));
 }
 
-void CGameChatView::OnPlayerEnter(const UserRecord &record)
+void CGameChatView::OnPlayerEnter(UserRecord &record)
 {
     AddTableLine(record, u8"进入第");
 }
 
-void CGameChatView::OnPlayerLeave(const UserRecord &record)
+void CGameChatView::OnPlayerLeave(UserRecord &record)
 {
     AddTableLine(record, u8"离开第");
 }

@@ -50,13 +50,13 @@ public:
     virtual void SendInput();
     virtual void SendFace(int nFace);
     virtual void AppendNotice(const std::string &strText);
-    virtual void OnLookerEnter(const UserRecord &record);
-    virtual void OnLookerLeave(const UserRecord &record);
+    virtual void OnLookerEnter(UserRecord &record);
+    virtual void OnLookerLeave(UserRecord &record);
     virtual void OnChatText(Payload payload);
     virtual void OnServerMessage(Payload payload);
     virtual void OnCallPlayer(Payload payload);
-    virtual void OnPlayerEnter(const UserRecord &record);
-    virtual void OnPlayerLeave(const UserRecord &record);
+    virtual void OnPlayerEnter(UserRecord &record);
+    virtual void OnPlayerLeave(UserRecord &record);
     virtual void OnRandomSeat();
     virtual void SetMaxTextSize(int nSize);
     virtual void SetFaceButtonIcon(const QImage &icon);

@@ -87,9 +87,9 @@ TEST_F(ChatViewTest, LinesOfTableEvents)
         std::vector<std::string> expected;
     };
     const std::vector<Row> rows = {
-        {"onlooker enters", [&] { view.OnLookerEnter(MakeRecord(102, 0)); },
+        {"onlooker enters", [&] { UserRecord record = MakeRecord(102, 0); view.OnLookerEnter(record); },
          {Gbk(u8" <c=2906200>乙进入旁观 \r\n")}},
-        {"onlooker leaves", [&] { view.OnLookerLeave(MakeRecord(102, 0)); },
+        {"onlooker leaves", [&] { UserRecord record = MakeRecord(102, 0); view.OnLookerLeave(record); },
          {Gbk(u8" <c=2906200>乙退出旁观 \r\n")}},
         {"chat text", [&] { view.OnChatText(MakePayload({{0, 102}}, 48, "hi<z=3>")); },
          {Gbk(u8" 乙说：<c=8421440>hi<z=3>\r\n")}},
@@ -114,8 +114,10 @@ TEST_F(ChatViewTest, LinesOfTableEvents)
         {"call from an unknown user keeps an empty name", [&] { view.OnCallPlayer(MakePayload({{0, 7}, {4, 102}})); },
          {Gbk(u8" 呼叫 <c=32768>乙\r\n")}},
         {"call payload without the called user", [&] { view.OnCallPlayer(MakePayload({{0, 101}, {3, 0}})); }, {}},
-        {"player enters", [&] { view.OnPlayerEnter(MakeRecord(102, 4)); }, {Gbk(u8" <c=255>乙进入第5桌 \r\n")}},
-        {"player leaves", [&] { view.OnPlayerLeave(MakeRecord(102, 4)); }, {Gbk(u8" <c=255>乙离开第5桌 \r\n")}},
+        {"player enters", [&] { UserRecord record = MakeRecord(102, 4); view.OnPlayerEnter(record); },
+         {Gbk(u8" <c=255>乙进入第5桌 \r\n")}},
+        {"player leaves", [&] { UserRecord record = MakeRecord(102, 4); view.OnPlayerLeave(record); },
+         {Gbk(u8" <c=255>乙离开第5桌 \r\n")}},
         {"random seat", [&] { view.OnRandomSeat(); }, {Gbk(u8" <c=255>您已经被随机分配到第5桌\r\n")}},
         {"game started", [&] { view.AddGameStartedLine(MakePayload({{0, 102}})); },
          {Gbk(u8"<c=8421504> 乙[小乙] 已经开始\r\n")}},
