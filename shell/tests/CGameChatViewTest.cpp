@@ -2,6 +2,8 @@
 
 #include "controls/CImageButton.h"
 #include "platform/GbkText.h"
+#include "platform/tests/TempDir.h"
+#include "tools/hall-standin/HallStandinFiles.h"
 #include "shell/HallLayouts.h"
 #include "shell/ShellMessages.h"
 #include "shell/testing/FakeGameChatHost.h"
@@ -11,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -270,6 +273,30 @@ TEST_F(ChatViewTest, LayoutWithAndWithoutTheFaceButton)
     EXPECT_EQ(view.GetInputBox()->geometry(), QRect(0, 300 - h, 200, h));
     EXPECT_EQ(view.GetFaceButton()->geometry().size(), QSize(0, 0));
     EXPECT_EQ(view.GetFaceButton()->geometry().topLeft(), QPoint(200, 300));
+}
+
+TEST_F(ChatViewTest, FaceButtonOpensThePickerAboveIt)
+{
+    platform::testing::TempDir hall;
+    std::filesystem::create_directories(hall.GetPath() + "Share/Image/face");
+    std::vector<uint8_t> bmp = MakeBmp(20, 20, 0xFFFFFF, 0xFF0000);
+    hall.Write("Share/Image/face/4.bmp", std::string_view(reinterpret_cast<const char *>(bmp.data()), bmp.size()));
+    host.strHallRoot = hall.GetPath();
+    view.SetChatHost(&host);
+    view.resize(300, 200);
+    view.show();
+
+    QTest::mouseClick(view.GetFaceButton(), Qt::LeftButton);
+    CFacePicker *pPicker = view.GetFacePicker();
+    ASSERT_TRUE(pPicker->isVisible());
+    EXPECT_EQ(pPicker->GetFaceCount(), 1);
+    QPoint corner = view.GetFaceButton()->mapToGlobal(QPoint(view.GetFaceButton()->width(), 0));
+    EXPECT_EQ(pPicker->geometry(), QRect(corner.x() - 240, corner.y() - 24, 240, 24));
+
+    QTest::mouseClick(pPicker->GetButton(0), Qt::LeftButton);
+    EXPECT_FALSE(pPicker->isVisible());
+    EXPECT_EQ(host.sent, std::vector<std::string>{"201210:<><z=4>"});
+    EXPECT_EQ(view.lines, std::vector<std::string>{Gbk(u8" 我说：<><z=4>\r\n")});
 }
 
 // Presses the left button on the first character of the document whose text
