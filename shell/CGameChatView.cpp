@@ -143,12 +143,20 @@ bool CGameChatView::IsSendGuarded() const
     return m_dwLastSendTime != 0 && m_pClock->GetTickCount() - m_dwLastSendTime < kSendGuardMs;
 }
 
+void CGameChatView::AddHistoryItem(const std::string &strText)
+{
+    // Adding to the list leaves the edit field as it was; a combo box would
+    // otherwise select its first item.
+    QString edit = m_pInput->currentText();
+    m_pInput->addItem(QString::fromStdString(platform::GbkToUtf8(strText)));
+    m_pInput->setCurrentIndex(-1);
+    m_pInput->setEditText(edit);
+}
+
 void CGameChatView::FinishSend(const std::string &strText)
 {
     m_pInput->clearEditText();
-    m_pInput->addItem(QString::fromStdString(platform::GbkToUtf8(strText)));
-    m_pInput->setCurrentIndex(-1);
-    m_pInput->clearEditText();
+    AddHistoryItem(strText);
     m_dwLastSendTime = m_pClock->GetTickCount();
 }
 
@@ -312,7 +320,7 @@ bool CGameChatView::LoadInputHistory(const std::string &strPath)
         while (!strLine.empty() && (strLine.back() == '\n' || strLine.back() == '\r'))
             strLine.pop_back();
         TrimSpaces(strLine);
-        m_pInput->addItem(QString::fromStdString(platform::GbkToUtf8(strLine)));
+        AddHistoryItem(strLine);
         strLine.clear();
     };
     while (file.get(ch)) {

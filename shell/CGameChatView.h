@@ -97,6 +97,7 @@ private:
     std::string ReadInput() const;
     bool IsSendGuarded() const;
     void FinishSend(const std::string &strText);
+    void AddHistoryItem(const std::string &strText);
     void OpenLink(const std::string &strLinkText);
     std::string GetName(int32_t nUserId) const;
     void AddTableLine(const UserRecord &record, const char8_t *pszVerb);

@@ -299,6 +299,22 @@ TEST_F(ChatViewTest, FaceButtonOpensThePickerAboveIt)
     EXPECT_EQ(view.lines, std::vector<std::string>{Gbk(u8" 我说：<><z=4>\r\n")});
 }
 
+TEST_F(ChatViewTest, InputHistoryFromAFile)
+{
+    platform::testing::TempDir dir;
+    Type("typing");
+    std::string strPath = dir.Write("history.txt", "  first  \r\n" + Gbk(u8"第二") + "\nlast");
+    EXPECT_TRUE(view.LoadInputHistory(strPath));
+    QComboBox *pInput = view.GetInputBox();
+    ASSERT_EQ(pInput->count(), 3);
+    EXPECT_EQ(pInput->itemText(0), "first");
+    EXPECT_EQ(pInput->itemText(1), QString::fromUtf8(u8"第二"));
+    EXPECT_EQ(pInput->itemText(2), "last");
+    EXPECT_EQ(InputText(), "typing");
+    EXPECT_FALSE(view.LoadInputHistory(dir.GetPath() + "missing.txt"));
+    EXPECT_EQ(pInput->count(), 3);
+}
+
 // Presses the left button on the first character of the document whose text
 // is strUtf8.
 void ClickText(CChatRichEdit &edit, const QString &text)
