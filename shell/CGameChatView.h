@@ -7,7 +7,9 @@
 // text in a payload ends at its first NUL or at the end of the payload. A
 // payload too short for the words a line needs gives no line. Every line is
 // sent to the pane itself as WM_GAME_CHATTEXT, as other parts of the program
-// add theirs. UI thread only.
+// add theirs. The mahjong layer writes the lines of the mahjong pushes, so
+// only the last layers are complete. UI thread only.
+#include "net/IGameChatView.h"
 #include "platform/TickClock.h"
 #include "shell/CChatRichEdit.h"
 #include "shell/CFacePicker.h"
@@ -23,10 +25,8 @@ class IGameChatHost;
 class QComboBox;
 struct UserRecord;
 
-class CGameChatView : public CGameFormView {
+class CGameChatView : public CGameFormView, public IGameChatView {
 public:
-    using Payload = std::span<const uint8_t>;
-
     // The input as the system's 62-character read gives it.
     static constexpr size_t kInputBytes = 61;
     // Texts and faces go out at most once in this many milliseconds.
@@ -51,13 +51,13 @@ public:
     virtual void SendFace(int nFace);
     virtual void AppendNotice(const std::string &strText);
     virtual void OnLookerEnter(UserRecord &record);
-    virtual void OnLookerLeave(UserRecord &record);
-    virtual void OnChatText(Payload payload);
-    virtual void OnServerMessage(Payload payload);
-    virtual void OnCallPlayer(Payload payload);
-    virtual void OnPlayerEnter(UserRecord &record);
-    virtual void OnPlayerLeave(UserRecord &record);
-    virtual void OnRandomSeat();
+    void OnLookerLeave(UserRecord &record) override;
+    void OnChatText(Payload payload) override;
+    void OnServerMessage(Payload payload) override;
+    void OnCallPlayer(Payload payload) override;
+    void OnPlayerEnter(UserRecord &record) override;
+    void OnPlayerLeave(UserRecord &record) override;
+    void OnRandomSeat() override;
     virtual void SetMaxTextSize(int nSize);
     virtual void SetFaceButtonIcon(const QImage &icon);
     virtual void SetFaceFolder(const std::string &strFolder);

@@ -11,13 +11,13 @@ public:
 
     explicit CMJGameChatView(QWidget *pParent = nullptr);
 
-    virtual void AddRoundSummaryLine();
+    void AddRoundSummaryLine() override;
     // Push 201160: word 0 the starter.
-    void AddGameStartedLine(Payload payload);
-    void AddHandResultLine();
+    void AddGameStartedLine(Payload payload) override;
+    void AddHandResultLine() override;
     // Push 221160: word 0 the seated player, word 4 the onlooker, word 5 the
     // permission (non-zero: allowed).
-    void AddLookOnPermissionLine(Payload payload);
+    void AddLookOnPermissionLine(Payload payload) override;
 
     // The face button's icon: a 20 x 20 yellow face.
     static QImage MakeFaceButtonIcon();

@@ -1,6 +1,9 @@
 #include "shell/CGameChatViewvok.h"
 
 #include "controls/CImageButton.h"
+#include "net/CMainNotifyHandler.h"
+#include "net/testing/FakeNotifyApp.h"
+#include "net/testing/FakeNotifyFrame.h"
 #include "platform/GbkText.h"
 #include "platform/tests/TempDir.h"
 #include "tools/hall-standin/HallStandinFiles.h"
@@ -137,6 +140,31 @@ TEST_F(ChatViewTest, LinesOfTableEvents)
         row.act();
         EXPECT_EQ(view.lines, row.expected);
     }
+}
+
+// The notification layers' frame, with the real pane as its chat.
+class PaneFrame : public FakeNotifyFrame {
+public:
+    PaneFrame(NotifyCallLog &log, IGameChatView &chat) : FakeNotifyFrame(log), m_chat(chat) {}
+    IGameChatView *GetChatView() override { return &m_chat; }
+
+private:
+    IGameChatView &m_chat;
+};
+
+TEST_F(ChatViewTest, PushesReachThePaneThroughTheNotificationLayers)
+{
+    NotifyCallLog log;
+    FakeNotifyApp app(log);
+    PaneFrame frame(log, view);
+    app.m_pFrame = &frame;
+    CMainNotifyHandler handler(app);
+
+    // A chat push whose text fills the payload without its NUL.
+    std::vector<uint8_t> payload = MakePayload({{0, 102}}, 48, std::string(80, 'w'), false);
+    handler.Dispatch(201210, payload);
+    // The layers hand on the text within its 80-byte field, terminated.
+    EXPECT_EQ(view.lines, std::vector<std::string>{Gbk(u8" 乙说：<c=8421440>") + std::string(79, 'w') + "\r\n"});
 }
 
 TEST_F(ChatViewTest, RuleTextsAndTheStartMessage)
