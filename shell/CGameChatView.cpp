@@ -217,7 +217,7 @@ std::string CGameChatView::GetName(int32_t nUserId) const
     return m_pHost ? m_pHost->GetUserName(nUserId) : std::string();
 }
 
-void CGameChatView::OnLookerEnter(UserRecord &record)
+void CGameChatView::OnLookerEnter(const UserRecord &record)
 {
     AddLine(" " + ColorTag(kLookerColor) + GetName(record.nUserId) + Gbk(u8"进入旁观 \r\n"));
 }

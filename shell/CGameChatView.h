@@ -50,7 +50,7 @@ public:
     virtual void SendInput();
     virtual void SendFace(int nFace);
     virtual void AppendNotice(const std::string &strText);
-    virtual void OnLookerEnter(UserRecord &record);
+    virtual void OnLookerEnter(const UserRecord &record);
     void OnLookerLeave(UserRecord &record) override;
     void OnChatText(Payload payload) override;
     void OnServerMessage(Payload payload) override;
