@@ -42,5 +42,7 @@ foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${test_dir}/*.cpp)
   if(test_sources)
     mj_add_tests(NAME ${test_name} DIR ${CMAKE_SOURCE_DIR}/${test_dir} LIBS ${client_test_libs} QT)
+    # The program's built-in resources as they are in the source tree.
+    target_compile_definitions(${test_name} PRIVATE MJ_RES_DIR="${CMAKE_SOURCE_DIR}/res/")
   endif()
 endforeach()

@@ -1,0 +1,325 @@
+#pragma once
+// The lowest layer of the game object: the whole table state of one mahjong
+// table as tile records kept by value in five rows (wall, hands, discards,
+// flowers, current tiles), the face numbering, the seat geometry, the meld
+// and reveal families of the hand rows and the own hand's selection, sorting
+// and classic mouse handling. The layers above replace the per-seat forms
+// and the operations that later need the engine's entities.
+//
+// Relative seats index every row: 3 the own seat at the bottom, 0 the next
+// chair (left), 1 the opposite chair (top), 2 the previous chair (right).
+// Every accessor checks its seat and position and gives null or -1 outside
+// the row, so a chair from the server that maps to no seat changes nothing.
+//
+// The rule host supplies the own chair, the table pane's size and sounds;
+// the rule object (optional) the table-state words and the flower and wild
+// questions. Both must outlive the game object. UI thread only.
+#include "engine/core/GameBase.h"
+#include "engine/core/Rect.h"
+#include "mahjong/MJTile.h"
+#include "mahjong/rules/CSeatLayout.h"
+
+#include <QFont>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class CGameRule;
+class IMainTableView;
+class IRuleHost;
+
+class CMJGameBase : public engine::GameBase {
+public:
+    static constexpr int32_t kSeatCount = 4;
+    static constexpr int32_t kOwnSeat = 3;
+    static constexpr int32_t kWallSideTiles = 42;
+    static constexpr int32_t kWallTiles = kSeatCount * kWallSideTiles;
+    static constexpr int32_t kHandRowTiles = 32;
+    static constexpr int32_t kDiscardRowTiles = 36;
+    static constexpr int32_t kFlowerRowTiles = 36;
+    static constexpr int32_t kFaceListSize = 32;
+    // Classic own tile size.
+    static constexpr int32_t kOwnTileWidth = 42;
+    static constexpr int32_t kOwnTileHeight = 70;
+    static constexpr int32_t kSoundTileLift = 29100;
+    static constexpr uint32_t kSoundTileLiftFlags = 17;
+    // wParam bit of a mouse message while the right button is held.
+    static constexpr uint32_t kMouseRButton = 0x2;
+    // The classic view's timer that ends the enlarged flipped tile.
+    static constexpr uint32_t kTimerFlippedTile = 3;
+    static constexpr uint32_t kFlippedTileShowMs = 1000;
+
+    using FaceList = std::span<int32_t, kFaceListSize>;
+    using ConstFaceList = std::span<const int32_t, kFaceListSize>;
+    using HandRow = std::array<MJTile, kHandRowTiles>;
+
+    // The mouse and drag state of the own hand.
+    struct OwnHandPointer {
+        int32_t nDraggedFace = 0;
+        int32_t nDraggedHighlight = 0;
+        int32_t nDragSource = -1;  // hand position, -1 = no drag
+        int32_t nSourceX = 0;
+        int32_t nSourceY = 0;
+        int32_t bDragging = 0;      // a drag follows the mouse
+        int32_t bSkipNextLift = 0;  // right after a drop
+        int32_t nGrabOffset = 0;    // mouse x minus the tile's left edge
+        int32_t nSpare = 0;         // the engine level's drag
+    };
+
+    // The turn clock's words (21).
+    struct ClockBlock {
+        int32_t bShown;
+        int32_t bWarning;
+        int32_t nSeconds;
+        int32_t bDigits;
+        int32_t nPointTo;  // 0-7, twice the relative seat to act
+        int32_t nHandFrame;
+        int32_t nHandX;
+        int32_t nHandY;
+        int32_t nDigitX;
+        int32_t nDigitY;
+        int32_t nClockField;  // own claim in progress: 0 none, 1 peng, 2 gang, 3 chi, 4 hu
+        int32_t bClaimWindow;
+        int32_t nReserved[9];
+    };
+    static_assert(sizeof(ClockBlock) == 21 * sizeof(int32_t));
+    static constexpr int32_t kPointToOwnSeat = 6;
+    enum ClockField : int32_t { kFieldNone = 0, kFieldPeng = 1, kFieldGang = 2, kFieldChi = 3, kFieldHu = 4 };
+
+    // A claim option of the last discard, one per operate button.
+    struct OperateRecord {
+        int32_t nChair;
+        int32_t nFace;
+        int32_t nCount;
+        int32_t nFaces[kFaceListSize];
+        int32_t bEnabled;
+        int32_t bOtherHu;
+        int32_t nGangKind;
+    };
+    enum OperateButton : int32_t { kOperatePeng = 1, kOperateGang = 2, kOperateChi = 3, kOperateHu = 4, kOperatePass = 5 };
+    static constexpr int32_t kOperateRecordCount = 9;
+
+    struct GameMoveRecord {
+        uint8_t bytes[80];
+    };
+
+    explicit CMJGameBase(IRuleHost &host, CGameRule *pRule = nullptr);
+    ~CMJGameBase() override;
+    CMJGameBase(const CMJGameBase &) = delete;
+    CMJGameBase &operator=(const CMJGameBase &) = delete;
+
+    // ---- set-up ----
+    virtual CGameRule *GetGameRule() const { return m_pRule; }
+    void SetGameRule(CGameRule *pRule) { m_pRule = pRule; }
+    virtual bool IsOnlooker() const { return m_bOnlooker != 0; }
+    void SetOnlooker(bool bOnlooker) { m_bOnlooker = bOnlooker ? 1 : 0; }
+    int32_t GetViewMode() const { return m_nViewMode; }
+    void SetViewMode(int32_t nViewMode) { m_nViewMode = nViewMode; }
+    int32_t GetChairCount() const { return m_seatLayout.GetChairCount(); }
+    int32_t GetSeatCount2() const { return m_seatLayout.GetSeatCount2(); }
+    int32_t GetSeatFlag() const { return m_seatLayout.GetSeatFlag(); }
+    void SetSeatCount(int32_t nChairs) { m_seatLayout.SetChairCount(nChairs); }
+    void SetSeatCount2(int32_t nSides) { m_seatLayout.SetSeatCount2(nSides); }
+    void SetSeatFlag(int32_t nFlag) { m_seatLayout.SetSeatFlag(nFlag); }
+
+    // ---- constants of this layer ----
+    virtual uint32_t GetRuleFlags() const { return 0; }
+    virtual int32_t GetTileFaceCount() const { return 152; }
+    virtual int32_t GetFlowerCount() const { return 0; }
+    virtual int32_t GetRowLimit18() const { return 18; }
+    virtual int32_t GetHandSize() const { return 14; }
+
+    // ---- faces ----
+    virtual int32_t GetSuit(int32_t nFace) const;
+    virtual int32_t GetValue(int32_t nFace) const;
+    virtual int32_t GetSortKey(int32_t nFace) const;
+    // Cell of the face in a tile image strip (47 cells; 46 the back).
+    virtual int32_t GetImageColumn(int32_t nFace) const;
+    // False without a rule object.
+    virtual bool IsFlowerTile(int32_t nFace) const;
+    virtual bool IsWildTile(int32_t nFace) const;
+    // Wild tiles count only while table-state word 30 is 0.
+    bool IsActiveWildTile(int32_t nFace) const;
+
+    // ---- rows: null outside the row ----
+    MJTile *GetWallTile(int32_t nIndex);
+    MJTile *GetHandTile(int32_t nSeat, int32_t nPos);
+    const MJTile *GetHandTile(int32_t nSeat, int32_t nPos) const;
+    MJTile *GetDiscardTile(int32_t nSeat, int32_t nPos);
+    MJTile *GetFlowerTile(int32_t nSeat, int32_t nPos);
+    MJTile *GetCurrentTile(int32_t nSeat);
+    // By (kind, seat, position) as an entity binding names it.
+    MJTile *LookupTile(int32_t nKind, int32_t nSeat, int32_t nPos);
+    HandRow *GetHandRow(int32_t nSeat);
+
+    // ---- record queries ----
+    virtual bool IsHandShown(int32_t nSeat) const;
+    virtual int32_t HasDrawnTile(int32_t nSeat) const;
+    virtual int32_t FindTileInHand(int32_t nSeat, int32_t nFace) const;
+    virtual int32_t GetLastHandTile(int32_t nSeat) const;
+    virtual int32_t GetRaisedTile(int32_t nSeat) const;
+    virtual int32_t GetHandFaces(int32_t nSeat, FaceList faces) const;
+    virtual void SetHandFaces(int32_t nSeat, ConstFaceList faces);
+    virtual void SetHandFromList(int32_t nSeat, ConstFaceList faces);
+    virtual int32_t GetLastDiscard(int32_t nSeat) const;
+    // Null when the seat is invalid or its discards are full.
+    virtual MJTile *AddDiscard(int32_t nSeat, int32_t nFace);
+    virtual int32_t ClearCurrentTiles();
+    virtual void SetWallUsed(int32_t bUsed);
+    virtual void SetCurrentTilesUsed(int32_t bUsed);
+    virtual void SetDiscardsUsed(int32_t bUsed);
+    virtual void TurnHandFaceUp(int32_t nSeat);
+
+    // ---- melds, reveals and hand changes (body offsets in bytes) ----
+    static constexpr size_t kBodyDiscarderChair = 16;
+    static constexpr size_t kBodyClaimedFace = 20;
+    static constexpr size_t kBodyFace2 = 24;
+    static constexpr size_t kBodyFace3 = 28;
+    static constexpr size_t kBodyFace4 = 32;
+    static constexpr size_t kBodyReplacementFace = 40;
+
+    void RevealSeatHand(int32_t nSeat, ConstFaceList faces);
+    void RevealWinnerHand(int32_t nSeat, ConstFaceList faces);
+    void PlaceChiMeld(int32_t nSeat, std::span<const uint8_t> body);
+    void PlacePengMeld(int32_t nSeat, std::span<const uint8_t> body);
+    void PlaceExposedGang(int32_t nSeat, std::span<const uint8_t> body);
+    void PlaceConcealedGang(int32_t nSeat, std::span<const uint8_t> body);
+    void PlaceAddedGang(int32_t nSeat, std::span<const uint8_t> body);
+
+    // Per-seat forms; the dispatchers above call them with seats 0-3 only.
+    virtual void RevealSeatHandAt(int32_t nSeat, ConstFaceList faces);
+    virtual void RevealWinnerHandAt(int32_t nSeat, ConstFaceList faces);
+    virtual void PlaceChiMeldAt(int32_t nSeat, std::span<const uint8_t> body);
+    virtual void PlacePengMeldAt(int32_t nSeat, std::span<const uint8_t> body);
+    virtual void PlaceExposedGangAt(int32_t nSeat, std::span<const uint8_t> body);
+    virtual void PlaceConcealedGangAt(int32_t nSeat, std::span<const uint8_t> body);
+    virtual void PlaceAddedGangAt(int32_t nSeat, std::span<const uint8_t> body);
+    virtual void ShowWinningTile(int32_t nSeat, int32_t nFace);
+
+    virtual void RemoveClaimTiles(int32_t nSeat, std::span<const uint8_t> body);
+    virtual int32_t SetHandFacesFrom1(int32_t nSeat, ConstFaceList faces);
+    virtual void RemoveExposedGangTiles(int32_t nSeat, std::span<const uint8_t> body);
+    virtual void RemoveConcealedGangTiles(int32_t nSeat, std::span<const uint8_t> body);
+    virtual void RemoveAddedGangTile(int32_t nSeat, std::span<const uint8_t> body);
+    virtual void CloseHandGap(int32_t nSeat);
+    virtual void RemoveTileFromHand(int32_t nSeat, int32_t nFace);
+    virtual void MergeDrawnTile(int32_t nSeat);
+
+    // ---- seat geometry ----
+    virtual int32_t ChairToSeat(int32_t nChair) const;
+    virtual int32_t SeatToChair(int32_t nSeat) const;
+    virtual int32_t GetNextChair(int32_t nChair) const;
+    virtual int32_t GetPrevChair(int32_t nChair) const;
+    virtual int32_t GetOppositeChair(int32_t nChair) const;
+    virtual int32_t GetOppositeSeat(int32_t nSeat) const;
+    virtual int32_t GetNextSeat(int32_t nSeat) const;
+    virtual int32_t GetPrevSeat(int32_t nSeat) const;
+    virtual void GetNeighbourSeats(int32_t nSeat, int32_t &nFirst, int32_t &nSecond) const;
+    virtual void GetOtherSeats(int32_t nSeat, int32_t &nFirst, int32_t &nSecond) const;
+    virtual int32_t GetTableWidth() const;
+    virtual int32_t GetTableHeight() const;
+    // The seat's hand area in table pane coordinates; the table layout of the
+    // level in use gives it (empty here).
+    virtual engine::Rect GetSeatRect(int32_t nSeat) const;
+
+    // ---- own hand ----
+    virtual void SortTiles(std::span<MJTile> row, int32_t nFirst, int32_t nLast);
+    virtual void RaiseTile(int32_t nSeat, int32_t nPos);
+    virtual int32_t GetRaisedFaces(FaceList faces) const;
+    virtual int32_t MarkFlowersFirst();
+    virtual void EnableChiChoices();
+    virtual void EnableGangChoices();
+    virtual void ClearHighlights();
+    virtual int32_t HitTestOwnHand(int32_t x, int32_t y) const;
+    virtual int32_t OwnTileAt(int32_t x, int32_t y) const;
+    virtual int32_t DropPositionAt(int32_t x, int32_t y) const;
+    virtual void DropDraggedTile(int32_t nTarget);
+    virtual void FinishDrag();
+    virtual int32_t OnTableMouseMove(uint32_t dwFlags, int32_t x, int32_t y);
+    virtual int32_t OnTableRButtonDown(uint32_t dwFlags, int32_t x, int32_t y);
+    virtual int32_t OnTableRButtonUp(uint32_t dwFlags, int32_t x, int32_t y);
+    virtual void OnTableLButtonDown(uint32_t dwFlags, int32_t x, int32_t y);
+    virtual int32_t UsesViewControl() const { return 0; }
+
+    // ---- state ----
+    OwnHandPointer &GetOwnHandPointer() { return m_pointer; }
+    ClockBlock &GetClock() { return m_clock; }
+    int32_t GetClockField() const { return m_clock.nClockField; }
+    void SetClockField(int32_t nField) { m_clock.nClockField = nField; }
+    OperateRecord &GetOperateRecord(int32_t nButton);
+    void ClearPendingOperation();
+    const QFont &GetSeatFont(int32_t nSeat) const;
+    // Escapement of a seat font in tenths of a degree.
+    int32_t GetSeatFontEscapement(int32_t nSeat) const;
+
+protected:
+    // Operations of the claims, the flower replacement, the discard, the
+    // operate bar and the classic drawing that the layers above carry out;
+    // nothing happens here.
+    virtual int32_t ExecuteChi() { return 0; }
+    virtual int32_t ExecuteConcealedGang(int32_t /*nFace*/) { return 0; }
+    virtual int32_t ExecuteAddedGang(int32_t /*nFace*/) { return 0; }
+    virtual int32_t ReplaceOwnFlower(int32_t /*nPos*/) { return 0; }
+    virtual int32_t DiscardOwnTile(int32_t /*nPos*/) { return 0; }
+    virtual void HideOperateBar() {}
+    virtual void OnViewControlClick(int32_t /*nHook*/, int32_t /*x*/, int32_t /*y*/) {}
+    // The flipped tile's rectangle beside the wall (empty here) and its
+    // enlarged display.
+    virtual engine::Rect GetFlippedTileRect() const { return {}; }
+    virtual void ShowFlippedTileLarge() {}
+    // Repaints the own hand area on the table pane.
+    virtual void RedrawOwnHand();
+    void PlayTileLiftSound();
+
+    // Classic meld line across the seat's edge, and the along-edge steps.
+    struct SeatMeldGeometry {
+        int32_t nLine;
+        int32_t nGroupStep;
+        int32_t nUpright;
+        int32_t nSideways;
+        bool bVertical;  // the seat's tiles run along y
+        bool bFromFarEnd;
+    };
+    static const SeatMeldGeometry &GetMeldGeometry(int32_t nSeat);
+    void PlaceAlongEdge(int32_t nSeat, MJTile &tile, int32_t nAlong, int32_t nSize, int32_t nAcross);
+
+private:
+    static int32_t ReadBodyFace(std::span<const uint8_t> body, size_t nOffset);
+    static bool ReadBodyWord(std::span<const uint8_t> body, size_t nOffset, int32_t &nWord);
+    int32_t FindFreeMeldGroup(int32_t nSeat) const;
+    void PlaceClaimMeld(int32_t nSeat, std::span<const uint8_t> body, int32_t nMeldType);
+    void SetMeldRecord(int32_t nSeat, MJTile &tile, int32_t nMeldType);
+    void ClearHiddenClaimTiles(int32_t nSeat);
+    void SetDrawnFromReplacement(int32_t nSeat, std::span<const uint8_t> body);
+    void LayHandOpen(int32_t nSeat, int32_t nFirst, int32_t nLast);
+    int32_t WriteFaces(int32_t nSeat, int32_t nStart, ConstFaceList faces);
+    int32_t GetSeatAreaLength(int32_t nSeat) const;
+    int32_t FindOtherCopy(int32_t nFace, int32_t nExcept) const;
+    int32_t PickOutsideDropTarget(int32_t x) const;
+    void LowerRaisedTile();
+    void EnableChoices(const OperateRecord &record);
+    void ToggleChoice(int32_t nPos);
+    void OnChoiceClick(int32_t nPos);
+
+    std::array<MJTile, kWallTiles> m_wall {};
+    std::array<HandRow, kSeatCount> m_hand {};
+    std::array<std::array<MJTile, kDiscardRowTiles>, kSeatCount> m_discard {};
+    std::array<std::array<MJTile, kFlowerRowTiles>, kSeatCount> m_flower {};
+    std::array<MJTile, kSeatCount> m_current {};
+    OwnHandPointer m_pointer;
+    ClockBlock m_clock {};
+    std::array<OperateRecord, kOperateRecordCount> m_operate {};
+    int32_t m_nMoveSequence = 0;
+    int32_t m_nOwnMoveCount = 0;
+    std::vector<GameMoveRecord> m_moveLog;
+    int32_t m_nViewMode = 1;
+    int32_t m_nZeroTicks = 0;
+    int32_t m_bClaimChoice = 0;
+    std::array<QFont, kSeatCount> m_seatFonts;
+    uint32_t m_dwTimer10 = 0;
+    uint32_t m_dwTimer11 = 0;
+    int32_t m_bOnlooker = 0;
+    CSeatLayout m_seatLayout;
+    CGameRule *m_pRule = nullptr;
+};
