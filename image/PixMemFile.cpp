@@ -36,7 +36,8 @@ PixMemFile::PixMemFile(const uint8_t *pBuffer, uint32_t nSize)
 PixMemFile::PixMemFile(PixMemFile &&other) noexcept
     : m_pBuffer(std::exchange(other.m_pBuffer, nullptr)), m_nSize(std::exchange(other.m_nSize, 0)),
       m_bOwned(other.m_bOwned), m_bReadOnly(other.m_bReadOnly),
-      m_nPosition(std::exchange(other.m_nPosition, 0)), m_nCapacity(std::exchange(other.m_nCapacity, 0))
+      m_nPosition(std::exchange(other.m_nPosition, 0)), m_nCapacity(std::exchange(other.m_nCapacity, 0)),
+      m_pfnRealloc(other.m_pfnRealloc)
 {
 }
 
@@ -50,6 +51,7 @@ PixMemFile &PixMemFile::operator=(PixMemFile &&other) noexcept
         m_bReadOnly = other.m_bReadOnly;
         m_nPosition = std::exchange(other.m_nPosition, 0);
         m_nCapacity = std::exchange(other.m_nCapacity, 0);
+        m_pfnRealloc = other.m_pfnRealloc;
     }
     return *this;
 }
@@ -90,6 +92,16 @@ size_t PixMemFile::Read(void *pBuffer, size_t nSize, size_t nCount)
     return nCopied / nSize;
 }
 
+void *PixMemFile::ReallocBlock(void *pBlock, size_t nBytes)
+{
+    return std::realloc(pBlock, nBytes);
+}
+
+void PixMemFile::SetReallocFunction(ReallocFunction pfnRealloc)
+{
+    m_pfnRealloc = pfnRealloc != nullptr ? pfnRealloc : &ReallocBlock;
+}
+
 bool PixMemFile::Grow(uint64_t nNeeded)
 {
     if (nNeeded <= static_cast<uint64_t>(m_nCapacity))
@@ -100,10 +112,10 @@ bool PixMemFile::Grow(uint64_t nNeeded)
     nCapacity = std::min(nCapacity, kMaxCapacity);
     uint8_t *pNew = nullptr;
     if (m_bOwned) {
-        pNew = static_cast<uint8_t *>(std::realloc(m_pBuffer, nCapacity));
+        pNew = static_cast<uint8_t *>(m_pfnRealloc(m_pBuffer, nCapacity));
     } else {
         // A lent buffer is never reallocated: its bytes move to our own block.
-        pNew = static_cast<uint8_t *>(std::malloc(nCapacity));
+        pNew = static_cast<uint8_t *>(m_pfnRealloc(nullptr, nCapacity));
         if (pNew != nullptr && m_pBuffer != nullptr)
             std::memcpy(pNew, m_pBuffer, m_nSize);
     }

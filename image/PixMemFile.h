@@ -8,6 +8,11 @@
 
 class PixMemFile : public PixFile {
 public:
+    // What the file grows through, with realloc's contract: a null block
+    // allocates afresh, a null result leaves the block as it was, and every
+    // block it returns is one std::free releases.
+    using ReallocFunction = void *(*)(void *pBlock, size_t nBytes);
+
     PixMemFile() = default;
     PixMemFile(uint8_t *pBuffer, uint32_t nSize);
     PixMemFile(const uint8_t *pBuffer, uint32_t nSize);
@@ -30,8 +35,11 @@ public:
     int32_t Scanf(const char *szFormat, void *pOutput) override;
 
     const uint8_t *GetBuffer() const { return m_pBuffer; }
+    // Null restores the C library's realloc.
+    void SetReallocFunction(ReallocFunction pfnRealloc);
 
 private:
+    static void *ReallocBlock(void *pBlock, size_t nBytes);
     bool Grow(uint64_t nNeeded);
     void Release();
 
@@ -41,4 +49,5 @@ private:
     bool m_bReadOnly = false;
     int32_t m_nPosition = 0;
     int32_t m_nCapacity = 0;
+    ReallocFunction m_pfnRealloc = &ReallocBlock;
 };

@@ -190,6 +190,10 @@ public:
     InputDispatcher *GetInputDispatcher() const;
     uint32_t SendMessage(uint32_t dwCommand, uintptr_t param, uint32_t dwTarget, uint32_t nMode);
     void AddTransientEntity(uint32_t dwEntityId) { m_transientEntities.push_back(dwEntityId); }
+    // Each listed entity loses its requests up to priority 3 (their messages
+    // dropped, their params freed) and, while it exists, is removed at the
+    // next tick; the list is emptied.
+    void StopTransientEntities();
     void SetFrameInterval(uint32_t dwMs);
     uint32_t GetFrameInterval() const { return m_dwFrameInterval; }
     void SetFullScreenInvalidate(uint32_t nFlag);

@@ -192,6 +192,16 @@ uint32_t GameBase::AddApplyAfter(uint32_t dwEntityId, const ApplyParams *pParams
     return m_core.AddApplyAfter(dwEntityId, pParams, pfnCallback, dwChainKey, dwFlags, dwStartPaused, dwPriority);
 }
 
+void GameBase::StopTransientEntities()
+{
+    for (uint32_t dwId : m_transientEntities) {
+        CancelEntityApplies(dwId, kMovePreemptPriority, kCancelFreeMessage);
+        if (GameEntity *pEntity = GetEntity(dwId))
+            RemoveEntityAfter(pEntity, 0, 0, 0, 0);
+    }
+    m_transientEntities.clear();
+}
+
 uint32_t GameBase::CancelEntityApplies(uint32_t dwEntityId, uint32_t dwHighestPriority, uint32_t nMode)
 {
     ApplyRecord record;

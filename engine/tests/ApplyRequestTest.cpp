@@ -446,6 +446,41 @@ TEST_F(ApplyRequestTest, ARemovalDeletesLikeDeleteEntitySoOtherRequestsStop)
     EXPECT_FALSE(Core().HasWork());
 }
 
+// Transient entities lose their ordinary requests (messages dropped, params
+// freed) and are removed; one already gone is skipped; the list empties, so
+// a second stop touches nothing.
+TEST_F(ApplyRequestTest, StoppingTransientEntitiesCancelsAndRemovesThem)
+{
+    GameEntity &spark = MakeEntity(0, 0);
+    GameEntity &keeper = MakeEntity(50, 50);
+    uint32_t dwSpark = spark.GetId();
+    void *pParam = m_resources.NewMemRes(8);
+    AddLongWait(dwSpark, 3, 970, reinterpret_cast<uintptr_t>(pParam));
+    uint32_t dwHigh = AddLongWait(dwSpark, 4, 971);
+    uint32_t dwKeeper = AddLongWait(keeper.GetId(), 3, 972);
+    GameEntity &gone = MakeEntity(10, 10);
+    uint32_t dwGone = gone.GetId();
+    Core().DeleteEntity(dwGone);
+    Game().AddTransientEntity(dwSpark);
+    Game().AddTransientEntity(dwGone);
+    TickAt(1000);
+
+    Game().StopTransientEntities();
+    TickAt(1030);
+    TickAt(1060);
+    EXPECT_EQ(Core().GetEntity(dwSpark), nullptr);
+    EXPECT_EQ(m_resources.GetMemResSize(pParam), 0u) << "mode 1 frees the param";
+    EXPECT_NE(Core().GetEntity(keeper.GetId()), nullptr);
+    EXPECT_NE(FindRequest(dwKeeper), nullptr);
+    EXPECT_EQ(FindRequest(dwHigh), nullptr) << "the removal cancels what the stop left";
+    EXPECT_EQ(Posted(), Commands {971}) << "only the priority-4 request, ended by the removal, posts";
+
+    Game().StopTransientEntities();
+    TickAt(1090);
+    EXPECT_NE(FindRequest(dwKeeper), nullptr);
+    EXPECT_EQ(Posted(), Commands {});
+}
+
 TEST_F(ApplyRequestTest, FinishingARemovalPostsAndFreesButLeavesTheEntity)
 {
     GameEntity &entity = MakeEntity();

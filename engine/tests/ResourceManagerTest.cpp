@@ -180,9 +180,11 @@ TEST_F(ResourceManagerTest, ImageThatCannotLoadEndsTheProgramWithTheBox)
         ::testing::ExitedWithCode(0), "box: 资源:.*broken.pps未能正确的载入");
 }
 
+// The first id is the system's own number, which also serves as a window
+// timer id: checked as a literal so a changed constant cannot pass.
 TEST_F(ResourceManagerTest, NewIdCountsUpAndStartsAgainAfterTheLastRelease)
 {
-    EXPECT_EQ(m_registry.NewId(), kFirstNewId);
+    EXPECT_EQ(m_registry.NewId(), 19840323u);
     EXPECT_EQ(m_registry.NewId(), kFirstNewId + 1);
     uint32_t dwLast = 0;
     for (int i = 0; i < 30; ++i)
@@ -193,7 +195,7 @@ TEST_F(ResourceManagerTest, NewIdCountsUpAndStartsAgainAfterTheLastRelease)
     m_registry.Release();
     EXPECT_EQ(m_registry.NewId(), kFirstNewId + 32);
     m_registry.Release();
-    EXPECT_EQ(m_registry.NewId(), kFirstNewId);
+    EXPECT_EQ(m_registry.NewId(), 19840323u);
 }
 
 int g_nReleased = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "image/PixIOFile.h"
 #include "image/PixMemFile.h"
@@ -90,6 +91,41 @@ TEST(PixMemFileTest, GrowingALentBufferCopiesAndLeavesItAlone)
     }
     // The lent block was neither reallocated nor freed (ASan would say).
     EXPECT_EQ(data[3], 4);
+}
+
+void *FailingRealloc(void *, size_t)
+{
+    return nullptr;
+}
+
+// A growth that cannot get memory fails the write alone: the file keeps its
+// block, bytes, size and position, and works on once memory comes back.
+TEST(PixMemFileTest, FailedGrowthKeepsTheBufferAndItsBytes)
+{
+    uint8_t lent[4] = {1, 2, 3, 4};
+    const uint8_t more[3] = {5, 6, 7};
+    for (bool bOwned : {false, true}) {
+        SCOPED_TRACE(bOwned ? "owned block" : "lent buffer");
+        PixMemFile file(lent, sizeof(lent));
+        file.Seek(0, PixFile::SeekEnd);
+        if (bOwned) {
+            ASSERT_EQ(file.Write(more, 1, 3), 3u);  // moves into a block of 64 KiB
+        }
+        std::vector<uint8_t> before(file.GetBuffer(), file.GetBuffer() + file.Size());
+        const uint8_t *pBefore = file.GetBuffer();
+        int32_t nSize = file.Size();
+        file.Seek(bOwned ? 65536 : 4, PixFile::SeekSet);  // at the capacity: any write must grow
+        file.SetReallocFunction(FailingRealloc);
+        EXPECT_EQ(file.Write(more, 1, 3), 0u);
+        EXPECT_FALSE(file.PutC(9));
+        EXPECT_EQ(file.GetBuffer(), pBefore);
+        EXPECT_EQ(file.Size(), nSize);
+        EXPECT_EQ(file.Tell(), bOwned ? 65536 : 4);
+        EXPECT_EQ(std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.Size()), before);
+        file.SetReallocFunction(nullptr);
+        EXPECT_TRUE(file.PutC(9));
+    }
+    EXPECT_EQ(lent[3], 4);
 }
 
 TEST(PixMemFileTest, ReadOnlyBufferRefusesWrites)

@@ -9,6 +9,13 @@
 
 #include "platform/WaitPump.h"
 
+namespace {
+
+// Pending connections a listening socket keeps, as the class library's did.
+constexpr int kListenBacklog = 5;
+
+}  // namespace
+
 CProxySocket::~CProxySocket()
 {
     Close();
@@ -111,10 +118,51 @@ bool CProxySocket::ListenViaProxy(uint32_t dwAddress)
     return true;
 }
 
+bool CProxySocket::Listen()
+{
+    if (m_fd < 0) {
+        m_fd = ZelCreateTcpSocket();
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<const sockaddr *>(&local), sizeof(local)) != 0) {
+            Close();
+            return false;
+        }
+    }
+    return listen(m_fd, kListenBacklog) == 0;
+}
+
+bool CProxySocket::Accept(CProxySocket &target)
+{
+    if (m_fd < 0 || &target == this)
+        return false;
+    if (m_eType != CProxyType::None) {
+        target.Attach(Detach());
+        return true;
+    }
+    int fd = accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0)
+        return false;
+    target.Attach(fd);
+    return true;
+}
+
+void CProxySocket::Attach(int fd)
+{
+    Close();
+    m_fd = fd;
+}
+
 bool CProxySocket::Fail(CProxyFailure eFailure)
 {
+    CProxyOperation eOperation = m_eOperation;
     m_eFailure = eFailure;
     Close();
+    bool bProxyFault = eFailure != CProxyFailure::TimedOut && eFailure != CProxyFailure::Aborted &&
+                       eFailure != CProxyFailure::ConnectFailed;
+    if (eOperation != CProxyOperation::None && bProxyFault)
+        OnProxyFailed(eOperation);
     return false;
 }
 

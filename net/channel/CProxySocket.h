@@ -32,6 +32,13 @@ public:
     bool ConnectToAddress(const sockaddr_in &target);
     // BIND: asks the proxy to listen for a connection from dwAddress.
     bool ListenViaProxy(uint32_t dwAddress);
+    // Listens here, backlog 5; without a socket yet, on one bound to any
+    // local address and a free port.
+    bool Listen();
+    // With a proxy type this socket's descriptor (the BIND tunnel) moves to
+    // target; without one, target takes the next pending connection of this
+    // listening socket. target closes what it held first.
+    bool Accept(CProxySocket &target);
 
     // True when the tunnel stands (BIND: the peer was accepted). A type
     // without handshake never succeeds and fails at the deadline.
@@ -55,6 +62,10 @@ public:
 protected:
     // BIND: the proxy's listening address (network order) and port.
     virtual void OnListenFinished(uint32_t, uint16_t) {}
+    // The proxy refused, broke off or answered out of protocol while eOperation
+    // ran; the socket is closed already. Not called when the caller's deadline
+    // or abort ends the wait, nor when the proxy could not be reached.
+    virtual void OnProxyFailed(CProxyOperation) {}
     void BeginAttempt();
     bool Fail(CProxyFailure eFailure);
 
@@ -63,6 +74,7 @@ private:
     bool ConnectToProxy();
     bool SendWhole(const std::vector<uint8_t> &bytes, ZelDeadline deadline, const std::atomic<bool> *pAbort);
     bool ReadReplies(ZelDeadline deadline, const std::atomic<bool> *pAbort);
+    void Attach(int fd);
     bool WaitForDeadline(ZelDeadline deadline, const std::atomic<bool> *pAbort);
 
     int m_fd = -1;

@@ -342,7 +342,8 @@ bool ZelSocket::ReceivePass(ZelConnection &record)
         ssize_t n = recv(m_fd.load(), block, sizeof(block), 0);
         if (n > 0) {
             m_nBytesReceived += uint64_t(n);
-            if (!HandleBytes(record, {block, size_t(n)})) {
+            std::span<const uint8_t> bytes(block, size_t(n));
+            if (!OnReceiveData(record, bytes) && !HandleBytes(record, bytes)) {
                 ReportLoss(kZelCodeFailed);
                 return false;
             }
@@ -359,6 +360,11 @@ bool ZelSocket::ReceivePass(ZelConnection &record)
         ReportLoss(n == 0 ? kZelCodeClosed : kZelCodeFailed);
         return false;
     }
+}
+
+bool ZelSocket::OnReceiveData(ZelConnection &, std::span<const uint8_t>)
+{
+    return false;
 }
 
 bool ZelSocket::HandleBytes(ZelConnection &record, std::span<const uint8_t> bytes)
@@ -409,8 +415,12 @@ bool ZelSocket::HandleReplyPart(ZelConnection &record, ZelReceivedItem &item)
             ZelLog::Log("reply without request! id = %u", item.dwMessageId);
             return false;
         }
-        if (item.dwMessageId < record.dwExpectedId || item.dwPart <= record.nPartsReceived)
-            return true;  // a late reply to an earlier request, or a repeated part
+        if (item.dwMessageId < record.dwExpectedId)
+            return true;  // a late reply to an earlier request
+        // A newer id fails the pass whether or not parts of the expected
+        // reply are in: the peer answered something never asked.
+        if (item.dwMessageId == record.dwExpectedId && item.dwPart <= record.nPartsReceived)
+            return true;  // a repeated part
         if (item.dwMessageId > record.dwExpectedId || item.dwPart > record.nPartsReceived + 1) {
             ZelLog::Log("reply out of order! id = %u part = %u", item.dwMessageId, item.dwPart);
             record.ClearExpectation();

@@ -90,6 +90,8 @@ public:
 
     int GetSocket() const { return m_fd.load(); }
     uint32_t GetChannelId() const { return m_nChannelId.load(); }
+    // The id that delivered messages and loss reports carry from now on.
+    void SetChannelId(uint32_t dwChannelId) { m_nChannelId.store(dwChannelId); }
     bool IsConnected() const;
     const ZelChannelParams &GetParams() const { return m_params; }
     // Server mode: the text of the peer's greeting.
@@ -99,6 +101,12 @@ public:
     // Test seam: runs in a waited or plain send after the expectation is set
     // and before the first frame leaves, with the new message id.
     void SetBeforeSendHook(std::function<void(uint32_t)> hook) { m_beforeSend = std::move(hook); }
+
+protected:
+    // Worker thread: sees every block of received bytes before the frame
+    // assembler. True takes the bytes away from it (the channel then neither
+    // cuts nor checks them); the default leaves them.
+    virtual bool OnReceiveData(ZelConnection &record, std::span<const uint8_t> bytes);
 
 private:
     bool Start(int fd, IZelMessageSink *pSink, const ZelStartOptions &options, const sockaddr_in *pAddress);

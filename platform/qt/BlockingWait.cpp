@@ -1,6 +1,7 @@
 #include "platform/qt/BlockingWait.h"
 
 #include "platform/WaitPump.h"
+#include "platform/qt/HandOver.h"
 #include "platform/qt/MessageEvent.h"
 #include "platform/qt/MessagePort.h"
 #include "platform/qt/MessageTable.h"
@@ -140,6 +141,7 @@ void WaitHold::HoldTimer(HWND hWnd, uint32_t nIDEvent)
 
 bool WaitHold::eventFilter(QObject *pWatched, QEvent *e)
 {
+    TakeHandOver(e);
     const QEvent::Type type = e->type();
     if (type != MessageEvent::GetType() && type != TimerFireEvent::GetType() && type != QEvent::Timer)
         return false;

@@ -1,5 +1,6 @@
 #include "platform/qt/MessageLayer.h"
 
+#include "platform/qt/HandOver.h"
 #include "platform/qt/MessageEvent.h"
 #include "platform/qt/MessagePort.h"
 #include "platform/qt/MessageTable.h"
@@ -67,7 +68,9 @@ bool PostHeldMessageLocked(HeldMessage msg)
     // The target cannot be destroyed while we hold the lock: its destructor
     // takes the lock first, and Qt drops (and frees) what is still queued for
     // the port after that.
-    QCoreApplication::postEvent(pPort, new MessageEvent(std::move(msg)));
+    auto *pEvent = new MessageEvent(std::move(msg));
+    AnnounceHandOver(pEvent);
+    QCoreApplication::postEvent(pPort, pEvent);
     return true;
 }
 

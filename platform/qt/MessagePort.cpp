@@ -1,5 +1,6 @@
 #include "platform/qt/MessagePort.h"
 
+#include "platform/qt/HandOver.h"
 #include "platform/qt/MessageEvent.h"
 
 #include <QTimerEvent>
@@ -45,6 +46,7 @@ bool MessagePort::FindWindowTimer(int nQtTimerId, uint32_t &nIDEvent) const
 
 bool MessagePort::event(QEvent *e)
 {
+    TakeHandOver(e);
     if (e->type() == MessageEvent::GetType()) {
         HeldMessage msg = static_cast<MessageEvent *>(e)->TakeMessage();
         m_target.OnMessage(msg.message, msg.wParam, msg.lParam, std::move(msg.payload));

@@ -124,8 +124,14 @@ bool CServerStandin::Push(const CStandinReply &push)
     auto session = GetSession();
     if (!session)
         return false;
-    auto frames = BuildStandinFrames(m_params, push, kZelFrameTypeMessage, ++m_nPushId, session->counters);
-    return SendFrames(*session, frames, push.eFault == CStandinFault::ByteByByte);
+    return SendMessage(*session, push, kZelFrameTypeMessage, ++m_nPushId);
+}
+
+bool CServerStandin::SendMessage(Session &session, const CStandinReply &reply, uint32_t dwType, uint32_t dwMessageId)
+{
+    std::lock_guard<std::mutex> guard(session.sendLock);
+    auto frames = BuildStandinFrames(m_params, reply, dwType, dwMessageId, session.counters);
+    return SendFramesLocked(session, frames, reply.eFault == CStandinFault::ByteByByte);
 }
 
 bool CServerStandin::SendRaw(const std::vector<uint8_t> &bytes, bool bByteByByte)
@@ -137,6 +143,12 @@ bool CServerStandin::SendRaw(const std::vector<uint8_t> &bytes, bool bByteByByte
 bool CServerStandin::SendFrames(Session &session, const std::vector<std::vector<uint8_t>> &frames, bool bByteByByte)
 {
     std::lock_guard<std::mutex> guard(session.sendLock);
+    return SendFramesLocked(session, frames, bByteByByte);
+}
+
+bool CServerStandin::SendFramesLocked(Session &session, const std::vector<std::vector<uint8_t>> &frames,
+                                      bool bByteByByte)
+{
     for (const auto &frame : frames) {
         if (!bByteByByte) {
             if (session.pSocket->SendAll(frame) != frame.size())
@@ -153,7 +165,7 @@ bool CServerStandin::SendFrames(Session &session, const std::vector<std::vector<
 
 size_t CServerStandin::ReleaseLateReplies()
 {
-    std::vector<std::vector<std::vector<uint8_t>>> late;
+    std::vector<LateReply> late;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         late.swap(m_late);
@@ -161,8 +173,8 @@ size_t CServerStandin::ReleaseLateReplies()
     auto session = GetSession();
     if (!session)
         return 0;
-    for (const auto &frames : late)
-        SendFrames(*session, frames, false);
+    for (const auto &held : late)
+        SendMessage(*session, held.reply, kZelFrameTypeReply, held.dwMessageId);
     return late.size();
 }
 
@@ -287,12 +299,12 @@ void CServerStandin::OnNetMessage(ZelNetMessage &&message)
     request.bReplyWanted = message.header.dwReplyWanted != 0;
     request.dwChannelId = message.header.dwChannelId;
     request.data = std::move(message.body.data);
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_requests.push_back(request);
-        m_changed.notify_all();
-    }
+    // Counted once answered (or held back), so a test that saw the request
+    // knows its answer is on the wire before anything the test sends next.
     Answer(*session, request);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_requests.push_back(std::move(request));
+    m_changed.notify_all();
 }
 
 void CServerStandin::Answer(Session &session, const CStandinRequest &request)
@@ -317,11 +329,10 @@ void CServerStandin::Answer(Session &session, const CStandinRequest &request)
     }
     if (!request.bReplyWanted && !reply.bEvenUnwanted)
         return;
-    auto frames = BuildStandinFrames(m_params, reply, kZelFrameTypeReply, request.dwMessageId, session.counters);
     if (reply.eFault == CStandinFault::Late) {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_late.push_back(std::move(frames));
+        m_late.push_back({reply, request.dwMessageId});
         return;
     }
-    SendFrames(session, frames, reply.eFault == CStandinFault::ByteByByte);
+    SendMessage(session, reply, kZelFrameTypeReply, request.dwMessageId);
 }

@@ -46,6 +46,7 @@ public:
     // Waits until n clients have greeted (in all, since Start).
     bool WaitForSessions(size_t n, std::chrono::milliseconds timeout);
     std::vector<uint8_t> GetGreeting() const;
+    // A request counts once its answer went out or was held back.
     bool WaitForRequests(size_t n, std::chrono::milliseconds timeout);
     std::vector<CStandinRequest> GetRequests() const;
     // Loss reports of the current connection seen so far (0, or 1 once lost).
@@ -64,8 +65,14 @@ public:
 private:
     struct Session {
         std::unique_ptr<ZelSocket> pSocket;
+        // Send counters are drawn under the send lock, as each frame is
+        // built for sending, so they go out on the wire in order.
         ZelFrameCounters counters;
         std::mutex sendLock;
+    };
+    struct LateReply {
+        CStandinReply reply;
+        uint32_t dwMessageId = 0;
     };
 
     void OnNetMessage(ZelNetMessage &&message) override;
@@ -74,7 +81,10 @@ private:
     void RunActions();
     void PostAction(std::function<void()> action);
     void Answer(Session &session, const CStandinRequest &request);
+    // Builds the frames of one message under the send lock and sends them.
+    bool SendMessage(Session &session, const CStandinReply &reply, uint32_t dwType, uint32_t dwMessageId);
     bool SendFrames(Session &session, const std::vector<std::vector<uint8_t>> &frames, bool bByteByByte);
+    bool SendFramesLocked(Session &session, const std::vector<std::vector<uint8_t>> &frames, bool bByteByByte);
     std::shared_ptr<Session> GetSession() const;
     void CloseSession(bool bReset);
 
@@ -96,6 +106,6 @@ private:
     std::vector<CStandinRequest> m_requests;
     std::map<uint32_t, CStandinReply> m_replies;
     CStandinReply m_defaultReply;
-    std::vector<std::vector<std::vector<uint8_t>>> m_late;
+    std::vector<LateReply> m_late;
     std::deque<std::function<void()>> m_actions;
 };

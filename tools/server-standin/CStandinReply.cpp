@@ -24,6 +24,21 @@ uint32_t FaultyId(uint32_t dwMessageId, CStandinFault eFault)
     return dwMessageId;
 }
 
+// Keeps part 1 and follows it with part 1 of the next id, CRC rebuilt; the
+// second frame keeps the send counter drawn for it.
+void FollowFirstPartWithNextId(std::vector<std::vector<uint8_t>> &frames)
+{
+    if (frames.size() < 2)
+        return;
+    ZelFrameHeader header = ZelReadFrameHeader(frames[0]);
+    ++header.dwMessageId;
+    header.dwSendCounter = ZelReadFrameHeader(frames[1]).dwSendCounter;
+    auto payload = std::span<const uint8_t>(frames[0]).subspan(ZelFrameOffset::kPayload);
+    auto next = ZelBuildFrame(header, payload, ZelCrcMode::With);
+    frames.resize(1);
+    frames.push_back(std::move(next));
+}
+
 std::vector<std::vector<uint8_t>> Reorder(std::vector<std::vector<uint8_t>> frames, const std::vector<uint32_t> &order)
 {
     if (order.empty())
@@ -51,6 +66,8 @@ std::vector<std::vector<uint8_t>> BuildStandinFrames(const ZelChannelParams &bas
     frames = Reorder(std::move(frames), reply.partOrder);
     if (frames.empty())
         return frames;
+    if (reply.eFault == CStandinFault::HigherIdMidReply)
+        FollowFirstPartWithNextId(frames);
     auto &first = frames.front();
     if (reply.eFault == CStandinFault::BadCrc)
         first.back() ^= 0x5A;

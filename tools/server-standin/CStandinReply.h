@@ -20,6 +20,7 @@ enum class CStandinFault {
     Late,              // held until the test releases it
     HigherId,          // a reply carrying the request's id + 1
     LowerId,           // a reply carrying the request's id - 1
+    HigherIdMidReply,  // part 1 under the request's id, then part 1 again under id + 1
     CloseOrderly,      // no answer; the stand-in shuts its sending side
     Reset,             // no answer; the stand-in resets the connection
 };

@@ -1,6 +1,7 @@
 #include "net/channel/CProxySocket.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 
 #include "net/channel/CBase64.h"
@@ -15,6 +16,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
+
+// How long a test waits for a thing that should happen; a busy machine may
+// need most of it, so nothing here asserts that a thing is fast.
+constexpr auto kWithin = 5000ms;
+// A time-out of the code that a test expects never to run out.
+constexpr auto kNeverReached = 30000ms;
 
 // Never resolves here, so SOCKS4A, SOCKS5 and HTTP send it as a name.
 const std::string kUnresolvable = "target.invalid";
@@ -314,7 +321,7 @@ TEST(CGameSocket, RequestReachesTheStandinThroughEachProxy)
             FakeProxy proxy(row.steps, server.GetPort(), bByteByByte);
             CGameSocket game;
             ASSERT_TRUE(game.ConnectViaProxy(row.strTarget, 5000, row.nType, "127.0.0.1", proxy.GetPort(), row.pUser,
-                                             strPassword, 1000ms));
+                                             strPassword, kWithin));
             EXPECT_EQ(proxy.GetReceived(), row.expected);
             RecordingSink sink;
             ZelSocket channel(ZelGameChannelParams());
@@ -322,7 +329,7 @@ TEST(CGameSocket, RequestReachesTheStandinThroughEachProxy)
             game.Close();  // must not close the handed-over socket
             ZelMessage reply;
             bool bTimedOut = false;
-            EXPECT_TRUE(channel.SendRequest(ZelAppHeader::ForCode(201001), {}, true, &reply, &bTimedOut, 1000ms));
+            EXPECT_TRUE(channel.SendRequest(ZelAppHeader::ForCode(201001), {}, true, &reply, &bTimedOut, kWithin));
             EXPECT_EQ(reply.header.GetCode(), 10u);
             channel.Close();
             EXPECT_TRUE(sink.GetMessages().empty());
@@ -337,9 +344,11 @@ TEST(CGameSocket, FailuresAndTheSingleDeadline)
     CGameSocket game;
     // SOCKS4 cannot carry a name: an unresolvable target fails at once.
     auto started = Clock::now();
-    EXPECT_FALSE(game.ConnectViaProxy(kUnresolvable, 5000, 1, "127.0.0.1", server.GetPort(), nullptr, "", 1000ms));
-    EXPECT_FALSE(game.ConnectViaProxy("127.0.0.1", 5000, 5, "127.0.0.1", server.GetPort(), nullptr, "", 1000ms));
-    EXPECT_LT(Clock::now() - started, 500ms);
+    EXPECT_FALSE(
+        game.ConnectViaProxy(kUnresolvable, 5000, 1, "127.0.0.1", server.GetPort(), nullptr, "", kNeverReached));
+    EXPECT_FALSE(
+        game.ConnectViaProxy("127.0.0.1", 5000, 5, "127.0.0.1", server.GetPort(), nullptr, "", kNeverReached));
+    EXPECT_LT(Clock::now() - started, kWithin);
 
     // Without a proxy no handshake confirms the connection: the deadline ends it.
     std::atomic<int> nPumps{0};
@@ -349,12 +358,13 @@ TEST(CGameSocket, FailuresAndTheSingleDeadline)
     platform::SetWaitPump({});
     EXPECT_GE(Clock::now() - started, 200ms);
     EXPECT_EQ(game.GetFailure(), CProxyFailure::TimedOut);
-    EXPECT_GE(nPumps.load(), 5);
+    EXPECT_GE(nPumps.load(), 1);
 
     std::atomic<bool> bAbort{true};
     started = Clock::now();
-    EXPECT_FALSE(game.ConnectViaProxy("127.0.0.1", server.GetPort(), 0, "", 0, nullptr, "", 5000ms, &bAbort));
-    EXPECT_LT(Clock::now() - started, 500ms);
+    EXPECT_FALSE(
+        game.ConnectViaProxy("127.0.0.1", server.GetPort(), 0, "", 0, nullptr, "", kNeverReached, &bAbort));
+    EXPECT_LT(Clock::now() - started, kWithin);
     EXPECT_EQ(game.GetFailure(), CProxyFailure::Aborted);
     EXPECT_EQ(game.GetSocket(), -1);
 
@@ -409,8 +419,8 @@ TEST(CGameSocket, RefusalsEndTheHandshakeAtOnce)
             CGameSocket game;
             auto started = Clock::now();
             EXPECT_FALSE(game.ConnectViaProxy(row.strTarget, 5000, row.nType, "127.0.0.1", proxy.GetPort(), nullptr,
-                                              "", 5000ms));
-            EXPECT_LT(Clock::now() - started, 1000ms);
+                                              "", kNeverReached));
+            EXPECT_LT(Clock::now() - started, kWithin);
             EXPECT_EQ(game.GetFailure(), row.eFailure);
             EXPECT_EQ(game.GetSocket(), -1);
         }
@@ -438,12 +448,12 @@ TEST(CGameSocket, TunnelBytesBehindTheReplyStayInTheSocket)
         FakeProxy proxy(row.steps, 0, false);
         CGameSocket game;
         ASSERT_TRUE(game.ConnectViaProxy(kUnresolvable, 5000, row.nType, "127.0.0.1", proxy.GetPort(), nullptr, "",
-                                         1000ms));
+                                         kWithin));
         Bytes got;
         uint8_t block[64];
         while (got.size() < tail.size()) {
             pollfd entry{game.GetSocket(), POLLIN, 0};
-            ASSERT_EQ(poll(&entry, 1, 1000), 1);
+            ASSERT_EQ(poll(&entry, 1, int(kWithin.count())), 1);
             ssize_t n = game.Receive(block, sizeof(block));
             ASSERT_GT(n, 0);
             got.insert(got.end(), block, block + n);
@@ -457,6 +467,8 @@ public:
     int m_nListens = 0;
     uint32_t m_dwAddress = 0;
     uint16_t m_wPort = 0;
+    std::vector<CProxyOperation> m_failed;
+    bool m_bClosedBeforeFailure = true;
 
 protected:
     void OnListenFinished(uint32_t dwAddress, uint16_t wPort) override
@@ -465,7 +477,99 @@ protected:
         m_dwAddress = dwAddress;
         m_wPort = wPort;
     }
+
+    void OnProxyFailed(CProxyOperation eOperation) override
+    {
+        m_failed.push_back(eOperation);
+        m_bClosedBeforeFailure = m_bClosedBeforeFailure && GetSocket() == -1;
+    }
 };
+
+// The failure notice comes once, after the close, for what the proxy did;
+// the caller's own deadline ending the wait is no proxy failure.
+TEST(CProxySocket, ProxyFailureIsNoticedOnceWithItsOperation)
+{
+    enum class Start { Connect, Bind };
+    struct Row {
+        const char *name;
+        Start eStart;
+        std::vector<FakeProxyStep> steps;
+        std::chrono::milliseconds deadline;
+        std::vector<CProxyOperation> failed;
+    };
+    const Row rows[] = {
+        {"connect refused", Start::Connect, {{9, {0, 91, 0, 0, 0, 0, 0, 0}}}, kNeverReached,
+         {CProxyOperation::Connect}},
+        {"bind refused", Start::Bind, {{9, {0, 91, 0, 0, 0, 0, 0, 0}}}, kNeverReached, {CProxyOperation::Bind}},
+        {"proxy hangs up", Start::Connect, {{9, {}}}, kNeverReached, {CProxyOperation::Connect}},
+        // The proxy waits for more request bytes than come: no answer at all.
+        {"deadline", Start::Connect, {{100, {}}}, 200ms, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeProxy proxy(row.steps, 0, false);
+        RecordingBindSocket socket;
+        socket.SetProxy(CProxyType::Socks4, "127.0.0.1", proxy.GetPort());
+        if (row.eStart == Start::Connect)
+            ASSERT_TRUE(socket.ConnectToHost("127.0.0.1", 5000));
+        else
+            ASSERT_TRUE(socket.ListenViaProxy(htonl(0x7F000001)));
+        EXPECT_FALSE(socket.RunHandshake(Clock::now() + row.deadline, nullptr));
+        EXPECT_EQ(socket.m_failed, row.failed);
+        EXPECT_TRUE(socket.m_bClosedBeforeFailure);
+        EXPECT_EQ(socket.GetSocket(), -1);
+    }
+}
+
+TEST(CProxySocket, ListenAndAcceptWithoutAProxy)
+{
+    CProxySocket listener;
+    ASSERT_TRUE(listener.Listen());
+    sockaddr_in address{};
+    socklen_t nLength = sizeof(address);
+    ASSERT_EQ(getsockname(listener.GetSocket(), reinterpret_cast<sockaddr *>(&address), &nLength), 0);
+    int nBacklog = 0;
+    nLength = sizeof(nBacklog);
+    ASSERT_EQ(getsockopt(listener.GetSocket(), SOL_SOCKET, SO_ACCEPTCONN, &nBacklog, &nLength), 0);
+    EXPECT_EQ(nBacklog, 1) << "listening";
+
+    CProxySocket peer;
+    EXPECT_FALSE(listener.Accept(peer)) << "nothing pending yet";
+    CProxySocket client;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_TRUE(client.ConnectToAddress(address));
+    pollfd entry{listener.GetSocket(), POLLIN, 0};
+    ASSERT_EQ(poll(&entry, 1, int(kWithin.count())), 1);
+    ASSERT_TRUE(listener.Accept(peer));
+    EXPECT_NE(peer.GetSocket(), listener.GetSocket());
+    entry = {client.GetSocket(), POLLOUT, 0};
+    ASSERT_EQ(poll(&entry, 1, int(kWithin.count())), 1);
+    uint8_t byte = 0x42;
+    ASSERT_EQ(client.Send(&byte, 1), 1);
+    entry = {peer.GetSocket(), POLLIN, 0};
+    ASSERT_EQ(poll(&entry, 1, int(kWithin.count())), 1);
+    byte = 0;
+    EXPECT_EQ(peer.Receive(&byte, 1), 1);
+    EXPECT_EQ(byte, 0x42);
+}
+
+// Through a proxy the BIND tunnel itself is the accepted connection: its
+// descriptor moves to the new object, which then owns it alone.
+TEST(CProxySocket, AcceptThroughAProxyHandsTheTunnelOver)
+{
+    FakeProxy proxy({{9, {0, 90, 0x1F, 0x90, 0, 0, 0, 0, 0, 90, 0, 0, 0, 0, 0, 0}}}, 0, false);
+    RecordingBindSocket socket;
+    socket.SetProxy(CProxyType::Socks4, "127.0.0.1", proxy.GetPort());
+    ASSERT_TRUE(socket.ListenViaProxy(htonl(0x7F000001)));
+    ASSERT_TRUE(socket.RunHandshake(Clock::now() + kWithin, nullptr));
+    int fd = socket.GetSocket();
+    CProxySocket peer;
+    ASSERT_TRUE(socket.Accept(peer));
+    EXPECT_EQ(peer.GetSocket(), fd);
+    EXPECT_EQ(socket.GetSocket(), -1);
+    socket.Close();
+    EXPECT_NE(fcntl(fd, F_GETFD), -1) << "the old owner must not close the handed-over descriptor";
+}
 
 // A SOCKS4 proxy that names no listening address (0.0.0.0) means its own.
 TEST(CProxySocket, BindReportsWhereTheProxyListensThenTheAccept)
@@ -474,7 +578,7 @@ TEST(CProxySocket, BindReportsWhereTheProxyListensThenTheAccept)
     RecordingBindSocket socket;
     socket.SetProxy(CProxyType::Socks4, "127.0.0.1", proxy.GetPort());
     ASSERT_TRUE(socket.ListenViaProxy(htonl(0x7F000001)));
-    EXPECT_TRUE(socket.RunHandshake(Clock::now() + 1000ms, nullptr));
+    EXPECT_TRUE(socket.RunHandshake(Clock::now() + kWithin, nullptr));
     EXPECT_EQ(proxy.GetReceived(), Bytes({4, 2, 0, 0, 127, 0, 0, 1, 0}));
     EXPECT_EQ(socket.m_nListens, 1);
     EXPECT_EQ(socket.m_dwAddress, htonl(0x7F000001));

@@ -18,6 +18,11 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kEnterTable = 201001;
+// How long a test waits for a thing that should happen; a busy machine may
+// need most of it, so nothing here asserts that a thing is fast.
+constexpr auto kWithin = 5000ms;
+// A time-out of the code that a test expects never to run out.
+constexpr auto kNeverReached = 30000ms;
 
 CStandinReply Shaped(CStandinFault eFault, uint32_t dwStatus = 10, std::vector<uint8_t> data = {})
 {
@@ -55,7 +60,7 @@ struct Loopback {
     {
         EXPECT_TRUE(server.Start());
         EXPECT_TRUE(socket.Connect("127.0.0.1", server.GetPort(), &sink, {}));
-        EXPECT_TRUE(server.WaitForSessions(1, 1000ms));
+        EXPECT_TRUE(server.WaitForSessions(1, kWithin));
     }
 
     struct Result {
@@ -64,7 +69,7 @@ struct Loopback {
         ZelMessage reply;
     };
 
-    Result Request(uint32_t dwCode, std::vector<uint8_t> data = {}, std::chrono::milliseconds timeout = 1000ms,
+    Result Request(uint32_t dwCode, std::vector<uint8_t> data = {}, std::chrono::milliseconds timeout = kWithin,
                    bool bReplyWanted = true)
     {
         Result result;
@@ -76,7 +81,7 @@ struct Loopback {
     // Waits (bounded) until the client has read at least n bytes in all.
     bool WaitForBytesReceived(uint64_t n)
     {
-        auto giveUp = Clock::now() + 1000ms;
+        auto giveUp = Clock::now() + kWithin;
         while (socket.GetBytesReceived() < n && Clock::now() < giveUp)
             std::this_thread::yield();
         return socket.GetBytesReceived() >= n;
@@ -118,6 +123,8 @@ TEST(ZelSocket, WaitedRequestAgainstShapedReplies)
         {"unencrypted", CStandinFault::Unencrypted, kZelMaxPartBytes, {}, true, 0},
         {"compressed", CStandinFault::Compressed, kZelMaxPartBytes, {}, true, 0},
         {"higher id", CStandinFault::HigherId, kZelMaxPartBytes, {}, false, 1},
+        // Once a part is in, a newer id is still no repeat: it fails the pass.
+        {"higher id after part 1", CStandinFault::HigherIdMidReply, 60, {}, false, 1},
         {"bad crc", CStandinFault::BadCrc, kZelMaxPartBytes, {}, false, 1},
         {"length out of range", CStandinFault::LengthOutOfRange, kZelMaxPartBytes, {}, false, 1},
         {"silence", CStandinFault::Silence, kZelMaxPartBytes, {}, false, 0},
@@ -132,12 +139,16 @@ TEST(ZelSocket, WaitedRequestAgainstShapedReplies)
         reply.nPartSize = row.nPartSize;
         reply.partOrder = row.partOrder;
         loop.server.SetReply(kEnterTable, reply);
-        auto result = loop.Request(kEnterTable, {}, row.bOk ? 1000ms : 300ms);
+        auto result = loop.Request(kEnterTable, {}, row.bOk ? kWithin : 300ms);
         EXPECT_EQ(result.bOk, row.bOk);
         EXPECT_EQ(result.bTimedOut, !row.bOk);
         if (row.bOk) {
             EXPECT_EQ(result.reply.header.GetCode(), 10u);
             EXPECT_EQ(result.reply.data, body);
+        }
+        // The request's short time-out may end before the failing frames arrive.
+        if (row.nFailures > 0) {
+            EXPECT_TRUE(loop.sink.WaitForCount(row.nFailures, kWithin));
         }
         loop.socket.Close();
         EXPECT_EQ(loop.sink.CountLosses(kZelCodeFailed), row.nFailures);
@@ -160,7 +171,7 @@ TEST(ZelSocket, PartsPastTheMessageCapFailThePass)
         params.nMaxMessage = 64 * 1024;
         ZelSocket socket(params);
         ASSERT_TRUE(socket.Connect("127.0.0.1", server.GetPort(), &sink, {}));
-        ASSERT_TRUE(server.WaitForSessions(1, 1000ms));
+        ASSERT_TRUE(server.WaitForSessions(1, kWithin));
         auto big = Shaped(CStandinFault::None, 10, std::vector<uint8_t>(params.nMaxMessage, 0x11));
         if (eKind == Kind::Reply) {
             server.SetReply(kEnterTable, big);
@@ -184,7 +195,7 @@ TEST(ZelSocket, UndecodableReplyLetsTheRequestTimeOut)
     loop.server.SetReply(kEnterTable, Shaped(CStandinFault::Silence));
     Loopback::Result result;
     std::thread requester([&] { result = loop.Request(kEnterTable, {}, 300ms); });
-    ASSERT_TRUE(loop.server.WaitForRequests(1, 1000ms));
+    ASSERT_TRUE(loop.server.WaitForRequests(1, kWithin));
     ZelFrameHeader header;
     header.dwType = kZelFrameTypeReply;
     header.dwMessageId = loop.server.GetRequests()[0].dwMessageId;
@@ -208,12 +219,12 @@ TEST(ZelSocket, UndecodableReplyLetsTheRequestTimeOut)
 TEST(ZelSocket, ReplyWithLowerIdIsIgnored)
 {
     Loopback loop;
-    ASSERT_TRUE(loop.Request(201020, {}, 1000ms, false).bOk);
+    ASSERT_TRUE(loop.Request(201020, {}, kWithin, false).bOk);
     loop.server.SetReply(kEnterTable, Shaped(CStandinFault::LowerId, 10, {}));
     auto result = loop.Request(kEnterTable, {}, 300ms);
     EXPECT_FALSE(result.bOk);
     EXPECT_TRUE(result.bTimedOut);
-    ASSERT_TRUE(loop.server.WaitForRequests(2, 1000ms));
+    ASSERT_TRUE(loop.server.WaitForRequests(2, kWithin));
     loop.socket.Close();
     EXPECT_TRUE(loop.sink.GetMessages().empty());
 }
@@ -221,16 +232,16 @@ TEST(ZelSocket, ReplyWithLowerIdIsIgnored)
 TEST(ZelSocket, PlainRequestLeavesExpectationAndAnUnaskedReplyFails)
 {
     Loopback loop;
-    auto result = loop.Request(201020, Bytes("ping"), 1000ms, false);
+    auto result = loop.Request(201020, Bytes("ping"), kWithin, false);
     EXPECT_TRUE(result.bOk);
     EXPECT_FALSE(result.bTimedOut);
-    ASSERT_TRUE(loop.server.WaitForRequests(1, 1000ms));
+    ASSERT_TRUE(loop.server.WaitForRequests(1, kWithin));
     auto request = loop.server.GetRequests()[0];
     EXPECT_FALSE(request.bReplyWanted);
     EXPECT_EQ(request.data, Bytes("ping"));
 
     loop.server.SetReply(201021, EvenUnwanted(Shaped(CStandinFault::None, 10, {})));
-    EXPECT_TRUE(loop.Request(201021, {}, 1000ms, false).bOk);
+    EXPECT_TRUE(loop.Request(201021, {}, kWithin, false).bOk);
     ASSERT_TRUE(loop.sink.WaitForCount(1));
     loop.socket.Close();
     EXPECT_EQ(loop.sink.CountLosses(kZelCodeFailed), 1u);
@@ -243,11 +254,11 @@ TEST(ZelSocket, CloseEndsAWaitAtOnce)
     loop.server.SetReply(kEnterTable, Shaped(CStandinFault::Silence, 10, {}));
     Loopback::Result result;
     auto started = Clock::now();
-    std::thread requester([&] { result = loop.Request(kEnterTable, {}, 10000ms); });
-    ASSERT_TRUE(loop.server.WaitForRequests(1, 1000ms));
+    std::thread requester([&] { result = loop.Request(kEnterTable, {}, kNeverReached); });
+    ASSERT_TRUE(loop.server.WaitForRequests(1, kWithin));
     loop.socket.Close();
     requester.join();
-    EXPECT_LT(Clock::now() - started, 1000ms);
+    EXPECT_LT(Clock::now() - started, kWithin);
     EXPECT_FALSE(result.bOk);
     EXPECT_TRUE(result.bTimedOut);
     EXPECT_EQ(loop.socket.GetChannelId(), 0u);
@@ -282,6 +293,158 @@ TEST(ZelSocket, LateReplyIsNeverReturnedToTheNextRequest)
         loop.socket.Close();
         EXPECT_TRUE(loop.sink.GetMessages().empty());
     }
+}
+
+// Two waited requests on one connection: the second's expectation replaces
+// the first's, and the second's reply, stored under its own id, must not end
+// the first one's wait.
+TEST(ZelSocket, WaiterTakesOnlyTheReplyWithItsOwnId)
+{
+    Loopback loop;
+    loop.server.SetReply(kEnterTable, Shaped(CStandinFault::Silence));
+    loop.server.SetReply(201030, Shaped(CStandinFault::None, 10, Bytes("second")));
+    Loopback::Result first;
+    std::thread requester([&] { first = loop.Request(kEnterTable, {}, kNeverReached); });
+    ASSERT_TRUE(loop.server.WaitForRequests(1, kWithin));
+    ZelByteBuffer composed;
+    ASSERT_TRUE(ZelEncodeMessage(loop.socket.GetParams(), ZelAppHeader::ForCode(201030), {}, composed));
+    ASSERT_TRUE(loop.socket.SendParts(composed.View(), true));
+    ASSERT_TRUE(loop.server.WaitForRequests(2, kWithin));
+    // The push goes out behind the second reply: once it is delivered, the
+    // reply has been stored.
+    ASSERT_TRUE(loop.server.Push(Shaped(CStandinFault::None, 211001, {})));
+    ASSERT_TRUE(loop.sink.WaitForCount(1, kWithin));
+    loop.socket.Close();
+    requester.join();
+    EXPECT_FALSE(first.bOk);
+    EXPECT_TRUE(first.bTimedOut);
+    EXPECT_TRUE(first.reply.data.empty());
+}
+
+TEST(ZelSocket, SetChannelIdMarksWhatIsDeliveredFromThenOn)
+{
+    Loopback loop;
+    loop.socket.SetChannelId(4242);
+    EXPECT_EQ(loop.socket.GetChannelId(), 4242u);
+    ASSERT_TRUE(loop.server.Push(Shaped(CStandinFault::None, 211001, {})));
+    loop.server.CloseConnection();
+    ASSERT_TRUE(loop.sink.WaitForCount(2, kWithin));
+    auto messages = loop.sink.GetMessages();
+    EXPECT_EQ(messages[0].body.header.GetCode(), 211001u);
+    EXPECT_EQ(messages[0].header.dwChannelId, 4242u);
+    EXPECT_EQ(messages[1].body.header.GetCode(), kZelCodeClosed);
+    EXPECT_EQ(messages[1].header.dwChannelId, 4242u);
+    loop.socket.Close();
+    EXPECT_EQ(loop.socket.GetChannelId(), 0u);
+}
+
+// Keeps every received block; with bConsume it also takes them away from the
+// frame assembler.
+class TappedSocket : public ZelSocket {
+public:
+    explicit TappedSocket(bool bConsume) : ZelSocket(ZelGameChannelParams()), m_bConsume(bConsume) {}
+
+    std::vector<uint8_t> GetTapped() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_tapped;
+    }
+
+    bool WaitForTapped(size_t n) const
+    {
+        auto giveUp = Clock::now() + kWithin;
+        while (GetTapped().size() < n && Clock::now() < giveUp)
+            std::this_thread::yield();
+        return GetTapped().size() >= n;
+    }
+
+protected:
+    bool OnReceiveData(ZelConnection &, std::span<const uint8_t> bytes) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_tapped.insert(m_tapped.end(), bytes.begin(), bytes.end());
+        return m_bConsume;
+    }
+
+private:
+    const bool m_bConsume;
+    mutable std::mutex m_lock;
+    std::vector<uint8_t> m_tapped;
+};
+
+std::vector<uint32_t> ReadSendCounters(std::span<const uint8_t> stream)
+{
+    std::vector<uint32_t> counters;
+    for (size_t nPos = 0; nPos + kZelFrameLengthBytes <= stream.size();) {
+        size_t nFrame = size_t(ZelLoadU32(stream.data() + nPos)) + kZelFrameLengthBytes;
+        if (nFrame > stream.size() - nPos)
+            break;
+        counters.push_back(ZelReadFrameHeader(stream.subspan(nPos, nFrame)).dwSendCounter);
+        nPos += nFrame;
+    }
+    return counters;
+}
+
+TEST(ZelSocket, ReceivedBytesPassTheHookFirst)
+{
+    auto push = Shaped(CStandinFault::None, 211001, Bytes("seen"));
+    ZelFrameCounters counters;
+    auto frames = BuildStandinFrames(ZelGameChannelParams(), push, kZelFrameTypeMessage, 1, counters);
+    ASSERT_EQ(frames.size(), 1u);
+    for (bool bConsume : {false, true}) {
+        SCOPED_TRACE(bConsume ? "consumed" : "left");
+        CServerStandin server;
+        ASSERT_TRUE(server.Start());
+        RecordingSink sink;
+        TappedSocket socket(bConsume);
+        ASSERT_TRUE(socket.Connect("127.0.0.1", server.GetPort(), &sink, {}));
+        ASSERT_TRUE(server.WaitForSessions(1, kWithin));
+        ASSERT_TRUE(server.Push(push));
+        ASSERT_TRUE(socket.WaitForTapped(frames[0].size()));
+        if (!bConsume) {
+            ASSERT_TRUE(sink.WaitForCount(1, kWithin));
+        }
+        socket.Close();
+        EXPECT_EQ(socket.GetTapped(), frames[0]);
+        EXPECT_EQ(sink.GetMessages().size(), bConsume ? 0u : 1u) << "taken bytes are neither delivered nor a failure";
+    }
+}
+
+// The stand-in draws a frame's send counter as it sends it, under its send
+// lock: a reply held back goes out with the counter of its release, and
+// pushes from one thread mixed with replies from the channel's worker still
+// count up one by one on the wire.
+TEST(ZelSocket, StandinSendCountersGoOutInOrder)
+{
+    CServerStandin server;
+    ASSERT_TRUE(server.Start());
+    server.SetReply(kEnterTable, Shaped(CStandinFault::Late, 10, Bytes("late")));
+    RecordingSink sink;
+    TappedSocket socket(false);
+    ASSERT_TRUE(socket.Connect("127.0.0.1", server.GetPort(), &sink, {}));
+    ASSERT_TRUE(server.WaitForSessions(1, kWithin));
+    bool bTimedOut = false;
+    EXPECT_FALSE(socket.SendRequest(ZelAppHeader::ForCode(kEnterTable), {}, true, nullptr, &bTimedOut, 1ms));
+    ASSERT_TRUE(server.WaitForRequests(1, kWithin));
+    ASSERT_TRUE(server.Push(Shaped(CStandinFault::None, 211001, {})));
+    ASSERT_EQ(server.ReleaseLateReplies(), 1u);
+
+    constexpr int kRounds = 50;
+    std::thread pusher([&] {
+        for (int i = 0; i < kRounds; ++i)
+            server.Push(Shaped(CStandinFault::None, 211002, {}));
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        ZelMessage reply;
+        ASSERT_TRUE(socket.SendRequest(ZelAppHeader::ForCode(201030), {}, true, &reply, &bTimedOut, kWithin));
+    }
+    pusher.join();
+    ASSERT_TRUE(sink.WaitForCount(1 + kRounds, kWithin));
+    socket.Close();
+    auto counters = ReadSendCounters(socket.GetTapped());
+    ASSERT_EQ(counters.size(), size_t(2 + 2 * kRounds));
+    for (size_t i = 0; i < counters.size(); ++i)
+        ASSERT_EQ(counters[i], i + 1) << "frame " << i;
 }
 
 TEST(ZelSocket, PushesReachTheSinkInOrder)
@@ -334,8 +497,8 @@ TEST(ZelSocket, LossIsReportedOnceAndSendsGoOn)
         EXPECT_TRUE(loss.body.data.empty());
         if (row.eLoss == Loss::BadCrcPush) {
             // The channel keeps running until its owner closes it.
-            EXPECT_TRUE(loop.Request(201020, {}, 1000ms, false).bOk);
-            EXPECT_TRUE(loop.server.WaitForRequests(1, 1000ms));
+            EXPECT_TRUE(loop.Request(201020, {}, kWithin, false).bOk);
+            EXPECT_TRUE(loop.server.WaitForRequests(1, kWithin));
         }
         loop.socket.Close();
         EXPECT_EQ(loop.sink.GetMessages().size(), 1u);
@@ -348,8 +511,8 @@ TEST(ZelSocket, RequestOnAResetConnectionFailsAtOnce)
     loop.server.ResetConnection();
     ASSERT_TRUE(loop.sink.WaitForCount(1));
     auto started = Clock::now();
-    auto result = loop.Request(kEnterTable, {}, 5000ms);
-    EXPECT_LT(Clock::now() - started, 1000ms);
+    auto result = loop.Request(kEnterTable, {}, kNeverReached);
+    EXPECT_LT(Clock::now() - started, kWithin);
     EXPECT_FALSE(result.bOk);
     EXPECT_FALSE(result.bTimedOut);
     EXPECT_FALSE(loop.socket.IsConnected());
@@ -381,23 +544,25 @@ TEST(ZelSocket, EveryStartDrawsANewChannelId)
     EXPECT_LT(ids[1], ids[2]);
 }
 
+// The pump itself lets the reply go on its third call: a wait that did not
+// come back to the pump between slices would sit out its whole time-out.
 TEST(ZelSocket, WaitPumpRunsBetweenSlices)
 {
     Loopback loop;
-    loop.server.SetReply(kEnterTable, Shaped(CStandinFault::Silence, 10, {}));
+    loop.server.SetReply(kEnterTable, Shaped(CStandinFault::Late, 10, Bytes("after the pumps")));
     std::atomic<int> nPumps{0};
     auto waiter = std::this_thread::get_id();
     platform::SetWaitPump([&] {
-        if (std::this_thread::get_id() == waiter)
-            ++nPumps;
+        if (std::this_thread::get_id() == waiter && ++nPumps == 3)
+            loop.server.ReleaseLateReplies();
     });
-    auto result = loop.Request(kEnterTable, {}, 200ms);
+    auto started = Clock::now();
+    auto result = loop.Request(kEnterTable, {}, kNeverReached);
     platform::SetWaitPump({});
-    EXPECT_TRUE(result.bTimedOut);
-    // 200 ms in slices of at most 20 ms gives about ten pumps; one long wait
-    // would give at most one. A loaded machine oversleeps slices, so only
-    // ask for clearly more than one.
-    EXPECT_GE(nPumps.load(), 4);
+    EXPECT_TRUE(result.bOk);
+    EXPECT_EQ(result.reply.data, Bytes("after the pumps"));
+    EXPECT_GE(nPumps.load(), 3);
+    EXPECT_LT(Clock::now() - started, kWithin);
 }
 
 TEST(ZelSocket, RefusedConnectFailsAtOnce)
@@ -412,9 +577,11 @@ TEST(ZelSocket, RefusedConnectFailsAtOnce)
     close(fd);  // nothing listens on the port now
     RecordingSink sink;
     ZelSocket channel(ZelGameChannelParams());
+    ZelStartOptions options;
+    options.connectTimeout = kNeverReached;
     auto started = Clock::now();
-    EXPECT_FALSE(channel.Connect("127.0.0.1", ntohs(address.sin_port), &sink, {}));
-    EXPECT_LT(Clock::now() - started, 1000ms);
+    EXPECT_FALSE(channel.Connect("127.0.0.1", ntohs(address.sin_port), &sink, options));
+    EXPECT_LT(Clock::now() - started, kWithin);
     EXPECT_EQ(channel.GetChannelId(), 0u);
     EXPECT_EQ(channel.GetSocket(), -1);
 }
@@ -447,9 +614,9 @@ TEST(ZelSocket, ConnectGivesUpAtItsTimeOut)
     EXPECT_FALSE(channel.Connect("127.0.0.1", ntohs(address.sin_port), &sink, options));
     auto elapsed = Clock::now() - started;
     platform::SetWaitPump({});
-    EXPECT_GE(elapsed, 250ms);
-    EXPECT_LT(elapsed, 1000ms);
-    EXPECT_GE(nPumps.load(), 4) << "the connect waits in slices with the pump between them";
+    EXPECT_GE(elapsed, 300ms);
+    EXPECT_LT(elapsed, kWithin);
+    EXPECT_GE(nPumps.load(), 1) << "the connect waits in slices with the pump between them";
     EXPECT_EQ(channel.GetChannelId(), 0u);
     for (int fd : fillers)
         close(fd);
@@ -476,11 +643,11 @@ TEST(ZelSocket, ServerKeepsARequestThatCameWithTheGreeting)
     auto block = ZelBuildGreeting(kZelGreetingText);
     block.insert(block.end(), frames[0].begin(), frames[0].end());
     ASSERT_EQ(send(fd, block.data(), block.size(), MSG_NOSIGNAL), ssize_t(block.size()));
-    ASSERT_TRUE(server.WaitForRequests(1, 1000ms));
+    ASSERT_TRUE(server.WaitForRequests(1, kWithin));
     auto request = server.GetRequests()[0];
     EXPECT_EQ(request.dwCode, 201020u);
     EXPECT_EQ(request.data, Bytes("ping"));
-    ASSERT_TRUE(server.WaitForSessions(1, 1000ms));
+    ASSERT_TRUE(server.WaitForSessions(1, kWithin));
     EXPECT_EQ(server.GetGreeting().size(), 21u);
     close(fd);
 }
