@@ -156,6 +156,14 @@ uint8_t *PixImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp, u
     return m_pDib;
 }
 
+uint64_t PixImage::GetPlaneBytes() const
+{
+    if (m_pDib == nullptr || m_pGhost != nullptr)
+        return 0;
+    const uint64_t nAlpha = m_pAlpha != nullptr ? uint64_t{GetWidth()} * GetHeight() : 0;
+    return uint64_t{GetSize()} + nAlpha;
+}
+
 bool PixImage::Destroy()
 {
     if (m_pGhost != nullptr)

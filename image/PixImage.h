@@ -39,6 +39,8 @@ public:
     uint8_t *GetBits(uint32_t dwRow = 0) const;
     uint32_t GetSize() const;
     uint32_t GetRowBytes() const { return m_info.dwRowBytes; }
+    // Bytes of the rows and alpha plane the image owns (none for a ghost).
+    uint64_t GetPlaneBytes() const;
     bool IsInside(int32_t x, int32_t y) const;
     void Clear(uint8_t value = 0);
     const char *GetLastError() const { return m_info.szLastError; }
@@ -75,6 +77,9 @@ public:
     void SetDisposalMethod(uint8_t nMethod) { m_info.nDisposalMethod = nMethod; }
     bool GetAlphaPaletteEnabled() const { return m_info.bAlphaPaletteEnabled; }
     int32_t GetXOffset() const { return m_info.nXOffset; }
+    // Rows (or scanlines) the last decode converted from bytes the file
+    // held; the rest of the picture was left as Create cleared it.
+    uint32_t GetDecodedRows() const { return m_info.dwDecodedRows; }
     int32_t GetYOffset() const { return m_info.nYOffset; }
 
     // Frames: the list carries its own length, independent of the frame
@@ -145,6 +150,13 @@ public:
     // the last pixel backwards.
     void BitfieldsToRgb(const uint8_t *pSource, uint32_t dwRedMask, uint32_t dwGreenMask,
                         uint32_t dwBlueMask, uint8_t nBpp);
+    // The same for dwRows rows from dwFirstRow only (cut at the picture's
+    // end); pSource holds those rows alone.
+    struct BitfieldMasks {
+        uint32_t dwRed, dwGreen, dwBlue;
+    };
+    void BitfieldRowsToRgb(const uint8_t *pSource, uint32_t dwFirstRow, uint32_t dwRows, const BitfieldMasks &masks,
+                           uint8_t nBpp);
 
     // The one-argument form leaves the kind alone; a decoder that writes no
     // text still reports its kind with SetLastErrorKind.
@@ -183,13 +195,23 @@ protected:
         bool bAlphaPaletteEnabled;
         int32_t nXOffset;
         int32_t nYOffset;
+        uint32_t dwDecodedRows;
     };
 
     void InitDefaults(uint32_t dwType);
     void UpdateBitsPointer();
     const std::vector<PixImage *> &FrameList() const;
-    bool MirrorRowsInto(PixImage &target) const;
-    bool RotateInto(PixImage &target, bool bLeft) const;
+    struct RotateBlock {
+        int32_t xBegin, yBegin, xEnd, yEnd;
+    };
+    // Transforms of the rows [dwFirstRow, dwEndRow) alone, for a decoder
+    // that knows the other rows are still as Create left them: those rows
+    // are their own mirror image, and rotate into what Create makes.
+    bool FlipRowRange(uint32_t dwEndRow, bool bFlipAlpha = true);
+    bool MirrorRowRange(uint32_t dwFirstRow, uint32_t dwEndRow, bool bMirrorAlpha = true);
+    bool RotateRowRange(bool bLeft, uint32_t dwFirstRow, uint32_t dwEndRow, PixImage *pDestination = nullptr);
+    bool RotateInto(PixImage &target, bool bLeft, uint32_t dwFirstRow, uint32_t dwEndRow) const;
+    void RotateBlockInto(PixImage &target, const RotateBlock &block, bool bLeft) const;
 
     uint8_t *m_pDib = nullptr;
     uint8_t *m_pBits = nullptr;

@@ -90,12 +90,7 @@ bool PixImage::AlphaMirror()
         return false;
     const size_t nWidth = GetWidth();
     const size_t nPlane = nWidth * GetHeight();
-    uint8_t *pMirrored = static_cast<uint8_t *>(std::malloc(nPlane));
-    if (pMirrored == nullptr)
-        return false;
     for (size_t nRow = 0; nRow < nPlane; nRow += nWidth)
-        std::reverse_copy(m_pAlpha + nRow, m_pAlpha + nRow + nWidth, pMirrored + nRow);
-    std::free(m_pAlpha);
-    m_pAlpha = pMirrored;
+        std::reverse(m_pAlpha + nRow, m_pAlpha + nRow + nWidth);
     return true;
 }

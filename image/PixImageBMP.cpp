@@ -1,10 +1,13 @@
 #include "image/PixImageBMP.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <span>
+#include <vector>
 
 #include "image/PixDib.h"
 #include "image/PixMemFile.h"
@@ -14,6 +17,19 @@ namespace {
 int32_t DpiFromPelsPerMeter(int32_t nPelsPerMeter)
 {
     return static_cast<int32_t>(std::floor(nPelsPerMeter * 0.0254 + 0.5));
+}
+
+// 32-bit rows are read this many bytes at a time.
+constexpr size_t kMaxBandBytes = 4u << 20;
+
+bool AllocateBand(std::vector<uint8_t> &band, size_t nBytes)
+{
+    try {
+        band.assign(nBytes, 0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
 }
 
 uint16_t ReadLE16(const uint8_t *p)
@@ -61,8 +77,11 @@ bool PixImageBMP::Decode(PixFile *pFile)
         return Fail("Error reading BMP info", PixErrorKind::Truncated);
     if (!DecodePixels(reader))
         return false;
+    // Top-down rows were read into the bottom rows first; run-length data
+    // may have reached any row.
+    const bool bRunLength = m_bih.biCompression == BI_RLE8 || m_bih.biCompression == BI_RLE4;
     if (bTopDown)
-        Flip(true, true);
+        FlipRowRange(bRunLength ? GetHeight() : m_info.dwDecodedRows, true);
     return true;
 }
 
@@ -200,7 +219,7 @@ bool PixImageBMP::DecodeIndexed(PixReader &reader)
     SeekToData(reader);
     switch (m_bih.biCompression) {
     case BI_RGB:
-        reader.ReadAvailable(std::span<uint8_t>(m_pBits, m_header.biSizeImage));
+        CountRowsRead(reader.ReadAvailable(std::span<uint8_t>(m_pBits, m_header.biSizeImage)));
         return true;
     case BI_RLE8:
         DecodeRle8(reader);
@@ -218,8 +237,13 @@ bool PixImageBMP::DecodeRgb24(PixReader &reader)
     SeekToData(reader);
     if (m_bih.biCompression != BI_RGB)
         return Fail("unknown compression", PixErrorKind::Unsupported);
-    reader.ReadAvailable(std::span<uint8_t>(m_pBits, m_header.biSizeImage));
+    CountRowsRead(reader.ReadAvailable(std::span<uint8_t>(m_pBits, m_header.biSizeImage)));
     return true;
+}
+
+void PixImageBMP::CountRowsRead(size_t nBytes)
+{
+    m_info.dwDecodedRows = static_cast<uint32_t>((nBytes + m_info.dwRowBytes - 1) / m_info.dwRowBytes);
 }
 
 void PixImageBMP::ReadMasks(PixReader &reader, uint32_t &dwRed, uint32_t &dwGreen, uint32_t &dwBlue)
@@ -236,39 +260,63 @@ bool PixImageBMP::DecodeRgb16(PixReader &reader)
         ReadMasks(reader, dwRed, dwGreen, dwBlue);
     SeekToData(reader);
     // The 16-bit rows are shorter than the 24-bit rows they become, so they
-    // are read into the image's own memory and widened in place.
-    const size_t nSource = static_cast<size_t>(GetHeight()) * ((GetWidth() + 1) / 2) * 4;
-    reader.ReadAvailable(std::span<uint8_t>(m_pBits, nSource));
-    BitfieldsToRgb(m_pBits, dwRed, dwGreen, dwBlue, 16);
+    // are read into the image's own memory and widened in place; only the
+    // rows the file holds are widened.
+    const size_t nSourceRow = static_cast<size_t>((GetWidth() + 1) / 2) * 4;
+    const size_t nRead = reader.ReadAvailable(std::span<uint8_t>(m_pBits, nSourceRow * GetHeight()));
+    const uint32_t dwRows = static_cast<uint32_t>((nRead + nSourceRow - 1) / nSourceRow);
+    BitfieldRowsToRgb(m_pBits, 0, dwRows, BitfieldMasks{dwRed, dwGreen, dwBlue}, 16);
+    m_info.dwDecodedRows = dwRows;
     return true;
 }
 
 bool PixImageBMP::DecodeRgb32(PixReader &reader)
 {
-    uint32_t dwRed = 0xFF0000, dwGreen = 0xFF00, dwBlue = 0xFF;
+    BitfieldMasks masks{0xFF0000, 0xFF00, 0xFF};
     if (m_bih.biCompression == BI_BITFIELDS)
-        ReadMasks(reader, dwRed, dwGreen, dwBlue);
+        ReadMasks(reader, masks.dwRed, masks.dwGreen, masks.dwBlue);
     SeekToData(reader);
     if (m_bih.biCompression != BI_RGB && m_bih.biCompression != BI_BITFIELDS)
         return Fail("unknown compression", PixErrorKind::Unsupported);
-    const size_t nPixels = static_cast<size_t>(GetWidth()) * GetHeight();
-    uint8_t *pSource = static_cast<uint8_t *>(std::calloc(nPixels, 4));
-    if (pSource == nullptr)
+    const bool bAlpha = m_bih.biCompression == BI_RGB && AlphaCreate();
+    // The 32-bit rows pass through a band buffer, so that a picture costs
+    // its own size and no more, and reading stops with the file's bytes.
+    const size_t nSourceRow = static_cast<size_t>(GetWidth()) * 4;
+    const uint32_t dwBand = static_cast<uint32_t>(std::clamp<size_t>(kMaxBandBytes / nSourceRow, 1, GetHeight()));
+    std::vector<uint8_t> band;
+    if (!AllocateBand(band, nSourceRow * dwBand))
         return Fail("can't allocate memory", PixErrorKind::OutOfMemory);
-    reader.ReadAvailable(std::span<uint8_t>(pSource, nPixels * 4));
-    if (m_bih.biCompression == BI_RGB && AlphaCreate()) {
-        bool bAnyAlpha = false;
-        for (size_t i = 0; i < nPixels; ++i) {
-            m_pAlpha[i] = pSource[4 * i + 3];
-            bAnyAlpha = bAnyAlpha || m_pAlpha[i] != 0;
-        }
-        // Most 32-bit files leave the fourth byte 0: they are opaque.
-        if (!bAnyAlpha)
-            AlphaInvert();
+    bool bAnyAlpha = false;
+    for (uint32_t y = 0; y < GetHeight(); y += dwBand) {
+        const size_t nRead = reader.ReadAvailable(std::span<uint8_t>(band.data(), nSourceRow * std::min(dwBand, GetHeight() - y)));
+        if (nRead == 0)
+            break;
+        std::fill(band.begin() + static_cast<ptrdiff_t>(nRead), band.end(), 0);
+        const uint32_t dwRows = static_cast<uint32_t>((nRead + nSourceRow - 1) / nSourceRow);
+        if (bAlpha)
+            bAnyAlpha = CopyAlphaRows(band.data(), y, dwRows) || bAnyAlpha;
+        BitfieldRowsToRgb(band.data(), y, dwRows, masks, 32);
+        m_info.dwDecodedRows += dwRows;
+        if (dwRows < dwBand)
+            break;
     }
-    BitfieldsToRgb(pSource, dwRed, dwGreen, dwBlue, 32);
-    std::free(pSource);
+    // Most 32-bit files leave the fourth byte 0: they are opaque.
+    if (bAlpha && !bAnyAlpha)
+        AlphaInvert();
     return true;
+}
+
+// True when any of the rows' fourth bytes is not 0.
+bool PixImageBMP::CopyAlphaRows(const uint8_t *pSource, uint32_t dwFirstRow, uint32_t dwRows)
+{
+    const size_t nPixels = static_cast<size_t>(GetWidth()) * dwRows;
+    uint8_t *pAlpha = m_pAlpha + static_cast<size_t>(GetWidth()) * dwFirstRow;
+    bool bAny = false;
+    for (size_t i = 0; i < nPixels; ++i) {
+        pAlpha[i] = pSource[4 * i + 3];
+        bAny = bAny || pAlpha[i] != 0;
+    }
+    return bAny;
 }
 
 void PixImageBMP::DecodeRle8(PixReader &reader)

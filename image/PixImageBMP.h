@@ -29,6 +29,8 @@ private:
     bool DecodeRgb24(PixReader &reader);
     bool DecodeRgb16(PixReader &reader);
     bool DecodeRgb32(PixReader &reader);
+    void CountRowsRead(size_t nBytes);
+    bool CopyAlphaRows(const uint8_t *pSource, uint32_t dwFirstRow, uint32_t dwRows);
     void DecodeRle8(PixReader &reader);
     void DecodeRle4(PixReader &reader);
     void SeekToData(PixReader &reader);

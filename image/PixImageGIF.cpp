@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/PixDib.h"
 #include "image/PixReader.h"
 
 namespace {
@@ -23,6 +24,8 @@ constexpr int kApplicationIdBytes = 11;
 // ends as after a broken extension. 512 x 512 pictures get 8000 frames,
 // 1920 x 1080 ones 1000.
 constexpr uint64_t kMaxComposedPixels = uint64_t{1} << 31;
+
+constexpr const char *kCapExceeded = "PIXIMAGE_MAX_MEMORY exceeded";
 
 constexpr int kGraphicControlLabel = 0xF9;
 constexpr int kCommentLabel = 0xFE;
@@ -319,6 +322,14 @@ bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32
         ReadColorTable(pFile, desc.nFlags, m_local);
         pTable = &m_local;
     }
+    if (!FitsDecodeCap(nIndex, BitsForEntries(pTable != nullptr ? pTable->nEntries : 0))) {
+        if (nIndex == 0) {
+            SetLastError(kCapExceeded, PixErrorKind::TooLarge);
+            return false;
+        }
+        bStop = true;
+        return true;
+    }
     PixImage frame(PixType::Gif);
     if (!BuildFrame(pFile, desc, pTable, frame))
         return false;
@@ -369,9 +380,49 @@ bool PixImageGIF::DeliverCanvas(PixImage &canvas, uint8_t nDisposal, int32_t nIn
     SetTransIndex(IsRgba() ? -1 : m_nFirstTransIndex);
     if (!KeepFrame(nIndex))
         return false;
-    if (nDisposal <= 1)
+    // The old copy goes first, so that two never exist at once.
+    if (nDisposal <= 1 && IsComposedAgain(nIndex)) {
+        m_pSaved.reset();
         m_pSaved = std::make_unique<PixImage>(*this);
+    }
     return true;
+}
+
+// The canvas, saved copies and kept frames of one decode together stay
+// under the layer's picture cap: a screen of a few bytes' declaration would
+// otherwise be held three or four times over. The frame being read is
+// bounded by the screen and not counted.
+bool PixImageGIF::FitsDecodeCap(int32_t nIndex, uint32_t nBits) const
+{
+    const bool bColor = m_nTrueColor >= 2 || IsRgba();
+    const uint32_t nCanvasBits = bColor ? 24 : nIndex == 0 ? nBits : GetBpp();
+    const uint64_t nAlpha = IsRgba() ? uint64_t{m_nScreenWidth} * m_nScreenHeight : 0;
+    const uint64_t nCanvas = DibRowBytes(m_nScreenWidth, nCanvasBits) * m_nScreenHeight + nAlpha;
+    uint64_t nNeeded = GetHeldBytes();
+    if (m_nTrueColor >= 2) {
+        nNeeded += m_pTrueColor == nullptr ? nCanvas : 0;
+    } else {
+        nNeeded += nCanvas;
+        nNeeded += m_bAllFrames ? nCanvas : 0;
+        nNeeded += nIndex == 0 && IsComposedAgain(nIndex) ? nCanvas : 0;
+    }
+    return nNeeded <= PIXIMAGE_MAX_MEMORY;
+}
+
+uint64_t PixImageGIF::GetHeldBytes() const
+{
+    uint64_t nHeld = GetPlaneBytes();
+    for (const PixImage *pImage : {m_pSaved.get(), m_pTrueColor.get()})
+        nHeld += pImage != nullptr ? pImage->GetPlaneBytes() : 0;
+    for (const std::unique_ptr<PixImage> &pKept : m_kept)
+        nHeld += pKept != nullptr ? pKept->GetPlaneBytes() : 0;
+    return nHeld;
+}
+
+// The scan goes on past this frame only up to the frame field.
+bool PixImageGIF::IsComposedAgain(int32_t nIndex) const
+{
+    return nIndex < m_nFrameField;
 }
 
 bool PixImageGIF::BuildFrame(PixFile *pFile, const ImageDescriptor &desc, const ColorTable *pTable, PixImage &frame)
@@ -405,6 +456,8 @@ bool PixImageGIF::PrepareCanvas(PixImage &canvas, uint32_t nBits, int32_t nIndex
         }
         canvas.Clear(m_nControlIndex);
         m_nFirstTransIndex = m_nTransIndex;
+        if (!IsComposedAgain(nIndex))
+            return true;
         m_pSaved = std::make_unique<PixImage>(canvas);
         return m_pSaved->IsValid();
     }
@@ -464,6 +517,8 @@ bool PixImageGIF::PrepareRgbaCanvas(PixImage &canvas, const PixImage &frame, int
         fill.rgbReserved = 0;
         if (!CreateRgbaCanvas(canvas, fill, bTransparent ? 0 : 255))
             return false;
+        if (!IsComposedAgain(nIndex))
+            return true;
         m_pSaved = std::make_unique<PixImage>(canvas);
         return m_pSaved->IsValid();
     }
@@ -585,9 +640,9 @@ bool PixImageGIF::KeepFrame(int32_t nIndex)
     if (m_kept.empty() && !IsRgba()) {
         // Every kept frame is a full canvas; the list as a whole stays under
         // the layer's picture cap.
-        const uint64_t nTotal = static_cast<uint64_t>(GetSize()) * static_cast<uint64_t>(m_nFrameCount);
+        const uint64_t nTotal = GetPlaneBytes() * static_cast<uint64_t>(m_nFrameCount) + GetHeldBytes();
         if (nTotal > PIXIMAGE_MAX_MEMORY) {
-            SetLastError("PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge);
+            SetLastError(kCapExceeded, PixErrorKind::TooLarge);
             return false;
         }
     }

@@ -12,7 +12,9 @@
 // bring colour tables of their own is composed in 24 bits with an alpha
 // plane (alpha 0 is transparent), so that the pixels earlier frames left
 // keep their colours; its frame count is cut to the frames whose kept
-// copies fit under the layer's picture cap.
+// copies fit under the layer's picture cap. The canvas, saved copies and
+// kept frames of one decode together stay under that cap too: past it the
+// scan ends with the frames composed so far.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -56,6 +58,9 @@ private:
     bool IsRgba() const { return m_bRgba; }
     bool DecodeFrames(PixFile *pFile);
     bool DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32_t nIndex, bool &bStop);
+    bool FitsDecodeCap(int32_t nIndex, uint32_t nBits) const;
+    uint64_t GetHeldBytes() const;
+    bool IsComposedAgain(int32_t nIndex) const;
     bool BuildFrame(PixFile *pFile, const ImageDescriptor &desc, const ColorTable *pTable, PixImage &frame);
     bool PrepareCanvas(PixImage &canvas, uint32_t nBits, int32_t nIndex);
     void ComposeFrame(PixImage &canvas, const PixImage &frame, const ImageDescriptor &desc) const;

@@ -103,6 +103,68 @@ uint32_t DetectType(PixFile *pFile, int32_t nStart)
     return PixType::Unknown;
 }
 
+// OpenJPEG allocates several KiB of coding parameters for every tile the
+// size marker declares, before any tile is read: a code stream of a hundred
+// bytes declaring 63488 one-row tiles asked for 345 MiB. No picture under
+// the layer's cap needs more tiles than this unless its tiles are smaller
+// than 64 x 64.
+constexpr uint64_t kMaxTiles = 8192;
+constexpr uint32_t kBoxHeaderBytes = 8;
+constexpr uint32_t kCodeStreamBox = 0x6A703263;  // 'jp2c'
+// A JP2 file's code stream box follows a handful of header boxes.
+constexpr int kMaxBoxesBeforeCodeStream = 64;
+// From the SOC marker: SOC, SIZ, Lsiz, Rsiz, then eight 32-bit fields.
+constexpr size_t kSizeMarkerBytes = 2 + 2 + 2 + 2 + 8 * 4;
+
+uint32_t ReadBigEndian32(const uint8_t *p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// The position of a JP2 file's code stream, or -1 when no code stream box
+// is found among the first boxes.
+int64_t FindCodeStream(PixFile *pFile, int32_t nStart)
+{
+    int64_t nBox = nStart;
+    for (int i = 0; i < kMaxBoxesBeforeCodeStream && nBox <= INT32_MAX; ++i) {
+        uint8_t header[kBoxHeaderBytes + 8] = {};
+        if (!pFile->Seek(static_cast<int32_t>(nBox), PixFile::SeekSet) ||
+            pFile->Read(header, 1, sizeof(header)) < kBoxHeaderBytes)
+            return -1;
+        const uint32_t nLength = ReadBigEndian32(header);
+        if (ReadBigEndian32(header + 4) == kCodeStreamBox)
+            return nBox + (nLength == 1 ? 16 : kBoxHeaderBytes);
+        // A box to the end of the file, or an extended length beyond it, holds
+        // no code stream box after it.
+        if (nLength < kBoxHeaderBytes)
+            return -1;
+        nBox += nLength;
+    }
+    return -1;
+}
+
+// The tiles the code stream's size marker declares; 0 when it cannot be
+// read, which OpenJPEG then reports itself.
+uint64_t CountDeclaredTiles(PixFile *pFile, int32_t nStart, uint32_t dwType)
+{
+    const int64_t nStream = dwType == PixType::Jp2 ? FindCodeStream(pFile, nStart) : nStart;
+    uint8_t siz[kSizeMarkerBytes] = {};
+    const bool bRead = nStream >= 0 && nStream <= INT32_MAX &&
+                       pFile->Seek(static_cast<int32_t>(nStream), PixFile::SeekSet) &&
+                       pFile->Read(siz, 1, sizeof(siz)) == sizeof(siz);
+    pFile->Seek(nStart, PixFile::SeekSet);
+    if (!bRead || std::memcmp(siz, kCodeStreamSignature, sizeof(kCodeStreamSignature)) != 0)
+        return 0;
+    const uint32_t nWidth = ReadBigEndian32(siz + 8), nHeight = ReadBigEndian32(siz + 12);
+    const uint32_t nTileWidth = ReadBigEndian32(siz + 24), nTileHeight = ReadBigEndian32(siz + 28);
+    const uint32_t nTileLeft = ReadBigEndian32(siz + 32), nTileTop = ReadBigEndian32(siz + 36);
+    if (nTileWidth == 0 || nTileHeight == 0 || nTileLeft >= nWidth || nTileTop >= nHeight)
+        return 0;
+    const uint64_t nAcross = (uint64_t{nWidth} - nTileLeft + nTileWidth - 1) / nTileWidth;
+    const uint64_t nDown = (uint64_t{nHeight} - nTileTop + nTileHeight - 1) / nTileHeight;
+    return nAcross * nDown;
+}
+
 uint32_t CeilDivide(uint32_t value, uint32_t divisor)
 {
     return static_cast<uint32_t>((static_cast<uint64_t>(value) + divisor - 1) / divisor);
@@ -180,6 +242,10 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
     const uint32_t dwType = DetectType(pFile, source.nStart);
     if (dwType == PixType::Unknown) {
         SetLastError(kUnknownFormat, PixErrorKind::Unsupported);
+        return false;
+    }
+    if (CountDeclaredTiles(pFile, source.nStart, dwType) > kMaxTiles) {
+        SetLastError(kTooLarge, PixErrorKind::TooLarge);
         return false;
     }
     std::unique_ptr<opj_codec_t, CodecCloser> codec(

@@ -139,50 +139,62 @@ int MaskByteIndex(uint32_t dwMask)
     return ((dwMask >> 8) != 0 ? 1 : 0) + ((dwMask >> 16) != 0 ? 1 : 0) + ((dwMask >> 24) != 0 ? 1 : 0);
 }
 
+void Convert16BitRow(const uint8_t *pIn, uint8_t *pOut, size_t nWidth, const PixImage::BitfieldMasks &masks)
+{
+    const int r = CountMaskBits(masks.dwRed);
+    const int g = CountMaskBits(masks.dwGreen);
+    const int b = CountMaskBits(masks.dwBlue);
+    for (size_t x = nWidth; x-- > 0;) {
+        const uint32_t w = pIn[2 * x] | (pIn[2 * x + 1] << 8);
+        const uint8_t blue = ShiftToByte(w & masks.dwBlue, -(8 - r));
+        const uint8_t green = ShiftToByte(w & masks.dwGreen, r + g - 8);
+        const uint8_t red = ShiftToByte(w & masks.dwRed, r + g + b - 8);
+        pOut[3 * x] = blue;
+        pOut[3 * x + 1] = green;
+        pOut[3 * x + 2] = red;
+    }
+}
+
+void Convert32BitRow(const uint8_t *pIn, uint8_t *pOut, size_t nWidth, const PixImage::BitfieldMasks &masks)
+{
+    const int nRed = MaskByteIndex(masks.dwRed);
+    const int nGreen = MaskByteIndex(masks.dwGreen);
+    const int nBlue = MaskByteIndex(masks.dwBlue);
+    for (size_t x = nWidth; x-- > 0;) {
+        const uint8_t *pPixel = pIn + 4 * x;
+        const uint8_t blue = pPixel[nBlue];
+        const uint8_t green = pPixel[nGreen];
+        const uint8_t red = pPixel[nRed];
+        pOut[3 * x] = blue;
+        pOut[3 * x + 1] = green;
+        pOut[3 * x + 2] = red;
+    }
+}
+
 }  // namespace
 
 void PixImage::BitfieldsToRgb(const uint8_t *pSource, uint32_t dwRedMask, uint32_t dwGreenMask,
                               uint32_t dwBlueMask, uint8_t nBpp)
 {
-    if (m_pDib == nullptr || pSource == nullptr || m_header.biBitCount != 24)
+    BitfieldRowsToRgb(pSource, 0, GetHeight(), BitfieldMasks{dwRedMask, dwGreenMask, dwBlueMask}, nBpp);
+}
+
+void PixImage::BitfieldRowsToRgb(const uint8_t *pSource, uint32_t dwFirstRow, uint32_t dwRows,
+                                 const BitfieldMasks &masks, uint8_t nBpp)
+{
+    if (m_pDib == nullptr || pSource == nullptr || m_header.biBitCount != 24 || dwFirstRow >= GetHeight())
         return;
-    const int32_t nWidth = m_header.biWidth;
-    const size_t nRowBytes = m_info.dwRowBytes;
-    if (nBpp == 16) {
-        const int r = CountMaskBits(dwRedMask);
-        const int g = CountMaskBits(dwGreenMask);
-        const int b = CountMaskBits(dwBlueMask);
-        const size_t nSourceRow = static_cast<size_t>((nWidth + 1) / 2) * 4;
-        for (int32_t y = m_header.biHeight - 1; y >= 0; --y) {
-            const uint8_t *pIn = pSource + static_cast<size_t>(y) * nSourceRow;
-            uint8_t *pOut = m_pBits + static_cast<size_t>(y) * nRowBytes;
-            for (int32_t x = nWidth - 1; x >= 0; --x) {
-                uint32_t w = pIn[2 * x] | (pIn[2 * x + 1] << 8);
-                uint8_t blue = ShiftToByte(w & dwBlueMask, -(8 - r));
-                uint8_t green = ShiftToByte(w & dwGreenMask, r + g - 8);
-                uint8_t red = ShiftToByte(w & dwRedMask, r + g + b - 8);
-                pOut[3 * x] = blue;
-                pOut[3 * x + 1] = green;
-                pOut[3 * x + 2] = red;
-            }
-        }
-    } else if (nBpp == 32) {
-        const int nRed = MaskByteIndex(dwRedMask);
-        const int nGreen = MaskByteIndex(dwGreenMask);
-        const int nBlue = MaskByteIndex(dwBlueMask);
-        const size_t nSourceRow = static_cast<size_t>(nWidth) * 4;
-        for (int32_t y = m_header.biHeight - 1; y >= 0; --y) {
-            const uint8_t *pIn = pSource + static_cast<size_t>(y) * nSourceRow;
-            uint8_t *pOut = m_pBits + static_cast<size_t>(y) * nRowBytes;
-            for (int32_t x = nWidth - 1; x >= 0; --x) {
-                const uint8_t *pPixel = pIn + 4 * static_cast<size_t>(x);
-                uint8_t blue = pPixel[nBlue];
-                uint8_t green = pPixel[nGreen];
-                uint8_t red = pPixel[nRed];
-                pOut[3 * x] = blue;
-                pOut[3 * x + 1] = green;
-                pOut[3 * x + 2] = red;
-            }
-        }
+    const uint32_t dwEnd = dwFirstRow + std::min(dwRows, GetHeight() - dwFirstRow);
+    const size_t nWidth = GetWidth();
+    const size_t nSourceRow = nBpp == 16 ? (nWidth + 1) / 2 * 4 : nWidth * 4;
+    // Backwards, last pixel first: the 16-bit rows may be the picture's own,
+    // read in shorter than the rows they become.
+    for (uint32_t y = dwEnd; y-- > dwFirstRow;) {
+        const uint8_t *pIn = pSource + static_cast<size_t>(y - dwFirstRow) * nSourceRow;
+        uint8_t *pOut = m_pBits + static_cast<size_t>(y) * m_info.dwRowBytes;
+        if (nBpp == 16)
+            Convert16BitRow(pIn, pOut, nWidth, masks);
+        else if (nBpp == 32)
+            Convert32BitRow(pIn, pOut, nWidth, masks);
     }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <numeric>
 
 #include "image/TiffCxFile.h"
 
@@ -26,8 +27,10 @@ constexpr const char *kCorruptedTile = "Corrupted tiled TIFF file!";
 // colour page) holds no more than the layer accepts as a whole picture;
 // a page whose strips claim more is refused before anything is allocated.
 constexpr uint64_t kMaxBufferBytes = PIXIMAGE_MAX_MEMORY;
-// The RGBA raster of the largest 24-bit picture Create accepts.
-constexpr uint64_t kMaxRasterBytes = PIXIMAGE_MAX_MEMORY / 3 * 4;
+// Strips larger than this are read a row at a time.
+constexpr uint64_t kMaxStripBufferBytes = 16u << 20;
+// Colour pages pass through an RGBA raster of at most this many bytes.
+constexpr uint64_t kMaxRasterBandBytes = 64u << 20;
 // A palette page of more bits per sample would need more than 2^24 entries.
 constexpr uint16_t kMaxLargePaletteBits = 24;
 constexpr uint16_t kResolutionCentimetre = 3;
@@ -78,6 +81,15 @@ uint32_t ReadBitField(const uint8_t *pSource, uint64_t nBit, uint32_t nBits)
         value = (value << 8) | pByte[i];
     value >>= nBytes * 8 - nNeeded;
     return static_cast<uint32_t>(value & ((uint64_t{1} << nBits) - 1));
+}
+
+// libtiff's reader delivers a band bottom row first when asked for a
+// bottom-left origin, so it turns a page stored top row first upside down
+// within each band.
+bool IsStoredTopRowFirst(uint16_t nOrientation)
+{
+    return nOrientation == ORIENTATION_TOPLEFT || nOrientation == ORIENTATION_TOPRIGHT ||
+           nOrientation == ORIENTATION_LEFTTOP || nOrientation == ORIENTATION_RIGHTTOP;
 }
 
 uint16_t ReadHostU16(const uint8_t *pSource)
@@ -159,6 +171,7 @@ struct PixImageTIF::Rows {
     std::vector<uint8_t> shifts;   // per image row, 16-bit stripped pages
     const std::vector<RGBQUAD> *pLargePalette = nullptr;
     bool bReduce16 = false;
+    bool bScanlines = false;  // one row at a time instead of whole strips
 };
 
 bool PixImageTIF::Decode(PixFile *pFile, uint32_t dwType)
@@ -190,9 +203,10 @@ bool PixImageTIF::DecodePage(TIFF *pTiff)
     if (IsRgbaPhotometric(page.nPhotometric))
         return DecodeRgba(pTiff, page);
     std::vector<RGBQUAD> largePalette;
-    if (!BuildPalette(pTiff, page, largePalette) || !DecodeRows(pTiff, page, largePalette))
+    uint32_t dwRowsReached = 0;
+    if (!BuildPalette(pTiff, page, largePalette) || !DecodeRows(pTiff, page, largePalette, dwRowsReached))
         return false;
-    if (!ApplyOrientation(page.nOrientation)) {
+    if (!ApplyOrientation(page.nOrientation, GetHeight() - dwRowsReached)) {
         SetLastError(kNoMemory, PixErrorKind::OutOfMemory);
         return false;
     }
@@ -262,27 +276,53 @@ bool PixImageTIF::CreatePicture(TIFF *pTiff, const Page &page)
 
 bool PixImageTIF::DecodeRgba(TIFF *pTiff, const Page &page)
 {
-    const uint64_t nPixels = static_cast<uint64_t>(page.dwWidth) * page.dwHeight;
-    std::vector<uint32_t> raster;
-    if (nPixels * sizeof(uint32_t) > kMaxRasterBytes) {
-        SetLastError(kNoRaster, PixErrorKind::TooLarge);
+    char szMessage[1024] = {};
+    TIFFRGBAImage reader{};
+    if (!TIFFRGBAImageOK(pTiff, szMessage) || !TIFFRGBAImageBegin(&reader, pTiff, 1, szMessage)) {
+        SetLastError(kCorrupted, PixErrorKind::Corrupt);
         return false;
     }
+    reader.req_orientation = ORIENTATION_BOTLEFT;
+    const bool bOk = ReadRgbaBands(pTiff, page, reader);
+    TIFFRGBAImageEnd(&reader);
+    return bOk;
+}
+
+// A picture-sized raster beside the picture would double what a page costs:
+// the page is read in bands of at most kMaxRasterBandBytes.
+bool PixImageTIF::ReadRgbaBands(TIFF *pTiff, const Page &page, TIFFRGBAImage &reader)
+{
+    const uint32_t dwBand = RgbaBandRows(pTiff, page);
+    std::vector<uint32_t> raster;
     try {
-        raster.resize(static_cast<size_t>(nPixels));
+        raster.resize(static_cast<size_t>(dwBand) * page.dwWidth);
     } catch (const std::bad_alloc &) {
         SetLastError(kNoRaster, PixErrorKind::OutOfMemory);
         return false;
     }
-    // The raster comes bottom row first, as the picture's rows do, with the
-    // page's orientation already applied.
-    if (!TIFFReadRGBAImage(pTiff, page.dwWidth, page.dwHeight, raster.data(), 1)) {
-        SetLastError(kCorrupted, PixErrorKind::Corrupt);
-        return false;
+    const bool bTurned = IsStoredTopRowFirst(reader.orientation);
+    for (uint32_t dwRow = 0; dwRow < page.dwHeight; dwRow += dwBand) {
+        const uint32_t nRows = std::min(dwBand, page.dwHeight - dwRow);
+        reader.row_offset = static_cast<int>(dwRow);
+        reader.col_offset = 0;
+        if (!TIFFRGBAImageGet(&reader, raster.data(), page.dwWidth, nRows)) {
+            SetLastError(kCorrupted, PixErrorKind::Corrupt);
+            return false;
+        }
+        // Band row i is picture row (bottom row first) nFirst + i.
+        const uint32_t nFirst = bTurned ? page.dwHeight - dwRow - nRows : dwRow;
+        StoreRgbaBand(page, raster.data(), nFirst, nRows);
+        m_info.dwDecodedRows += nRows;
     }
+    return true;
+}
+
+void PixImageTIF::StoreRgbaBand(const Page &page, const uint32_t *pRaster, uint32_t nFirst, uint32_t nRows)
+{
     const bool bAlpha = page.nSamples == 4 && AlphaIsValid();
-    for (uint32_t y = 0; y < page.dwHeight; ++y) {
-        const uint32_t *pWords = raster.data() + static_cast<size_t>(y) * page.dwWidth;
+    for (uint32_t i = 0; i < nRows; ++i) {
+        const uint32_t y = nFirst + i;
+        const uint32_t *pWords = pRaster + static_cast<size_t>(i) * page.dwWidth;
         uint8_t *pRow = GetBits(y);
         uint8_t *pAlpha = bAlpha ? m_pAlpha + static_cast<size_t>(y) * page.dwWidth : nullptr;
         for (uint32_t x = 0; x < page.dwWidth; ++x) {
@@ -294,7 +334,22 @@ bool PixImageTIF::DecodeRgba(TIFF *pTiff, const Page &page)
                 pAlpha[x] = static_cast<uint8_t>(TIFFGetA(word));
         }
     }
-    return true;
+}
+
+// Rows of the RGBA raster read at a time: whole strips or tiles where they
+// fit, and a multiple of 4 so that subsampled colour never splits a block.
+uint32_t PixImageTIF::RgbaBandRows(TIFF *pTiff, const Page &page)
+{
+    const uint64_t nFit = std::max<uint64_t>(1, kMaxRasterBandBytes / (uint64_t{page.dwWidth} * 4));
+    if (nFit >= page.dwHeight)
+        return page.dwHeight;
+    uint32_t dwUnit = page.dwTileLength;
+    if (!page.bTiled)
+        TIFFGetFieldDefaulted(pTiff, TIFFTAG_ROWSPERSTRIP, &dwUnit);
+    const uint64_t nUnit = std::lcm(uint64_t{std::max<uint32_t>(dwUnit, 1)}, uint64_t{4});
+    if (nUnit <= nFit)
+        return static_cast<uint32_t>(nFit / nUnit * nUnit);
+    return static_cast<uint32_t>(std::max<uint64_t>(4, nFit / 4 * 4));
 }
 
 bool PixImageTIF::BuildPalette(TIFF *pTiff, const Page &page, std::vector<RGBQUAD> &largePalette)
@@ -349,7 +404,10 @@ bool PixImageTIF::BuildPalette(TIFF *pTiff, const Page &page, std::vector<RGBQUA
     return true;
 }
 
-bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RGBQUAD> &largePalette)
+// dwRowsReached: the page's rows from the top up to the last one a strip
+// or tile held; the rows below it are as Create left them.
+bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RGBQUAD> &largePalette,
+                             uint32_t &dwRowsReached)
 {
     Rows rows;
     rows.pLargePalette = largePalette.empty() ? nullptr : &largePalette;
@@ -378,6 +436,14 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
         SetLastError(kNoMemory, PixErrorKind::TooLarge);
         return false;
     }
+    // A few dozen bytes may declare one strip as large as the picture; its
+    // rows are then read one at a time, as far as the file holds them,
+    // rather than through a second picture-sized buffer.
+    if (!page.bTiled && nStripBytes > kMaxStripBufferBytes) {
+        rows.bScanlines = true;
+        rows.dwRowsPerStrip = 1;
+        nStripBytes = rows.nRawLineBytes;
+    }
     if (!AllocateBuffer(rows.strip, nStripBytes) || !AllocateBuffer(rows.samples, nSampleBytes)) {
         SetLastError(kNoMemory, KindOfAllocation(std::max(nStripBytes, nSampleBytes)));
         return false;
@@ -392,26 +458,49 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
     }
     for (uint32_t dwRow = 0; dwRow < page.dwHeight; dwRow += rows.dwRowsPerStrip) {
         const uint32_t nRows = std::min(rows.dwRowsPerStrip, page.dwHeight - dwRow);
-        const uint64_t nWanted = rows.nRawLineBytes * nRows;
+        uint32_t nRowsRead = nRows;
         if (page.bTiled) {
             if (!ReadTileBand(pTiff, page, rows, dwRow, nRows))
                 return false;
+        } else if (rows.bScanlines) {
+            nRowsRead = ReadScanline(pTiff, rows, dwRow) ? 1 : 0;
         } else {
-            const tmsize_t nRead = TIFFReadEncodedStrip(pTiff, TIFFComputeStrip(pTiff, dwRow, 0), rows.strip.data(),
-                                                        static_cast<tmsize_t>(nWanted));
-            // A strip that cannot be read ends the page: the rows not read
-            // stay as Create cleared them.
-            if (nRead < 0)
-                break;
-            if (static_cast<uint64_t>(nRead) < nWanted)
-                std::fill(rows.strip.begin() + nRead, rows.strip.begin() + static_cast<ptrdiff_t>(nWanted), 0);
+            nRowsRead = ReadStrip(pTiff, rows, dwRow, nRows);
         }
-        for (uint32_t r = 0; r < nRows; ++r)
+        for (uint32_t r = 0; r < nRowsRead; ++r)
             StoreRow(page, rows, rows.strip.data() + rows.nRawLineBytes * r, page.dwHeight - 1 - (dwRow + r));
+        m_info.dwDecodedRows += nRowsRead;
+        if (nRowsRead > 0)
+            dwRowsReached = dwRow + nRowsRead;
+        // A strip that cannot be read ends the page; the rows no strip held
+        // stay as Create cleared them.
+        if (nRowsRead == 0)
+            break;
     }
     if (page.nSamples == 1 && !rows.shifts.empty())
         EqualiseRowShifts(rows);
     return true;
+}
+
+// The rows the strip's bytes reach, the last of them completed with zeros.
+uint32_t PixImageTIF::ReadStrip(TIFF *pTiff, Rows &rows, uint32_t dwRow, uint32_t nRows)
+{
+    const uint64_t nWanted = rows.nRawLineBytes * nRows;
+    const tmsize_t nRead = TIFFReadEncodedStrip(pTiff, TIFFComputeStrip(pTiff, dwRow, 0), rows.strip.data(),
+                                                static_cast<tmsize_t>(nWanted));
+    if (nRead <= 0)
+        return 0;
+    const uint64_t nRowsRead = std::min<uint64_t>(nRows, (static_cast<uint64_t>(nRead) + rows.nRawLineBytes - 1) /
+                                                             rows.nRawLineBytes);
+    const uint64_t nEnd = nRowsRead * rows.nRawLineBytes;
+    if (static_cast<uint64_t>(nRead) < nEnd)
+        std::fill(rows.strip.begin() + nRead, rows.strip.begin() + static_cast<ptrdiff_t>(nEnd), 0);
+    return static_cast<uint32_t>(nRowsRead);
+}
+
+bool PixImageTIF::ReadScanline(TIFF *pTiff, Rows &rows, uint32_t dwRow)
+{
+    return TIFFReadScanline(pTiff, rows.strip.data(), dwRow, 0) > 0;
 }
 
 bool PixImageTIF::ReadTileBand(TIFF *pTiff, const Page &page, Rows &rows, uint32_t dwRow, uint32_t nRows)
@@ -549,19 +638,22 @@ void PixImageTIF::MoveBitsPal(uint8_t *pDest, const uint8_t *pSource, uint32_t n
     }
 }
 
-bool PixImageTIF::ApplyOrientation(uint16_t nOrientation)
+bool PixImageTIF::ApplyOrientation(uint16_t nOrientation, uint32_t dwFirstRow)
 {
     // The rows were stored with the page's first row at the top. A page
     // whose first row is its right-hand side (6) needs a clockwise turn,
     // one whose first row is its left-hand side (8) a counter-clockwise one.
+    // Only the rows from dwFirstRow up hold anything: a page that declares
+    // more rows than its strips hold is turned at the cost of what it holds.
+    const uint32_t dwEnd = GetHeight();
     switch (nOrientation) {
-    case ORIENTATION_TOPRIGHT: return Mirror();
-    case ORIENTATION_BOTRIGHT: return Flip() && Mirror();
+    case ORIENTATION_TOPRIGHT: return MirrorRowRange(dwFirstRow, dwEnd);
+    case ORIENTATION_BOTRIGHT: return MirrorRowRange(dwFirstRow, dwEnd) && Flip();
     case ORIENTATION_BOTLEFT: return Flip();
-    case ORIENTATION_LEFTTOP: return RotateRight() && Mirror();
-    case ORIENTATION_RIGHTTOP: return RotateRight();
-    case ORIENTATION_RIGHTBOT: return RotateLeft() && Mirror();
-    case ORIENTATION_LEFTBOT: return RotateLeft();
+    case ORIENTATION_LEFTTOP: return RotateRowRange(false, dwFirstRow, dwEnd) && Mirror();
+    case ORIENTATION_RIGHTTOP: return RotateRowRange(false, dwFirstRow, dwEnd);
+    case ORIENTATION_RIGHTBOT: return RotateRowRange(true, dwFirstRow, dwEnd) && Mirror();
+    case ORIENTATION_LEFTBOT: return RotateRowRange(true, dwFirstRow, dwEnd);
     default: return true;
     }
 }

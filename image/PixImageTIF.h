@@ -2,7 +2,7 @@
 // TIFF pages (type 6) through libtiff. One page, the frame number, is
 // decoded; the frame count is the file's number of directories. Colour
 // pages (RGB, separated, YCbCr, LogL, LogLuv) become 24-bit through
-// libtiff's RGBA reader, which also applies their orientation. Bilevel,
+// libtiff's RGBA reader, band by band, which also applies their orientation. Bilevel,
 // grey and palette pages keep one index per pixel (16-bit samples cut to
 // 8 bits), palettes of 9 to 24 bits become 24-bit, two samples give an
 // index and an alpha value, and CIELab pages are converted to sRGB.
@@ -56,12 +56,18 @@ private:
     void ReadResolution(TIFF *pTiff);
     bool CreatePicture(TIFF *pTiff, const Page &page);
     bool DecodeRgba(TIFF *pTiff, const Page &page);
+    bool ReadRgbaBands(TIFF *pTiff, const Page &page, TIFFRGBAImage &reader);
+    void StoreRgbaBand(const Page &page, const uint32_t *pRaster, uint32_t nFirst, uint32_t nRows);
+    static uint32_t RgbaBandRows(TIFF *pTiff, const Page &page);
     bool BuildPalette(TIFF *pTiff, const Page &page, std::vector<RGBQUAD> &largePalette);
-    bool DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RGBQUAD> &largePalette);
+    bool DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RGBQUAD> &largePalette,
+                    uint32_t &dwRowsReached);
+    uint32_t ReadStrip(TIFF *pTiff, Rows &rows, uint32_t dwRow, uint32_t nRows);
+    static bool ReadScanline(TIFF *pTiff, Rows &rows, uint32_t dwRow);
     bool ReadTileBand(TIFF *pTiff, const Page &page, Rows &rows, uint32_t dwRow, uint32_t nRows);
     void StoreRow(const Page &page, Rows &rows, const uint8_t *pRaw, uint32_t dwImageRow);
     void ReduceRow16(const Page &page, Rows &rows, const uint8_t *pRaw, uint32_t dwImageRow);
     void StoreLabRow(const Page &page, const uint8_t *pRow, uint32_t dwImageRow);
     void EqualiseRowShifts(const Rows &rows);
-    bool ApplyOrientation(uint16_t nOrientation);
+    bool ApplyOrientation(uint16_t nOrientation, uint32_t dwFirstRow);
 };

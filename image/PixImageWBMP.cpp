@@ -59,8 +59,14 @@ bool PixImageWBMP::Decode(PixFile *pFile)
         return false;
     }
     SetGrayPalette();
+    // Rows stop with the file's bytes: a header of a few bytes may declare
+    // tens of millions of rows.
     const size_t nLineBytes = static_cast<size_t>((nWidth + 7) / 8);
-    for (uint32_t y = 0; y < GetHeight(); ++y)
-        pFile->Read(GetBits(GetHeight() - 1 - y), 1, nLineBytes);
+    for (uint32_t y = 0; y < GetHeight(); ++y) {
+        const size_t nRead = pFile->Read(GetBits(GetHeight() - 1 - y), 1, nLineBytes);
+        m_info.dwDecodedRows += nRead > 0 ? 1 : 0;
+        if (nRead < nLineBytes)
+            break;
+    }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "engine/resource/CodecLayerDecoder.h"
 
+#include <algorithm>
+
 #include "image/PixImage.h"
 
 namespace engine {
@@ -38,6 +40,31 @@ public:
     PixelColor GetTransColor() const override { return ToPixelColor(m_image->GetTransColor()); }
     void SetTransColor(PixelColor color) override { m_image->SetTransColor(ToRgbQuad(color)); }
     uint8_t GetPixelIndex(int32_t x, int32_t y) const override { return m_image->GetPixelIndex(x, y); }
+    // Rows inside the picture only: outside pixels read as the transparent
+    // index, which the pixel-wise path keeps.
+    bool ReadIndexRow(int32_t y, uint8_t *pOut, uint32_t nWidth) const override
+    {
+        const PixImage &image = *m_image;
+        if (!image.IsValid() || !image.IsIndexed() || y < 0 || static_cast<uint32_t>(y) >= image.GetHeight() ||
+            nWidth > image.GetWidth())
+            return false;
+        const uint8_t *pRow = image.GetBits(static_cast<uint32_t>(y));
+        switch (image.GetBpp()) {
+        case 8:
+            std::copy(pRow, pRow + nWidth, pOut);
+            return true;
+        case 4:
+            for (uint32_t x = 0; x < nWidth; ++x)
+                pOut[x] = static_cast<uint8_t>((x & 1) != 0 ? pRow[x >> 1] & 0x0F : pRow[x >> 1] >> 4);
+            return true;
+        case 1:
+            for (uint32_t x = 0; x < nWidth; ++x)
+                pOut[x] = static_cast<uint8_t>((pRow[x >> 3] >> (7 - (x & 7))) & 1);
+            return true;
+        default:
+            return false;
+        }
+    }
     PixelColor GetPixelColor(int32_t x, int32_t y) const override
     {
         return ToPixelColor(m_image->GetPixelColor(x, y, false));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace engine {
 
@@ -107,6 +108,23 @@ void SetPaletteAndKey(IDecodedImage &decoded, uint32_t dwType, uint32_t nEntries
     }
 }
 
+// One row of indices as ReadIndexRow gave them; answers how many were
+// transparent by key.
+uint64_t CopyIndexRow(const IDecodedImage &source, const std::vector<uint8_t> &row, int32_t nSourceY, bool bAlpha,
+                      uint8_t *pOut, int32_t nTransIndex)
+{
+    uint64_t nKeyed = 0;
+    const size_t nStep = bAlpha ? 2 : 1;
+    for (size_t x = 0; x < row.size(); ++x) {
+        pOut[x * nStep] = row[x];
+        if (bAlpha)
+            pOut[x * nStep + 1] = source.AlphaGet(static_cast<int32_t>(x), nSourceY);
+        else if (row[x] == nTransIndex)
+            ++nKeyed;
+    }
+    return nKeyed;
+}
+
 // Copies one frame top-down into its place in the block; answers how many
 // pixels were transparent by key.
 uint64_t CopyFrame(const IDecodedImage &source, uint32_t nFrame, ImageRecord &image)
@@ -120,8 +138,14 @@ uint64_t CopyFrame(const IDecodedImage &source, uint32_t nFrame, ImageRecord &im
     int32_t nTransIndex = source.GetTransIndex();
     PixelColor transColor = source.GetTransColor();
     uint64_t nKeyed = 0;
+    std::vector<uint8_t> row(bPalette ? static_cast<size_t>(nWidth) : 0);
     for (int32_t y = 0; y < nHeight; ++y) {
         int32_t nSourceY = nHeight - 1 - y;
+        if (bPalette && source.ReadIndexRow(nSourceY, row.data(), static_cast<uint32_t>(nWidth))) {
+            nKeyed += CopyIndexRow(source, row, nSourceY, bAlpha, pOut, nTransIndex);
+            pOut += static_cast<size_t>(nWidth) * nBytesPerPixel;
+            continue;
+        }
         for (int32_t x = 0; x < nWidth; ++x, pOut += nBytesPerPixel) {
             if (bPalette) {
                 pOut[0] = source.GetPixelIndex(x, nSourceY);

@@ -41,6 +41,10 @@ public:
     virtual PixelColor GetTransColor() const = 0;
     virtual void SetTransColor(PixelColor color) = 0;
     virtual uint8_t GetPixelIndex(int32_t x, int32_t y) const = 0;
+    // The first nWidth indices of row y in one call, for images of millions
+    // of pixels; false when the image cannot (the caller then reads them one
+    // at a time).
+    virtual bool ReadIndexRow(int32_t /*y*/, uint8_t * /*pOut*/, uint32_t /*nWidth*/) const { return false; }
     virtual PixelColor GetPixelColor(int32_t x, int32_t y) const = 0;
     virtual uint8_t AlphaGet(int32_t x, int32_t y) const = 0;
     virtual uint32_t GetFrameDelay() const = 0;  // hundredths of a second

@@ -1,6 +1,9 @@
 #include "engine/script/ScriptHost.h"
 
+#include <algorithm>
+
 #include "engine/core/GameCore.h"
+#include "engine/resource/EngineLog.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/script/ScriptReading.h"
 #include "engine/script/ScriptWords.h"
@@ -63,12 +66,24 @@ uint32_t ScriptHost::RunScript(ScriptRecord *pRecord)
         pRecord->SetErrorText(FormatScriptText(GetScriptWords().msgNestingTooDeep, {pRecord->GetName()}));
         return FailInstance(nRunId);
     }
-    if (m_nRunDepth == 0)
+    if (m_nRunDepth == 0) {
         m_nStepsLeft = m_nStepLimit;
+        TakeScriptCopiedBytes();
+        TakeScriptTextCut();
+    }
+    std::string name = m_nRunDepth == 0 ? pRecord->GetName() : std::string();
     ++m_nRunDepth;
     uint32_t nStatus = StepUntilBlocked(nRunId);
     --m_nRunDepth;
+    if (m_nRunDepth == 0 && TakeScriptTextCut())
+        WriteGameLog("script %s: a text was cut at %zu bytes", name.c_str(), ScriptValue::kMaxTextBytes);
     return nStatus;
+}
+
+void ScriptHost::ChargeCopiedBytes()
+{
+    uint64_t nSteps = TakeScriptCopiedBytes() / kCopiedBytesPerStep;
+    m_nStepsLeft -= static_cast<uint32_t>(std::min<uint64_t>(nSteps, m_nStepsLeft));
 }
 
 // The record is looked up again after every call: what a call runs may end
@@ -85,6 +100,7 @@ uint32_t ScriptHost::StepUntilBlocked(uint32_t nRunId)
         }
         --m_nStepsLeft;
         uint32_t nStatus = pRecord->Step();
+        ChargeCopiedBytes();
         switch (nStatus) {
         case kScriptFailed:
             return FailInstance(nRunId);
@@ -95,6 +111,7 @@ uint32_t ScriptHost::StepUntilBlocked(uint32_t nRunId)
             return nStatus;
         case kScriptCallRequested: {
             uint32_t nCall = CallFunction(pRecord);
+            ChargeCopiedBytes();
             if (nCall == kScriptWaiting || nCall == kScriptSuspend)
                 return nCall;
             if (nCall == kScriptFailed)

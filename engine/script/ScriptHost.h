@@ -63,6 +63,10 @@ public:
     // before it stops: a loop without a wait would otherwise hold the engine
     // thread for good. Scripts that mean to go on wait between their rounds.
     static constexpr uint32_t kDefaultStepLimit = 1000000;
+    // A statement also costs one step per this many text bytes it copies, so
+    // that a loop growing a text pays for its copies and no run holds the
+    // engine thread for more than about a second, whatever it does.
+    static constexpr uint32_t kCopiedBytesPerStep = 256;
     // Instances started and not ended, waiting ones included: scripts that
     // start two of themselves each would otherwise grow without bound.
     static constexpr size_t kMaxRunningScripts = 1024;
@@ -127,6 +131,8 @@ public:
     ScriptVariables &GetGlobals() { return m_mapGlobals; }
     uint32_t NextRunId() { return ++m_nRunIdCounter; }
     void SetStepLimit(uint32_t nLimit) { m_nStepLimit = nLimit; }
+    // Steps the last outermost run left unused.
+    uint32_t GetStepsLeft() const { return m_nStepsLeft; }
 
 private:
     // Null, with the failure shown, when kMaxRunningScripts are running.
@@ -135,6 +141,7 @@ private:
     uint32_t FailInstance(uint32_t nRunId);
     uint32_t EndInstance(uint32_t nRunId);
     uint32_t StepUntilBlocked(uint32_t nRunId);
+    void ChargeCopiedBytes();
 
     // Library steps (ScriptLibraries.cpp, ScriptEntityLibrary.cpp).
     uint32_t CallWait(ScriptRecord *pCaller);

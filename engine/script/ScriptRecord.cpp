@@ -639,6 +639,7 @@ std::string ScriptRecord::JoinValues() const
             joined += ',';
         joined += m_vecValues[i].Text();
     }
+    CountScriptCopiedBytes(joined.size());
     return joined;
 }
 

@@ -5,6 +5,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
+#include <utility>
+
+#include "platform/GbkText.h"
 
 namespace engine {
 
@@ -12,6 +15,18 @@ namespace {
 
 // The longest "%f" text: 309 integer digits of DBL_MAX, sign, point, six decimals.
 constexpr size_t kDoubleTextBytes = 330;
+
+// The engine thread's count; other threads that touch values keep their own.
+thread_local uint64_t t_nCopiedBytes = 0;
+thread_local bool t_bTextCut = false;
+
+void CapText(std::string &text)
+{
+    if (text.size() <= ScriptValue::kMaxTextBytes)
+        return;
+    text.resize(platform::GbkCutLength(text, ScriptValue::kMaxTextBytes));
+    t_bTextCut = true;
+}
 
 locale_t CLocale()
 {
@@ -42,7 +57,34 @@ ScriptValue SubtractText(const ScriptValue &l, const ScriptValue &r)
     return l;
 }
 
+std::string JoinTexts(std::string_view head, std::string_view tail)
+{
+    std::string text;
+    AppendScriptText(text, head);
+    AppendScriptText(text, tail);
+    return text;
+}
+
 }  // namespace
+
+uint64_t TakeScriptCopiedBytes() { return std::exchange(t_nCopiedBytes, 0); }
+
+bool TakeScriptTextCut() { return std::exchange(t_bTextCut, false); }
+
+void CountScriptCopiedBytes(size_t nBytes) { t_nCopiedBytes += nBytes; }
+
+// One byte past the cap is kept so that the cut sees a two-byte character
+// the cap would split.
+void AppendScriptText(std::string &text, std::string_view tail)
+{
+    size_t nRoom = text.size() <= ScriptValue::kMaxTextBytes ? ScriptValue::kMaxTextBytes + 1 - text.size() : 0;
+    std::string_view part = tail.substr(0, nRoom);
+    text.append(part);
+    t_nCopiedBytes += part.size();
+    if (part.size() < tail.size())
+        t_bTextCut = true;
+    CapText(text);
+}
 
 // Saturates at the 32-bit range as the system's C runtime did, instead of
 // the undefined result of an overflowing atoi.
@@ -89,6 +131,24 @@ std::string FormatScriptDouble(double dValue)
 ScriptValue::ScriptValue(std::string strText, uint8_t nType, uint8_t nFlag)
     : m_strText(std::move(strText)), m_nType(nType), m_nFlag(nFlag)
 {
+    CapText(m_strText);
+}
+
+ScriptValue::ScriptValue(const ScriptValue &other)
+    : m_strText(other.m_strText), m_nType(other.m_nType), m_nFlag(other.m_nFlag)
+{
+    t_nCopiedBytes += m_strText.size();
+}
+
+ScriptValue &ScriptValue::operator=(const ScriptValue &other)
+{
+    if (this != &other) {
+        m_strText = other.m_strText;
+        m_nType = other.m_nType;
+        m_nFlag = other.m_nFlag;
+        t_nCopiedBytes += m_strText.size();
+    }
+    return *this;
 }
 
 ScriptValue ScriptValue::FromInt(int32_t nValue, uint8_t nFlag) { return ScriptValue(FormatScriptInt(nValue), kTypeInt, nFlag); }
@@ -141,45 +201,47 @@ size_t ScriptValue::FindUnquoted(char ch, size_t nStart) const
 
 void ScriptValue::AssignText(std::string_view text)
 {
-    m_strText.assign(text);
+    m_strText.clear();
+    AppendScriptText(m_strText, text);
     m_nType = kTypeText;
     m_nFlag = 0;
 }
 
 void ScriptValue::AssignChars(std::string_view text)
 {
-    m_strText.assign(text);
+    m_strText.clear();
+    AppendScriptText(m_strText, text);
     m_nType = kTypeText;
 }
 
 void ScriptValue::Append(const ScriptValue &other)
 {
-    m_strText += other.m_strText;
+    AppendScriptText(m_strText, other.m_strText);
     m_nType = other.m_nType;
     m_nFlag = other.m_nFlag;
 }
 
 void ScriptValue::AppendText(std::string_view text)
 {
-    m_strText += text;
+    AppendScriptText(m_strText, text);
     m_nType = kTypeText;
 }
 
 void ScriptValue::AppendInt(int32_t nValue)
 {
-    m_strText += FormatScriptInt(nValue);
+    AppendScriptText(m_strText, FormatScriptInt(nValue));
     m_nType = kTypeInt;
 }
 
 void ScriptValue::AppendDouble(double dValue)
 {
-    m_strText += FormatScriptDouble(dValue);
+    AppendScriptText(m_strText, FormatScriptDouble(dValue));
     m_nType = kTypeDouble;
 }
 
 void ScriptValue::AppendUnsigned(uint32_t nValue)
 {
-    m_strText += FormatScriptInt(nValue);
+    AppendScriptText(m_strText, FormatScriptInt(nValue));
     m_nType = kTypeUnsigned;
 }
 
@@ -202,7 +264,7 @@ ScriptValue ScriptValueAdd(const ScriptValue &l, const ScriptValue &r)
         return ScriptValue::FromInt(Wrap(int64_t{ReadAsLeft(l, l)} + ReadAsLeft(l, r)), l.GetFlag());
     if (l.GetType() == ScriptValue::kTypeDouble)
         return ScriptValue::FromDouble(l.ToDouble() + r.ToDouble(), r.GetFlag());
-    return ScriptValue(l.Text() + r.Text(), ScriptValue::kTypeText, l.GetFlag());
+    return ScriptValue(JoinTexts(l.Text(), r.Text()), ScriptValue::kTypeText, l.GetFlag());
 }
 
 ScriptValue ScriptValueSub(const ScriptValue &l, const ScriptValue &r)
@@ -220,7 +282,7 @@ ScriptValue ScriptValueMul(const ScriptValue &l, const ScriptValue &r)
         return ScriptValue::FromInt(Wrap(int64_t{ReadAsLeft(l, l)} * ReadAsLeft(l, r)), l.GetFlag());
     if (l.GetType() == ScriptValue::kTypeDouble)
         return ScriptValue::FromDouble(l.ToDouble() * r.ToDouble(), r.GetFlag());
-    return ScriptValue(l.Text() + r.Text(), ScriptValue::kTypeText, l.GetFlag());
+    return ScriptValue(JoinTexts(l.Text(), r.Text()), ScriptValue::kTypeText, l.GetFlag());
 }
 
 // Integer division by 0 gives 0 and INT_MIN / -1 wraps to INT_MIN: scripts are
@@ -239,9 +301,7 @@ ScriptValue ScriptValueDiv(const ScriptValue &l, const ScriptValue &r)
 
 ScriptValue ScriptValueConcat(std::string_view text, const ScriptValue &value)
 {
-    std::string strText(text);
-    strText += value.Text();
-    return ScriptValue(std::move(strText), ScriptValue::kTypeText, 0);
+    return ScriptValue(JoinTexts(text, value.Text()), ScriptValue::kTypeText, 0);
 }
 
 bool ScriptValueEqual(const ScriptValue &l, const ScriptValue &r)

@@ -3,6 +3,10 @@
 // saying how the text reads, and an 8-bit flag the value only carries along.
 // Numbers live as their decimal text; every conversion runs in the C locale,
 // whatever locale the process has set.
+//
+// A text holds at most kMaxTextBytes: a longer result is cut at a character
+// boundary. The bytes values copy and whether a cut happened are counted per
+// thread, for the host to charge to the run that caused them.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +17,10 @@ namespace engine {
 
 class ScriptValue {
 public:
+    // A script that doubles a text in a loop would otherwise reach gigabytes
+    // in a few dozen statements; no text the game shows comes near this.
+    static constexpr size_t kMaxTextBytes = 1u << 20;
+
     enum : uint8_t {
         kTypeNone = 0,
         kTypeText = 5,
@@ -24,6 +32,11 @@ public:
 
     ScriptValue() = default;
     ScriptValue(std::string strText, uint8_t nType, uint8_t nFlag = 0);
+    ScriptValue(const ScriptValue &other);
+    ScriptValue &operator=(const ScriptValue &other);
+    ScriptValue(ScriptValue &&other) noexcept = default;
+    ScriptValue &operator=(ScriptValue &&other) noexcept = default;
+    ~ScriptValue() = default;
 
     static ScriptValue FromInt(int32_t nValue, uint8_t nFlag = 0);
     static ScriptValue FromUnsigned(uint32_t nValue, uint8_t nFlag = 0);
@@ -67,6 +80,15 @@ private:
     uint8_t m_nType = kTypeNone;
     uint8_t m_nFlag = 0;
 };
+
+// Bytes of text copied on this thread since the last call; resets the count.
+uint64_t TakeScriptCopiedBytes();
+// Whether a text was cut at kMaxTextBytes since the last call; resets it.
+bool TakeScriptTextCut();
+// Adds to the copied-bytes count, for copies made outside ScriptValue.
+void CountScriptCopiedBytes(size_t nBytes);
+// Appends what of tail fits under kMaxTextBytes, cut at a character boundary.
+void AppendScriptText(std::string &text, std::string_view tail);
 
 // The readings and texts every script number goes through.
 int32_t ParseScriptInt(std::string_view text);

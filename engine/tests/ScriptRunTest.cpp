@@ -33,6 +33,10 @@ public:
             vecSnapshots.push_back(*pCaller);
             return kScriptContinue;
         }
+        if (pCaller->GetCalledName() == G(u8"计数")) {
+            ++nCounted;
+            return kScriptContinue;
+        }
         if (pCaller->GetCalledName() == G(u8"挂起")) {
             vecWaiting.push_back(pCaller->GetRunId());
             return kScriptWaiting;
@@ -42,6 +46,7 @@ public:
 
     std::vector<ScriptRecord> vecSnapshots;
     std::vector<uint32_t> vecWaiting;
+    uint32_t nCounted = 0;
 };
 
 class ScriptRunTest : public ::testing::Test {
@@ -301,6 +306,36 @@ TEST_F(ScriptRunTest, ALoopWithoutAWaitStopsAtTheStepLimit)
     EXPECT_EQ(m_host.StartScript(G(u8"数"), ""), kScriptEnded);
     ASSERT_EQ(m_host.vecSnapshots.size(), 2u);
     EXPECT_EQ(Local(m_host.vecSnapshots[1].GetLocals(), u8"n"), "500");
+}
+
+// Doubling a text would reach gigabytes in a few dozen rounds: it stops at
+// the cap, here just before a two-byte character the cap would split, and
+// the copies count against the run's steps.
+TEST_F(ScriptRunTest, TextsStopAtTheCapAndTheirCopiesCostSteps)
+{
+    ScriptVariables locals = RunBody(u8"t = \"中a\"; i = 0; 当 (i < 24) { t = t + t; i = i + 1; }");
+    std::string text = Local(locals, u8"t");
+    ASSERT_EQ(text.size(), ScriptValue::kMaxTextBytes - 1);
+    EXPECT_EQ(text.substr(text.size() - 3), G(u8"中a"));
+    // The last dozen rounds each copy the whole capped text at least once.
+    uint32_t nUsed = ScriptHost::kDefaultStepLimit - m_host.GetStepsLeft();
+    EXPECT_GE(nUsed, 12 * ScriptValue::kMaxTextBytes / ScriptHost::kCopiedBytesPerStep);
+}
+
+// Appending to a text in a loop copies the whole text every round: counted
+// by statements alone the default limit allowed a run of minutes; counted by
+// its copies it stops after some hundreds of rounds.
+TEST_F(ScriptRunTest, AGrowingTextStopsTheRunEarlyByItsCopies)
+{
+    std::u8string body = u8"脚本开始 长(); x = \"a\"; 当 (1) { x = x + \"";
+    body.append(ScriptHost::kCopiedBytesPerStep, u8'x');
+    body += u8"\"; 计数(); } 脚本结束;";
+    ASSERT_EQ(m_host.LoadScripts(G(body)), 1);
+    EXPECT_EQ(m_host.StartScript(G(u8"长"), ""), kScriptFailed);
+    EXPECT_EQ(m_link.vecPopups.back(), G(u8"<color=255>脚本<rgb=0,0,255;>长<rgb=255,255,255>运行过久,已停止!"));
+    // Round k copies x (k steps' worth) at least once: k * k / 2 <= the limit.
+    EXPECT_GT(m_host.nCounted, 100u);
+    EXPECT_LT(m_host.nCounted, 1500u);
 }
 
 TEST_F(ScriptRunTest, ScriptsThatStartTwoOfThemselvesStopAtTheInstanceCap)

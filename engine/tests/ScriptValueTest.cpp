@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <climits>
+#include <string>
 
 #include "engine/script/ScriptValue.h"
 
@@ -120,6 +121,37 @@ TEST(ScriptValueTest, ReadingsAndTexts)
     appended.AppendDouble(0.5);
     EXPECT_EQ(appended.Text(), "n=0.500000");
     EXPECT_EQ(appended.GetType(), ScriptValue::kTypeDouble);
+}
+
+// Every way a text grows stops at the cap, never inside a two-byte character.
+TEST(ScriptValueTest, TextsAreCutAtTheCapOnACharacterBoundary)
+{
+    const size_t nCap = ScriptValue::kMaxTextBytes;
+    std::string almost(nCap - 1, 'a');
+    std::string wide = "\xD6\xD0";
+    TakeScriptTextCut();
+    struct Row {
+        const char *name;
+        ScriptValue value;
+        size_t nLength;
+    } rows[] = {
+        {"fits", ScriptValue::FromText(std::string(nCap, 'a')), nCap},
+        {"built too long", ScriptValue::FromText(std::string(nCap + 5, 'a')), nCap},
+        {"sum splits a character", ScriptValueAdd(ScriptValue::FromText(almost), ScriptValue::FromText(wide)), nCap - 1},
+        {"concat fits a character", ScriptValueConcat(std::string(nCap - 2, 'a'), ScriptValue::FromText(wide)), nCap},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.value.GetLength(), row.nLength);
+    }
+    EXPECT_TRUE(TakeScriptTextCut());
+    ScriptValue grown = ScriptValue::FromText(almost);
+    grown.AppendText(wide);
+    grown.AppendInt(7);
+    EXPECT_EQ(grown.GetLength(), nCap);
+    EXPECT_EQ(grown.Text().back(), '7');
+    EXPECT_TRUE(TakeScriptTextCut());
+    EXPECT_FALSE(TakeScriptTextCut());
 }
 
 TEST(ScriptValueTest, DetectTypeReadsTheText)

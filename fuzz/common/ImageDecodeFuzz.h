@@ -15,14 +15,14 @@ namespace fuzz {
 constexpr size_t kMaxImageInput = 64 * 1024;
 
 // A few hundred bytes may declare a picture of two billion 1-bit pixels;
-// reading each one would only time the fuzzer out. Larger pictures are
-// read on a grid of at most this many steps a side, always including their
-// last row and column.
-constexpr uint32_t kMaxStepsPerSide = 2048;
+// reading each one would only slow the search down (the decode itself is
+// what is under test). Larger pictures are read on a grid of at most this
+// many steps a side, always including their last row and column.
+constexpr uint32_t kMaxStepsPerSide = 256;
 
 inline uint32_t NextSample(uint32_t n, uint32_t nSize)
 {
-    const uint32_t nStep = nSize > kMaxStepsPerSide ? nSize / kMaxStepsPerSide : 1;
+    const uint32_t nStep = nSize > kMaxStepsPerSide ? (nSize + kMaxStepsPerSide - 1) / kMaxStepsPerSide : 1;
     if (n + 1 == nSize)
         return nSize;
     return n + nStep < nSize ? n + nStep : nSize - 1;

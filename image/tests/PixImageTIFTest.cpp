@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <utility>
 
 #include "image/PixImageTIF.h"
 #include "image/PixMemFile.h"
 #include "image/TiffCxFile.h"
+#include "AllocationMeter.h"
 #include "TiffFixtures.h"
 
 namespace {
@@ -312,6 +315,114 @@ TEST(PixImageTIFTest, FailuresAndUnreadableStrips)
     EXPECT_FALSE(DecodeTiff(image, file));
     EXPECT_STREQ(image.GetLastError(), "Corrupted tiled TIFF file!");
     EXPECT_EQ(image.GetLastErrorKind(), PixErrorKind::Corrupt);
+}
+
+// Colour pages larger than one band of the RGBA reader come in several
+// bands; every row must land where a whole-page read would put it, for a
+// page stored top row first and one stored bottom row first.
+TEST(PixImageTIFTest, LargeColourPagesAreReadInBands)
+{
+    const uint32_t nWidth = 16384, nHeight = 1030;  // a band holds 1024 rows of this width
+    TiffPage page{.nWidth = nWidth, .nHeight = nHeight, .nSamples = 3, .nPhotometric = PHOTOMETRIC_RGB,
+                  .nRowsPerStrip = 2, .nCompression = COMPRESSION_LZW};
+    page.data.resize(size_t{nWidth} * nHeight * 3);
+    for (uint32_t r = 0; r < nHeight; ++r)
+        for (size_t x = 0; x < nWidth; ++x) {
+            uint8_t *pPixel = page.data.data() + (size_t{r} * nWidth + x) * 3;
+            pPixel[0] = static_cast<uint8_t>(r);
+            pPixel[1] = static_cast<uint8_t>(r >> 8);
+            pPixel[2] = 7;
+        }
+    for (uint16_t nOrientation : {uint16_t{ORIENTATION_TOPLEFT}, uint16_t{ORIENTATION_BOTLEFT}}) {
+        SCOPED_TRACE(nOrientation);
+        page.nOrientation = nOrientation;
+        PixImage image;
+        ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(page))) << image.GetLastError();
+        EXPECT_EQ(image.GetDecodedRows(), nHeight);
+        for (uint32_t r : {0u, 1023u, 1024u, nHeight - 1}) {
+            SCOPED_TRACE(r);
+            // File row r is picture row r from the top, or from the bottom.
+            const uint32_t y = nOrientation == ORIENTATION_TOPLEFT ? nHeight - 1 - r : r;
+            for (int32_t x : {0, static_cast<int32_t>(nWidth) - 1}) {
+                const RGBQUAD c = image.GetPixelColor(x, static_cast<int32_t>(y));
+                EXPECT_EQ(fixtures::ColorOf(c), (uint32_t{r & 0xFF} << 16) | ((r >> 8) << 8) | 7u);
+            }
+        }
+    }
+}
+
+// A page of one strip declared as large as the picture, with a handful of
+// PackBits bytes behind it and bottom-right orientation: a few dozen bytes
+// that asked for a second picture-sized buffer and mirrored a blank page a
+// pixel call at a time for seconds.
+Bytes MakeHollowTiff(uint32_t nWidth, uint32_t nHeight)
+{
+    constexpr uint32_t kEntries = 9;
+    constexpr uint32_t kDataOffset = 8 + 2 + kEntries * 12 + 4;
+    fixtures::ByteWriter w;
+    w.Raw({'I', 'I'}).U16(42).U32(8).U16(kEntries);
+    auto entry = [&w](uint16_t nTag, uint16_t nType, uint32_t nValue) { w.U16(nTag).U16(nType).U32(1).U32(nValue); };
+    entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, nWidth);
+    entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, nHeight);
+    entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1);
+    entry(TIFFTAG_COMPRESSION, TIFF_SHORT, COMPRESSION_PACKBITS);
+    entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_MINISWHITE);
+    entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, kDataOffset);
+    entry(TIFFTAG_ORIENTATION, TIFF_SHORT, ORIENTATION_BOTRIGHT);
+    entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1);
+    entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 4);
+    w.U32(0);
+    w.Raw({0x00, 0xFF, 0x00, 0xFF});  // two one-byte literal runs: 16 pixels
+    return w.bytes;
+}
+
+TEST(PixImageTIFTest, AHollowPageCostsItsPictureAndNoMore)
+{
+    const struct {
+        uint32_t nWidth, nHeight;
+    } pages[] = {{62972, 2306}, {65535, 32000}};
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.nWidth);
+        const Bytes file = MakeHollowTiff(page.nWidth, page.nHeight);
+        auto pImage = std::make_unique<PixImage>();
+        fixtures::AllocationMeter meter;
+        ASSERT_TRUE(DecodeTiff(*pImage, file)) << pImage->GetLastError();
+        EXPECT_EQ(pImage->GetWidth(), page.nWidth);
+        EXPECT_EQ(pImage->GetHeight(), page.nHeight);
+        // The file holds less than one row: nothing is converted, the page
+        // stays blank wherever it is turned.
+        EXPECT_EQ(pImage->GetDecodedRows(), 0u);
+        for (auto [x, y] : {std::pair{0u, 0u}, {page.nWidth - 1, page.nHeight - 1}, {page.nWidth - 1, 0u}})
+            EXPECT_EQ(pImage->GetPixelIndex(static_cast<int32_t>(x), static_cast<int32_t>(y)), 0);
+        if (meter.IsAvailable()) {
+            EXPECT_LE(meter.GetPeakBytes(), uint64_t{pImage->GetSize()} + (64u << 20));
+        }
+    }
+}
+
+// Only the rows a page's strips held are turned; the rest must come out as
+// a page whose missing rows were stored as zeros would, at every orientation.
+TEST(PixImageTIFTest, APartlyHeldPageTurnsLikeOneWithZeroRows)
+{
+    for (uint16_t nOrientation = 1; nOrientation <= 8; ++nOrientation) {
+        SCOPED_TRACE(nOrientation);
+        TiffPage page{.nWidth = 5, .nHeight = 3, .nOrientation = nOrientation, .nRowsPerStrip = 1,
+                      .data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+        Bytes cut = fixtures::MakeTiff(page);
+        const size_t nEntry = FindTagEntry(cut, TIFFTAG_STRIPOFFSETS);
+        ASSERT_NE(nEntry, 0u);
+        const uint32_t nOffsets = cut[nEntry + 8] | (cut[nEntry + 9] << 8) | (cut[nEntry + 10] << 16);
+        cut[nOffsets + 4 + 3] = 0x7F;  // strips 1 and 2 far past the end
+        cut[nOffsets + 8 + 3] = 0x7F;
+        PixImage image;
+        ASSERT_TRUE(DecodeTiff(image, cut)) << image.GetLastError();
+        EXPECT_EQ(image.GetDecodedRows(), 1u);
+
+        std::fill(page.data.begin() + 5, page.data.end(), 0);
+        PixImage whole;
+        ASSERT_TRUE(DecodeTiff(whole, fixtures::MakeTiff(page))) << whole.GetLastError();
+        EXPECT_EQ(TopRowsOf(image), TopRowsOf(whole));
+    }
 }
 
 TEST(PixImageTIFTest, SeekProcedureReportsFailureOutsideThirtyTwoBits)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "image/PixImage.h"
 #include "ImageFixtures.h"
 
@@ -30,9 +32,11 @@ PixImage MakePattern(uint32_t w, uint32_t h, uint32_t bpp)
 
 TEST(PixImageTransformTest, EachTransformMapsPixelsAndAlphaAndRoundTrips)
 {
-    for (uint32_t bpp : {1u, 4u, 8u, 24u}) {
-        SCOPED_TRACE(bpp);
-        const uint32_t w = 11, h = 70;  // odd width, more than one 64-row block
+    // Widths that fill whole bytes and ones that leave padding bits at
+    // every depth; more than one 64-row block.
+    for (auto [bpp, w] : {std::pair{1u, 11u}, {1u, 16u}, {1u, 1u}, {4u, 11u}, {4u, 2u}, {8u, 11u}, {24u, 11u}, {24u, 1u}}) {
+        SCOPED_TRACE(testing::Message() << bpp << " bits, " << w << " wide");
+        const uint32_t h = 70;
         PixImage original = MakePattern(w, h, bpp);
         const auto pixels = PixelsOf(original);
         const auto alpha = AlphaOf(original);
@@ -61,10 +65,12 @@ TEST(PixImageTransformTest, EachTransformMapsPixelsAndAlphaAndRoundTrips)
 
         PixImage mirrored(original);
         ASSERT_TRUE(mirrored.Mirror());
-        for (int32_t x = 0; x < static_cast<int32_t>(w); ++x) {
-            EXPECT_EQ(PixelsOf(mirrored)[x], pixels[w - 1 - x]);
-            EXPECT_EQ(mirrored.AlphaGet(x, 0), original.AlphaGet(w - 1 - x, 0));
-        }
+        const auto mirroredPixels = PixelsOf(mirrored);
+        for (int32_t y = 0; y < static_cast<int32_t>(h); ++y)
+            for (int32_t x = 0; x < static_cast<int32_t>(w); ++x) {
+                ASSERT_EQ(mirroredPixels[y * w + x], pixels[y * w + w - 1 - x]) << x << "," << y;
+                ASSERT_EQ(mirrored.AlphaGet(x, y), original.AlphaGet(w - 1 - x, y));
+            }
         ASSERT_TRUE(mirrored.Mirror());
         EXPECT_EQ(PixelsOf(mirrored), pixels);
         EXPECT_EQ(AlphaOf(mirrored), alpha);

@@ -1,0 +1,71 @@
+#pragma once
+// The most heap bytes held at once while a meter is open, above what was
+// held when it opened. It hooks the sanitizer runtime's allocator, so it
+// measures only in builds with AddressSanitizer; elsewhere IsAvailable() is
+// false and the tests that need it skip that check. One meter at a time,
+// on one thread.
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, size_t),
+                                              void (*)(const volatile void *)) __attribute__((weak));
+size_t __sanitizer_get_allocated_size(const volatile void *) __attribute__((weak));
+}
+
+namespace fixtures {
+
+class AllocationMeter {
+public:
+    AllocationMeter()
+    {
+        static const bool s_bInstalled = Install();
+        m_bAvailable = s_bInstalled;
+        State() = {0, 0, true};
+    }
+    ~AllocationMeter() { State().bOpen = false; }
+    AllocationMeter(const AllocationMeter &) = delete;
+    AllocationMeter &operator=(const AllocationMeter &) = delete;
+
+    bool IsAvailable() const { return m_bAvailable; }
+    uint64_t GetPeakBytes() const { return static_cast<uint64_t>(State().nPeak); }
+
+private:
+    struct Counts {
+        int64_t nHeld;
+        int64_t nPeak;
+        bool bOpen;
+    };
+    static Counts &State()
+    {
+        static Counts s_counts{};
+        return s_counts;
+    }
+    static void OnMalloc(const volatile void *, size_t nBytes)
+    {
+        Counts &c = State();
+        if (!c.bOpen)
+            return;
+        c.nHeld += static_cast<int64_t>(nBytes);
+        if (c.nHeld > c.nPeak)
+            c.nPeak = c.nHeld;
+    }
+    // A block from before the meter opened and freed inside it lowers the
+    // count; the tests open the meter before they make what they measure.
+    static void OnFree(const volatile void *p)
+    {
+        Counts &c = State();
+        if (c.bOpen && p != nullptr)
+            c.nHeld -= static_cast<int64_t>(__sanitizer_get_allocated_size(p));
+    }
+    static bool Install()
+    {
+        if (__sanitizer_install_malloc_and_free_hooks == nullptr || __sanitizer_get_allocated_size == nullptr)
+            return false;
+        return __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
+    }
+
+    bool m_bAvailable = false;
+};
+
+}  // namespace fixtures

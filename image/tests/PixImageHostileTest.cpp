@@ -1,0 +1,228 @@
+// Files of a few dozen bytes that declare pictures of hundreds of megabytes:
+// each decodes to its picture, converts no more rows than the file holds and
+// allocates no more than the picture once plus 64 MB.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "image/PixImage.h"
+#include "AllocationMeter.h"
+#include "ImageFixtures.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+constexpr uint64_t kAllowanceBytes = 64u << 20;
+
+struct Decoded {
+    std::unique_ptr<PixImage> pImage = std::make_unique<PixImage>();
+    bool bOk = false;
+    bool bMeasured = false;
+    uint64_t nPeakBytes = 0;
+};
+
+Decoded DecodeMeasured(const Bytes &file, uint32_t dwType, bool bAllFrames = false)
+{
+    Decoded result;
+    result.pImage->SetRetrieveAllFrames(bAllFrames);
+    fixtures::AllocationMeter meter;
+    result.bOk = result.pImage->Decode(file.data(), file.size(), dwType);
+    result.bMeasured = meter.IsAvailable();
+    result.nPeakBytes = meter.GetPeakBytes();
+    return result;
+}
+
+// 2 x 16777216 pixels at 16 and 32 bits, with bit-field masks: the file
+// holds one row of pixels (or none), its picture is 128 MiB of 24-bit rows.
+TEST(PixImageHostileTest, ATallBitfieldBitmapConvertsOnlyTheRowsItHolds)
+{
+    const struct {
+        const char *name;
+        uint16_t nBits;
+        Bytes pixels;
+        uint32_t nRows;
+        uint32_t nBottomLeft;  // 0xRRGGBB
+    } rows[] = {
+        {"16 bits, no pixels", 16, {}, 0, 0},
+        {"16 bits, one row", 16, {0x00, 0x7C, 0x1F, 0x00}, 1, 0xF80000},
+        {"32 bits, no pixels", 32, {}, 0, 0},
+        {"32 bits, one row", 32, {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00}, 1, 0xFF0000},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes masks = row.nBits == 16 ? Bytes{0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0}
+                                            : Bytes{0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
+        const Bytes file = fixtures::MakeBmp(
+            {.nWidth = 2, .nHeight = 16777216, .nBitCount = row.nBits, .nCompression = BI_BITFIELDS}, {}, row.pixels,
+            true, masks);
+        const Decoded d = DecodeMeasured(file, PixType::Bmp);
+        ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
+        EXPECT_EQ(d.pImage->GetWidth(), 2u);
+        EXPECT_EQ(d.pImage->GetHeight(), 16777216u);
+        EXPECT_EQ(d.pImage->GetDecodedRows(), row.nRows);
+        EXPECT_EQ(fixtures::ColorOf(d.pImage->GetPixelColor(0, 0, false)), row.nBottomLeft);
+        EXPECT_EQ(fixtures::ColorOf(d.pImage->GetPixelColor(1, 1, false)), 0u);
+        if (d.bMeasured) {
+            EXPECT_LE(d.nPeakBytes, uint64_t{d.pImage->GetSize()} + kAllowanceBytes);
+        }
+    }
+}
+
+// A top-down file's rows are read into the bottom rows first and flipped:
+// only the rows it held move, the blank rest needs no swap.
+TEST(PixImageHostileTest, ATopDownBitmapFlipsOnlyTheRowsItHolds)
+{
+    const Bytes gray = fixtures::MakeColorTable({0x000000, 0x808080, 0xFFFFFF});
+    const Bytes tall = fixtures::MakeBmp({.nWidth = 4, .nHeight = -16777216, .nBitCount = 8, .nClrUsed = 3}, gray,
+                                         {1, 2, 1, 2});
+    const Decoded d = DecodeMeasured(tall, PixType::Bmp);
+    ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
+    EXPECT_EQ(d.pImage->GetDecodedRows(), 1u);
+    EXPECT_EQ(d.pImage->GetPixelIndex(1, 16777215), 2);  // the top row
+    EXPECT_EQ(d.pImage->GetPixelIndex(1, 0), 0);
+    if (d.bMeasured) {
+        EXPECT_LE(d.nPeakBytes, uint64_t{d.pImage->GetSize()} + kAllowanceBytes);
+    }
+
+    // Two of three rows held: top and middle as read, the bottom blank.
+    const Bytes partial = fixtures::MakeBmp({.nWidth = 4, .nHeight = -3, .nBitCount = 8, .nClrUsed = 3}, gray,
+                                            {1, 1, 1, 1, 2, 2, 2, 2});
+    PixImage image;
+    ASSERT_TRUE(image.Decode(partial.data(), partial.size(), PixType::Bmp));
+    EXPECT_EQ(fixtures::PixelsOf(image), (std::vector<uint32_t>{0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 1, 1}));
+}
+
+// A GIF of nFrames frames of one white pixel (disposal 1), frame i at
+// column i of the top row, on a screen of nWidth x nHeight with a
+// two-colour global table: a 1-bit canvas.
+Bytes MakeWideScreenGif(uint16_t nWidth, uint16_t nHeight, int nFrames)
+{
+    fixtures::ByteWriter w;
+    w.Raw({'G', 'I', 'F', '8', '9', 'a'}).U16(nWidth).U16(nHeight);
+    w.U8(0x80).U8(0).U8(0);  // global table of 2 entries, background, aspect
+    w.Raw({0, 0, 0, 255, 255, 255});
+    for (int i = 0; i < nFrames; ++i) {
+        w.Raw({0x21, 0xF9, 4, 0x04, 0, 0, 0, 0});  // graphic control: disposal 1
+        w.U8(',').U16(static_cast<uint32_t>(i)).U16(0).U16(1).U16(1).U8(0);  // descriptor: 1 x 1 at i, 0
+        w.Raw({2, 2, 0x4C, 0x01, 0});  // code size 2: clear, 1, end
+    }
+    w.U8(';');
+    return w.bytes;
+}
+
+TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
+{
+    // 65535 x 24894 at 1 bit: 195 MiB. Alone it is delivered, blank but
+    // for its one pixel; with every frame kept it would be held twice,
+    // which the cap refuses before allocating the copy.
+    const Bytes file = MakeWideScreenGif(65535, 24894, 1);
+    Decoded one = DecodeMeasured(file, PixType::Gif);
+    ASSERT_TRUE(one.bOk) << one.pImage->GetLastError();
+    EXPECT_EQ(one.pImage->GetWidth(), 65535u);
+    EXPECT_EQ(one.pImage->GetHeight(), 24894u);
+    EXPECT_EQ(one.pImage->GetPixelIndex(0, 24893), 1);
+    EXPECT_EQ(one.pImage->GetPixelIndex(65534, 0), 0);
+    if (one.bMeasured) {
+        EXPECT_LE(one.nPeakBytes, uint64_t{one.pImage->GetSize()} + kAllowanceBytes);
+    }
+    const uint64_t nPicture = one.pImage->GetSize();
+    one.pImage.reset();
+
+    Decoded all = DecodeMeasured(file, PixType::Gif, true);
+    EXPECT_FALSE(all.bOk);
+    EXPECT_STREQ(all.pImage->GetLastError(), "PIXIMAGE_MAX_MEMORY exceeded");
+    EXPECT_EQ(all.pImage->GetLastErrorKind(), PixErrorKind::TooLarge);
+    if (all.bMeasured) {
+        EXPECT_LE(all.nPeakBytes, nPicture + kAllowanceBytes);
+    }
+}
+
+TEST(PixImageHostileTest, AnAnimationStopsWhereItsCopiesWouldPassTheCap)
+{
+    // 65535 x 12000 at 1 bit: 94 MiB. The first frame and the copy kept
+    // for the second fit; a third picture does not, so the scan ends with
+    // the first frame instead of asking for the third.
+    const Bytes file = MakeWideScreenGif(65535, 12000, 3);
+    auto pImage = std::make_unique<PixImage>();
+    pImage->SetFrame(2);
+    fixtures::AllocationMeter meter;
+    ASSERT_TRUE(pImage->Decode(file.data(), file.size(), PixType::Gif)) << pImage->GetLastError();
+    EXPECT_EQ(pImage->GetNumFrames(), 3);
+    EXPECT_EQ(pImage->GetWidth(), 65535u);
+    EXPECT_EQ(pImage->GetPixelIndex(0, 11999), 1);
+    EXPECT_EQ(pImage->GetPixelIndex(1, 11999), 0) << "the second frame was composed";
+    if (meter.IsAvailable()) {
+        EXPECT_LE(meter.GetPeakBytes(), PIXIMAGE_MAX_MEMORY + kAllowanceBytes);
+    }
+}
+
+// Found by fuzzing: 18 bytes declaring 15 x 56985730 pixels; every
+// declared row was read from a file that had ended, for 11 seconds.
+TEST(PixImageHostileTest, AWbmpReadsRowsOnlyWhileTheFileHasBytes)
+{
+    const Bytes file = {0x00, 0x00,                    // type 0, fixed header
+                        0x0F,                          // width 15: two bytes a row
+                        0x9B, 0x96, 0x91, 0x02,        // height 56985730
+                        1, 2, 3, 4, 5, 6, 7, 8, 9};    // four rows and a half
+    const Decoded d = DecodeMeasured(file, PixType::Wbmp);
+    ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
+    EXPECT_EQ(d.pImage->GetHeight(), 56985730u);
+    EXPECT_EQ(d.pImage->GetDecodedRows(), 5u);
+    if (d.bMeasured) {
+        EXPECT_LE(d.nPeakBytes, uint64_t{d.pImage->GetSize()} + kAllowanceBytes);
+    }
+}
+
+// A JPEG 2000 code stream of one 8-bit component whose size marker declares
+// 1 x nTiles pixels in 1 x 1 tiles, and nothing after it.
+Bytes MakeTiledCodeStream(uint32_t nTiles)
+{
+    Bytes stream = {0xFF, 0x4F, 0xFF, 0x51, 0x00, 0x29, 0x00, 0x00};  // SOC, SIZ, Lsiz 41, Rsiz
+    for (uint32_t field : {1u, nTiles, 0u, 0u, 1u, 1u, 0u, 0u})      // size, offset, tile size, tile offset
+        stream.insert(stream.end(), {static_cast<uint8_t>(field >> 24), static_cast<uint8_t>(field >> 16),
+                                     static_cast<uint8_t>(field >> 8), static_cast<uint8_t>(field)});
+    stream.insert(stream.end(), {0x00, 0x01, 0x07, 0x01, 0x01});  // one component: 8 bits, no subsampling
+    return stream;
+}
+
+// The same code stream in a JP2 file: signature and file type boxes, then
+// the code stream box.
+Bytes WrapInJp2(const Bytes &stream)
+{
+    Bytes file = {0x00, 0x00, 0x00, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A,
+                  0x00, 0x00, 0x00, 0x14, 'f', 't', 'y', 'p', 'j', 'p', '2', ' ',
+                  0x00, 0x00, 0x00, 0x00, 'j', 'p', '2', ' '};
+    const uint32_t nBox = static_cast<uint32_t>(stream.size()) + 8;
+    file.insert(file.end(), {static_cast<uint8_t>(nBox >> 24), static_cast<uint8_t>(nBox >> 16),
+                             static_cast<uint8_t>(nBox >> 8), static_cast<uint8_t>(nBox), 'j', 'p', '2', 'c'});
+    file.insert(file.end(), stream.begin(), stream.end());
+    return file;
+}
+
+// Found by fuzzing: a size marker of 63488 one-row tiles made the codec
+// allocate 345 MiB of tile parameters before reading any tile.
+TEST(PixImageHostileTest, ACodeStreamOfTensOfThousandsOfTilesIsRefusedBeforeTheCodecAllocates)
+{
+    const struct {
+        const char *name;
+        Bytes file;
+        bool bTooLarge;
+    } rows[] = {
+        {"63488 tiles", MakeTiledCodeStream(63488), true},
+        {"8193 tiles", MakeTiledCodeStream(8193), true},
+        {"8193 tiles in a JP2 file", WrapInJp2(MakeTiledCodeStream(8193)), true},
+        {"8192 tiles", MakeTiledCodeStream(8192), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Decoded d = DecodeMeasured(row.file, PixType::Jp2);
+        EXPECT_FALSE(d.bOk);  // nothing follows the size marker
+        EXPECT_EQ(d.pImage->GetLastErrorKind() == PixErrorKind::TooLarge, row.bTooLarge);
+        if (d.bMeasured) {
+            EXPECT_LE(d.nPeakBytes, kAllowanceBytes);
+        }
+    }
+}
+
+}  // namespace
