@@ -1,6 +1,7 @@
 #include "image/PixGifLzw.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -23,8 +24,8 @@ void PixGifLzw::Begin(PixFile *pFile)
     m_nReadAheadFill = 0;
     m_nReadAheadPos = 0;
     m_bFileEnded = false;
-    m_nBlockLeft = 0;
-    m_bBlocksEnded = false;
+    m_data.clear();
+    m_nDataPos = 0;
     m_nBitBuffer = 0;
     m_nBitCount = 0;
     m_nStack = 0;
@@ -53,55 +54,67 @@ int PixGifLzw::ReadFileByte()
     return m_readAhead[static_cast<size_t>(m_nReadAheadPos++)];
 }
 
-int PixGifLzw::ReadDataByte()
+// Reads sub-blocks up to the block terminator or the end of the file; a
+// block cut short by the end keeps the bytes it had.
+void PixGifLzw::GatherBlocks()
 {
-    if (m_nBlockLeft == 0) {
-        if (m_bBlocksEnded)
-            return -1;
-        int nLength = ReadFileByte();
-        if (nLength <= 0) {
-            m_bBlocksEnded = true;
-            return -1;
-        }
-        m_nBlockLeft = nLength;
-    }
-    int nByte = ReadFileByte();
-    if (nByte < 0) {
-        m_bBlocksEnded = true;
-        return -1;
-    }
-    --m_nBlockLeft;
-    return nByte;
-}
-
-int PixGifLzw::ReadCode()
-{
-    while (m_nBitCount < m_nCodeBits) {
-        int nByte = ReadDataByte();
-        if (nByte < 0)
-            return -1;
-        m_nBitBuffer |= static_cast<uint32_t>(nByte) << m_nBitCount;
-        m_nBitCount += 8;
-    }
-    int nCode = static_cast<int>(m_nBitBuffer & ((1u << m_nCodeBits) - 1));
-    m_nBitBuffer >>= m_nCodeBits;
-    m_nBitCount -= m_nCodeBits;
-    return nCode;
-}
-
-void PixGifLzw::SkipRemainingBlocks()
-{
-    while (!m_bBlocksEnded) {
-        while (m_nBlockLeft > 0) {
-            if (ReadFileByte() < 0)
-                return;
-            --m_nBlockLeft;
-        }
-        int nLength = ReadFileByte();
+    for (;;) {
+        const int nLength = ReadFileByte();
         if (nLength <= 0)
             return;
-        m_nBlockLeft = nLength;
+        for (int nLeft = nLength; nLeft > 0;) {
+            if (m_nReadAheadPos == m_nReadAheadFill) {
+                const int nByte = ReadFileByte();
+                if (nByte < 0)
+                    return;
+                m_data.push_back(static_cast<uint8_t>(nByte));
+                --nLeft;
+                continue;
+            }
+            const int nTake = std::min(nLeft, m_nReadAheadFill - m_nReadAheadPos);
+            const uint8_t *pFrom = m_readAhead.data() + m_nReadAheadPos;
+            m_data.insert(m_data.end(), pFrom, pFrom + nTake);
+            m_nReadAheadPos += nTake;
+            nLeft -= nTake;
+        }
     }
+}
+
+// Works on locals: the members would be reloaded after every byte stored
+// through a byte pointer.
+inline int PixGifLzw::ReadCode()
+{
+    uint64_t nBits = m_nBitBuffer;
+    int nCount = m_nBitCount;
+    const int nCodeBits = m_nCodeBits;
+    if (nCount < nCodeBits) {
+        const uint8_t *pData = m_data.data();
+        const size_t nSize = m_data.size();
+        size_t nPos = m_nDataPos;
+        if (nPos + 8 <= nSize) {
+            uint64_t nWord = 0;
+            std::memcpy(&nWord, pData + nPos, 8);
+            const int nTake = (63 - nCount) / 8;
+            nBits |= (nTake == 8 ? nWord : nWord & ((uint64_t{1} << (8 * nTake)) - 1)) << nCount;
+            nCount += 8 * nTake;
+            nPos += static_cast<size_t>(nTake);
+        } else {
+            while (nCount <= 56 && nPos < nSize) {
+                nBits |= static_cast<uint64_t>(pData[nPos++]) << nCount;
+                nCount += 8;
+            }
+        }
+        m_nDataPos = nPos;
+        if (nCount < nCodeBits) {
+            m_nBitBuffer = nBits;
+            m_nBitCount = nCount;
+            return -1;
+        }
+    }
+    const int nCode = static_cast<int>(nBits & ((1u << nCodeBits) - 1));
+    m_nBitBuffer = nBits >> nCodeBits;
+    m_nBitCount = nCount - nCodeBits;
+    return nCode;
 }
 
 void PixGifLzw::Reposition(int32_t nDataStart)
@@ -145,12 +158,61 @@ bool PixGifLzw::DecodeFrame(PixFile *pFile, PixImage *pFrame, uint32_t dwLineWid
     int nCodeSize = ReadFileByte();
     const bool bValidSize = nCodeSize >= kMinCodeSize && nCodeSize <= kMaxCodeSize;
     if (bValidSize) {
-        DecodeCodes(nCodeSize);
-        SkipRemainingBlocks();
+        GatherBlocks();
+        if (m_pFrame != nullptr)
+            DecodeCodes(nCodeSize);
+        else
+            CountCodes(nCodeSize);
     }
     Reposition(nDataStart);
     m_pFrame = nullptr;
     return bValidSize;
+}
+
+// The decoder's code walk without its tables: which codes are bad depends
+// only on how many slots were filled, so counting needs no string at all.
+// The state stays in locals (a tight loop that runs once per frame when the
+// file is first scanned).
+void PixGifLzw::CountCodes(int nCodeSize)
+{
+    const int nClear = 1 << nCodeSize;
+    const int nEnd = nClear + 1;
+    const int nFirstFree = nEnd + 1;
+    int nCodeBits = nCodeSize + 1;
+    int nLimit = 1 << nCodeBits;
+    int nNextSlot = nFirstFree;
+    bool bHavePrevious = false;
+    m_nCodeBits = nCodeBits;
+    for (;;) {
+        m_nCodeBits = nCodeBits;
+        int nCode = ReadCode();
+        if (nCode < 0 || nCode == nEnd)
+            return;
+        if (nCode == nClear) {
+            nCodeBits = nCodeSize + 1;
+            nLimit = 1 << nCodeBits;
+            nNextSlot = nFirstFree;
+            m_nCodeBits = nCodeBits;
+            do {
+                nCode = ReadCode();
+            } while (nCode == nClear);
+            if (nCode < 0 || nCode == nEnd)
+                return;
+            bHavePrevious = false;
+        }
+        if (!bHavePrevious) {
+            bHavePrevious = true;
+            continue;
+        }
+        if (nCode > nNextSlot)
+            ++m_nBadCodes;
+        if (nNextSlot < nLimit)
+            ++nNextSlot;
+        if (nNextSlot >= nLimit && nCodeBits < kMaxCodeBits) {
+            ++nCodeBits;
+            nLimit <<= 1;
+        }
+    }
 }
 
 void PixGifLzw::DecodeCodes(int nCodeSize)
@@ -167,6 +229,7 @@ void PixGifLzw::DecodeCodes(int nCodeSize)
     for (int nCode = 0; nCode < kTableSize; ++nCode) {
         m_suffix[nCode] = nCode < nClear ? static_cast<uint8_t>(nCode) : 0;
         m_prefix[nCode] = 0;
+        m_length[nCode] = nCode < nClear ? 1 : 0;
     }
     for (;;) {
         int nCode = ReadCode();
@@ -177,6 +240,9 @@ void PixGifLzw::DecodeCodes(int nCodeSize)
         if (nCode == nClear) {
             m_nCodeBits = nCodeSize + 1;
             m_nLimit = 1 << m_nCodeBits;
+            // Slots from before the clear keep their bytes (a bad code may
+            // still reach them) but their chains change as slots refill.
+            std::fill(m_length + m_nFirstFree, m_length + std::max(m_nNextSlot, m_nFirstFree), uint16_t{0});
             m_nNextSlot = m_nFirstFree;
             do {
                 nCode = ReadCode();
@@ -200,35 +266,95 @@ void PixGifLzw::DecodeCodes(int nCodeSize)
             }
             continue;
         }
-        PushCode(nCode);
+        if (!DecodeKnownCode(nCode))
+            PushCode(nCode);
     }
     if (m_pFrame != nullptr && m_nLineFill > 0)
         StoreLine();
 }
 
+// The common case inline: a code already in the table whose string length
+// is known and fits in the rest of the line is written there straight from
+// the table, last byte first, and its slot filled. False (nothing done) for
+// everything else, which PushCode handles.
+inline bool PixGifLzw::DecodeKnownCode(int nCode)
+{
+    const int nNext = m_nNextSlot;
+    if (nCode >= nNext || m_pFrame == nullptr)
+        return false;
+    const uint32_t nLength = m_length[nCode];
+    const uint32_t nFill = m_nLineFill;
+    if (nLength == 0 || nFill + nLength > m_line.size())
+        return false;
+    uint8_t *pOut = m_line.data() + nFill;
+    int nWalk = nCode;
+    for (uint32_t i = nLength; i-- > 1;) {
+        pOut[i] = m_suffix[nWalk];
+        nWalk = m_prefix[nWalk];
+    }
+    const uint8_t nFirst = m_suffix[nWalk];
+    pOut[0] = nFirst;
+    const int nPrev = m_nPrevCode;
+    if (nNext < m_nLimit) {
+        m_suffix[nNext] = nFirst;
+        m_prefix[nNext] = static_cast<uint16_t>(nPrev);
+        const int nPrevLength = nPrev < nNext ? m_length[nPrev] : 0;
+        m_length[nNext] = nPrevLength != 0 && nPrevLength + 2 < kStackLimit ? static_cast<uint16_t>(nPrevLength + 1) : 0;
+        m_nNextSlot = nNext + 1;
+        if (nNext + 1 >= m_nLimit && m_nCodeBits < kMaxCodeBits) {
+            ++m_nCodeBits;
+            m_nLimit <<= 1;
+        }
+    } else if (m_nCodeBits < kMaxCodeBits) {
+        ++m_nCodeBits;
+        m_nLimit <<= 1;
+    }
+    m_nPrevCode = nCode;
+    m_nFirstChar = nFirst;
+    m_nLineFill = nFill + nLength;
+    if (m_nLineFill == m_line.size())
+        StoreLine();
+    return true;
+}
+
 void PixGifLzw::PushCode(int nCode)
 {
     const int nThisCode = nCode;
+    bool bRepeat = false;  // the string of the previous code and its first byte again
     if (nCode >= m_nNextSlot) {
         if (nCode > m_nNextSlot)
             ++m_nBadCodes;
-        if (m_pFrame != nullptr)
-            m_stack[m_nStack++] = m_nFirstChar;
+        bRepeat = true;
         nCode = m_nPrevCode;
     }
+    const int nLength = m_length[nCode];
     if (m_pFrame != nullptr) {
-        while (nCode >= m_nFirstFree && m_nStack < kStackLimit) {
-            m_stack[m_nStack++] = m_suffix[nCode];
-            nCode = m_prefix[nCode];
+        if (nLength != 0) {
+            // The first byte of a known string is its root's: the last one
+            // the walk writes.
+            const uint8_t nRepeatChar = m_nFirstChar;
+            EmitString(nCode, nLength);
+            if (bRepeat)
+                EmitBytes(&nRepeatChar, 1);
+        } else {
+            if (bRepeat)
+                m_stack[m_nStack++] = m_nFirstChar;
+            while (nCode >= m_nFirstFree && m_nStack < kStackLimit) {
+                m_stack[m_nStack++] = m_suffix[nCode];
+                nCode = m_prefix[nCode];
+            }
+            // A chain cut by the stack limit leaves a table code here; its
+            // low byte stands in for the root.
+            m_nFirstChar = nCode < m_nFirstFree ? m_suffix[nCode] : static_cast<uint8_t>(nCode);
+            m_stack[m_nStack++] = m_nFirstChar;
         }
-        // A chain cut by the stack limit leaves a table code here; its
-        // low byte stands in for the root.
-        m_nFirstChar = nCode < m_nFirstFree ? m_suffix[nCode] : static_cast<uint8_t>(nCode);
-        m_stack[m_nStack++] = m_nFirstChar;
     }
     if (m_nNextSlot < m_nLimit) {
         m_suffix[m_nNextSlot] = m_nFirstChar;
         m_prefix[m_nNextSlot] = static_cast<uint16_t>(m_nPrevCode);
+        const int nPrevLength = m_nPrevCode < m_nNextSlot ? m_length[m_nPrevCode] : 0;
+        m_length[m_nNextSlot] =
+            nPrevLength != 0 && nPrevLength + 2 < kStackLimit ? static_cast<uint16_t>(nPrevLength + 1) : 0;
         ++m_nNextSlot;
     }
     if (m_nNextSlot >= m_nLimit && m_nCodeBits < kMaxCodeBits) {
@@ -236,8 +362,45 @@ void PixGifLzw::PushCode(int nCode)
         m_nLimit <<= 1;
     }
     m_nPrevCode = nThisCode;
-    if (m_pFrame != nullptr)
+    if (m_pFrame != nullptr && m_nStack > 0)
         EmitStack();
+}
+
+// Writes the string of a code whose length is known, last byte first, into
+// the line when it fits there and through m_string otherwise; leaves its
+// first byte in m_nFirstChar.
+void PixGifLzw::EmitString(int nCode, int nLength)
+{
+    const uint32_t nCount = static_cast<uint32_t>(nLength);
+    const bool bInLine = m_nLineFill + nCount <= m_line.size();
+    uint8_t *pOut = bInLine ? m_line.data() + m_nLineFill : m_string;
+    for (uint32_t i = nCount; i-- > 1;) {
+        pOut[i] = m_suffix[nCode];
+        nCode = m_prefix[nCode];
+    }
+    pOut[0] = m_suffix[nCode];
+    m_nFirstChar = pOut[0];
+    if (!bInLine) {
+        EmitBytes(m_string, nCount);
+        return;
+    }
+    m_nLineFill += nCount;
+    if (m_nLineFill == m_line.size())
+        StoreLine();
+}
+
+void PixGifLzw::EmitBytes(const uint8_t *pBytes, uint32_t nCount)
+{
+    const uint32_t nWidth = static_cast<uint32_t>(m_line.size());
+    while (nCount > 0) {
+        const uint32_t nTake = std::min(nCount, nWidth - m_nLineFill);
+        std::memcpy(m_line.data() + m_nLineFill, pBytes, nTake);
+        m_nLineFill += nTake;
+        pBytes += nTake;
+        nCount -= nTake;
+        if (m_nLineFill == nWidth)
+            StoreLine();
+    }
 }
 
 void PixGifLzw::EmitStack()

@@ -5,8 +5,13 @@
 // or in the four interlace passes). Without a frame it only walks the codes,
 // which is what the counting pass needs to find the frame's end.
 //
+// The frame's data sub-blocks are gathered into one buffer first and the
+// codes read from it; each code's whole string is written at once, its
+// length known from a table, straight into the line when it fits.
+//
 // Codes never index past the 4096-entry tables, and the decode stack stops
-// at 4094 bytes. Afterwards the file stands after the frame's data: after
+// at 4094 bytes (only chains a hostile file made up can be that long; they
+// take the byte-by-byte walk). Afterwards the file stands after the frame's data: after
 // its block terminator when the data ended normally, on the ',' of the next
 // image when bad codes were met, or at the end of the file.
 #include <cstdint>
@@ -35,13 +40,16 @@ private:
 
     void Begin(PixFile *pFile);
     int ReadFileByte();
-    int ReadDataByte();
+    void GatherBlocks();
     int ReadCode();
-    void SkipRemainingBlocks();
     void Reposition(int32_t nDataStart);
     void SearchNextImage(int32_t nDataStart);
     void DecodeCodes(int nCodeSize);
+    void CountCodes(int nCodeSize);
+    bool DecodeKnownCode(int nCode);
     void PushCode(int nCode);
+    void EmitString(int nCode, int nLength);
+    void EmitBytes(const uint8_t *pBytes, uint32_t nCount);
     void EmitStack();
     void StoreLine();
     int32_t NextRow();
@@ -53,15 +61,19 @@ private:
     int m_nReadAheadPos = 0;
     bool m_bFileEnded = false;
 
-    int m_nBlockLeft = 0;
-    bool m_bBlocksEnded = false;
-    uint32_t m_nBitBuffer = 0;
+    std::vector<uint8_t> m_data;  // the frame's sub-blocks, joined
+    size_t m_nDataPos = 0;
+    uint64_t m_nBitBuffer = 0;
     int m_nBitCount = 0;
     int m_nCodeBits = 0;
 
     uint8_t m_stack[kTableSize];
     uint8_t m_suffix[kTableSize];
     uint16_t m_prefix[kTableSize];
+    // The string length of each code, 0 where unknown: a slot filled from a
+    // bad code or left from before a clear walks byte by byte.
+    uint16_t m_length[kTableSize];
+    uint8_t m_string[kTableSize];
     int m_nStack = 0;
     int m_nNextSlot = 0;
     int m_nLimit = 0;

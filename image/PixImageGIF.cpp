@@ -2,11 +2,58 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "image/PixDib.h"
 #include "image/PixReader.h"
 
 namespace {
+
+// One row of 1, 4 or 8-bit indices, a byte each. Composing unpacks a frame
+// row once and packs it once instead of one pixel call per pixel: a hostile
+// many-frame file at a low depth otherwise holds the decode for seconds.
+void UnpackIndexRow(const uint8_t *pRow, uint16_t nBpp, uint8_t *pOut, size_t nCount)
+{
+    switch (nBpp) {
+    case 8:
+        std::memcpy(pOut, pRow, nCount);
+        return;
+    case 4:
+        for (size_t x = 0; x < nCount; ++x)
+            pOut[x] = static_cast<uint8_t>((x & 1) != 0 ? pRow[x >> 1] & 0x0F : pRow[x >> 1] >> 4);
+        return;
+    case 1:
+        for (size_t x = 0; x < nCount; ++x)
+            pOut[x] = static_cast<uint8_t>((pRow[x >> 3] >> (7 - (x & 7))) & 1);
+        return;
+    default:
+        std::memset(pOut, 0, nCount);
+    }
+}
+
+// Writes the indices that are not transparent from column nLeft on, cut to
+// the row's depth as the index setter cuts them.
+void PackOpaqueIndices(const uint8_t *pIndices, size_t nCount, int32_t nTrans, uint8_t *pRow, uint16_t nBpp,
+                       size_t nLeft)
+{
+    for (size_t i = 0; i < nCount; ++i) {
+        const uint8_t nIndex = pIndices[i];
+        if (nIndex == nTrans)
+            continue;
+        const size_t x = nLeft + i;
+        if (nBpp == 8) {
+            pRow[x] = nIndex;
+        } else if (nBpp == 4) {
+            uint8_t &byte = pRow[x >> 1];
+            byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0xF0) | (nIndex & 0x0F))
+                                : static_cast<uint8_t>((byte & 0x0F) | ((nIndex & 0x0F) << 4));
+        } else if (nBpp == 1) {
+            const uint8_t nMask = static_cast<uint8_t>(0x80 >> (x & 7));
+            uint8_t &byte = pRow[x >> 3];
+            byte = (nIndex & 1) != 0 ? static_cast<uint8_t>(byte | nMask) : static_cast<uint8_t>(byte & ~nMask);
+        }
+    }
+}
 
 constexpr uint8_t kSignature[4] = {'G', 'I', 'F', '8'};
 constexpr size_t kScreenDescriptorBytes = 13;  // signature, version, screen
@@ -592,22 +639,12 @@ void PixImageGIF::ComposeFrame(PixImage &canvas, const PixImage &frame, const Im
     if (nLeft >= nRight || nFirstRow >= nLastRow)
         return;
     const int32_t nTrans = m_nTransIndex;
-    const bool bBytes = canvas.GetBpp() == 8 && frame.GetBpp() == 8;
+    const size_t nCount = static_cast<size_t>(nRight - nLeft);
+    std::vector<uint8_t> indices(nCount);
     for (int32_t y = nFirstRow; y < nLastRow; ++y) {
-        if (bBytes) {
-            const uint8_t *pIn = frame.GetBits(static_cast<uint32_t>(y));
-            uint8_t *pOut = canvas.GetBits(static_cast<uint32_t>(nBase + y)) + nLeft;
-            for (int32_t x = 0; x < nRight - nLeft; ++x) {
-                if (pIn[x] != nTrans)
-                    pOut[x] = pIn[x];
-            }
-            continue;
-        }
-        for (int32_t x = nLeft; x < nRight; ++x) {
-            const uint8_t nIndex = frame.GetPixelIndexUnchecked(x - nLeft, y);
-            if (nIndex != nTrans)
-                canvas.SetPixelIndexUnchecked(x, nBase + y, nIndex);
-        }
+        UnpackIndexRow(frame.GetBits(static_cast<uint32_t>(y)), frame.GetBpp(), indices.data(), nCount);
+        PackOpaqueIndices(indices.data(), nCount, nTrans, canvas.GetBits(static_cast<uint32_t>(nBase + y)),
+                          canvas.GetBpp(), static_cast<size_t>(nLeft));
     }
 }
 

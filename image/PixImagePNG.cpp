@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <tmmintrin.h>
+
 // Everything that lives across a libpng call. libpng reports errors by
 // longjmp, which skips destructors: this holds plain data only, and every
 // call that may jump sits in one of the C-style functions below, each with
@@ -352,6 +354,36 @@ void PixImagePNG::StoreAlphaRowCallback(void *pContext, uint32_t dwRowFromTop, c
     pImage->StoreAlphaRow(dwRowFromTop, pRow, pImage->m_header.biBitCount == 24 ? 4 : 2);
 }
 
+namespace {
+
+// Four pixels at a time: one shuffle puts the twelve colour bytes first and
+// the four alpha bytes last. Each colour store writes four bytes past its
+// twelve, which the next store (or the scalar tail) overwrites; the loop
+// stops while those bytes still lie inside the row.
+__attribute__((target("ssse3"))) size_t SplitRgbaSsse3(const uint8_t *pRow, uint8_t *pOut, uint8_t *pAlpha,
+                                                       size_t nWidth)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
+    size_t x = 0;
+    for (; x + 6 <= nWidth; x += 4) {
+        const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pRow + 4 * x)), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pOut + 3 * x), v);
+        const int32_t nAlpha = _mm_cvtsi128_si32(_mm_srli_si128(v, 12));
+        std::memcpy(pAlpha + x, &nAlpha, 4);
+    }
+    return x;
+}
+
+bool HasSsse3()
+{
+    static const bool bHas = __builtin_cpu_supports("ssse3") != 0;
+    return bHas;
+}
+
+}  // namespace
+
+// One pass over the row libpng hands back: colour bytes to the bitmap row,
+// alpha bytes to the alpha plane.
 void PixImagePNG::StoreAlphaRow(uint32_t dwRowFromTop, const uint8_t *pRow, int nChannels)
 {
     const uint32_t y = GetHeight() - 1 - dwRowFromTop;
@@ -359,7 +391,8 @@ void PixImagePNG::StoreAlphaRow(uint32_t dwRowFromTop, const uint8_t *pRow, int 
     uint8_t *pOut = GetBits(y);
     uint8_t *pAlpha = m_pAlpha + static_cast<size_t>(y) * nWidth;
     if (nChannels == 4) {
-        for (size_t x = 0; x < nWidth; ++x) {
+        size_t x = HasSsse3() ? SplitRgbaSsse3(pRow, pOut, pAlpha, nWidth) : 0;
+        for (; x < nWidth; ++x) {
             pOut[3 * x] = pRow[4 * x];
             pOut[3 * x + 1] = pRow[4 * x + 1];
             pOut[3 * x + 2] = pRow[4 * x + 2];

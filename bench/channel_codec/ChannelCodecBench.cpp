@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +26,9 @@
 namespace {
 
 const char *kMaskedChildVariable = "MJ_BENCH_MASKED_CHILD";
-const char *kOpenSslMask = "~0x200020200000000";  // AES-NI, PCLMUL, SSSE3
+// Exactly AES-NI (bit 57) and PCLMULQDQ (bit 33): the table code is held
+// against OpenSSL at its best without them, which still uses SSSE3.
+const char *kOpenSslMask = "~0x200000200000000";
 const int kSizes[] = {4000, 1 << 20};
 
 std::vector<uint8_t> Sample(size_t n)
@@ -154,6 +157,8 @@ void RegisterAll()
         benchmark::RegisterBenchmark("Message_EncodeDecode", WholeMessage)->Arg(n);
 }
 
+// Throughput per benchmark: the median of its runs, never the aggregate rows
+// that --benchmark_repetitions adds.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> m_throughput;  // bytes per second by name
@@ -162,11 +167,21 @@ public:
     {
         for (const auto &run : runs) {
             auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end())
-                m_throughput[run.run_name.function_name + "/" + run.run_name.args] = it->second;
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || it == run.counters.end())
+                continue;
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            std::vector<double> &runsOf = m_runs[name];
+            runsOf.push_back(it->second);
+            std::vector<double> sorted = runsOf;
+            std::sort(sorted.begin(), sorted.end());
+            const size_t n = sorted.size();
+            m_throughput[name] = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    std::map<std::string, std::vector<double>> m_runs;
 };
 
 std::map<std::string, double> RunMaskedOpenSsl()

@@ -1,5 +1,13 @@
+// A waited request through the channel against a bare TCP ping-pong of one
+// frame, and pushes through the channel's worker. Both round trips place
+// their threads alike: the requesting thread (and the channel's worker it
+// starts) on the first processor of the process's mask, the serving side on
+// the others; with a one-processor mask everything shares it. Each
+// repetition reports its median and 99th percentile; the summary takes the
+// median of those over the runs.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/RatioReporter.h"
 #include "net/channel/ZelLog.h"
 #include "net/channel/ZelSocket.h"
 #include "tools/server-standin/CServerStandin.h"
@@ -26,14 +35,41 @@ constexpr size_t kRequestBodyBytes = 16;
 constexpr size_t kFrameBytes = 160;
 constexpr size_t kBatchBytes = 64 * 1024;
 
-std::map<std::string, double> g_medianUs;
+cpu_set_t g_processMask;
 
-double Median(std::vector<double> samples)
+int ProcessorCount() { return CPU_COUNT(&g_processMask); }
+
+// The requesting side runs on the first processor of the mask, the serving
+// side on the rest (or on the same one when there is no other).
+void PlaceThisThread(bool bServingSide)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int nFirst = 0;
+    while (nFirst < CPU_SETSIZE && !CPU_ISSET(nFirst, &g_processMask))
+        ++nFirst;
+    if (bServingSide && ProcessorCount() > 1) {
+        set = g_processMask;
+        CPU_CLR(nFirst, &set);
+    } else {
+        CPU_SET(nFirst, &set);
+    }
+    sched_setaffinity(0, sizeof(set), &set);
+}
+
+double Percentile(std::vector<double> samples, double dShare)
 {
     if (samples.empty())
         return 0;
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    return samples[samples.size() / 2];
+    const size_t n = std::min(samples.size() - 1, size_t(dShare * double(samples.size())));
+    std::nth_element(samples.begin(), samples.begin() + std::ptrdiff_t(n), samples.end());
+    return samples[n];
+}
+
+void ReportLatency(benchmark::State &state, const std::vector<double> &samples)
+{
+    state.counters["median_us"] = Percentile(samples, 0.5);
+    state.counters["p99_us"] = Percentile(samples, 0.99);
 }
 
 int ListenLoopback(uint16_t &wPort)
@@ -90,7 +126,9 @@ private:
 void RequestRoundTrip(benchmark::State &state)
 {
     CServerStandin server;
+    PlaceThisThread(true);  // the stand-in's threads take this placement
     server.Start();
+    PlaceThisThread(false);
     NullSink sink;
     ZelSocket socket(ZelGameChannelParams());
     if (!socket.Connect("127.0.0.1", server.GetPort(), &sink, {})) {
@@ -111,8 +149,7 @@ void RequestRoundTrip(benchmark::State &state)
         }
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
     }
-    g_medianUs["request"] = Median(samples);
-    state.counters["median_us"] = g_medianUs["request"];
+    ReportLatency(state, samples);
     socket.Close();
 }
 
@@ -120,7 +157,9 @@ void BareTcpPingPong(benchmark::State &state)
 {
     uint16_t wPort = 0;
     int listener = ListenLoopback(wPort);
+    PlaceThisThread(false);
     std::thread echo([&] {
+        PlaceThisThread(true);
         int fd = accept(listener, nullptr, nullptr);
         SetNoDelay(fd);
         uint8_t frame[kFrameBytes];
@@ -143,8 +182,7 @@ void BareTcpPingPong(benchmark::State &state)
         ReadExactly(fd, frame, sizeof(frame));
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
     }
-    g_medianUs["bare"] = Median(samples);
-    state.counters["median_us"] = g_medianUs["bare"];
+    ReportLatency(state, samples);
     close(fd);
     echo.join();
     close(listener);
@@ -190,41 +228,38 @@ void PushesThroughWorker(benchmark::State &state)
     close(listener);
 }
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    double m_dPushesPerSecond = 0;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const auto &run : runs) {
-            auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end())
-                m_dPushesPerSecond = it->second;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    sched_getaffinity(0, sizeof(g_processMask), &g_processMask);
     ZelLog::Init(nullptr, ZelLog::kFlagLineEnd);
     benchmark::RegisterBenchmark("Request_RoundTrip", RequestRoundTrip)->UseRealTime();
     benchmark::RegisterBenchmark("BareTcp_PingPong160", BareTcpPingPong)->UseRealTime();
     benchmark::RegisterBenchmark("Pushes_ThroughWorker", PushesThroughWorker)->UseRealTime();
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double dRequest = g_medianUs["request"], dBare = g_medianUs["bare"];
+    const std::string request = "Request_RoundTrip/real_time", bare = "BareTcp_PingPong160/real_time";
+    const double dRequest = reporter.GetCounter(request, "median_us"), dBare = reporter.GetCounter(bare, "median_us");
+    const double dRequest99 = reporter.GetCounter(request, "p99_us"), dBare99 = reporter.GetCounter(bare, "p99_us");
+    const bool bOneCore = ProcessorCount() == 1;
     if (dRequest > 0 && dBare > 0) {
-        double dRatio = dRequest / dBare;
-        std::printf("\nrequest round trip median %.1f us, bare ping-pong median %.1f us, ratio %.2f, goal <= 2.00 %s\n",
-                    dRequest, dBare, dRatio, dRatio <= 2.0 ? "met" : "MISSED");
+        const double dRatio = dRequest / dBare, dGoal = bOneCore ? 1.5 : 1.1;
+        std::printf("\n%s: request median %.1f us, bare ping-pong median %.1f us: ours / reference = %.2f "
+                    "(goal <= %.2f)%s\n",
+                    bOneCore ? "one core" : "several cores", dRequest, dBare, dRatio, dGoal,
+                    dRatio <= dGoal ? "" : "  MISSED");
     }
-    if (reporter.m_dPushesPerSecond > 0)
-        std::printf("pushes through the worker %.0f/s, goal >= 100000 %s\n", reporter.m_dPushesPerSecond,
-                    reporter.m_dPushesPerSecond >= 100000 ? "met" : "MISSED");
+    if (bOneCore && dRequest99 > 0 && dBare99 > 0) {
+        const double dRatio = dRequest99 / dBare99;
+        std::printf("one core: request p99 %.1f us, bare p99 %.1f us: ours / reference = %.2f (goal <= 3.00)%s\n",
+                    dRequest99, dBare99, dRatio, dRatio <= 3.0 ? "" : "  MISSED");
+    }
+    const double dPushes = reporter.GetCounter("Pushes_ThroughWorker/real_time", "items_per_second");
+    if (dPushes > 0)
+        std::printf("pushes through the worker %.0f/s (goal >= 100000)%s\n", dPushes,
+                    dPushes >= 100000 ? "" : "  MISSED");
     benchmark::Shutdown();
     return 0;
 }

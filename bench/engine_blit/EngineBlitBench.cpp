@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/RatioReporter.h"
 #include "engine/render/Blitter.h"
 #include "engine/resource/ImageRecord.h"
 
@@ -203,33 +204,12 @@ BENCHMARK(BM_PixmanScaledAlphaOver)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OurScaledKeyed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixmanScaledKeyedOver)->Unit(benchmark::kMicrosecond);
 
-// Collects each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const char *szLabel, const char *szOurs, const char *szReference, double dGoal)
-    {
-        if (m_times.count(szOurs) == 0 || m_times.count(szReference) == 0 || m_times[szReference] <= 0)
-            return;
-        const double dRatio = m_times[szOurs] / m_times[szReference];
-        std::printf("%s: ours / pixman = %.3f (goal <= %.2f)\n", szLabel, dRatio, dGoal);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("opaque copy 512x512 vs SRC", "BM_OurOpaqueCopy", "BM_PixmanSrc", 1.05);
     reporter.PrintRatio("keyed copy 512x512 vs OVER", "BM_OurKeyedCopy", "BM_PixmanKeyedOver", 1.05);

@@ -1,22 +1,28 @@
 // A table-sized scene at 1024x768: a pre-rendered background scaled from a
 // 744x710 picture, 360 colour-keyed tiles, 30 alpha-blended pieces and 10
-// half-transparent panels over five layers, 20 of the entries moving every
-// frame. Measures one painted frame drawn whole (full-screen mode) and one
-// drawn through dirty rectangles, each presented into the host's plane, and
-// prints both against their goals.
+// half-transparent panels over five layers. Measures one painted frame drawn
+// whole (full-screen mode) against pixman drawing the same scene the same
+// way (background copy, every sprite composited, the frame copied opaque
+// into the host's plane), and dirty frames with 1 to 320 of the entries
+// moving, each against the full redraw and per touched screen pixel.
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include "bench/common/RatioReporter.h"
 #include "engine/core/EntityGeometry.h"
 #include "engine/core/EntityTypeRecord.h"
+#include "engine/render/RectBands.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/resource/ResourceManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,18 +31,19 @@ using namespace engine;
 
 constexpr int32_t kScreenWidth = 1024;
 constexpr int32_t kScreenHeight = 768;
-constexpr size_t kMoving = 20;
-constexpr double kDirtyGoalMs = 0.3;
-constexpr double kFullGoalMs = 2.0;
+constexpr int32_t kShift = 3;
+const int kMovers[] = {1, 5, 20, 80, 320};
 
 struct Entry {
     EntityGeometry geometry;
     ImageTypeRecord type;
     int32_t nLayer = 1;
     uint32_t dwHandle = 0;
+    double dOpacity = 1.0;
 };
 
-uint32_t AddPicture(ResourceManager &resources, int32_t w, int32_t h, uint32_t dwFlags, uint32_t dwSeed)
+ImageRecord *AddPicture(ResourceManager &resources, int32_t w, int32_t h, uint32_t dwFlags, uint32_t dwSeed,
+                        uint32_t *pId)
 {
     auto pImage = std::make_unique<ImageRecord>();
     pImage->m_wWidth = uint16_t(w);
@@ -56,8 +63,26 @@ uint32_t AddPicture(ResourceManager &resources, int32_t w, int32_t h, uint32_t d
         }
     ResourceRecord record;
     record.m_dwFlags = kRecordLoadedAtRegistration;
+    ImageRecord *pKept = pImage.get();
     record.m_pImage = std::move(pImage);
-    return resources.AddRecordWithHashes(dwSeed, dwSeed + 50000, dwSeed + 90000, std::move(record));
+    *pId = resources.AddRecordWithHashes(dwSeed, dwSeed + 50000, dwSeed + 90000, std::move(record));
+    return pKept;
+}
+
+// pixman's a8r8g8b8 is premultiplied; keyed pixels are alpha 0 or 255.
+std::vector<uint32_t> Premultiplied(const ImageRecord &image)
+{
+    std::vector<uint32_t> pixels(image.m_pixels.size() / 4);
+    std::memcpy(pixels.data(), image.m_pixels.data(), image.m_pixels.size());
+    const bool bAlpha = (image.m_dwFlags & kImageAlpha) != 0;
+    for (uint32_t &v : pixels) {
+        uint32_t a = v >> 24;
+        if (!bAlpha)
+            a = a == 0 ? 0 : 255;
+        auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
+        v = scale(v & 0xFF) | scale(v >> 8 & 0xFF) << 8 | scale(v >> 16 & 0xFF) << 16 | a << 24;
+    }
+    return pixels;
 }
 
 class TableScene {
@@ -66,11 +91,12 @@ public:
     {
         m_plane = PixelPlane{m_target.data(), kScreenWidth, kScreenHeight};
         m_renderer.Init(kScreenWidth, kScreenHeight);
-        const uint32_t dwTable = AddPicture(m_resources, 744, 710, 0, 11);
+        uint32_t dwTable = 0, dwTile = 0, dwPiece = 0, dwPanel = 0;
+        AddPicture(m_resources, 744, 710, 0, 11, &dwTable);
         m_renderer.SetBackground(dwTable, 0, 0, 744, 710, kBackgroundPrerender);
-        const uint32_t dwTile = AddPicture(m_resources, 36, 52, kImageKeyed, 13);
-        const uint32_t dwPiece = AddPicture(m_resources, 48, 48, kImageAlpha, 17);
-        const uint32_t dwPanel = AddPicture(m_resources, 160, 40, kImageKeyed, 19);
+        AddPicture(m_resources, 36, 52, kImageKeyed, 13, &dwTile);
+        AddPicture(m_resources, 48, 48, kImageAlpha, 17, &dwPiece);
+        AddPicture(m_resources, 160, 40, kImageKeyed, 19, &dwPanel);
         for (int i = 0; i < 360; ++i)  // four walls and hands
             Add(dwTile, 40 + (i % 26) * 36, 40 + (i / 26) * 52, 36, 52, 1 + i % 2, i % 4, 1.0);
         for (int i = 0; i < 30; ++i)
@@ -92,24 +118,47 @@ public:
         e.type.dwType = kEntityImage;
         e.type.image = ImageSubRecord{dwImage, 0, 0, w, h, kNoBackColor, 0, nullptr};
         e.nLayer = nLayer;
+        e.dOpacity = dOpacity;
         e.dwHandle = m_renderer.AddEntity(nLayer, uint32_t(m_entries.size()), &e.geometry, dOpacity, 1, &e.type);
     }
 
-    // Twenty entries spread over the layers move a few pixels back and forth.
-    void MoveSome()
+    // The movers, spread over the layers, step a few pixels back and forth.
+    Entry &Mover(size_t i) { return m_entries[(i * 19) % m_entries.size()]; }
+    void MoveSome(size_t nMovers)
     {
         ++m_nFrame;
-        const int32_t dx = (m_nFrame % 2) != 0 ? 3 : -3;
-        for (size_t i = 0; i < kMoving; ++i) {
-            Entry &e = m_entries[(i * 19) % m_entries.size()];
+        const int32_t dx = (m_nFrame % 2) != 0 ? kShift : -kShift;
+        for (size_t i = 0; i < nMovers; ++i) {
+            Entry &e = Mover(i);
             e.geometry.nCenterX += dx;
-            e.geometry.nCenterY += dx / 3;
+            e.geometry.nCenterY += dx / kShift;
             m_renderer.UpdateEntryGeometry(e.nLayer, e.dwHandle, 0, 1, 1.0, &e.geometry);
         }
     }
 
+    // Screen pixels one step of nMovers touches: the union of every mover's
+    // old and new rectangle.
+    int64_t TouchedArea(size_t nMovers)
+    {
+        std::vector<Rect> rects;
+        for (size_t i = 0; i < nMovers; ++i) {
+            const EntityGeometry &g = Mover(i).geometry;
+            for (int32_t d : {0, kShift}) {
+                const int32_t nLeft = g.nScreenX + d - (g.nWidth + 1) / 2, nTop = g.nScreenY + d / kShift - (g.nHeight + 1) / 2;
+                rects.push_back(IntersectRect(Rect{nLeft, nTop, nLeft + g.nWidth, nTop + g.nHeight},
+                                              Rect{0, 0, kScreenWidth, kScreenHeight}));
+            }
+        }
+        int64_t nArea = 0;
+        for (const Rect &r : SplitIntoDisjointRects(rects))
+            nArea += int64_t(r.nRight - r.nLeft) * (r.nBottom - r.nTop);
+        return nArea;
+    }
+
     int32_t Paint() { return m_renderer.Paint(0, m_plane); }
     SceneRenderer &Renderer() { return m_renderer; }
+    ResourceManager &Resources() { return m_resources; }
+    const std::deque<Entry> &Entries() const { return m_entries; }
 
 private:
     ResourceManager m_resources;
@@ -131,36 +180,139 @@ void BM_SceneFullRedraw(benchmark::State &state)
     TableScene &scene = Scene();
     scene.Renderer().SetFullScreenMode(1);
     for (auto _ : state) {
-        scene.MoveSome();
+        scene.MoveSome(size_t(state.range(0)));
         benchmark::DoNotOptimize(scene.Paint());
     }
     scene.Renderer().SetFullScreenMode(0);
     scene.Paint();
 }
-BENCHMARK(BM_SceneFullRedraw)->Unit(benchmark::kMicrosecond);
+// With as many movers as the dirty frame it is held against: both pay
+// for the moves.
+BENCHMARK(BM_SceneFullRedraw)->Arg(1)->Arg(20)->Arg(320)->Unit(benchmark::kMicrosecond);
+
+// The same frame drawn by pixman: the pre-rendered background copied into a
+// back buffer, each sprite composited OVER it in drawing order (a constant
+// mask for the panels' opacity), and the buffer copied into the host's
+// plane with alpha 255.
+class PixmanScene {
+public:
+    explicit PixmanScene(TableScene &scene)
+        : m_back(size_t(kScreenWidth) * kScreenHeight, 0), m_target(m_back.size(), 0)
+    {
+        const PixelPlane &background = scene.Renderer().GetBackgroundPlane();
+        m_background.assign(background.GetRow(0), background.GetRow(0) + m_back.size());
+        m_pBackground = Create(PIXMAN_x8r8g8b8, kScreenWidth, kScreenHeight, m_background.data());
+        m_pBack = Create(PIXMAN_x8r8g8b8, kScreenWidth, kScreenHeight, m_back.data());
+        m_pTarget = Create(PIXMAN_a8r8g8b8, kScreenWidth, kScreenHeight, m_target.data());
+        const pixman_color_t color{0, 0, 0, uint16_t(0.8 * 0xFFFF)};
+        m_pPanelMask = pixman_image_create_solid_fill(&color);
+        std::vector<const Entry *> order;
+        for (const Entry &e : scene.Entries())
+            order.push_back(&e);
+        std::stable_sort(order.begin(), order.end(), [](const Entry *a, const Entry *b) {
+            return a->nLayer != b->nLayer ? a->nLayer < b->nLayer : a->geometry.nDepth < b->geometry.nDepth;
+        });
+        for (const Entry *pEntry : order) {
+            const ImageRecord *pImage = scene.Resources().GetImage(pEntry->type.image.dwResourceId);
+            pixman_image_t *&pPicture = m_pictures[pImage];
+            if (pPicture == nullptr) {
+                m_words.push_back(Premultiplied(*pImage));
+                pPicture = Create(PIXMAN_a8r8g8b8, pImage->m_wWidth, pImage->m_wHeight, m_words.back().data());
+            }
+            const EntityGeometry &g = pEntry->geometry;
+            m_sprites.push_back({pPicture, pEntry->dOpacity < 1.0, g.nCenterX - (g.nWidth + 1) / 2,
+                                 g.nCenterY - (g.nHeight + 1) / 2, g.nWidth, g.nHeight});
+        }
+    }
+    ~PixmanScene()
+    {
+        for (auto &[pImage, pPicture] : m_pictures)
+            pixman_image_unref(pPicture);
+        for (pixman_image_t *p : {m_pBackground, m_pBack, m_pTarget, m_pPanelMask})
+            pixman_image_unref(p);
+    }
+    PixmanScene(const PixmanScene &) = delete;
+    PixmanScene &operator=(const PixmanScene &) = delete;
+
+    void Draw()
+    {
+        pixman_image_composite32(PIXMAN_OP_SRC, m_pBackground, nullptr, m_pBack, 0, 0, 0, 0, 0, 0, kScreenWidth,
+                                 kScreenHeight);
+        for (const Sprite &s : m_sprites)
+            pixman_image_composite32(PIXMAN_OP_OVER, s.pPicture, s.bMasked ? m_pPanelMask : nullptr, m_pBack, 0, 0, 0,
+                                     0, s.x, s.y, s.w, s.h);
+        pixman_image_composite32(PIXMAN_OP_SRC, m_pBack, nullptr, m_pTarget, 0, 0, 0, 0, 0, 0, kScreenWidth,
+                                 kScreenHeight);
+        benchmark::DoNotOptimize(m_target.data());
+    }
+
+private:
+    struct Sprite {
+        pixman_image_t *pPicture;
+        bool bMasked;
+        int32_t x, y, w, h;
+    };
+    static pixman_image_t *Create(pixman_format_code_t eFormat, int32_t w, int32_t h, uint32_t *pBits)
+    {
+        return pixman_image_create_bits(eFormat, w, h, pBits, w * 4);
+    }
+
+    std::vector<uint32_t> m_background, m_back, m_target;
+    std::deque<std::vector<uint32_t>> m_words;
+    std::map<const ImageRecord *, pixman_image_t *> m_pictures;
+    std::vector<Sprite> m_sprites;
+    pixman_image_t *m_pBackground = nullptr, *m_pBack = nullptr, *m_pTarget = nullptr, *m_pPanelMask = nullptr;
+};
+
+void BM_PixmanFullRedraw(benchmark::State &state)
+{
+    PixmanScene pixman(Scene());
+    for (auto _ : state)
+        pixman.Draw();
+}
+BENCHMARK(BM_PixmanFullRedraw)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneDirtyFrame(benchmark::State &state)
 {
     TableScene &scene = Scene();
+    const auto nMovers = size_t(state.range(0));
+    state.counters["touched_px"] = double(scene.TouchedArea(nMovers));
     for (auto _ : state) {
-        scene.MoveSome();
+        scene.MoveSome(nMovers);
         benchmark::DoNotOptimize(scene.Paint());
     }
 }
-BENCHMARK(BM_SceneDirtyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneDirtyFrame)->Arg(1)->Arg(5)->Arg(20)->Arg(80)->Arg(320)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // Times are in the benchmarks' unit (microseconds).
-    const double dFull = reporter.GetTime("BM_SceneFullRedraw") / 1000.0;
-    const double dDirty = reporter.GetTime("BM_SceneDirtyFrame") / 1000.0;
-    std::printf("full redraw: %.3f ms (goal < %.1f ms)\n", dFull, kFullGoalMs);
-    std::printf("dirty-rectangle frame: %.3f ms (goal < %.1f ms)\n", dDirty, kDirtyGoalMs);
+    reporter.PrintRatio("full redraw, 400 sprites, vs pixman drawing the same scene", "BM_SceneFullRedraw/1",
+                        "BM_PixmanFullRedraw", 1.05);
+    reporter.PrintRatio("dirty frame, 20 movers, vs full redraw", "BM_SceneDirtyFrame/20", "BM_SceneFullRedraw/20",
+                        0.2);
+    reporter.PrintRatio("dirty frame, 320 movers, vs full redraw", "BM_SceneDirtyFrame/320",
+                        "BM_SceneFullRedraw/320", 1.0);
+    double dLeast = 0, dMost = 0;
+    for (int nMovers : kMovers) {
+        const std::string name = "BM_SceneDirtyFrame/" + std::to_string(nMovers);
+        const double dTime = reporter.GetTime(name);
+        const double dArea = reporter.GetCounter(name, "touched_px");
+        if (dTime <= 0 || dArea <= 0)
+            continue;
+        const double dPerMegapixel = dTime / dArea * 1e6;  // us per million touched pixels
+        std::printf("dirty frame, %3d movers: %8.1f us, %7.0f touched px (%4.1f%% of the screen), %7.1f us/Mpx\n",
+                    nMovers, dTime, dArea, 100.0 * dArea / (double(kScreenWidth) * kScreenHeight), dPerMegapixel);
+        dLeast = dLeast == 0 ? dPerMegapixel : std::min(dLeast, dPerMegapixel);
+        dMost = std::max(dMost, dPerMegapixel);
+    }
+    if (dLeast > 0)
+        std::printf("time per touched pixel, most / least over the rows = %.2f (goal < 2.00)%s\n", dMost / dLeast,
+                    dMost / dLeast < 2.0 ? "" : "  MISSED");
     benchmark::Shutdown();
     return 0;
 }

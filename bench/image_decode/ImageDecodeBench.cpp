@@ -1,6 +1,9 @@
 // Decoding a 1024 x 768 24-bit BMP and a 1024 x 768 RGBA PNG from memory,
 // ours beside stb_image (BMP) and libpng's simplified API (PNG) on the same
-// bytes. Prints our time over the reference's.
+// bytes. Both pictures are made here and look like a photograph: smooth
+// shapes under sensor noise, with a soft-edged alpha, so the PNG compresses
+// about as a real one does (a few to one) and inflate costs what it would.
+// Prints our time over the reference's against the goals.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #include <stb/stb_image.h>
@@ -10,6 +13,8 @@
 #include "bench/common/RatioReporter.h"
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -25,10 +30,27 @@ constexpr uint32_t kHeight = 768;
 
 using Bytes = std::vector<uint8_t>;
 
+// Noise from a small integer hash: the same picture in every run.
+uint32_t Hash(uint32_t x, uint32_t y, uint32_t c)
+{
+    uint32_t h = x * 0x9E3779B1u ^ y * 0x85EBCA77u ^ c * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
 uint8_t Sample(uint32_t x, uint32_t y, uint32_t c)
 {
-    // Smooth gradients with some texture, as game art has.
-    return static_cast<uint8_t>((x * (c + 1) + y * (3 - c) + ((x ^ y) & 15)) & 0xFF);
+    if (c == 3) {  // opaque in the middle, fading out towards the corners
+        const double dx = (double(x) - kWidth / 2.0) / kWidth, dy = (double(y) - kHeight / 2.0) / kHeight;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        return static_cast<uint8_t>(std::clamp((0.62 - d) * 1200.0, 0.0, 255.0));
+    }
+    const double fx = double(x) / kWidth, fy = double(y) / kHeight;
+    const double v = 128 + 60 * std::sin(6.0 * fx + 2.0 * c) * std::cos(4.0 * fy - c) + 40 * std::sin(23.0 * fx * fy + c);
+    const int nNoise = int(Hash(x, y, c) % 3) - 1;
+    return static_cast<uint8_t>(std::clamp(int(v) + nNoise, 0, 255));
 }
 
 Bytes MakeBmp()
@@ -126,8 +148,10 @@ void BM_OurPng(benchmark::State &state)
 void BM_LibpngSimplifiedPng(benchmark::State &state)
 {
     const Bytes &file = PngFile();
-    Bytes pixels;
     for (auto _ : state) {
+        // A fresh picture per decode, as ours makes: a buffer kept across
+        // iterations would spare the reference the first touch of its pages.
+        Bytes pixels;
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
         if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
@@ -152,10 +176,11 @@ BENCHMARK(BM_LibpngSimplifiedPng)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("PNG file: %zu bytes, %.1f:1\n", PngFile().size(), double(kWidth) * kHeight * 4 / PngFile().size());
     reporter.PrintRatio("BMP 1024x768x24 vs stb_image", "BM_OurBmp", "BM_StbBmp", 1.05);
-    reporter.PrintRatio("PNG 1024x768 RGBA vs libpng simplified", "BM_OurPng", "BM_LibpngSimplifiedPng", 1.15);
+    reporter.PrintRatio("PNG 1024x768 RGBA vs libpng simplified", "BM_OurPng", "BM_LibpngSimplifiedPng", 1.05);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,13 +1,17 @@
-// Decoding an animated 512 x 512 GIF of 256 colours, keeping every composed
+// Decoding animated 512 x 512 GIFs of 256 colours, keeping every composed
 // frame: ours beside giflib's DGifSlurp followed by composing each frame
-// (disposal and transparency) and keeping a copy of it. Prints our time
-// over the reference's.
+// (disposal and transparency) and keeping a copy of it. Two inputs made
+// here: an animation of moving patches over a full first frame, and ten
+// full frames of a dithered picture (smooth shapes with noise in the
+// indices, as a converted photograph has). Prints our time over the
+// reference's against the goal.
 #include <benchmark/benchmark.h>
 
 #include "bench/common/RatioReporter.h"
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -23,6 +27,7 @@ using fixtures::Bytes;
 
 constexpr uint16_t kSize = 512;
 constexpr int kFrames = 12;
+constexpr int kFullFrames = 10;
 
 // A full first frame, then moving 256 x 256 patches with a transparent
 // index, alternating disposals 1 and 2 as animations do.
@@ -52,9 +57,41 @@ const Bytes &AnimatedGif()
     return file;
 }
 
+// Ten full frames of a dithered picture that drifts a little each frame.
+const Bytes &FullFramesGif()
+{
+    static const Bytes file = [] {
+        std::vector<fixtures::GifFrame> frames;
+        uint32_t nNoise = 12345;
+        for (int f = 0; f < kFullFrames; ++f) {
+            fixtures::GifFrame frame;
+            frame.nWidth = kSize;
+            frame.nHeight = kSize;
+            frame.bControl = true;
+            frame.nDisposal = 1;
+            frame.nDelay = 5;
+            for (uint32_t y = 0; y < kSize; ++y)
+                for (uint32_t x = 0; x < kSize; ++x) {
+                    nNoise = nNoise * 1103515245u + 12345u;
+                    const double v = 128 + 70 * std::sin((x + 3 * f) / 40.0) * std::cos(y / 55.0) +
+                                     40 * std::sin((x * y) / 9000.0);
+                    const int nIndex = int(v) + int(nNoise >> 29) - 4;
+                    frame.indices.push_back(static_cast<uint8_t>(std::clamp(nIndex, 0, 255)));
+                }
+            frames.push_back(std::move(frame));
+        }
+        return fixtures::MakeGif(kSize, kSize, fixtures::MakeGifTable(256), frames);
+    }();
+    return file;
+}
+
+const Bytes &Input(int64_t nWhich) { return nWhich == 0 ? AnimatedGif() : FullFramesGif(); }
+int FramesOf(int64_t nWhich) { return nWhich == 0 ? kFrames : kFullFrames; }
+
 void BM_OurGif(benchmark::State &state)
 {
-    const Bytes &file = AnimatedGif();
+    const Bytes &file = Input(state.range(0));
+    const int kFrames = FramesOf(state.range(0));
     for (auto _ : state) {
         PixImage image;
         image.SetFrame(kFrames - 1);
@@ -82,7 +119,7 @@ int ReadFromMemory(GifFileType *gif, GifByteType *pOut, int nBytes)
 
 void BM_GiflibSlurpAndCompose(benchmark::State &state)
 {
-    const Bytes &file = AnimatedGif();
+    const Bytes &file = Input(state.range(0));
     for (auto _ : state) {
         MemoryReader reader{&file, 0};
         int nError = 0;
@@ -118,18 +155,22 @@ void BM_GiflibSlurpAndCompose(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_OurGif)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GiflibSlurpAndCompose)->Unit(benchmark::kMillisecond);
+// Argument 0: the animation of patches; 1: ten full frames.
+BENCHMARK(BM_OurGif)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibSlurpAndCompose)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("GIF 512x512x256 12 frames, all kept, vs giflib slurp + compose", "BM_OurGif",
-                        "BM_GiflibSlurpAndCompose", 2.0);
+    std::printf("inputs: animation %zu bytes, ten full frames %zu bytes\n", AnimatedGif().size(), FullFramesGif().size());
+    reporter.PrintRatio("GIF 512x512x256 animation, 12 frames, all kept, vs giflib slurp + compose", "BM_OurGif/0",
+                        "BM_GiflibSlurpAndCompose/0", 1.0);
+    reporter.PrintRatio("GIF 512x512x256 ten full frames, all kept, vs giflib slurp + compose", "BM_OurGif/1",
+                        "BM_GiflibSlurpAndCompose/1", 1.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -220,7 +220,7 @@ void GameBase::CollectPresentRects()
         m_presentRects.push_back(GetScreenRect());
         return;
     }
-    for (const Rect &rect : m_pRenderer->GetDirtyRects()) {
+    for (const Rect &rect : m_pRenderer->GetPresentRects()) {
         Rect clipped = ClipRect(rect, m_back.GetWidth(), m_back.GetHeight());
         if (!clipped.IsEmpty())
             m_presentRects.push_back(clipped);

@@ -49,6 +49,9 @@ public:
     virtual int32_t Paint(uint32_t dwEngineTime, const PixelPlane &target) = 0;
     // The dirty rectangles of the last painted frame, clipped to the screen.
     virtual const std::vector<Rect> &GetDirtyRects() const = 0;
+    // What the last painted frame changed in the target, clipped to the
+    // screen (the dirty rectangles unless the renderer keeps a tighter cover).
+    virtual const std::vector<Rect> &GetPresentRects() const { return GetDirtyRects(); }
     // Set by every painted frame and every invalidation.
     virtual uint32_t TakeScreenChanged() = 0;
     virtual void SetFullScreenMode(uint32_t nFlag) = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/core/EntityTypeRecord.h"
 #include "engine/core/PlaneEntity.h"
+#include "engine/render/RectBands.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/resource/ResourceManager.h"
 
@@ -393,35 +394,22 @@ void RenderLayer::TrimPending()
         m_pending.resize(1);
 }
 
-// Only the cheap cases merge: containment, or both vertical or both
-// horizontal edges shared. The first rectangle that takes r ends the search.
-void RenderLayer::MergeDirty(std::vector<Rect> &dirty)
+void RenderLayer::MergeDirty(std::vector<Rect> &dirty, std::vector<Rect> &changed)
 {
-    for (EntityGeometry &block : m_pending) {
-        const Rect r = DirtyRectOf(block);
-        bool bTaken = false;
-        for (Rect &e : dirty) {
-            const Rect u = UnionRect(r, e);
-            if (u.IsEmpty())
-                continue;
-            if (u == r) {
-                e = r;
-            } else if (u == e) {
-            } else if ((r.nLeft == e.nLeft && r.nRight == e.nRight) || (r.nTop == e.nTop && r.nBottom == e.nBottom)) {
-                e = u;
-            } else {
-                continue;
-            }
-            bTaken = true;
-            break;
-        }
-        if (!bTaken)
-            dirty.push_back(r);
-    }
+    const size_t nFirst = changed.size();
+    TakeChanged(changed);
+    for (size_t i = nFirst; i < changed.size(); ++i)
+        MergeIntoDirtyList(changed[i], dirty);
+}
+
+void RenderLayer::TakeChanged(std::vector<Rect> &changed)
+{
+    for (EntityGeometry &block : m_pending)
+        changed.push_back(DirtyRectOf(block));
     m_pending.clear();
 }
 
-void RenderLayer::BuildDrawList(const std::vector<Rect> &dirty)
+void RenderLayer::BuildDrawList(const std::vector<Rect> &cover)
 {
     for (RenderEntry *pEntry : m_depthList) {
         const EntityGeometry &g = *pEntry->pGeometry;
@@ -433,28 +421,36 @@ void RenderLayer::BuildDrawList(const std::vector<Rect> &dirty)
                                ? ClampedRect(int64_t{g.nScreenX} - r, int64_t{g.nScreenY} - r,
                                              int64_t{g.nScreenX} + r + 1, int64_t{g.nScreenY} + r + 1)
                                : entityRect;
-        Rect box;
-        for (const Rect &d : dirty) {
+        DrawItem item{*pEntry, Rect{}, static_cast<uint32_t>(m_drawPieces.size()), 0};
+        // The pieces' bottoms never decrease: skip those above the reach,
+        // stop at the first below it.
+        auto it = std::partition_point(cover.begin(), cover.end(),
+                                       [&](const Rect &d) { return d.nBottom <= reach.nTop; });
+        for (; it != cover.end() && it->nTop < reach.nBottom; ++it) {
+            const Rect &d = *it;
             if (IntersectRect(reach, d).IsEmpty())
                 continue;
-            if (g.dAngle == 0.0 || RotatedMeetsRect(g, d))
-                box = UnionRect(box, d);
+            if (g.dAngle == 0.0 || RotatedMeetsRect(g, d)) {
+                item.box = UnionRect(item.box, d);
+                m_drawPieces.push_back(d);
+                ++item.nPieceCount;
+            }
         }
         if (pEntry->nForcedRedraw != 0) {
             pEntry->nForcedRedraw = 0;
-            m_drawList.push_back({*pEntry, box});
-        } else if (!box.IsEmpty()) {
-            m_drawList.push_back({*pEntry, box});
+            m_drawList.push_back(item);
+        } else if (item.nPieceCount != 0) {
+            m_drawList.push_back(item);
         }
     }
 }
 
 void RenderLayer::BuildFullDrawList(const Rect &box)
 {
-    m_drawList.clear();
+    ClearDrawList();
     for (RenderEntry *pEntry : m_depthList) {
         pEntry->nForcedRedraw = 0;
-        m_drawList.push_back({*pEntry, box});
+        m_drawList.push_back({*pEntry, box, 0, 0});
     }
 }
 

@@ -45,11 +45,16 @@ struct RenderEntry {
     const EntityTypeRecord *pTypeRecord = nullptr;
 };
 
-// An entry to draw in this frame and the box around the dirty rectangles it
-// touches: drawing is limited to that box, once per entry.
+// An entry to draw in this frame: the box around the pieces of the frame's
+// cover it meets, and those pieces (nPieceCount of the layer's piece list
+// from nFirstPiece). Drawing is limited to the pieces, each drawn once; an
+// item without pieces (a forced redraw, a whole-screen frame) draws once
+// inside its box.
 struct DrawItem {
     RenderEntry entry;
     Rect box;
+    uint32_t nFirstPiece = 0;
+    uint32_t nPieceCount = 0;
 };
 
 class RenderLayer {
@@ -88,15 +93,25 @@ public:
     // Keeps only the first pending block: every frame is drawn whole anyway,
     // and the list still says that something is pending.
     void TrimPending();
-    // Merges every pending block into dirty and empties the pending list.
-    void MergeDirty(std::vector<Rect> &dirty);
-    // Appends the depth-list entries that touch a rectangle of dirty, each
-    // with the box around the rectangles it touches.
-    void BuildDrawList(const std::vector<Rect> &dirty);
+    // Merges every pending block into dirty (MergeIntoDirtyList), appends
+    // each block's own rectangle to changed, and empties the pending list.
+    void MergeDirty(std::vector<Rect> &dirty, std::vector<Rect> &changed);
+    // Appends each pending block's own rectangle to changed, in the order
+    // queued, and empties the pending list.
+    void TakeChanged(std::vector<Rect> &changed);
+    // Appends the depth-list entries that meet a piece of cover, each with
+    // the pieces it meets. The cover is disjoint and in band order, as
+    // SplitIntoDisjointRects gives it.
+    void BuildDrawList(const std::vector<Rect> &cover);
     // The whole depth list, each with box.
     void BuildFullDrawList(const Rect &box);
     const std::vector<DrawItem> &GetDrawList() const { return m_drawList; }
-    void ClearDrawList() { m_drawList.clear(); }
+    const Rect *GetDrawPieces(const DrawItem &item) const { return m_drawPieces.data() + item.nFirstPiece; }
+    void ClearDrawList()
+    {
+        m_drawList.clear();
+        m_drawPieces.clear();
+    }
 
     uint32_t HitTest(int32_t x, int32_t y) const;
     void SetFocus(uint32_t dwHandle);
@@ -125,6 +140,7 @@ private:
 
     ResourceManager *m_pResources;
     std::vector<DrawItem> m_drawList;
+    std::vector<Rect> m_drawPieces;
     ViewBlock m_view;
     int32_t m_nViewRadius = 0;
     Rect m_bounds;

@@ -337,24 +337,17 @@ void SceneRenderer::FillRect(const PixelPlane &plane, const Rect &box, uint32_t 
         std::fill_n(plane.GetRow(y) + r.nLeft, r.nRight - r.nLeft, dwPixel);
 }
 
-// Restores and copies go over the dirty area once, in disjoint pieces; an
-// image background that blends is drawn once over the box around it.
+// The cover's pieces are disjoint: a background that blends is restored
+// once per pixel, as a full redraw does.
 void SceneRenderer::DrawBackground()
 {
-    if ((m_dwBackgroundFlags & kBackgroundPrerender) != 0) {
-        for (const Rect &d : m_disjoint)
+    const bool bPrerendered = (m_dwBackgroundFlags & kBackgroundPrerender) != 0;
+    for (const Rect &d : m_cover) {
+        if (bPrerendered)
             CopyRect(m_backBuffer, m_backgroundPlane, d);
-        return;
+        else
+            RenderBackground(m_backBuffer, d);
     }
-    if (m_dwBackgroundMode == kBackgroundImage && m_bBackgroundPresent != 0) {
-        Rect box;
-        for (const Rect &d : m_dirty)
-            box = UnionRect(box, d);
-        RenderBackground(m_backBuffer, box);
-        return;
-    }
-    for (const Rect &d : m_disjoint)
-        RenderBackground(m_backBuffer, d);
 }
 
 // ---- frame ----
@@ -399,18 +392,49 @@ uint32_t SceneRenderer::TakeScreenChanged()
 void SceneRenderer::CollectDirty()
 {
     m_dirty.clear();
+    m_queued.clear();
+    m_changed.clear();
+    m_bDirtyMerged = true;
     if (m_bFullScreen != 0) {
         m_dirty.push_back(ScreenRect());
-        m_disjoint = m_dirty;
+        m_cover = m_dirty;
         return;
     }
     for (auto &pLayer : m_layers)
-        pLayer->MergeDirty(m_dirty);
+        pLayer->TakeChanged(m_queued);
+    const Rect screen = ScreenRect();
+    for (const Rect &r : m_queued) {
+        const Rect d = IntersectRect(r, screen);
+        if (!d.IsEmpty())
+            m_changed.push_back(d);
+    }
+    m_cover = BuildDisjointCover(m_changed, kCoverSlack);
+    m_bDirtyMerged = false;
+    // Past a share of the screen, many small pieces cost more than one whole
+    // one: each piece pays a blit per entry it meets, and short rows copy
+    // slower than long ones.
+    int64_t nArea = 0;
+    for (const Rect &d : m_cover)
+        nArea += int64_t{d.nRight - d.nLeft} * (d.nBottom - d.nTop);
+    if (nArea * kWholeScreenShareDenominator > int64_t{screen.nRight} * screen.nBottom * kWholeScreenShareNumerator)
+        m_cover.assign(1, screen);
+}
+
+// The layers merge their blocks one after another into one list; merging
+// the queued rectangles in the same order gives the same list.
+const std::vector<Rect> &SceneRenderer::GetDirtyRects() const
+{
+    if (m_bDirtyMerged)
+        return m_dirty;
+    m_dirty.clear();
+    for (const Rect &r : m_queued)
+        MergeIntoDirtyList(r, m_dirty);
     const Rect screen = ScreenRect();
     for (Rect &d : m_dirty)
         d = IntersectRect(d, screen);
     std::erase_if(m_dirty, [](const Rect &d) { return d.IsEmpty(); });
-    m_disjoint = SplitIntoDisjointRects(m_dirty);
+    m_bDirtyMerged = true;
+    return m_dirty;
 }
 
 int32_t SceneRenderer::DrawFrame(uint32_t dwEngineTime)
@@ -438,9 +462,20 @@ void SceneRenderer::DrawLayer(RenderLayer &layer)
     if (m_bFullScreen != 0)
         layer.BuildFullDrawList(ScreenRect());
     else
-        layer.BuildDrawList(m_dirty);
-    for (const DrawItem &item : layer.GetDrawList())
-        DrawEntry(item.entry, item.entry.pTypeRecord, item.box, 0);
+        layer.BuildDrawList(m_cover);
+    for (const DrawItem &item : layer.GetDrawList()) {
+        m_bFirstPiece = true;
+        if (item.nPieceCount == 0) {
+            DrawEntry(item.entry, item.entry.pTypeRecord, item.box, 0);
+            continue;
+        }
+        const Rect *pPieces = layer.GetDrawPieces(item);
+        for (uint32_t i = 0; i < item.nPieceCount; ++i) {
+            DrawEntry(item.entry, item.entry.pTypeRecord, pPieces[i], 0);
+            m_bFirstPiece = false;
+        }
+    }
+    m_bFirstPiece = true;
     layer.ClearDrawList();
 }
 
@@ -449,7 +484,7 @@ void SceneRenderer::PresentTo(const PixelPlane &target) const
     if (target.IsEmpty() || m_backBuffer.IsEmpty())
         return;
     const Rect both{0, 0, std::min(target.nWidth, m_backBuffer.nWidth), std::min(target.nHeight, m_backBuffer.nHeight)};
-    for (const Rect &d : m_disjoint) {
+    for (const Rect &d : m_cover) {
         const Rect r = IntersectRect(d, both);
         for (int32_t y = r.nTop; y < r.nBottom; ++y)
             CopyOpaqueRow(target.GetRow(y) + r.nLeft, m_backBuffer.GetRow(y) + r.nLeft, r.nRight - r.nLeft);

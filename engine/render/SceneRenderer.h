@@ -9,17 +9,21 @@
 //   layer 4  screen layer drawn on top, hit-tested first; holds the modal focus
 //
 // Frame cycle: the host calls Paint once per engine frame with its target
-// plane. Paint follows the target's size, merges what the layers queued into
-// dirty rectangles (cut to the screen), restores the background and draws
-// the entries only inside them, and copies only those rectangles into the
-// target with alpha 255. It answers -1 when nothing was pending (the target
-// is untouched, the host need not repaint) and 0 after a painted frame; the
-// rectangles to present are then GetDirtyRects(). The steps are also
-// available apart: EnsureSurface, DrawFrame, PresentTo.
+// plane. Paint follows the target's size and merges what the layers queued
+// into dirty rectangles (cut to the screen; GetDirtyRects, what the invalid
+// area outline shows). The work follows the cover instead: disjoint
+// rectangles around what actually changed, joined only where that costs a
+// few pixels (GetPresentRects). The background is restored and each entry
+// drawn only inside the pieces of the cover it meets, and only the cover is
+// copied into the target with alpha 255. Paint answers -1 when nothing was
+// pending (the target is untouched, the host need not repaint) and 0 after a
+// painted frame. The steps are also available apart: EnsureSurface,
+// DrawFrame, PresentTo.
 //
-// The back buffer is correct only inside the last frame's dirty rectangles;
-// the target is the screen's truth. Sizes of 0 or less (or beyond
-// kMaxScreenSide) never build surfaces: the old ones stay. UI thread only.
+// Every frame redraws its whole cover, so the back buffer stays equal to a
+// full redraw of the scene; the target is the screen's truth. Sizes of 0 or
+// less (or beyond kMaxScreenSide) never build surfaces: the old ones stay.
+// UI thread only.
 #include "engine/core/SceneRendererInterface.h"
 #include "engine/core/PixelPlane.h"
 #include "engine/core/Rect.h"
@@ -41,6 +45,14 @@ constexpr uint32_t kRendererDone = 999999;
 // References to references draw at most this deep (a cycle would recurse
 // forever).
 constexpr int kMaxReferenceDepth = 8;
+// Two changed rectangles share one piece of the cover when their bounding
+// box wastes at most this many pixels: a blit's fixed cost per piece is
+// worth about that much drawing.
+constexpr int64_t kCoverSlack = 512;
+// A cover over more than this share of the screen is drawn as the whole
+// screen (the same pixels, in fewer and longer rows).
+constexpr int64_t kWholeScreenShareNumerator = 3;
+constexpr int64_t kWholeScreenShareDenominator = 5;
 
 // Display conversions of a back-buffer pixel (blue in bits 0-7).
 uint16_t PackRgb565(uint32_t dwPixel);
@@ -83,10 +95,13 @@ public:
     // Draws what is pending into the back buffer: -1 when nothing was
     // pending or there is no surface yet (pending blocks are kept then).
     int32_t DrawFrame(uint32_t dwEngineTime);
-    // Copies the dirty rectangles of the last frame into target, each cut
-    // to the back buffer and the target, with alpha 255.
+    // Copies the cover of the last frame into target, each piece cut to the
+    // back buffer and the target, with alpha 255.
     void PresentTo(const PixelPlane &target) const;
-    const std::vector<Rect> &GetDirtyRects() const override { return m_dirty; }
+    // Merged from the frame's changed rectangles on first use: only the
+    // invalid-area outline and tests ask for them.
+    const std::vector<Rect> &GetDirtyRects() const override;
+    const std::vector<Rect> &GetPresentRects() const override { return m_cover; }
     const PixelPlane &GetBackBuffer() const { return m_backBuffer; }
     const PixelPlane &GetBackgroundPlane() const { return m_backgroundPlane; }
     uint32_t TakeScreenChanged() override;
@@ -166,8 +181,14 @@ private:
     uint32_t m_dwFillColor = 0;  // COLORREF
     ViewBlock m_view;
     std::array<std::unique_ptr<RenderLayer>, kLayerCount> m_layers;
-    std::vector<Rect> m_dirty;
-    std::vector<Rect> m_disjoint;  // the union of m_dirty without overlaps, for restores and copies
+    mutable std::vector<Rect> m_dirty;
+    mutable bool m_bDirtyMerged = true;
+    std::vector<Rect> m_queued;   // each queued block's own rectangle, layer by layer
+    std::vector<Rect> m_changed;  // the same, cut to the screen
+    std::vector<Rect> m_cover;    // disjoint pieces over m_changed: restores, draws and copies
+    // False after an entry's first piece: a player advances and particles
+    // (which ignore the pieces) draw once per entry and frame.
+    bool m_bFirstPiece = true;
     uint32_t m_dwEngineTime = 0;
 };
 

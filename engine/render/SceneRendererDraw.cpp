@@ -98,7 +98,7 @@ void SceneRenderer::DrawAnimationEntry(const RenderEntry &entry, const EntityTyp
     if (pRecord == nullptr)
         return;
     FramePlayer &player = pRecord->player;
-    if ((player.dwFlags & kPlayerAdvanceOnDraw) != 0)
+    if ((player.dwFlags & kPlayerAdvanceOnDraw) != 0 && m_bFirstPiece)
         player.Advance(m_dwEngineTime);
     if (player.dwImageId == 0 || box.IsEmpty())
         return;
@@ -154,7 +154,7 @@ void SceneRenderer::DrawPointsEntry(const RenderEntry &entry, const EntityTypeRe
 void SceneRenderer::DrawParticlesEntry(const RenderEntry &, const EntityTypeRecord &typeRecord)
 {
     const auto *pRecord = dynamic_cast<const ParticleTypeRecord *>(&typeRecord);
-    if (pRecord == nullptr || m_backBuffer.IsEmpty())
+    if (pRecord == nullptr || m_backBuffer.IsEmpty() || !m_bFirstPiece)
         return;
     const EmitterRecord &emitter = pRecord->emitter;
     if (emitter.pixels.empty())

@@ -46,5 +46,39 @@ TEST(RectBands, DisjointPiecesCoverTheUnionOnce)
     }
 }
 
+// The cover is disjoint, holds every given rectangle, and grows past their
+// union only where two of them were cheap to join.
+TEST(RectBands, CoverJoinsOnlyWhatCostsLittle)
+{
+    struct Row {
+        const char *name;
+        std::vector<Rect> rects;
+        int nExtraPixels;  // covered beyond the union
+        size_t nPieces;
+    } rows[] = {
+        // Merging these by their shared left and right edges repainted the
+        // whole strip between them.
+        {"far apart, same columns", {{0, 0, 10, 4}, {0, 26, 10, 30}}, 0, 2},
+        {"far apart, same rows", {{0, 0, 4, 10}, {36, 0, 40, 10}}, 0, 2},
+        {"old and new place of a move", {{10, 10, 20, 22}, {13, 11, 23, 23}}, 6, 1},
+        {"a chain that grows into a third", {{0, 0, 10, 10}, {20, 0, 30, 10}, {9, 0, 21, 10}}, 0, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<Rect> cover = BuildDisjointCover(row.rects, 20);
+        EXPECT_EQ(cover.size(), row.nPieces);
+        const std::vector<int> counts = Coverage(cover), given = Coverage(row.rects);
+        int nExtra = 0;
+        for (size_t i = 0; i < counts.size(); ++i) {
+            EXPECT_LE(counts[i], 1) << i;
+            if (given[i] != 0) {
+                EXPECT_EQ(counts[i], 1) << i;
+            }
+            nExtra += counts[i] != 0 && given[i] == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(nExtra, row.nExtraPixels);
+    }
+}
+
 }  // namespace
 }  // namespace engine

@@ -29,8 +29,8 @@ protected:
     }
     std::vector<Rect> DrainPending()
     {
-        std::vector<Rect> dirty;
-        m_layer.MergeDirty(dirty);
+        std::vector<Rect> dirty, changed;
+        m_layer.MergeDirty(dirty, changed);
         return dirty;
     }
     std::vector<uint32_t> DepthOrder() const
@@ -110,12 +110,13 @@ TEST_F(RenderLayerTest, MergeOnlyContainsOrSharesBothEdges)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Rect> dirty;
+        std::vector<Rect> dirty, changed;
         for (const Rect &r : c.queued) {
             QueueRect(r);
-            m_layer.MergeDirty(dirty);
+            m_layer.MergeDirty(dirty, changed);
         }
         EXPECT_EQ(dirty, c.merged);
+        EXPECT_EQ(changed, c.queued);  // each block's own rectangle, unmerged
     }
 }
 

@@ -82,22 +82,47 @@ TEST_F(SceneRendererTest, PresentsExactlyTheDirtyRectanglesCutToTheScreen)
     }
 }
 
-// Each frame of a moving, overlapping, half-transparent scene, drawn through
-// dirty rectangles, must equal the same scene drawn whole: an entry blended
-// twice where two dirty rectangles overlap, or a restore that misses part of
-// a rectangle, shows up as a difference.
+// A picture whose pixels all differ, so that a scaled or clipped draw that
+// picks another source pixel shows.
+std::vector<uint32_t> Pattern(uint16_t w, uint16_t h, uint32_t dwAlphaMask)
+{
+    std::vector<uint32_t> pixels(size_t{w} * h);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (uint32_t(i * 2654435761u) & dwAlphaMask) | (uint32_t(i * 40503u) & 0x00FFFFFF);
+    return pixels;
+}
+
+bool SamePlanes(const PixelPlane &a, const PixelPlane &b)
+{
+    if (a.nWidth != b.nWidth || a.nHeight != b.nHeight)
+        return false;
+    for (int32_t y = 0; y < a.nHeight; ++y)
+        if (!std::equal(a.GetRow(y), a.GetRow(y) + a.nWidth, b.GetRow(y)))
+            return false;
+    return true;
+}
+
+// Each frame of a moving, overlapping, half-transparent, scaled and
+// scrolling scene, drawn through the cover, must leave the whole back buffer
+// equal to the same scene drawn whole: an entry blended twice where pieces
+// overlap, a restore that misses part of a change, or a clipped draw that
+// picks other pixels than an unclipped one shows up as a difference.
 TEST(SceneRendererFrames, DirtyFramesEqualFullRedraws)
 {
     constexpr int32_t kW = 160, kH = 120;
     SceneFixture scene;
-    const uint32_t dwOpaque = scene.AddImage(12, 10, 0xFF2040C0);
-    const uint32_t dwKeyed = scene.AddImage(9, 7, 0xFF30A050, kImageKeyed);
-    const uint32_t dwAlpha = scene.AddImage(14, 11, 0x80C08020, kImageAlpha);
+    const uint32_t dwOpaque = scene.AddImagePixels(12, 10, Pattern(12, 10, 0), 0);
+    const uint32_t dwKeyed = scene.AddImagePixels(9, 7, Pattern(9, 7, 0xFF000000), kImageKeyed);
+    const uint32_t dwAlpha = scene.AddImagePixels(14, 11, Pattern(14, 11, 0xFF000000), kImageAlpha);
+    const uint32_t dwBackground = scene.AddImagePixels(37, 23, Pattern(37, 23, 0), 0);
     const uint32_t images[] = {dwOpaque, dwKeyed, dwAlpha};
     SceneRenderer dirty(scene.m_resources), full(scene.m_resources);
     OwnedPlane dirtyTarget(kW, kH, 0), fullTarget(kW, kH, 0);
-    dirty.Init(kW, kH);
-    full.Init(kW, kH);
+    for (SceneRenderer *pRenderer : {&dirty, &full}) {
+        pRenderer->Init(kW, kH);
+        pRenderer->SetBackground(dwBackground, 0, 0, 37, 23, kBackgroundPrerender);
+        pRenderer->SetWorldSize(kW * 2, kH * 2);
+    }
     full.SetFullScreenMode(1);
     std::mt19937 random(7);
     auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
@@ -106,10 +131,10 @@ TEST(SceneRendererFrames, DirtyFramesEqualFullRedraws)
         int32_t nLayer;
     };
     std::vector<Pair> pairs;
-    for (uint32_t i = 0; i < 40; ++i) {
+    for (uint32_t i = 0; i < 60; ++i) {
         const uint32_t dwImage = images[i % 3];
-        const int32_t x = pick(-10, kW + 10), y = pick(-10, kH + 10), nDepth = pick(-3, 3);
-        const int32_t w = pick(6, 20), h = pick(6, 20), nLayer = pick(1, 4);
+        const int32_t x = pick(-10, kW * 2 + 10), y = pick(-10, kH * 2 + 10), nDepth = pick(-3, 3);
+        const int32_t w = pick(6, 30), h = pick(6, 30), nLayer = pick(1, 4);
         const double dOpacity = i % 4 == 0 ? 0.5 : 1.0;
         Pair pair{&scene.MakeImageEntry(dwImage, x, y, w, h, nDepth), &scene.MakeImageEntry(dwImage, x, y, w, h, nDepth),
                   nLayer};
@@ -119,9 +144,10 @@ TEST(SceneRendererFrames, DirtyFramesEqualFullRedraws)
                                               pair.pFull->pType.get());
         pairs.push_back(pair);
     }
-    for (int nFrame = 0; nFrame < 30; ++nFrame) {
+    for (int nFrame = 0; nFrame < 120; ++nFrame) {
         SCOPED_TRACE(nFrame);
-        for (int nMove = 0; nMove < 5; ++nMove) {
+        const int nMoves = pick(0, 3) == 0 ? pick(20, 40) : pick(1, 6);
+        for (int nMove = 0; nMove < nMoves; ++nMove) {
             const Pair &pair = pairs[size_t(pick(0, int32_t(pairs.size()) - 1))];
             const int32_t dx = pick(-15, 15), dy = pick(-15, 15);
             const uint32_t nVisible = pick(0, 5) == 0 ? 0 : 1;
@@ -132,8 +158,14 @@ TEST(SceneRendererFrames, DirtyFramesEqualFullRedraws)
                                                &p->geometry);
             }
         }
+        if (pick(0, 9) == 0) {
+            const int32_t dx = pick(-20, 20), dy = pick(-20, 20);
+            dirty.ScrollBy(dx, dy);
+            full.ScrollBy(dx, dy);
+        }
         dirty.Paint(0, dirtyTarget.plane);
         full.Paint(0, fullTarget.plane);
+        ASSERT_TRUE(SamePlanes(dirty.GetBackBuffer(), full.GetBackBuffer()));
         ASSERT_EQ(dirtyTarget.pixels, fullTarget.pixels);
     }
 }

@@ -34,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize)
     static int nArgc = 1;
     static char szName[] = "fuzz";
     static char *argv[] = {szName, nullptr};
+    // A fuzzing machine has no display: without one the platform plugin
+    // aborts before the first input is read.
+    if (qApp == nullptr && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication *pApp = qApp ? nullptr : new QGuiApplication(nArgc, argv);
     (void)pApp;
     COwnerDrawMenu menu;

@@ -1,5 +1,7 @@
 #include "net/channel/ZelCpu.h"
 
+#include <sched.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 
 bool ZelCpuHasAesNi()
@@ -20,3 +22,12 @@ bool ZelCpuHasAesNi() { return false; }
 bool ZelCpuHasClmul() { return false; }
 
 #endif
+
+bool ZelCpuMayRunElsewhere()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return true;
+    return CPU_COUNT(&set) > 1;
+}

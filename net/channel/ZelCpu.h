@@ -11,3 +11,8 @@ enum class ZelCpuPath : uint8_t {
 
 bool ZelCpuHasAesNi();
 bool ZelCpuHasClmul();
+
+// True when the calling thread may run on more than one processor (its
+// affinity mask names several). On one processor a waiting thread that spins
+// only keeps the thread it waits for from running.
+bool ZelCpuMayRunElsewhere();

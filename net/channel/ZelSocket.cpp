@@ -1,5 +1,7 @@
 #include "net/channel/ZelSocket.h"
 
+#include "net/channel/ZelCpu.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -231,7 +233,9 @@ bool ZelSocket::WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *p
                              std::chrono::milliseconds timeout)
 {
     auto deadline = ZelClock::now() + timeout;
-    LookForReply(record, dwId, std::min(deadline, ZelClock::now() + kReplyLookTime));
+    // On one processor the server and the worker cannot run while we look.
+    if (ZelCpuMayRunElsewhere())
+        LookForReply(record, dwId, std::min(deadline, ZelClock::now() + kReplyLookTime));
     std::unique_lock<std::mutex> lock(record.lock);
     auto isMine = [&] { return record.bReplyReady && record.dwReplyId == dwId; };
     for (;;) {
