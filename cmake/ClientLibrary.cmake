@@ -46,3 +46,15 @@ foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
     target_compile_definitions(${test_name} PRIVATE MJ_RES_DIR="${CMAKE_SOURCE_DIR}/res/")
   endif()
 endforeach()
+
+# The program the hall starts.
+add_executable(mjclient ${CMAKE_SOURCE_DIR}/shell/main.cpp)
+target_link_libraries(mjclient PRIVATE client)
+
+# The three programs as scripts/play runs them, on the test Xvfb: the client
+# must reach the table; the screen there is kept in the artifacts.
+add_test(NAME play_smoke
+  COMMAND ${MJ_TEST_ENV} --x11 ${CMAKE_BINARY_DIR}/xvfb ${CMAKE_SOURCE_DIR}/scripts/play --on-display 1
+          --build-dir ${CMAKE_BINARY_DIR} --shots ${MJ_ARTIFACT_DIR}/play)
+set_tests_properties(play_smoke PROPERTIES LABELS x11 FIXTURES_REQUIRED xvfb TIMEOUT 120
+  ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})

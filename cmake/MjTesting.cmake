@@ -7,6 +7,11 @@ include(GoogleTest)
 # sees what ctest gives it.
 set(MJ_TEST_ENV ${CMAKE_SOURCE_DIR}/scripts/test-env)
 
+# Screenshots and other files that tests keep for people to look at; every
+# test finds the folder in MJ_ARTIFACT_DIR.
+set(MJ_ARTIFACT_DIR ${CMAKE_BINARY_DIR}/artifacts)
+file(MAKE_DIRECTORY ${MJ_ARTIFACT_DIR})
+
 # An Xvfb on a display it picks itself, for the tests labelled x11.
 add_test(NAME xvfb_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-fixture start ${CMAKE_BINARY_DIR}/xvfb)
 add_test(NAME xvfb_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-fixture stop ${CMAKE_BINARY_DIR}/xvfb)
@@ -34,7 +39,7 @@ function(mj_add_tests)
   endif()
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${T_NAME} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ${extra})
+    PROPERTIES TIMEOUT 120 ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR} ${extra})
 endfunction()
 
 # mj_add_fuzz(NAME target SOURCE file LIBS libs...)
@@ -53,7 +58,8 @@ function(mj_add_fuzz)
   target_link_libraries(replay_${F_NAME} PRIVATE ${F_LIBS})
   add_test(NAME fuzz_replay_${F_NAME}
     COMMAND ${MJ_TEST_ENV} $<TARGET_FILE:replay_${F_NAME}> ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
-  set_tests_properties(fuzz_replay_${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300)
+  set_tests_properties(fuzz_replay_${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300
+    ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
 endfunction()
 
 # mj_add_bench(NAME exe SOURCES files... LIBS libs...)

@@ -1,5 +1,6 @@
 #include "shell/CGameApp.h"
 
+#include "net/CGameCommThread.h"
 #include "platform/GbkText.h"
 #include "platform/ProgramPaths.h"
 #include "shell/ShellPaths.h"
@@ -7,6 +8,7 @@
 #include "shell/UrlQuery.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 #include <QProcess>
 #include <QString>
@@ -47,6 +49,14 @@ enum CommandField {
 
 CGameApp *g_pGameApp = nullptr;
 
+// A screen at most 600 pixels high is a small one; without a screen (no
+// application yet) the program lays out for a large one.
+bool MeasureSmallScreen()
+{
+    QScreen *pScreen = QGuiApplication::primaryScreen();
+    return pScreen != nullptr && pScreen->geometry().height() <= 600;
+}
+
 std::string GetOwnProgramPath()
 {
     std::error_code error;
@@ -55,13 +65,22 @@ std::string GetOwnProgramPath()
 
 }  // namespace
 
-CGameApp::CGameApp() : m_pHallLink(std::make_unique<platform::HallLink>())
+CGameApp::CGameApp(std::string strShortName, int nDefaultPort, uint32_t dwVersionHigh, uint32_t dwVersionLow)
+    : m_nServerPort(nDefaultPort),
+      m_strShortName(std::move(strShortName)),
+      m_nDefaultPort(nDefaultPort),
+      m_dwVersionHigh(dwVersionHigh),
+      m_dwVersionLow(dwVersionLow),
+      m_strExeDir(GetModuleDir()),
+      m_pHallLink(std::make_unique<platform::HallLink>())
 {
+    m_bSmallScreen = MeasureSmallScreen();
     g_pGameApp = this;
 }
 
 CGameApp::~CGameApp()
 {
+    StopCommThread();
     if (g_pGameApp == this)
         g_pGameApp = nullptr;
 }
@@ -128,7 +147,7 @@ void CGameApp::StoreCommandFields(char **ppFields, int nCount)
     if (nCount > kFieldHall14)
         m_room.nWord77 = std::atoi(ppFields[kFieldHall14]);
     if (m_nServerPort == 0)
-        m_nServerPort = kDefaultGamePort;
+        m_nServerPort = m_nDefaultPort;
 }
 
 bool CGameApp::ConnectHall()
@@ -158,7 +177,9 @@ void CGameApp::SetRequiredVersion(int32_t nMajor, int32_t nMinor)
 
 void CGameApp::RegisterGameWindow(platform::HWND hWindow)
 {
-    if (m_hRelayWindow != 0)
+    if (m_pCommThread)
+        m_pCommThread->PostThreadMessage(WM_COMM_SETTARGET, hWindow, 0);
+    else if (m_hRelayWindow != 0)
         platform::PostMessage(m_hRelayWindow, kCommSetTarget, hWindow, 0);
     m_pHallLink->SetReceiver(hWindow);
     if (IsHallAlive())

@@ -6,6 +6,7 @@
 // Everything here runs on the UI thread except CHallSignTable::Complete,
 // which the hall link's reader thread calls. The start-up, the relay thread
 // and the upper application layers derive from this class.
+#include "net/ICommDlgApp.h"
 #include "platform/qt/HallLink.h"
 #include "platform/qt/MessageLayer.h"
 #include "shell/CHallSignTable.h"
@@ -14,17 +15,30 @@
 
 #include <QPixmap>
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class CGameCommThread;
+class CGameConnection;
+class CSkinManager;
+class CGameFrameWnd;
+class QWidget;
 
-class CGameApp {
+// The answers of the count-down boxes, as the system's dialogs give them.
+enum DialogResult { IDOK = 1, IDCANCEL = 2 };
+
+class CGameApp : public ICommDlgApp {
 public:
-    CGameApp();
-    virtual ~CGameApp();
+    // The game's short name (ini file and web paths), the port used when the
+    // command line gives none, and the client version the server checks.
+    CGameApp(std::string strShortName = "Ruvo", int nDefaultPort = kDefaultGamePort, uint32_t dwVersionHigh = 17,
+             uint32_t dwVersionLow = 0);
+    ~CGameApp() override;
     CGameApp(const CGameApp &) = delete;
     CGameApp &operator=(const CGameApp &) = delete;
 
@@ -121,6 +135,111 @@ public:
     void SetHallTimeouts(uint32_t uSendMs, uint32_t uSignMs);
     CHallSignTable &GetSignTable() { return m_signTable; }
 
+    // ---- start-up and exit ----
+    // The hall's command line, the log, the hall link, the relay thread and
+    // the connect step; false ends the program (ExitInstance still runs).
+    virtual bool InitInstance(const std::string &strCommandLine);
+    virtual void ExitInstance();
+    // Shows the connect text, connects, checks the version; on failure the
+    // text stays in the waiting dialog for the pause and the hall gets the
+    // report with no window.
+    bool ConnectServer();
+    bool StartCommThread();
+    void StopCommThread();
+    CGameCommThread *GetCommThread() const { return m_pCommThread.get(); }
+    // The 3000 ms pauses of the failure paths. By default the UI thread waits
+    // with the waiting dialog kept painted; tests replace it.
+    using PauseHook = std::function<void(uint32_t uMilliseconds)>;
+    void SetPauseHook(PauseHook hook) { m_pauseHook = std::move(hook); }
+    void Pause(uint32_t uMilliseconds);
+
+    // ---- the application's virtual operations ----
+    virtual bool IsGameRunning() const;
+    virtual CGameConnection *GetConnection() { return nullptr; }
+    virtual CSkinManager *GetSkinManager() { return nullptr; }
+    virtual bool IsQuickCatch() const { return false; }
+    virtual std::span<int32_t> GetTableState() { return {}; }
+    virtual void PlaySound(int32_t nSoundId, uint32_t dwFlags);
+    virtual bool IsSilent() const { return false; }
+    virtual void LeaveAndDisconnect();
+    // Sub-folders of "Sound/" in the program directory: names that begin
+    // with '0' go to the first list, with '1' to the second.
+    virtual void ListSoundSets(std::vector<std::string> &listA, std::vector<std::string> &listB) const;
+
+    // ---- plain operations ----
+    uint32_t GetVersionHigh() const { return m_dwVersionHigh; }
+    uint32_t GetVersionLow() const { return m_dwVersionLow; }
+    int GetDefaultPort() const { return m_nDefaultPort; }
+    bool IsSmallScreen() const { return m_bSmallScreen; }
+    // Tests set the screen the program was started on.
+    void SetSmallScreen(bool bSmall) { m_bSmallScreen = bSmall; }
+    int GetEnteredAsPlayer() const { return m_nEnteredAsPlayer; }
+    void SetEnteredAsPlayer(int nValue) { m_nEnteredAsPlayer = nValue; }
+    bool IsSmallChat() const { return m_bSmallChat; }
+    void SetSmallChat(bool bSmall) { m_bSmallChat = bSmall; }
+    bool IsDisconnectedInGame() const { return m_bDisconnectedInGame; }
+    uint32_t GetRoomOptions() const { return uint32_t(m_room.nOption1); }
+    void SetRoomOptions(uint32_t dwOptions) { m_room.nOption1 = int32_t(dwOptions); }
+    uint32_t GetRoomOptionsEx() const { return uint32_t(m_room.nOption2); }
+    bool TestRoomOption4000() const { return (GetRoomOptions() & 0x4000) != 0; }
+    bool TestRoomOption4() const { return (GetRoomOptions() & 0x4) != 0; }
+    bool TestRoomOptionEx40() const { return (GetRoomOptionsEx() & 0x40) != 0; }
+    bool TestRoomOptionEx2() const { return (GetRoomOptionsEx() & 0x2) != 0; }
+    const std::string &GetShortName() const { return m_strShortName; }
+    // The program's directory with a trailing '/'; tests point it elsewhere.
+    const std::string &GetExeDir() const { return m_strExeDir; }
+    void SetExeDir(std::string strDir);
+    // "temp/" under the program directory, created on every call.
+    std::string GetTempDir() const;
+    std::string GetGameIniPath() const;
+    std::string GetSkinPath() override;
+    platform::COLORREF ParseRgbString(std::string_view text, platform::COLORREF crDefault) override;
+    std::string GetHallIniPath() const;
+    std::string GetUserSettingsPath() const;
+    std::string GetSkinWebPath() const;
+    std::string GetRulesUrl() const;
+    std::string GetAdvertUrl() const;
+    std::string GetRoomName() const;
+    std::string GetAreaName() const;
+    std::string GetNoticeServer() const;
+
+    // The waiting dialog's text (GBK) until hidden, or for some seconds;
+    // nothing without the relay thread.
+    void ShowWaitText(const std::string *pText, bool bShow);
+    void ShowWaitTextFor(const std::string &strText, int nSeconds);
+    // One chat line (markup) through the chat pane; dropped without one.
+    void AddChatText(const std::string &strMarkup);
+    void CloseConnection();
+    // Opens a web address (signed on request) in the desktop's browser.
+    void OpenUrl(const std::string &strAddress, bool bSigned);
+
+    // The count-down boxes. The modal one writes the seconds left back.
+    virtual int ShowTimedBox(const std::string &strText, const std::string &strOk, const std::string &strCancel,
+                             int &nSeconds, uint32_t dwStyle, int nExtraHeight = 0, int nExtraWidth = 0,
+                             bool bHideCancel = false);
+    virtual void ShowTimedMessage(const std::string &strText, const std::string &strOk, const std::string &strCancel,
+                                  int nSeconds, uint32_t dwStyle, int nExtraHeight = 0, int nExtraWidth = 0,
+                                  bool bHideCancel = false, bool bFocusOk = false);
+    virtual void ShowTimedLinkMessage(const std::string &strText, const std::string &strOk,
+                                      const std::string &strCancel, const std::string &strLink, bool bSigned,
+                                      int nSeconds, uint32_t dwStyle, int nExtraHeight = 0, int nExtraWidth = 0,
+                                      bool bHideCancel = false, bool bFocusOk = false);
+
+    // The main window, once made; null before and after.
+    CGameFrameWnd *GetMainFrame() const { return m_pMainFrame; }
+    void SetMainFrame(CGameFrameWnd *pFrame) { m_pMainFrame = pFrame; }
+    QWidget *GetMainWidget() const;
+    // A modal box with an OK button (GBK text).
+    virtual void ShowMessageBox(const std::string &strText);
+    // A push from the server for the notification handler chain; the data
+    // is valid during the call.
+    virtual void DispatchNotify(uint32_t /*dwCode*/, std::span<const uint8_t> /*data*/) {}
+    // The main window has gone through its exit order: the loop ends.
+    virtual void OnMainWindowClosed();
+
+    // Where the browser opens an address; tests record it.
+    virtual void OpenInBrowser(const std::string &strAddress);
+
 protected:
     // The question when the program was not started by the hall; true on Yes.
     virtual bool AskToStartHall(const std::string &strGbkText);
@@ -140,8 +259,8 @@ private:
     uint32_t m_dwHallWindow = 0;
     int m_nHallField4 = 0;
     int32_t m_nMyUserId = 0;
-    int m_nTableNo = 0;
-    int m_nMyChair = 0;
+    int m_nTableNo = -1;
+    int m_nMyChair = -1;
     int m_nLookOn = 0;
     int m_nHallParam9 = 0;
     std::string m_strWindowTitle;
@@ -164,6 +283,18 @@ private:
     platform::HWND m_hWaitingDialog = 0;
     uint32_t m_uHallSendTimeoutMs = kHallSendTimeoutMs;
     uint32_t m_uSignTimeoutMs = kHallSignTimeoutMs;
+
+    std::string m_strShortName;
+    int m_nDefaultPort = kDefaultGamePort;
+    uint32_t m_dwVersionHigh = 0;
+    uint32_t m_dwVersionLow = 0;
+    std::string m_strExeDir;
+    bool m_bSmallScreen = false;
+    bool m_bSmallChat = false;
+    int m_nEnteredAsPlayer = 0;
+    PauseHook m_pauseHook;
+    CGameFrameWnd *m_pMainFrame = nullptr;
+    std::unique_ptr<CGameCommThread> m_pCommThread;
 
     CHallSignTable m_signTable;
     // Last: its reader thread calls into m_signTable until it is closed.

@@ -138,6 +138,9 @@ TEST(RequestBodies, ChatTextsNeverEndInHalfAGbkCharacter)
         {"pair across the limit", std::string(60, 'a') + pair, std::string(60, 'a')},
         {"pair just inside", std::string(59, 'a') + pair + "b", std::string(59, 'a') + pair},
         {"dangling lead byte", "ab\xC4", "ab"},
+        // 事: its second byte lies in the lead-byte range and is no lone lead byte.
+        {"pair whose second byte looks like a lead", "ab\xCA\xC2", "ab\xCA\xC2"},
+        {"lone lead after such a pair", "\xCA\xC2\xC4", "\xCA\xC2"},
         {"text up to its NUL", std::string("ab\0cd", 5), "ab"},
     };
     ConnectionTable table;

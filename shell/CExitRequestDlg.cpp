@@ -1,0 +1,85 @@
+#include "shell/CExitRequestDlg.h"
+
+#include "mahjong/rules/CGameRule.h"
+#include "platform/GbkText.h"
+#include "shell/CMainApp.h"
+#include "shell/GbkLengthValidator.h"
+#include "shell/ShellDrawing.h"
+#include "shell/ShellTexts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QString FromUtf8(std::u8string_view text)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(text.data()), qsizetype(text.size()));
+}
+
+// The form in 96-dpi units.
+constexpr int kButtonY = 123;
+constexpr int kButtonHeight = 25;
+
+}  // namespace
+
+CExitRequestDlg::CExitRequestDlg(CMainApp &app, QWidget *pParent)
+    : QDialog(pParent),
+      m_app(app),
+      m_pForce(new QPushButton(FromUtf8(ShellTexts::kForceExit), this)),
+      m_pGoOn(new QPushButton(FromUtf8(ShellTexts::kGoOn), this)),
+      m_pRequest(new QPushButton(this)),
+      m_pReason(new QLineEdit(this))
+{
+    setWindowTitle(FromUtf8(ShellTexts::kExitRequestTitle));
+    MoveWindowScaled(this, 0, 0, 316, 160, false);
+    auto *pNote = new QLabel(FromUtf8(ShellTexts::kExitRequestNote), this);
+    MoveWindowScaled(pNote, 18, 12, 280, 50, false);
+    MoveWindowScaled(m_pReason, 18, 80, 280, 24, false);
+    m_pReason->setValidator(new GbkLengthValidator(kReasonBytes, m_pReason));
+    // No button takes Enter: it must never press "强行退出".
+    for (QPushButton *pButton : { m_pForce, m_pGoOn, m_pRequest }) {
+        pButton->setAutoDefault(false);
+        pButton->setDefault(false);
+    }
+    const int nLeft = m_app.GetExitRequests().GetLeft(m_app.GetMyChair());
+    m_pRequest->setText(QString::fromStdString(platform::GbkToUtf8(
+        ShellTexts::FormatGbk(platform::Gbk(ShellTexts::kRequestExitCount).c_str(), nLeft))));
+    m_pRequest->setEnabled(nLeft > 0);
+    CGameRule *pRule = m_app.GetGameRule();
+    m_bForceOffered = pRule == nullptr || pRule->GetStateWord22() == 0;
+    if (!m_bForceOffered) {
+        MoveWindowScaled(m_pRequest, 52, kButtonY, 82, kButtonHeight, false);
+        m_pForce->hide();
+        MoveWindowScaled(m_pGoOn, 177, kButtonY, 80, kButtonHeight, false);
+    } else {
+        MoveWindowScaled(m_pRequest, 18, kButtonY, 82, kButtonHeight, false);
+        MoveWindowScaled(m_pForce, 121, kButtonY, 80, kButtonHeight, false);
+        MoveWindowScaled(m_pGoOn, 217, kButtonY, 80, kButtonHeight, false);
+    }
+    connect(m_pForce, &QPushButton::clicked, this, [this] { OnForceExit(); });
+    connect(m_pGoOn, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
+    connect(m_pRequest, &QPushButton::clicked, this, [this] { OnRequestExit(); });
+}
+
+void CExitRequestDlg::OnForceExit()
+{
+    if (m_bForceOffered)
+        done(IDOK);
+}
+
+void CExitRequestDlg::OnRequestExit()
+{
+    const int nChair = m_app.GetMyChair();
+    if (m_app.GetExitRequests().GetLeft(nChair) <= 0)
+        return;
+    std::string strReason = platform::Utf8ToGbk(m_pReason->text().toStdString());
+    m_app.GetMainConnection().SendExitRequest(platform::GbkTruncate(strReason, kReasonBytes));
+    m_app.GetExitRequests().Add(nChair);
+    std::string strName = m_app.GetUserName(int32_t(m_app.GetMyUserId()));
+    m_app.AddChatText(
+        ShellTexts::FormatGbk(platform::Gbk(ShellTexts::kExitRequestChat).c_str(), kChatColor, strName.c_str()));
+    // Ends like "继续游戏": the window stays while the others decide.
+    done(IDCANCEL);
+}

@@ -1,0 +1,60 @@
+#include "shell/CMJGameFrameWnd.h"
+
+#include "mahjong/rules/CGameRule.h"
+#include "shell/CAdHistoryView.h"
+#include "shell/CGameChatViewvok.h"
+#include "shell/CMJGameApp.h"
+#include "shell/CMJOperateView.h"
+#include "shell/CPlayerView.h"
+#include "shell/CZQGameTableView.h"
+
+#include <QEvent>
+#include <algorithm>
+
+CMJGameFrameWnd::CMJGameFrameWnd(CMJGameApp &app) : CGameFrameWnd(app), m_mjApp(app) {}
+
+CGameChatViewvok *CMJGameFrameWnd::GetChatView()
+{
+    return m_mjApp.IsSmallChat() ? nullptr : m_pChat;
+}
+
+CGameRule *CMJGameFrameWnd::GetGameRule() const
+{
+    return m_mjApp.GetGameRule();
+}
+
+bool CMJGameFrameWnd::CreateSplitters(QWidget *pTable, QWidget *pOperate, QWidget *pAdvert, QWidget *pPlayers,
+                                      QWidget *pChat)
+{
+    m_pOuter = new CSkinSplitterWnd(this);
+    if (!m_pOuter->CreateStatic(1, 2))
+        return false;
+    setCentralWidget(m_pOuter);
+    m_pRight = new CSkinSplitterWnd(m_pOuter);
+    if (!m_pRight->CreateStatic(4, 1))
+        return false;
+    bool bMade = m_pOuter->CreateView(0, 0, pTable, QSize(0, 0)) &&
+                 m_pRight->CreateView(0, 0, pOperate, QSize(0, 0)) &&
+                 m_pRight->CreateView(1, 0, pAdvert, QSize(0, 0)) &&
+                 m_pRight->CreateView(2, 0, pPlayers, QSize(0, 0)) &&
+                 m_pRight->CreateView(3, 0, pChat, QSize(0, 0)) && m_pOuter->CreateView(0, 1, m_pRight, QSize(0, 0));
+    if (bMade)
+        ApplyPaneSizes();
+    return bMade;
+}
+
+void CMJGameFrameWnd::ApplyPaneSizes()
+{
+    if (m_pOuter == nullptr || m_pRight == nullptr)
+        return;
+    CGameRule *pRule = GetGameRule();
+    int nTableWidth = pRule != nullptr ? pRule->GetTablePaneWidth() : 0;
+    m_pOuter->SetColumnInfo(0, std::max(0, nTableWidth), 0);
+    m_pRight->SetRowInfo(0, pRule != nullptr ? pRule->GetOperatePaneHeight() : 0, 0);
+    m_pRight->SetRowInfo(1, kAdvertPaneHeight, 0);
+    m_pRight->SetRowInfo(2, pRule != nullptr ? pRule->GetPlayerPaneHeight() : 0, 0);
+    // The chat takes what is left.
+    m_pRight->SetRowInfo(3, 0, 0);
+    m_pOuter->RecalcLayout();
+    m_pRight->RecalcLayout();
+}

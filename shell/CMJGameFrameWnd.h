@@ -1,0 +1,48 @@
+#pragma once
+// The mahjong layer of the main window: two skin splitters, the outer one
+// with the table pane on the left, the right one with four rows (operate
+// pane, advert pane, player list, chat), and the pane getters. The table is
+// as wide as the rule object says; the right rows take the rule object's
+// heights, 138 for the advert pane, and the chat the rest. UI thread only.
+#include "controls/CSkinSplitterWnd.h"
+#include "shell/CGameFrameWnd.h"
+
+class CAdHistoryView;
+class CGameRule;
+class CMJGameApp;
+class CMJOperateView;
+
+class CMJGameFrameWnd : public CGameFrameWnd {
+public:
+    static constexpr int kAdvertPaneHeight = 138;
+
+    explicit CMJGameFrameWnd(CMJGameApp &app);
+
+    CZQGameTableView *GetTableView() override { return m_pTable; }
+    // None while the small chat stands in for the chat pane.
+    CGameChatViewvok *GetChatView() override;
+    CPlayerView *GetPlayerView() override { return m_pPlayers; }
+    CAdHistoryView *GetAdvertView() const { return m_pAdvert; }
+    CMJOperateView *GetOperateView() const { return m_pOperate; }
+    CGameRule *GetGameRule() const;
+
+    CSkinSplitterWnd *GetOuterSplitter() const { return m_pOuter; }
+    CSkinSplitterWnd *GetRightSplitter() const { return m_pRight; }
+    // The sizes the rule object gives (the screen may have changed), laid
+    // out again.
+    void ApplyPaneSizes();
+
+protected:
+    // The two splitters with the panes in their cells; false when one failed.
+    bool CreateSplitters(QWidget *pTable, QWidget *pOperate, QWidget *pAdvert, QWidget *pPlayers, QWidget *pChat);
+    CMJGameApp &GetMJApp() const { return m_mjApp; }
+
+    CMJGameApp &m_mjApp;
+    CSkinSplitterWnd *m_pOuter = nullptr;
+    CSkinSplitterWnd *m_pRight = nullptr;
+    CZQGameTableView *m_pTable = nullptr;
+    CMJOperateView *m_pOperate = nullptr;
+    CAdHistoryView *m_pAdvert = nullptr;
+    CPlayerView *m_pPlayers = nullptr;
+    CGameChatViewvok *m_pChat = nullptr;
+};

@@ -1,0 +1,110 @@
+#include "shell/CMainFrame.h"
+
+#include "platform/GbkText.h"
+#include "mahjong/IMainTableView.h"
+#include "shell/BuiltinSound.h"
+#include "shell/CAdHistoryView.h"
+#include "shell/CGameChatViewvok.h"
+#include "shell/CMJGameTableView2.h"
+#include "shell/CMJOperateView.h"
+#include "shell/CMainApp.h"
+#include "shell/CPlayerView.h"
+#include "shell/ShellMessages.h"
+#include "shell/ShellTexts.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QLineEdit>
+
+CMainFrame::CMainFrame(CMainApp &app) : CMJGameFrameWnd(app), m_app(app)
+{
+    qApp->installEventFilter(this);
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (GetMainTableView() == m_pTable)
+        SetMainTableView(nullptr);
+    qApp->removeEventFilter(this);
+}
+
+bool CMainFrame::OnCreateClient()
+{
+    auto *pTable = new CMJGameTableView2(this);
+    m_pTable = pTable;
+    pTable->AttachEngine(m_app.GetGame());
+    pTable->SetChatSink([this](const std::string &strText) { AddChatText(strText); });
+    SetMainTableView(pTable);
+    m_pOperate = new CMJOperateView(this);
+    m_pAdvert = new CAdHistoryView(this);
+    m_pPlayers = new CPlayerView(this);
+    m_pChat = new CGameChatViewvok(this);
+    m_pChatHost = std::make_unique<CGameChatAppHost>(m_app);
+    m_pChatHost->SetConnection(m_app.GetConnection());
+    m_pChatHost->SetGame(m_app.GetGame());
+    m_pChatHost->SetRule(m_app.GetGameRule());
+    // The frame fetches the notice on its own timer; the pane's request at
+    // the start is not wired yet.
+    m_pChatHost->SetUrlOpener([this](const std::string &strAddress, bool bSigned) { m_app.OpenUrl(strAddress, bSigned); });
+    m_pChat->SetChatHost(m_pChatHost.get());
+    if (!CreateSplitters(m_pTable, m_pOperate, m_pAdvert, m_pPlayers, m_pChat))
+        return false;
+    LoadSkinBitmaps();
+    return true;
+}
+
+void CMainFrame::OnGameStart(std::unique_ptr<platform::MessagePayload>)
+{
+    if (CGameChatViewvok *pChat = GetChatView())
+        platform::SendMessage(pChat->GetHandle(), WM_GAME_START, 0, 0);
+    if (CPlayerView *pPlayers = GetPlayerView())
+        platform::SendMessage(pPlayers->GetHandle(), WM_GAME_START, 0, 0);
+    if (CZQGameTableView *pTable = GetTableView())
+        platform::SendMessage(pTable->GetHandle(), WM_GAME_START, 0, 0);
+    if (CAdHistoryView *pAdvert = GetAdvertView())
+        platform::PostMessage(pAdvert->GetHandle(), WM_GAME_START, 0, 0,
+                              std::make_unique<platform::ValuePayload<std::string>>(m_app.GetAdvertUrl()));
+}
+
+bool CMainFrame::ConfirmExit()
+{
+    const int nChair = m_app.GetMyChair();
+    if (m_app.GetExitRequests().Get(nChair) < ExitRequestCount::kAllowed && !m_app.TestRoomOptionEx2()) {
+        PlayBuiltinSound(kConfirmSound);
+        return m_app.RunExitRequestDialog();
+    }
+    int nSeconds = kConfirmSeconds;
+    const std::string strOk = platform::Gbk(ShellTexts::kOk);
+    const std::string strCancel = platform::Gbk(ShellTexts::kCancel);
+    if (!m_app.TestRoomOption4000() && !m_app.TestRoomOptionEx2()) {
+        // Running out of time counts as Cancel: the player stays.
+        return m_app.ShowTimedBox(platform::Gbk(ShellTexts::kForcedExitWarning), strOk, strCancel, nSeconds, 33) !=
+               IDCANCEL;
+    }
+    m_app.ShowTimedBox(platform::Gbk(ShellTexts::kPlayOn), strOk, strCancel, nSeconds, 0);
+    return false;
+}
+
+bool CMainFrame::MoveFocusToChat(QObject *pObject)
+{
+    auto *pWidget = qobject_cast<QWidget *>(pObject);
+    CGameChatViewvok *pChat = GetChatView();
+    // Dialogs (the boxes, the pop-ups, the exit request) keep their Enter.
+    if (pWidget == nullptr || pChat == nullptr || pWidget->window() != this)
+        return false;
+    if (pWidget == pChat || pChat->isAncestorOf(pWidget))
+        return false;
+    pChat->GetInputBox()->setFocus();
+    return true;
+}
+
+bool CMainFrame::eventFilter(QObject *pObject, QEvent *pEvent)
+{
+    if (pEvent->type() == QEvent::KeyPress) {
+        int nKey = static_cast<QKeyEvent *>(pEvent)->key();
+        if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter)
+            MoveFocusToChat(pObject);
+    }
+    return CMJGameFrameWnd::eventFilter(pObject, pEvent);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// This game's main window: its panes in their slots, the start message to
+// the chat, player list and table panes (in that order) and, with the advert
+// address, to the advert pane; Enter outside the chat and the dialogs moves
+// the focus to the chat's input box; the exit confirmation with the exit
+// request dialog. UI thread only.
+#include "shell/CGameChatAppHost.h"
+#include "shell/CMJGameFrameWnd.h"
+
+#include <memory>
+
+class CMainApp;
+
+class CMainFrame : public CMJGameFrameWnd {
+public:
+    static constexpr uint32_t kConfirmSound = 29015;
+    static constexpr int kConfirmSeconds = 5;
+
+    explicit CMainFrame(CMainApp &app);
+    ~CMainFrame() override;
+
+protected:
+    bool OnCreateClient() override;
+    void OnGameStart(std::unique_ptr<platform::MessagePayload> payload) override;
+    bool ConfirmExit() override;
+    bool eventFilter(QObject *pObject, QEvent *pEvent) override;
+
+private:
+    bool MoveFocusToChat(QObject *pObject);
+
+    CMainApp &m_app;
+    std::unique_ptr<CGameChatAppHost> m_pChatHost;
+};

@@ -1,0 +1,61 @@
+#include "shell/CZQGameTableView.h"
+
+#include "engine/core/GameBase.h"
+#include "platform/qt/TimerService.h"
+#include "shell/PaneStartLog.h"
+#include "shell/ShellMessages.h"
+
+CZQGameTableView::CZQGameTableView(QWidget *pParent) : engine::GameHostWidget(pParent) {}
+
+void CZQGameTableView::StartSecondTimer()
+{
+    m_bSecondTimerRunning = platform::SetTimer(GetHandle(), GetSecondTimerId(), 1000);
+}
+
+void CZQGameTableView::StopSecondTimer()
+{
+    if (m_bSecondTimerRunning)
+        platform::KillTimer(GetHandle(), GetSecondTimerId());
+    m_bSecondTimerRunning = false;
+}
+
+void CZQGameTableView::CleanupEngine()
+{
+    StopSecondTimer();
+    GetDriver().OnDestroy();
+}
+
+void CZQGameTableView::ForgetEngine()
+{
+    StopSecondTimer();
+    GetDriver().KillFrameTimers();
+    engine::GameBase *pGame = GetDriver().GetEngine();
+    if (pGame == nullptr)
+        return;
+    // Both ends forget each other, so whichever goes first leaves the other whole.
+    pGame->SetHost(nullptr);
+    GetDriver().DetachEngine(pGame);
+}
+
+platform::LRESULT CZQGameTableView::OnMessage(platform::UINT message, platform::WPARAM wParam,
+                                              platform::LPARAM lParam,
+                                              std::unique_ptr<platform::MessagePayload> payload)
+{
+    if (message == WM_GAME_START) {
+        m_nStartSequence = NextPaneStartSequence();
+        if (GetDriver().GetEngine() != nullptr)
+            StartEngine();
+        return 0;
+    }
+    return engine::GameHostWidget::OnMessage(message, wParam, lParam, std::move(payload));
+}
+
+void CZQGameTableView::OnTimer(uint32_t nIDEvent)
+{
+    engine::GameHostWidget::OnTimer(nIDEvent);
+}
+
+engine::EnginePoint CZQGameTableView::GetCursorPos() const
+{
+    return const_cast<CZQGameTableView *>(this)->engine::GameHostWidget::GetCursorPos();
+}
