@@ -44,12 +44,21 @@ foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
     mj_add_tests(NAME ${test_name} DIR ${CMAKE_SOURCE_DIR}/${test_dir} LIBS ${client_test_libs} QT)
     # The program's built-in resources as they are in the source tree.
     target_compile_definitions(${test_name} PRIVATE MJ_RES_DIR="${CMAKE_SOURCE_DIR}/res/")
+    # The generated art and sound tree beside mjclient (assets/).
+    if(TARGET asset_tree)
+      target_compile_definitions(${test_name} PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")
+      add_dependencies(${test_name} asset_tree)
+    endif()
   endif()
 endforeach()
 
 # The program the hall starts.
 add_executable(mjclient ${CMAKE_SOURCE_DIR}/shell/main.cpp)
 target_link_libraries(mjclient PRIVATE client)
+# Every picture and sound the program loads, laid out beside it.
+if(TARGET asset_tree)
+  add_dependencies(mjclient asset_tree)
+endif()
 
 # The three programs as scripts/play runs them, on the test Xvfb: the client
 # must reach the table; the screen there is kept in the artifacts.
@@ -58,3 +67,10 @@ add_test(NAME play_smoke
           --build-dir ${CMAKE_BINARY_DIR} --shots ${MJ_ARTIFACT_DIR}/play)
 set_tests_properties(play_smoke PROPERTIES LABELS x11 FIXTURES_REQUIRED xvfb TIMEOUT 120
   ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
+
+# The table captured on the X server (ctest's Xvfb fixture).
+if(TARGET asset_tree AND EXISTS ${CMAKE_SOURCE_DIR}/mahjong/tests/x11)
+  mj_add_tests(NAME game_x11_tests DIR ${CMAKE_SOURCE_DIR}/mahjong/tests/x11 LIBS ${client_test_libs} X11)
+  target_compile_definitions(game_x11_tests PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")
+  add_dependencies(game_x11_tests asset_tree)
+endif()

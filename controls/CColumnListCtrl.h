@@ -57,8 +57,10 @@ public:
     // The first row whose data word equals data; -1 when none.
     int FindItemByData(uintptr_t data) const;
 
-private:
+    // One column at nCol (clamped to the columns there are).
     void InsertColumn(int nCol, const char *pszTitle, int nWidth, int nFormat);
+
+private:
     QTableWidgetItem *GetOrMakeItem(int nItem, int nSubItem);
 
     std::string m_strColumnSpec;

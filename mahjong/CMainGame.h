@@ -1,45 +1,45 @@
 #pragma once
-// The game object of this program on the engine. For now it holds only what
-// the application, the frame and the table pane ask of it: the view mode,
-// the seat words the application writes at start-up, the running flag, the
-// table refresh hooks of the network check, the intake of the player's own
-// moves and the table pushes (empty reactions). The hands themselves come
-// with the game's own parts.
-// UI thread only.
-#include "engine/core/GameBase.h"
+// This game's layer of the game object: its rule constants, the money
+// display's planes, the game start (restore, waiting animation or start
+// button), its timers, and the step from a closed settlement to the next
+// hand. The one instance lives in the application. UI thread only.
+#include "mahjong/CMJGame.h"
 #include "net/IMJGamePushTarget.h"
 
+#include <array>
 #include <cstdint>
-#include <span>
 
-class CMainGame : public engine::GameBase, public IMJGamePushTarget {
+class CMainGame : public CMJGame, public IMJGamePushTarget {
 public:
-    // 2: the engine table view.
-    static constexpr int kViewMode = 2;
+    // Timers of the table pane that reach this layer.
+    enum Timer : uint32_t {
+        kTimerClassic3 = 3,
+        kTimerClassic4 = 4,
+        kTimerSeeCards = 7,
+        kTimerWaiting = 8,
+        kTimerTakeOver = 9,
+        kTimerTakeOverDraw = 10,
+        kTimerTakeOverDiscard = 11,
+        kTimerClassic100 = 100,
+        kFirstClockTimer = 10000,
+    };
+    static constexpr int kMoneyDigits = 8;
 
-    CMainGame() = default;
+    CMainGame(IRuleHost &host, CGameRule *pRule = nullptr, IMJGameHost *pGameHost = nullptr);
 
-    int GetViewMode() const { return kViewMode; }
+    uint32_t GetRuleFlags() const override { return 0xC2000; }
+    int32_t GetTileFaceCount() const override { return 136; }
+    int32_t GetFlowerCount() const override { return 8; }
 
-    void SetSeatCount(int32_t n) { m_nSeatCount = n; }
-    void SetSeatCount2(int32_t n) { m_nSeatCount2 = n; }
-    void SetSeatFlag(int32_t n) { m_nSeatFlag = n; }
-    int32_t GetSeatCount() const { return m_nSeatCount; }
-    int32_t GetSeatCount2() const { return m_nSeatCount2; }
-    int32_t GetSeatFlag() const { return m_nSeatFlag; }
+    void OnGameStart() override;
+    void OnTimer(uint32_t dwTimerId) override;
+    void CreateCaptionPlanes() override;
+    // Called by the settlement dialog once it has hidden itself.
+    virtual void OnSettlementClosed();
 
-    // 1 while a hand runs; the application reads exactly 1 as running.
-    void SetRunningFlag(int32_t nFlag) { m_nRunning = nFlag; }
-    int32_t GetRunningFlag() const { return m_nRunning; }
-
-    // The network check's table refresh.
-    virtual void ResetScene() {}
-    virtual void RefreshTable() {}
-    virtual void RefreshRows(int32_t /*nDelay*/) {}
-
+    // The player's own moves and the table pushes; the handler parts of the
+    // game fill them in. An aborted game ends the hand.
     void QueueServerMessage(uint32_t /*dwCode*/, std::span<const uint8_t> /*body*/) override {}
-
-    // The table pushes; the game's own parts fill them in.
     void OnHandStart() override {}
     void OnHandEnd(Payload) override {}
     void OnTileDiscarded(Payload) override {}
@@ -57,15 +57,43 @@ public:
     void OnPlayerConnection(Payload) override {}
     void ShowWaitingScreen() override {}
     void OnPlayerReady(int32_t) override {}
-    void OnGameAborted() override { m_nRunning = 0; }
+    void OnGameAborted() override { SetRunningFlagOff(); }
     void OnNotify211010(Payload) override {}
     void OnNotify211011(Payload) override {}
     void OnNotify211028(Payload) override {}
     void OnNotify211300() override {}
 
-private:
-    int32_t m_nSeatCount = 0;
-    int32_t m_nSeatCount2 = 0;
-    int32_t m_nSeatFlag = 0;
-    int32_t m_nRunning = 0;
+    engine::GameEntity *GetMoneyDigit(int i) const { return m_moneyDigits[static_cast<size_t>(i)]; }
+    engine::GameEntity *GetMoneyLabel() const { return m_pMoneyLabel; }
+    engine::GameEntity *GetDealerDie(int i) const { return m_dealerDice[static_cast<size_t>(i)]; }
+    int32_t GetTakeOverWord() const { return m_nTakeOver; }
+    bool IsWaitingAnimationOn() const { return m_bWaitingOn; }
+
+    // ---- filled in by later parts of the table ----
+    virtual void ShowStartButton() {}
+    virtual void ShowSeeCardsButton() {}
+    virtual void StartWaitingAnimation() {}
+    virtual void ShowWaitingFrame(int32_t /*nFrame*/) {}
+    virtual void EnableSeeCardsButton() {}
+    virtual void OnTakeOverDelay() {}
+    virtual void OnTakeOverTimer(uint32_t /*dwTimerId*/) {}
+    virtual void ClockStep() {}
+    virtual void AutoPlayTick() {}
+    // Auto-play is on while three or more turns in a row timed out.
+    virtual bool IsAutoPlayOn() const { return m_nTimeOuts >= 3; }
+
+protected:
+    std::array<engine::GameEntity *, kSeatCount> m_readyIcons {};
+    std::array<engine::GameEntity *, 2> m_dealerDice {};
+    engine::GameEntity *m_pMoneyLabel = nullptr;
+    std::array<engine::GameEntity *, kMoneyDigits> m_moneyDigits {};
+    std::array<int32_t, kSeatCount> m_offline {};
+    uint32_t m_dwTimer9 = 0;
+    int32_t m_nTakeOver = 0;
+    std::array<engine::GameEntity *, 4> m_waitingFrames {};
+    bool m_bWaitingOn = false;
+    uint32_t m_dwTimer8 = 0;
+    int32_t m_nWaitingFrame = 0;
+    int32_t m_bPlayerLeft = 0;
+    int32_t m_nTimeOuts = 0;
 };

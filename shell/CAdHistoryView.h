@@ -1,36 +1,87 @@
 #pragma once
-// The advert and score pane: its pages and the hand-score list come with its
-// own part; for now it takes its slot and keeps the advert address its start
-// message brings.
+// The advert and score pane of the main window's right column: a two-tab
+// strip over an advert page (tab 0, the resting state) and a score board of
+// the four chairs (tab 1: name, last hand, running total). Opening the board
+// starts window timer 1001; the pane returns to the advert once the board is
+// shown and the mouse is outside the pane at a tick. Amounts are kept by
+// chair. The start message brings the advert address. UI thread only.
+#include "controls/CColumnListCtrl.h"
+#include "controls/CCustomTabCtrl.h"
+#include "controls/CHtmlCtrl.h"
 #include "shell/CGameFormView.h"
-#include "shell/PaneStartLog.h"
-#include "shell/ShellMessages.h"
 
+#include <QFont>
+#include <QPointer>
+#include <array>
+#include <memory>
 #include <string>
+
+class IAdvertPaneApp;
+class ICursorPosition;
+class QPixmap;
 
 class CAdHistoryView : public CGameFormView {
 public:
-    explicit CAdHistoryView(QWidget *pParent = nullptr) : CGameFormView(pParent) {}
+    static constexpr int kChairCount = 4;
+    static constexpr uint32_t kTabCtrlId = 1096;
+    static constexpr uint32_t kReturnTimerId = 1001;
+    static constexpr uint32_t kReturnPeriodMs = 5000;
+    static constexpr int kTabStripHeight = 24;
+    static constexpr int kScoreRowHeight = 22;
 
-    uint64_t GetStartSequence() const { return m_nStartSequence; }
+    // The pane builds its children at once (its initial update). Without a
+    // loader the browser fetches through Qt Network.
+    explicit CAdHistoryView(QWidget *pParent = nullptr, std::unique_ptr<IHtmlLoader> pLoader = nullptr);
+    ~CAdHistoryView() override;
+
+    // Not owned; null goes back to the process's application.
+    void SetAdvertApp(IAdvertPaneApp *pApp);
+    // Not owned; the real cursor unless a test sets another.
+    void SetCursorPosition(const ICursorPosition *pCursor);
+
+    virtual void ApplySkin();
+    void RefillScoreNames(int nResetTotals);
+    void AddHandScore(int nChair, int nAmount);
+    std::string GetScoreRowName(int nRow) const;
+    void ShowPage(int nPage);
+
+    int GetShownPage() const { return m_nShownPage; }
+    int GetLastHand(int nChair) const;
+    int GetTotal(int nChair) const;
+    // The address the last start message brought.
     const std::string &GetAdvertUrl() const { return m_strAdvertUrl; }
+    CHtmlCtrl *GetBrowser() const { return m_pBrowser; }
+    CCustomTabCtrl *GetTabCtrl() const { return m_pTabs; }
+    CColumnListCtrl *GetScoreList() const { return m_pScores; }
+    const QPixmap *GetSkinBackground() const { return m_pSkinBackground; }
 
     platform::LRESULT OnMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam,
-                                std::unique_ptr<platform::MessagePayload> payload) override
-    {
-        if (message == WM_GAME_START) {
-            m_nStartSequence = NextPaneStartSequence();
-            if (auto *pUrl = dynamic_cast<platform::ValuePayload<std::string> *>(payload.get()))
-                m_strAdvertUrl = pUrl->value;
-            return 0;
-        }
-        return CGameFormView::OnMessage(message, wParam, lParam, std::move(payload));
-    }
+                                std::unique_ptr<platform::MessagePayload> payload) override;
+    void OnTimer(uint32_t nIDEvent) override;
 
 protected:
-    void paintEvent(QPaintEvent *) override { PaintEmptyPane(this); }
+    void OnLayout() override;
+    void paintEvent(QPaintEvent *pEvent) override;
 
 private:
-    uint64_t m_nStartSequence = 0;
+    void OnInitialUpdate(std::unique_ptr<IHtmlLoader> pLoader);
+    void CreateTabs();
+    void CreateScoreList();
+    platform::LRESULT OnTabNotify(const TabNotifyRecord &record);
+    void OnGameStart(std::unique_ptr<platform::MessagePayload> payload);
+    bool IsCursorInside() const;
+
+    QPointer<CHtmlCtrl> m_pBrowser;
+    QPointer<CCustomTabCtrl> m_pTabs;
+    QPointer<CColumnListCtrl> m_pScores;
+    int m_nShownPage = 0;
+    std::array<std::string, kChairCount> m_seatNames;
+    std::array<int, kChairCount> m_lastHand{};
+    std::array<int, kChairCount> m_totals{};
+    QFont m_boardFont;
+    const QPixmap *m_pSkinBackground = nullptr;
+
+    IAdvertPaneApp *m_pApp = nullptr;
+    const ICursorPosition *m_pCursor = nullptr;
     std::string m_strAdvertUrl;
 };

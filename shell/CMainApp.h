@@ -10,6 +10,7 @@
 #include "net/CMainConnection.h"
 #include "net/CMainNotifyHandler.h"
 #include "shell/CMJGameApp.h"
+#include "shell/CMainGameHost.h"
 #include "shell/CMainSkinManager.h"
 #include "shell/CMainSeatPanel.h"
 #include "shell/ExitRequestCount.h"
@@ -72,6 +73,7 @@ private:
     CMainConnection m_connection;
     CMainNotifyHandler m_notify;
     CMainGameRule m_rule;
+    CMainGameHost m_gameHost {*this};
     CMainGame m_game;
     CMainSeatPanel m_seatPanel;
     ExitRequestCount m_exitRequests;

@@ -51,6 +51,7 @@ bool CMainFrame::OnCreateClient()
     if (!CreateSplitters(m_pTable, m_pOperate, m_pAdvert, m_pPlayers, m_pChat))
         return false;
     LoadSkinBitmaps();
+    m_pAdvert->ApplySkin();
     return true;
 }
 

@@ -1,0 +1,280 @@
+#pragma once
+// The mahjong table drawn and animated through the engine: the engine hooks
+// (common images at load, the scene at data initialisation, command
+// routing, settings at exit, layout), the tile and table images per skin
+// style, the skin change and the background music, and the scene's buttons,
+// bars, tile pool, clock, dice, plates and markers, all created once.
+// Operations that later parts of the table fill in (row refresh, scene
+// reset, toolbar layout, the command routers) are virtual and do nothing
+// here. UI thread only.
+#include "mahjong/CMJGameBase.h"
+
+#include "engine/core/AnimationEntity.h"
+#include "engine/core/ButtonFrame.h"
+#include "engine/resource/ImageRecord.h"
+#include "engine/core/ImageRef.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class BUTTONFRAME;
+class GameControl;
+class GameEntity;
+}  // namespace engine
+class IMJGameHost;
+
+// Engine commands of the table.
+enum MJCommand : uint32_t {
+    kCmdStart = 210023,
+    kCmdSeeCards = 210024,
+    kCmdChi = 210025,
+    kCmdPeng = 210026,
+    kCmdGang = 210027,
+    kCmdHu = 210028,
+    kCmdPass = 210029,
+    kCmdMusic = 210030,
+    kCmdSkin = 210031,
+    kCmdSort = 210032,
+    kCmdAutoPlay = 210033,
+    kCmdButtonEnter = 210036,
+    kCmdScreenshot = 210037,
+    kCmdPointerLeft = 210052,
+    kCmdHideNote = 210054,
+    kCmdExit = 210062,
+    kCmdScreenshotImage = 210064,
+    kCmdSixthToolImage = 210065,
+};
+
+// Indexes of the resource id table.
+enum MJImage : size_t {
+    kImgDice1 = 0,
+    kImgHu = 13,
+    kImgClockDigit = 14,
+    kImgSeeCards = 16,
+    kImgAutoPlay = 17,
+    kImgStart = 18,
+    kImgBuff = 19,
+    kImgArrow = 20,
+    kImgNote = 21,
+    kImgHand = 22,
+    kImgParticle = 23,
+    kImgLarge = 25,
+    kImgSmallBack0 = 26,
+    kImgSmall0 = 28,
+    kImgBack0 = 30,
+    kImgMiddle0 = 32,
+    kImgSide0 = 36,
+    kImgTableCloth = 39,
+    kImgClock = 40,
+    kImgClockHand = 41,
+    kImgJoker = 42,
+    kImgOperate = 43,
+    kImgOperateBar = 44,  // left, middle, right
+    kImgSystemBar = 47,   // left, middle, right
+    kImageIdCount = 51,
+};
+
+// Words of the tile image metrics.
+enum MJMetric : size_t {
+    kMetricLargeWidth = 0,
+    kMetricLargeHeight = 1,
+    kMetricOperateWidth = 29,
+    kMetricOperateHeight = 30,
+    kMetricToolWidth = 31,
+    kMetricToolHeight = 32,
+    kMetricCount = 33,
+};
+
+class CMJGame : public CMJGameBase {
+public:
+    static constexpr int kStyleCount = 3;
+    static constexpr size_t kNameChars = 256;
+    static constexpr size_t kBindingCount = 337;
+    static constexpr size_t kTileControlCount = 31;
+    static constexpr size_t kStatusEntries = 50;
+    static constexpr int kStatusIconsPerSeat = 10;
+    static constexpr int kDiceSequences = 12;
+    static constexpr int kDiceEntities = 4;
+
+    // One row of the seat status table.
+    struct SeatStatus {
+        int32_t nCode = 0;
+        std::string gbkName;
+        engine::ImageRef image;
+    };
+    // One entry of the tile entity pool: the entity (word 0) and the bound
+    // row record's place (word 7, -1 while unbound); the other words belong
+    // to the binding code of the row refresh.
+    struct EntityBinding {
+        engine::GameEntity *pEntity = nullptr;
+        std::array<int32_t, 10> words {};
+    };
+
+    CMJGame(IRuleHost &host, CGameRule *pRule = nullptr, IMJGameHost *pGameHost = nullptr);
+    ~CMJGame() override;
+
+    // ---- engine hooks ----
+    void OnLoadCommon() override;
+    void OnInitGameData() override;
+    uint32_t OnMessage(const engine::EngineMessage &message) override;
+    void OnExit() override;
+    void OnLayout() override;
+
+    // ---- the running flag (1 while a hand is played) ----
+    void SetRunningFlagOn() { m_nRunning = 1; }
+    void SetRunningFlagOff() { m_nRunning = 0; }
+    void SetRunningFlag(int32_t nFlag) { m_nRunning = nFlag; }
+    int32_t GetRunningFlag() const { return m_nRunning; }
+
+    // ---- resources, skins and music ----
+    virtual void SetSkinDirectory(const std::string &gbkName);
+    virtual void SetSoundDirectory(const std::string &gbkName);
+    virtual void LoadTileImages(const std::string &gbkStyle);
+    virtual void ChangeSkin();
+    virtual void ToggleMusic();
+
+    // ---- scene builders and button factories ----
+    virtual void BuildSceneButtons();
+    virtual void CreateTileEntityPool();
+    virtual void CreateTileControlPool();
+    virtual void CreateClockEntities();
+    virtual void CreateCaptionPlanes();
+    virtual void BuildSeatStatusTable();
+    virtual void CreateSeatPlates();
+    virtual void CreateDiceAnimations();
+    virtual void SetScreenEvents();
+    virtual void CreateTableMarkers();
+    virtual engine::GameControl *CreateImageButton(int32_t x, int32_t y, const engine::ImageRef &ref,
+                                                   uint32_t dwCommand, uint32_t dwColor, uint32_t dwUnused);
+    virtual void GetButtonImage(engine::ImageRef &ref, uint32_t dwCommand) const;
+    virtual void EnableImageButton(engine::GameControl *pControl, bool bEnable);
+    virtual void PlaceStatusIcon(int32_t nIndex, int32_t x, int32_t y, engine::GameEntity *pIcon);
+
+    // ---- filled in by later parts of the table ----
+    // The table's centre rectangle; the layout fills it in, until then the
+    // whole table.
+    virtual engine::Rect GetCentreRect() const { return {0, 0, GetTableWidth(), GetTableHeight()}; }
+    virtual void ResetScene() {}
+    virtual void RefreshTable() {}
+    virtual void RefreshRows(int32_t /*nRows*/) {}
+    virtual void LayoutToolbar() {}
+    virtual void ShowReadyIcons() {}
+    virtual void UnbindAllTiles() {}
+    virtual void LoadAIWeights() {}
+    virtual void ShowPlayPanels(bool /*bShow*/) {}
+    virtual void ToggleAutoPlay() {}
+    virtual uint32_t OnAnimationCommand(const engine::EngineMessage &) { return 1; }
+    virtual uint32_t OnTileCommand(const engine::EngineMessage &) { return 1; }
+    virtual uint32_t OnUiCommand(const engine::EngineMessage &) { return 1; }
+    virtual uint32_t OnCallbackCommand(const engine::EngineMessage &) { return 1; }
+    virtual uint32_t OnGameCommand(const engine::EngineMessage &message);
+
+    // ---- state the tests and the later parts read ----
+    uint32_t GetImageId(size_t nIndex) const { return nIndex < kImageIdCount ? m_imageIds[nIndex] : 0; }
+    int32_t GetMetric(size_t nWord) const { return nWord < kMetricCount ? m_metrics[nWord] : 0; }
+    int32_t GetSkinIndex() const { return m_nSkinIndex; }
+    int32_t GetMusicFlag() const { return m_nMusic; }
+    const std::string &GetStyleName(int nIndex) const { return m_styles[static_cast<size_t>(ClampSkinIndex(nIndex))]; }
+    const std::string &GetCurrentStyle() const { return m_strCurrentStyle; }
+    const std::vector<engine::ImageRef> &GetOperateBarImages() const { return m_operateBarImages; }
+    const std::vector<engine::ImageRef> &GetSystemBarImages() const { return m_systemBarImages; }
+    const EntityBinding &GetBinding(size_t i) const { return m_bindings[i]; }
+    engine::GameEntity *GetSpareTile() const { return m_pSpareTile; }
+    engine::GameControl *GetTileControl(size_t i) const { return i < kTileControlCount ? m_tileControls[i] : nullptr; }
+    engine::GameEntity *GetClockEntity(size_t i) const { return m_clock[i]; }
+    engine::GameEntity *GetDiceEntity(size_t i) const { return m_dice[i]; }
+    const engine::FrameSequence &GetDiceSequence(size_t i) const { return m_diceSequences[i]; }
+    engine::GameEntity *GetSeatPlate(int nSeat) const { return m_seatPlates[static_cast<size_t>(nSeat)]; }
+    engine::GameEntity *GetStatusIcon(int nSeat, int i) const
+    {
+        return m_statusIcons[static_cast<size_t>(nSeat)][static_cast<size_t>(i)];
+    }
+    const SeatStatus &GetSeatStatus(size_t i) const { return m_seatStatus[i]; }
+    engine::GameEntity *GetWindMarker(int i) const { return m_windMarkers[static_cast<size_t>(i)]; }
+    engine::GameEntity *GetMoneyIcon() const { return m_pMoneyIcon; }
+    engine::GameEntity *GetAutoPlayMarker() const { return m_pAutoPlayMarker; }
+    engine::GameEntity *GetNoteBoard() const { return m_pNoteBoard; }
+    engine::GameEntity *GetPointingHand() const { return m_pPointingHand; }
+    engine::GameEntity *GetEmitter(int i) const { return m_emitters[static_cast<size_t>(i)]; }
+    engine::GameEntity *GetArrow() const { return m_pArrow; }
+    engine::BUTTONFRAME *GetOperateBar() const { return m_pOperateBar; }
+    engine::BUTTONFRAME *GetSystemBar() const { return m_pSystemBar; }
+    // peng, hu, gang, pass, chi, see cards, start, music, skin, sort,
+    // auto-play, screenshot.
+    enum SceneButton { kBtnPeng, kBtnHu, kBtnGang, kBtnPass, kBtnChi, kBtnSeeCards, kBtnStart, kBtnMusic, kBtnSkin,
+                       kBtnSort, kBtnAutoPlay, kBtnScreenshot, kSceneButtonCount };
+    engine::GameControl *GetSceneButton(SceneButton e) const { return m_buttons[e]; }
+    // The recolour apply's previous colour (COLORREF) at its start.
+    static constexpr uint32_t kAutoPlayGlyphColor = 0xFF2020;
+
+protected:
+    // [SKIN] Default is edited by hand; anything outside the table is 0.
+    static int ClampSkinIndex(int nIndex) { return nIndex >= 0 && nIndex < kStyleCount ? nIndex : 0; }
+    IMJGameHost *GetGameHost() const { return m_pGameHost; }
+    IRuleHost &GetRuleHost() const { return m_ruleHost; }
+    uint32_t LoadImage(std::string_view gbkFile, std::u8string_view key, uint32_t dwColorKey = engine::kMagentaKey);
+    uint32_t LoadImageGbkKey(std::string_view gbkFile, std::string_view gbkKey, uint32_t dwColorKey);
+    virtual void LoadCommonImages();
+    void ReadSkinSettings();
+    void FillBarImages();
+    void SetTileMetrics();
+    engine::ImageRef FrameOf(uint32_t dwId) { return GetFrameRef(dwId, 0); }
+    int32_t GetSystemBarDepth() const;
+
+    // Image ids outside the table: the toolbar sprites (music, skin, sort,
+    // auto-play, screenshot, and a sixth that stays 0), the waiting frames
+    // and the dealer dice.
+    std::array<uint32_t, 6> m_toolbarIds {};
+    std::array<uint32_t, 4> m_waitingIds {};
+    std::array<uint32_t, 2> m_dealerDiceIds {};
+    uint32_t m_dwReadyIconId = 0;
+
+    std::array<engine::GameEntity *, 4> m_clock {};
+    uint32_t m_dwClockEvent = 0;
+    std::array<engine::FrameSequence, kDiceSequences> m_diceSequences {};
+    std::array<engine::GameEntity *, kDiceEntities> m_dice {};
+    std::array<uint32_t, 2> m_diceEvents {};
+    engine::GameEntity *m_pNoteBoard = nullptr;
+    engine::GameEntity *m_pMoneyIcon = nullptr;
+    std::array<engine::GameEntity *, kSeatCount> m_seatPlates {};
+    std::array<std::array<int32_t, kStatusIconsPerSeat>, kSeatCount> m_statusWords {};
+    std::array<std::array<engine::GameEntity *, kStatusIconsPerSeat>, kSeatCount> m_statusIcons {};
+    engine::GameEntity *m_pAutoPlayMarker = nullptr;
+    uint32_t m_dwRecolourApply = 0;
+    std::array<SeatStatus, kStatusEntries> m_seatStatus {};
+    std::array<uint32_t, kImageIdCount> m_imageIds {};
+    std::vector<engine::ImageRef> m_operateBarImages;
+    std::vector<engine::ImageRef> m_systemBarImages;
+    engine::ButtonFrameLook m_operateLook;
+    engine::ButtonFrameLook m_systemLook;
+    std::array<engine::GameControl *, kTileControlCount> m_tileControls {};
+    std::array<engine::GameControl *, kSceneButtonCount> m_buttons {};
+    engine::BUTTONFRAME *m_pOperateBar = nullptr;
+    engine::BUTTONFRAME *m_pSystemBar = nullptr;
+    engine::GameEntity *m_pArrow = nullptr;
+    std::array<engine::GameEntity *, kSeatCount> m_windMarkers {};
+    engine::GameEntity *m_pPointingHand = nullptr;
+    uint32_t m_dwHandEvent = 0;
+    std::array<engine::GameEntity *, 5> m_emitters {};
+    std::array<int32_t, 5> m_emission {};
+    int32_t m_nRunning = 0;
+    std::array<EntityBinding, kBindingCount> m_bindings {};
+    engine::GameEntity *m_pSpareTile = nullptr;
+    uint32_t m_dwSpareEvent = 0;
+    std::string m_strCurrentStyle;
+    int32_t m_nSkinIndex = 0;
+    int32_t m_nMusic = 0;
+    std::array<int32_t, kMetricCount> m_metrics {};
+    std::array<std::string, kStyleCount> m_styles {};
+    int32_t m_nDiscardRequest = 0;
+    int32_t m_nAutoPlayInterval = 0;
+
+private:
+    IRuleHost &m_ruleHost;
+    IMJGameHost *m_pGameHost;
+};

@@ -1,0 +1,164 @@
+// Screen set-up and skins on the generated tree: the resource id table, the
+// tile metrics, the bar image lists, the [SKIN] and [GAMESET] settings, the
+// skin change and the music.
+#include "MainGameTestSupport.h"
+
+#include "engine/resource/ResourceManager.h"
+#include "engine/resource/ResourceRecord.h"
+
+namespace {
+
+std::string PathOf(RecordingMainGame &game, uint32_t dwId)
+{
+    engine::ResourceRecord *pRecord = game.GetResources().FindRecord(dwId);
+    return pRecord != nullptr ? platform::GbkToUtf8(pRecord->m_strPath) : std::string();
+}
+
+bool EndsWith(const std::string &text, const std::string &tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class MainGameMusicTest : public MainGameTest {
+protected:
+    // A play command for a track whose path ends with tail.
+    bool Played(const std::string &tail) const
+    {
+        for (const std::string &command : m_pMusic->vecCommands) {
+            if (command.rfind("play ", 0) == 0 && EndsWith(command, tail))
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(MainGameTest, LoadFillsTheResourceTableMetricsAndBars)
+{
+    Load();
+    for (size_t i = 0; i < kImageIdCount; ++i) {
+        const bool bEmpty = i == 12 || i == 15 || i == 24 || i == 50;
+        EXPECT_EQ(Game().GetImageId(i) == 0, bEmpty) << i;
+    }
+    EXPECT_TRUE(EndsWith(PathOf(Game(), Game().GetImageId(kImgLarge)), "mj_large1024.bmp"));
+    EXPECT_TRUE(EndsWith(PathOf(Game(), Game().GetImageId(kImgOperateBar)), "frame0_left.png"));
+    EXPECT_EQ(Game().GetCurrentStyle(), "Classic");
+
+    const int32_t kMetrics[kMetricCount] = {54, 77, 13, 22, 17, 16, 10, 21, 33, 11, 26, 25, 11, 21, 33, 11, 26,
+                                            25, 11, 26, 23, 19, 26, 25, 12, 26, 23, 19, 0,  40, 40, 51, 25};
+    for (size_t i = 0; i < kMetricCount; ++i)
+        EXPECT_EQ(Game().GetMetric(i), kMetrics[i]) << i;
+
+    // The bars read left, right, middle.
+    const auto &operate = Game().GetOperateBarImages();
+    ASSERT_EQ(operate.size(), 3u);
+    EXPECT_EQ(operate[0].dwResourceId, Game().GetImageId(kImgOperateBar));
+    EXPECT_EQ(operate[1].dwResourceId, Game().GetImageId(kImgOperateBar + 2));
+    EXPECT_EQ(operate[2].dwResourceId, Game().GetImageId(kImgOperateBar + 1));
+    const auto &system = Game().GetSystemBarImages();
+    ASSERT_EQ(system.size(), 3u);
+    EXPECT_EQ(system[1].dwResourceId, Game().GetImageId(kImgSystemBar + 2));
+    EXPECT_EQ(system[1].nWidth, 24);
+}
+
+TEST_F(MainGameTest, SmallScreenTakesTheSmallLargeTiles)
+{
+    m_host.m_nScreenHeight = 600;
+    Load();
+    EXPECT_TRUE(EndsWith(PathOf(Game(), Game().GetImageId(kImgLarge)), "mj_large800.bmp"));
+    EXPECT_EQ(Game().GetMetric(kMetricLargeWidth), 42);
+    EXPECT_EQ(Game().GetMetric(kMetricLargeHeight), 60);
+}
+
+// [SKIN] Default picks among the three names; a value outside them is 0.
+TEST_F(MainGameTest, SkinIndexFromIniIsClampedAndSavedAtExit)
+{
+    struct Case {
+        const char *pszDefault;
+        int nIndex;
+        const char *pszStyle;
+    };
+    for (const Case &c : {Case {nullptr, 0, "Classic"}, Case {"2", 2, "Carton"}, Case {"7", 0, "Classic"},
+                          Case {"-1", 0, "Classic"}}) {
+        SCOPED_TRACE(c.pszDefault != nullptr ? c.pszDefault : "missing");
+        TearDown();
+        SetUp();
+        if (c.pszDefault != nullptr) {
+            WriteIni("SKIN", "Style2", "Carton");
+            WriteIni("SKIN", "Default", c.pszDefault);
+        }
+        Load();
+        EXPECT_EQ(Game().GetSkinIndex(), c.nIndex);
+        EXPECT_EQ(Game().GetCurrentStyle(), c.pszStyle);
+        EXPECT_EQ(Game().GetMusicFlag(), 0);
+        m_pDriver->OnDestroy();
+        EXPECT_EQ(platform::GetPrivateProfileInt("SKIN", "Default", -5, m_app.m_strIni), c.nIndex);
+        EXPECT_EQ(platform::GetPrivateProfileString("GAMESET", "Music", "", m_app.m_strIni, 16), "0");
+    }
+}
+
+TEST_F(MainGameTest, CartonTakesBitmapBarsOnlyWithItsExactName)
+{
+    WriteIni("SKIN", "Style0", "Carton");
+    Load();
+    EXPECT_TRUE(EndsWith(PathOf(Game(), Game().GetImageId(kImgOperateBar)), "frame0_left.bmp"));
+    Game().LoadTileImages("carton");
+    EXPECT_TRUE(EndsWith(PathOf(Game(), Game().GetImageId(kImgOperateBar)), "frame0_left.png"));
+}
+
+TEST_F(MainGameTest, SkinChangeSkipsEmptyAndEqualNames)
+{
+    struct Case {
+        std::array<const char *, 3> styles;
+        int nFrom;
+        int nTo;
+    };
+    const Case kCases[] = {
+        {{"Classic", "Classic", "Classic"}, 0, 0},
+        {{"Classic", "", "Carton"}, 0, 2},
+        {{"Classic", "", "Carton"}, 2, 0},
+        {{"Classic", "Carton", "Classic"}, 2, 1},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(std::to_string(c.nFrom) + " " + c.styles[1]);
+        TearDown();
+        SetUp();
+        for (int i = 0; i < 3; ++i)
+            WriteIni("SKIN", ("Style" + std::to_string(i)).c_str(), c.styles[static_cast<size_t>(i)]);
+        WriteIni("SKIN", "Default", std::to_string(c.nFrom));
+        Start();
+        Game().m_calls.clear();
+        Game().ChangeSkin();
+        EXPECT_EQ(Game().GetSkinIndex(), c.nTo);
+        EXPECT_EQ(Game().GetCurrentStyle(), c.styles[static_cast<size_t>(c.nTo)]);
+        EXPECT_EQ(Called("refresh rows 100"), c.nFrom != c.nTo);
+    }
+}
+
+TEST_F(MainGameMusicTest, MusicFollowsTheFlagAndTheSkin)
+{
+    WriteIni("GAMESET", "Music", "1");
+    WriteIni("SKIN", "Style1", "Carton");
+    Start();
+    EXPECT_TRUE(Played("sound/Classic/default.mp3"));
+    EXPECT_EQ(Game().GetMusicFlag(), 1);
+
+    // A new style restarts the music from its own folder.
+    m_pMusic->vecCommands.clear();
+    Game().ChangeSkin();
+    EXPECT_TRUE(Played("sound/Carton/default.mp3"));
+
+    Game().ToggleMusic();
+    EXPECT_EQ(Game().GetMusicFlag(), 0);
+    m_pDriver->OnDestroy();
+    EXPECT_EQ(platform::GetPrivateProfileInt("GAMESET", "Music", -1, m_app.m_strIni), 0);
+}
+
+TEST_F(MainGameTest, MissingMusicFileStillSetsTheFlag)
+{
+    Load();
+    Game().SetSoundDirectory("NoSuchStyle");
+    Game().ToggleMusic();
+    EXPECT_EQ(Game().GetMusicFlag(), 1);
+}
+
+}  // namespace

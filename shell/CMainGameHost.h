@@ -1,0 +1,30 @@
+#pragma once
+// The application's side of the game object (IMJGameHost): the game ini,
+// how the client entered, the room and hall words, the running game, the
+// main window, the seat panel and the table pane's turn-clock timer. Kept
+// apart from CMainApp so that its names do not meet the application's own
+// bases. UI thread only.
+#include "mahjong/IMJGameHost.h"
+
+class CMainApp;
+
+class CMainGameHost : public IMJGameHost {
+public:
+    explicit CMainGameHost(CMainApp &app) : m_app(app) {}
+
+    std::string GetGameIniPath() const override;
+    bool GetEnteredAsPlayer() const override;
+    bool TestRoomOptionEx2() const override;
+    int32_t GetHallParam9() const override;
+    bool IsGameRunning() const override;
+    bool HasMainWindow() const override;
+    void QuitProgram() override;
+    void LoadSeats() override;
+    void RefreshSeatPanel() override;
+    // The score pane is not in the frame yet; nothing to copy into.
+    void CopyScoresToScorePane() override {}
+    uint32_t GetClockTimerId() const override;
+
+private:
+    CMainApp &m_app;
+};

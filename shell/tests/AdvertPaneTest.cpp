@@ -1,0 +1,181 @@
+#include "controls/testing/FakeHtmlLoader.h"
+#include "platform/GbkText.h"
+#include "platform/qt/testing/FakeTimerService.h"
+#include "shell/AdvertMessages.h"
+#include "shell/CAdHistoryView.h"
+#include "shell/CTopAdvertView.h"
+#include "shell/testing/FakeAdvertPaneApp.h"
+#include "shell/testing/FakeCursorPosition.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+void ClickTab(CCustomTabCtrl &tabs, int nIndex)
+{
+    const CTabItem *pItem = tabs.GetItem(nIndex);
+    ASSERT_NE(pItem, nullptr);
+    QPoint point((pItem->rcTab.left + pItem->rcTab.right) / 2, (pItem->rcTab.top + pItem->rcTab.bottom) / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent event(type, QPointF(point), tabs.mapToGlobal(QPointF(point)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&tabs, &event);
+    }
+}
+
+std::unique_ptr<platform::MessagePayload> Address(const std::string &strUrl)
+{
+    return std::make_unique<platform::ValuePayload<std::string>>(strUrl);
+}
+
+class AdHistoryViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetTimerService(&m_timers);
+        auto loader = std::make_unique<FakeHtmlLoader>();
+        m_pLoader = loader.get();
+        m_pView = std::make_unique<CAdHistoryView>(nullptr, std::move(loader));
+        m_pView->SetAdvertApp(&m_app);
+        m_pView->SetCursorPosition(&m_cursor);
+        m_pView->resize(240, 138);
+        m_pView->show();
+    }
+    void TearDown() override
+    {
+        m_pView.reset();
+        platform::SetTimerService(nullptr);
+    }
+
+    bool IsReturnTimerRunning() const
+    {
+        return m_timers.IsTimerRunning(m_pView->GetHandle(), CAdHistoryView::kReturnTimerId);
+    }
+
+    platform::FakeTimerService m_timers;
+    FakeAdvertPaneApp m_app;
+    FakeCursorPosition m_cursor;
+    FakeHtmlLoader *m_pLoader = nullptr;
+    std::unique_ptr<CAdHistoryView> m_pView;
+};
+
+}  // namespace
+
+TEST_F(AdHistoryViewTest, BuildsTwoTabsAndTheBoardAndLaysThemOut)
+{
+    CCustomTabCtrl *pTabs = m_pView->GetTabCtrl();
+    ASSERT_EQ(pTabs->GetItemCount(), 2);
+    EXPECT_EQ(pTabs->GetItem(0)->strLabel, "Velmora");
+    EXPECT_EQ(pTabs->GetItem(0)->dwData, 4u);
+    EXPECT_EQ(pTabs->GetItem(1)->strLabel, platform::Gbk(u8"战绩榜"));
+    EXPECT_EQ(pTabs->GetItem(1)->dwData, 5u);
+    EXPECT_EQ(pTabs->GetStyle() & 0x0404u, 0x0404u);
+    EXPECT_EQ(pTabs->GetCurSel(), 0);
+    EXPECT_TRUE(m_pView->GetBrowser()->isVisible());
+    EXPECT_FALSE(m_pView->GetScoreList()->isVisible());
+    EXPECT_EQ(m_pView->GetBrowser()->IsUrlFilterEnabled(), 1);
+
+    CColumnListCtrl *pList = m_pView->GetScoreList();
+    ASSERT_EQ(pList->columnCount(), 3);
+    EXPECT_EQ(pList->GetColumnTitle(2), platform::Gbk(u8"总银子"));
+    EXPECT_EQ(pList->font().pixelSize(), 14);
+    int h = pTabs->height();
+    EXPECT_EQ(pTabs->geometry(), QRect(0, 0, 240, h));
+    EXPECT_EQ(m_pView->GetBrowser()->geometry(), QRect(0, h, 240, 138 - h));
+    EXPECT_EQ(pList->geometry(), QRect(0, h, 240, 138 - h));
+    EXPECT_EQ(pList->columnWidth(0), 120);
+    EXPECT_EQ(pList->columnWidth(1), 60);
+    EXPECT_EQ(pList->columnWidth(2), 60);
+}
+
+TEST_F(AdHistoryViewTest, ScoreTabReturnsToTheAdvertOnceTheMouseHasLeft)
+{
+    ClickTab(*m_pView->GetTabCtrl(), 1);
+    EXPECT_EQ(m_pView->GetShownPage(), 1);
+    EXPECT_TRUE(m_pView->GetScoreList()->isVisible());
+    EXPECT_FALSE(m_pView->GetBrowser()->isVisible());
+    EXPECT_TRUE(IsReturnTimerRunning());
+
+    m_cursor.point = m_pView->mapToGlobal(QPoint(100, 60));
+    m_timers.Advance(CAdHistoryView::kReturnPeriodMs * 3);
+    EXPECT_EQ(m_pView->GetShownPage(), 1);
+    EXPECT_TRUE(IsReturnTimerRunning());
+
+    // Just outside the right edge counts as outside.
+    m_cursor.point = m_pView->mapToGlobal(QPoint(240, 60));
+    m_timers.Advance(CAdHistoryView::kReturnPeriodMs);
+    EXPECT_EQ(m_pView->GetShownPage(), 0);
+    EXPECT_EQ(m_pView->GetTabCtrl()->GetCurSel(), 0);
+    EXPECT_TRUE(m_pView->GetBrowser()->isVisible());
+    EXPECT_FALSE(IsReturnTimerRunning());
+
+    // Back to the advert by hand: the timer stops at its next tick.
+    ClickTab(*m_pView->GetTabCtrl(), 1);
+    ClickTab(*m_pView->GetTabCtrl(), 0);
+    EXPECT_TRUE(IsReturnTimerRunning());
+    m_timers.Advance(CAdHistoryView::kReturnPeriodMs);
+    EXPECT_FALSE(IsReturnTimerRunning());
+    EXPECT_EQ(m_pView->GetShownPage(), 0);
+}
+
+TEST_F(AdHistoryViewTest, BoardRowsFollowOccupiedChairsButScoresAreWrittenByChair)
+{
+    m_app.seatNames = {"east", "", "west", ""};
+    m_pView->RefillScoreNames(1);
+    CColumnListCtrl *pList = m_pView->GetScoreList();
+    ASSERT_EQ(pList->GetItemCount(), 2);
+    EXPECT_EQ(m_pView->GetScoreRowName(0), "east");
+    EXPECT_EQ(m_pView->GetScoreRowName(1), "west");
+
+    m_pView->AddHandScore(0, 10);
+    m_pView->AddHandScore(2, -30);
+    m_pView->AddHandScore(2, 5);
+    for (int nChair : {-1, 4})
+        m_pView->AddHandScore(nChair, 1000);
+    EXPECT_EQ(m_pView->GetTotal(2), -25);
+    EXPECT_EQ(m_pView->GetLastHand(2), 5);
+    EXPECT_EQ(pList->GetItemText(0, 1), "10");
+    EXPECT_EQ(pList->GetItemText(0, 2), "10");
+    // Row 1 holds west's name but chair 1's (empty) amounts.
+    EXPECT_EQ(pList->GetItemText(1, 1), "0");
+    EXPECT_EQ(pList->GetItemText(1, 2), "0");
+    EXPECT_EQ(pList->GetItemCount(), 2);
+
+    m_pView->RefillScoreNames(0);
+    EXPECT_EQ(pList->GetItemText(1, 2), "-25");
+    m_pView->RefillScoreNames(1);
+    EXPECT_EQ(pList->GetItemText(1, 2), "0");
+    EXPECT_EQ(m_pView->GetTotal(0), 0);
+}
+
+TEST_F(AdHistoryViewTest, StartMessageRefillsNamesAndTheFilterRefusesTheAdvert)
+{
+    m_app.seatNames = {"", "north", "", ""};
+    m_pView->AddHandScore(1, 7);
+    ASSERT_TRUE(platform::PostMessage(m_pView->GetHandle(), WM_GAME_START, 0, 0, Address("http://127.0.0.1/zq.htm")));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(m_pView->GetAdvertUrl(), "http://127.0.0.1/zq.htm");
+    // No host list is named: the address never reaches the loader.
+    EXPECT_TRUE(m_pLoader->GetRequests().empty());
+    EXPECT_EQ(m_pView->GetBrowser()->GetLocationUrl(), "");
+    ASSERT_EQ(m_pView->GetScoreList()->GetItemCount(), 1);
+    EXPECT_EQ(m_pView->GetScoreList()->GetItemText(0, 2), "7");
+}
+
+TEST(TopAdvertView, StartMessageNavigatesTheWholeAreaBrowser)
+{
+    auto loader = std::make_unique<FakeHtmlLoader>();
+    FakeHtmlLoader *pLoader = loader.get();
+    CTopAdvertView view(nullptr, std::move(loader));
+    view.resize(300, 90);
+    view.show();
+    EXPECT_EQ(view.GetBrowser()->geometry(), QRect(0, 0, 300, 90));
+    platform::SendMessage(view.GetHandle(), WM_GAME_START, 0, 0);
+    EXPECT_TRUE(pLoader->GetRequests().empty());
+    platform::SendMessage(view.GetHandle(), WM_GAME_START, 0, 0, Address("http://ads/top.htm"));
+    EXPECT_EQ(pLoader->GetRequestedUrls(), std::vector<std::string>{"http://ads/top.htm"});
+}
