@@ -4,7 +4,10 @@
 // address, to the advert pane; Enter outside the chat and the dialogs moves
 // the focus to the chat's input box; the exit confirmation with the exit
 // request dialog. UI thread only.
+#include "shell/CGameChatAppHost.h"
 #include "shell/CMJGameFrameWnd.h"
+
+#include <memory>
 
 class CMainApp;
 
@@ -26,4 +29,5 @@ private:
     bool MoveFocusToChat(QObject *pObject);
 
     CMainApp &m_app;
+    std::unique_ptr<CGameChatAppHost> m_pChatHost;
 };
