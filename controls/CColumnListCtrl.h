@@ -25,7 +25,7 @@ public:
 
     void SetColumnSpec(const std::string &strSpec) { m_strColumnSpec = strSpec; }
     const std::string &GetColumnSpec() const { return m_strColumnSpec; }
-    // Replaces every column with those of the spec; returns their count.
+    // Replaces every column with those of the column spec; returns their count.
     int BuildColumns();
     // Columns from fields 3i (title), 3i+1 (width), 3i+2 (format).
     void InsertColumnsWithFormat(int nCount, char *const *ppFields);

@@ -1,59 +1,44 @@
 #pragma once
-// The chat pane: the rich chat view, its markup and the emoticons come with
-// its own part; for now it keeps the lines it is sent, holds the input box
-// that Enter moves the focus to, and takes the start message and notices.
-#include "net/IGameChatView.h"
-#include "shell/CGameFormView.h"
+// The chat pane of this game: a white display, and the input box that the
+// frame moves the focus to when Enter is pressed elsewhere. It also keeps
+// the last lines it was sent and when the start message came, which the
+// frame's checks read.
+#include "shell/CMJGameChatView.h"
 #include "shell/PaneStartLog.h"
 #include "shell/ShellMessages.h"
 
-#include <QLineEdit>
+#include <deque>
 #include <string>
-#include <vector>
 
-class CGameChatViewvok : public CGameFormView, public IGameChatView {
+class CGameChatViewvok : public CMJGameChatView {
 public:
-    explicit CGameChatViewvok(QWidget *pParent = nullptr) : CGameFormView(pParent), m_pInput(new QLineEdit(this)) {}
+    static constexpr size_t kKeptLines = 256;
 
-    QLineEdit *GetInputBox() const { return m_pInput; }
+    explicit CGameChatViewvok(QWidget *pParent = nullptr) : CMJGameChatView(pParent)
+    {
+        SetChatBackground(Qt::white);
+    }
+
     uint64_t GetStartSequence() const { return m_nStartSequence; }
-    // Chat lines (markup) and notices, GBK, in arrival order.
-    const std::vector<std::string> &GetLines() const { return m_lines; }
-    void AppendNotice(const std::string &strText) { m_lines.push_back(strText); }
-
-    void OnChatText(Payload) override {}
-    void OnServerMessage(Payload) override {}
-    void OnCallPlayer(Payload) override {}
-    void OnLookerLeave(UserRecord &) override {}
-    void OnPlayerEnter(UserRecord &) override {}
-    void OnPlayerLeave(UserRecord &) override {}
-    void OnRandomSeat() override {}
-    void AddGameStartedLine(Payload) override {}
-    void AddLookOnPermissionLine(Payload) override {}
-    void AddHandResultLine() override {}
-    void AddRoundSummaryLine() override {}
+    // The last kKeptLines chat lines (markup, GBK), oldest first.
+    const std::deque<std::string> &GetLines() const { return m_lines; }
 
     platform::LRESULT OnMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam,
                                 std::unique_ptr<platform::MessagePayload> payload) override
     {
-        if (message == WM_GAME_START) {
+        if (message == WM_GAME_START)
             m_nStartSequence = NextPaneStartSequence();
-            return 0;
-        }
         if (message == WM_GAME_CHATTEXT) {
-            if (auto *pText = dynamic_cast<platform::ValuePayload<std::string> *>(payload.get()))
+            if (auto *pText = dynamic_cast<platform::ValuePayload<std::string> *>(payload.get())) {
                 m_lines.push_back(pText->value);
-            return 0;
+                if (m_lines.size() > kKeptLines)
+                    m_lines.pop_front();
+            }
         }
-        return CGameFormView::OnMessage(message, wParam, lParam, std::move(payload));
+        return CMJGameChatView::OnMessage(message, wParam, lParam, std::move(payload));
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override { PaintEmptyPane(this); }
-    void OnLayout() override { m_pInput->setGeometry(0, height() - 24, width(), 24); }
-
 private:
-    QLineEdit *m_pInput;
     uint64_t m_nStartSequence = 0;
-    std::vector<std::string> m_lines;
+    std::deque<std::string> m_lines;
 };

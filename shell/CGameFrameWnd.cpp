@@ -239,7 +239,11 @@ void CGameFrameWnd::StartAutoTimer(int nSeconds)
     StartFrameTimer(kTimerKeepAlive, uint32_t(nSeconds) * 1000u);
 }
 
-void CGameFrameWnd::OnLookerEnter(const UserRecord &) {}
+void CGameFrameWnd::OnLookerEnter(const UserRecord &record)
+{
+    if (CGameChatViewvok *pChat = GetChatView())
+        pChat->OnLookerEnter(record);
+}
 
 void CGameFrameWnd::LeaveTable(int32_t nUserId, int32_t nChair)
 {

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QComboBox>
 #include <QLineEdit>
 
 CMainFrame::CMainFrame(CMainApp &app) : CMJGameFrameWnd(app), m_app(app)
@@ -41,6 +42,14 @@ bool CMainFrame::OnCreateClient()
     m_pAdvert = new CAdHistoryView(this);
     m_pPlayers = new CPlayerView(*m_pPaneHost, this);
     m_pChat = new CGameChatViewvok(this);
+    m_pChatHost = std::make_unique<CGameChatAppHost>(m_app);
+    m_pChatHost->SetConnection(m_app.GetConnection());
+    m_pChatHost->SetGame(m_app.GetGame());
+    m_pChatHost->SetRule(m_app.GetGameRule());
+    // The frame fetches the notice on its own timer; the pane's request at
+    // the start is not wired yet.
+    m_pChatHost->SetUrlOpener([this](const std::string &strAddress, bool bSigned) { m_app.OpenUrl(strAddress, bSigned); });
+    m_pChat->SetChatHost(m_pChatHost.get());
     if (!CreateSplitters(m_pTable, m_pOperate, m_pAdvert, m_pPlayers, m_pChat))
         return false;
     LoadSkinBitmaps();

@@ -4,6 +4,7 @@
 // address, to the advert pane; Enter outside the chat and the dialogs moves
 // the focus to the chat's input box; the exit confirmation with the exit
 // request dialog. UI thread only.
+#include "shell/CGameChatAppHost.h"
 #include "shell/CMJGameFrameWnd.h"
 #include "shell/CMainPaneHost.h"
 
@@ -33,4 +34,5 @@ private:
     // made before them. The panes go with the frame's widgets after this
     // member; nothing in their destruction calls it.
     std::unique_ptr<CMainPaneHost> m_pPaneHost;
+    std::unique_ptr<CGameChatAppHost> m_pChatHost;
 };

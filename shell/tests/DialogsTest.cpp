@@ -6,6 +6,7 @@
 #include "shell/CSettingsDlg.h"
 #include "shell/CSkinManager.h"
 
+#include <QComboBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -1,0 +1,75 @@
+#pragma once
+// The chat display: a read-only text view that appends chat markup at its
+// end, with emoticons from the face folder as inline pictures and links that
+// remember their targets by their displayed text. Only the owner pane opens
+// a link: a press on one emits LinkPressed with its displayed text (GBK).
+//
+// UI thread only.
+#include "shell/ChatMarkup.h"
+
+#include <QTextCharFormat>
+#include <QTextEdit>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class CChatRichEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit CChatRichEdit(QWidget *pParent = nullptr);
+
+    void AppendMarkup(std::string_view text);
+    void SetMaxTextSize(int32_t nCap) { m_nSizeCap = nCap; }
+    int32_t GetMaxTextSize() const { return m_nSizeCap; }
+    void SetLinksEnabled(bool bEnabled) { m_bLinksEnabled = bEnabled; }
+    bool GetLinksEnabled() const { return m_bLinksEnabled; }
+    // While set, addresses in appended text become links of their own text.
+    void SetAutoUrlDetect(bool bDetect) { m_bAutoUrlDetect = bDetect; }
+    bool GetAutoUrlDetect() const { return m_bAutoUrlDetect; }
+    // A file-system folder ending with '/'.
+    void SetFaceFolder(const std::string &strFolder) { m_strFaceFolder = strFolder; }
+    const std::string &GetFaceFolder() const { return m_strFaceFolder; }
+    // "宋体" at 12 pixels, weight 400, for the untagged text.
+    void CreateChatFont();
+    // The target remembered for a link text; empty, with bSign untouched,
+    // when none is.
+    std::string FindLinkTarget(const std::string &strLinkText, bool &bSign) const;
+    // False when the picture was skipped (no such file, not a bitmap, a path
+    // too long).
+    bool InsertFace(int32_t nFace);
+    void ClearText();
+
+    // The displayed text (GBK) of the link at a point of the viewport; empty
+    // where there is none.
+    std::string GetLinkTextAt(const QPoint &point) const;
+
+signals:
+    void LinkPressed(const QByteArray &gbkText);
+
+protected:
+    void mousePressEvent(QMouseEvent *pEvent) override;
+    void mouseReleaseEvent(QMouseEvent *pEvent) override;
+
+private:
+    struct LinkRecord {
+        std::string strTarget;
+        bool bSign = false;
+    };
+
+    void AppendRun(const ChatRun &run);
+    QTextCharFormat MakeRunFormat(const ChatRun &run) const;
+    void InsertRunText(const QString &text, const QTextCharFormat &format);
+    void InsertDetectedUrls(const QString &text, const QTextCharFormat &format);
+    void InsertLinkText(const QString &text, const QTextCharFormat &format, const std::string &strGbkText);
+    void ScrollToEnd();
+
+    int32_t m_nSizeCap = 2000;
+    bool m_bLinksEnabled = true;
+    bool m_bAutoUrlDetect = false;
+    std::string m_strFaceFolder;
+    QTextCharFormat m_defaultFormat;
+    std::unordered_map<std::string, LinkRecord> m_linkMap;
+    // A link's href is its index here; the entry is its displayed text.
+    std::vector<std::string> m_linkTexts;
+};
