@@ -45,6 +45,10 @@ public:
     ~CNotifyPopup() override;
 
     void LiftBottom(int dy) { m_nBottom -= dy; }
+    // Owners that place the pop-up against their own window, not the work area.
+    void SetLeft(int x) { m_nX = x; }
+    int GetLeft() const { return m_nX; }
+    int GetBottom() const { return m_nBottom; }
     void SetSize(int nWidth, int nHeight);
     void SetStayTime(int nSeconds) { m_nStayMs = nSeconds * 1000; }
     void SetGradientStartColour(platform::COLORREF cr) { m_crStart = cr; }

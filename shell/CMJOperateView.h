@@ -1,28 +1,47 @@
 #pragma once
-// The operate pane above the advert pane: the claim buttons come with its own part; for now it takes its slot and the start message.
+// The operate pane at the top of the right-hand column: four skinned buttons
+// (the rules page, the settings dialog, one without an action, closing the
+// main window) on the skin's tiled "OperateBK" background. The buttons' size
+// comes from the skin's [DLGBAR] BTNWidth and BTNHeight; a skin without them
+// gives buttons of size 0. UI thread only.
 #include "shell/CGameFormView.h"
-#include "shell/PaneStartLog.h"
-#include "shell/ShellMessages.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <array>
+
+class IOperateHost;
+class QPixmap;
 
 class CMJOperateView : public CGameFormView {
 public:
-    explicit CMJOperateView(QWidget *pParent = nullptr) : CGameFormView(pParent) {}
+    enum ButtonId : int { kRules = 1001, kSettings = 1002, kNothing = 1003, kClose = 1004 };
+    static constexpr int kDefaultButtonWidth = 50;
+    static constexpr int kDefaultButtonHeight = 36;
 
-    uint64_t GetStartSequence() const { return m_nStartSequence; }
+    explicit CMJOperateView(IOperateHost &host, QWidget *pParent = nullptr);
+
+    // Background and button size (and pictures) from the current skin.
+    virtual void ApplySkin();
+    virtual void LayoutButtons(int cx, int cy);
+
+    void SetButtonSize(int nWidth, int nHeight);
+    int GetButtonWidth() const { return m_nButtonWidth; }
+    int GetButtonHeight() const { return m_nButtonHeight; }
+    QPushButton *GetButton(int nId) const;
+    void OnButton(int nId);
 
     platform::LRESULT OnMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam,
-                                std::unique_ptr<platform::MessagePayload> payload) override
-    {
-        if (message == WM_GAME_START) {
-            m_nStartSequence = NextPaneStartSequence();
-            return 0;
-        }
-        return CGameFormView::OnMessage(message, wParam, lParam, std::move(payload));
-    }
+                                std::unique_ptr<platform::MessagePayload> payload) override;
 
 protected:
-    void paintEvent(QPaintEvent *) override { PaintEmptyPane(this); }
+    void OnLayout() override;
+    void paintEvent(QPaintEvent *pEvent) override;
 
 private:
-    uint64_t m_nStartSequence = 0;
+    IOperateHost &m_host;
+    const QPixmap *m_pBackground = nullptr;
+    int m_nButtonWidth = kDefaultButtonWidth;
+    int m_nButtonHeight = kDefaultButtonHeight;
+    std::array<QPushButton *, 4> m_buttons {};
 };

@@ -8,6 +8,7 @@
 #include "shell/CMJGameTableView2.h"
 #include "shell/CMJOperateView.h"
 #include "shell/CMainApp.h"
+#include "shell/CMainPaneHost.h"
 #include "shell/CPlayerView.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellTexts.h"
@@ -36,9 +37,10 @@ bool CMainFrame::OnCreateClient()
     pTable->AttachEngine(m_app.GetGame());
     pTable->SetChatSink([this](const std::string &strText) { AddChatText(strText); });
     SetMainTableView(pTable);
-    m_pOperate = new CMJOperateView(this);
+    m_pPaneHost = std::make_unique<CMainPaneHost>(m_app, *this);
+    m_pOperate = new CMJOperateView(*m_pPaneHost, this);
     m_pAdvert = new CAdHistoryView(this);
-    m_pPlayers = new CPlayerView(this);
+    m_pPlayers = new CPlayerView(*m_pPaneHost, this);
     m_pChat = new CGameChatViewvok(this);
     m_pChatHost = std::make_unique<CGameChatAppHost>(m_app);
     m_pChatHost->SetConnection(m_app.GetConnection());
@@ -52,6 +54,8 @@ bool CMainFrame::OnCreateClient()
         return false;
     LoadSkinBitmaps();
     m_pAdvert->ApplySkin();
+    m_pOperate->ApplySkin();
+    m_pPlayers->OnInitialUpdate();
     return true;
 }
 

@@ -6,6 +6,7 @@
 // request dialog. UI thread only.
 #include "shell/CGameChatAppHost.h"
 #include "shell/CMJGameFrameWnd.h"
+#include "shell/CMainPaneHost.h"
 
 #include <memory>
 
@@ -29,5 +30,9 @@ private:
     bool MoveFocusToChat(QObject *pObject);
 
     CMainApp &m_app;
+    // What the player list and the operate pane reach the application by,
+    // made before them. The panes go with the frame's widgets after this
+    // member; nothing in their destruction calls it.
+    std::unique_ptr<CMainPaneHost> m_pPaneHost;
     std::unique_ptr<CGameChatAppHost> m_pChatHost;
 };

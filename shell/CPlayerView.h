@@ -1,38 +1,37 @@
 #pragma once
-// The player list pane: the rows of the table's players and onlookers come with its own part; for now it takes its slot and the start message.
-#include "net/IGamePlayerView.h"
-#include "shell/CGameFormView.h"
-#include "shell/PaneStartLog.h"
-#include "shell/ShellMessages.h"
+// This game's player list pane, the one the frame creates: a white list, the
+// look-at-tiles permission of onlookers that watch the own chair (menu item,
+// request pop-up answers, the request to the server and the chat line), and
+// another player's exit request with its answer. UI thread only.
+#include "shell/CGamePlayerView.h"
 
-class CPlayerView : public CGameFormView, public IGamePlayerView {
+#include <functional>
+
+class CPlayerView : public CGamePlayerView {
 public:
-    explicit CPlayerView(QWidget *pParent = nullptr) : CGameFormView(pParent) {}
+    // Makes the exit-answer pop-up for an asker and his 16-word request;
+    // the pop-up answers hOwner with WM_PLAYER_EXITANSWER. Null makes none.
+    using ExitPopupFactory =
+        std::function<CNotifyPopup *(platform::HWND hOwner, uint32_t dwAskerId, Payload requestData)>;
 
-    uint64_t GetStartSequence() const { return m_nStartSequence; }
+    explicit CPlayerView(IPaneAppHost &host, QWidget *pParent = nullptr);
 
-    void OnLookerLeave(UserRecord &) override {}
-    void OnHandScores(Payload) override {}
-    void AddUserRow(UserRecord &) override {}
-    void RemoveUserRow(UserRecord &) override {}
-    void RefreshSeatRows(Payload) override {}
-    void RefillSeatRows() override {}
-    void ShowLookOnRequest(uint32_t) override {}
-    void ShowExitRequestPopup(uint32_t, Payload) override {}
+    void SetExitPopupFactory(ExitPopupFactory factory) { m_exitPopupFactory = std::move(factory); }
 
+    void OnGameStart() override;
+    void ShowExitRequestPopup(uint32_t dwAskerId, Payload reason) override;
+    void OnCommand(int nCommand) override;
     platform::LRESULT OnMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam,
-                                std::unique_ptr<platform::MessagePayload> payload) override
-    {
-        if (message == WM_GAME_START) {
-            m_nStartSequence = NextPaneStartSequence();
-            return 0;
-        }
-        return CGameFormView::OnMessage(message, wParam, lParam, std::move(payload));
-    }
+                                std::unique_ptr<platform::MessagePayload> payload) override;
+
+    void OnToggleLookOn();
+    void OnLookOnPermit(uint32_t dwLookerId, uint32_t dwAllow);
+    void OnExitAnswer(uint32_t dwAskerId, uint32_t dwAnswer);
 
 protected:
-    void paintEvent(QPaintEvent *) override { PaintEmptyPane(this); }
+    void AdjustContextMenu(COwnerDrawMenu &menu) override;
+    void SetListBackground(platform::COLORREF crBack);
 
 private:
-    uint64_t m_nStartSequence = 0;
+    ExitPopupFactory m_exitPopupFactory;
 };

@@ -27,5 +27,7 @@ constexpr platform::UINT WM_FRAME_ENTERGAME = platform::WM_USER + 33302;
 constexpr platform::UINT WM_FRAME_NOTIFYFILE = platform::WM_USER + 33303;
 constexpr platform::UINT WM_FRAME_FREEBLOCK = platform::WM_USER + 33304;
 constexpr platform::UINT WM_FRAME_SHOWDETAILS = platform::WM_USER + 33401;
+// The look-on request pop-up to its owner: wParam the onlooker, lParam 1 allow, 0 forbid.
+constexpr platform::UINT WM_PLAYER_LOOKONPERMIT = platform::WM_USER + 33402;
 // The exit answer pop-up to its owner: wParam the asker, lParam 1 agree, 0 refuse.
 constexpr platform::UINT WM_PLAYER_EXITANSWER = platform::WM_USER + 35104;

@@ -1,0 +1,510 @@
+#include "shell/CGamePlayerView.h"
+
+#include "controls/CColumnListCtrl.h"
+#include "controls/CNotifyPopup.h"
+#include "controls/COwnerDrawMenu.h"
+#include "controls/MenuFlags.h"
+#include "net/IGameChatView.h"
+#include "platform/GbkText.h"
+#include "platform/IniFile.h"
+#include "shell/CLookOnRequestPopup.h"
+#include "shell/HallLayouts.h"
+#include "shell/IPaneAppHost.h"
+#include "shell/PaneStartLog.h"
+#include "shell/RequestPopupGeometry.h"
+#include "shell/ShellMessages.h"
+#include "shell/ShellText.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QResizeEvent>
+#include <QScreen>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kListControlId = 1;
+// The menu resource of a player's row.
+constexpr int kPlayerMenuId = 130;
+constexpr int kSmallIconSize = 16;
+constexpr int kLargeIconSize = 32;
+constexpr int kBoldWeight = 700;
+constexpr uint32_t kSoundRequest = 29015;
+constexpr uint32_t kSoundCall = 29013;
+// Colour of both ends of the request pop-ups' gradient.
+constexpr platform::COLORREF kRequestPopupColour = 0x808000;
+constexpr int kRequestPopupStaySeconds = 30;
+
+// Push 211080: the seat count, then per seat i the words below (+ i).
+constexpr size_t kHandSeatCountWord = 2;
+constexpr size_t kHandScoreDeltaWord = 40;
+constexpr size_t kHandSilverDeltaWord = 48;
+constexpr size_t kHandScoreWord = 72;
+constexpr size_t kHandSilverWord = 80;
+constexpr size_t kHandLevelIdWord = 96;
+constexpr size_t kHandLevelTitleWord = 104;
+constexpr size_t kHandLevelTitleBytes = 16;
+// Push 211030: word 0 the item count, then 13-word items; the user id of
+// item i is word 5 + 13 i.
+constexpr size_t kUpdateHeadBytes = 4;
+constexpr size_t kUpdateItemBytes = 52;
+constexpr size_t kUpdateUserIdWord = 5;
+constexpr size_t kUpdateItemWords = 13;
+
+const std::string &ColumnName()
+{
+    static const std::string s = platform::Gbk(u8"用户名");
+    return s;
+}
+const std::string &ColumnLevel()
+{
+    static const std::string s = platform::Gbk(u8"级别");
+    return s;
+}
+const std::string &ColumnScore()
+{
+    static const std::string s = platform::Gbk(u8"积分");
+    return s;
+}
+const std::string &ColumnSilver()
+{
+    static const std::string s = platform::Gbk(u8"银子");
+    return s;
+}
+const std::string &ColumnWatched()
+{
+    static const std::string s = platform::Gbk(u8"旁观对象");
+    return s;
+}
+
+// A 32-bit word of a payload; 0 for a word the payload does not hold.
+int32_t ReadWord(std::span<const uint8_t> payload, size_t nWord)
+{
+    if (nWord >= payload.size() / 4)
+        return 0;
+    int32_t nValue = 0;
+    std::memcpy(&nValue, payload.data() + nWord * 4, 4);
+    return nValue;
+}
+
+// Sums of server words wrap as the system's 32-bit addition did, without
+// the undefined behaviour of a signed overflow.
+int32_t AddWrapping(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+
+QString ToQt(const std::string &strGbk)
+{
+    return QString::fromStdString(platform::GbkToUtf8(strGbk));
+}
+
+}  // namespace
+
+CGamePlayerView::CGamePlayerView(IPaneAppHost &host, QWidget *pParent) : CGameFormView(pParent), m_host(host)
+{
+    m_pList = new CColumnListCtrl(this);
+    m_pList->setObjectName(QString::number(kListControlId));
+    m_pList->AddExtendedStyle(CColumnListCtrl::LVS_EX_FULLROWSELECT);
+    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pList->verticalHeader()->setVisible(false);
+    int nIcon = m_host.IsSmallScreen() ? kSmallIconSize : kLargeIconSize;
+    m_pList->setIconSize(QSize(nIcon, nIcon));
+    m_pList->installEventFilter(this);
+    m_pList->viewport()->installEventFilter(this);
+    connect(m_pList, &QTableWidget::cellClicked, this, [this](int nRow, int) { OnListClick(nRow); });
+    connect(m_pList, &QTableWidget::cellDoubleClicked, this, [this](int nRow, int) { OnListDoubleClick(nRow); });
+
+    m_normalFont = QApplication::font();
+    m_boldFont = m_normalFont;
+    m_boldFont.setWeight(QFont::Weight(kBoldWeight));
+}
+
+CGamePlayerView::~CGamePlayerView() = default;
+
+void CGamePlayerView::resizeEvent(QResizeEvent *pEvent)
+{
+    CGameFormView::resizeEvent(pEvent);
+    m_pList->setGeometry(rect());
+}
+
+void CGamePlayerView::OnInitialUpdate()
+{
+    std::string strPath = m_host.GetHallRootDir() + "users/" + std::to_string(m_host.GetMyUserId()) + ".dat";
+    m_crFriend = platform::COLORREF(
+        platform::GetPrivateProfileInt("PLAYER", "FriendColor", int(kDefaultFriendColour), strPath));
+    m_crKnown = platform::COLORREF(
+        platform::GetPrivateProfileInt("PLAYER", "KnowColor", int(kDefaultKnownColour), strPath));
+    m_crUnwelcome = platform::COLORREF(
+        platform::GetPrivateProfileInt("PLAYER", "UnwelcomeColor", int(kDefaultUnwelcomeColour), strPath));
+}
+
+void CGamePlayerView::SetupColumns()
+{
+    if (m_host.TestRoomOption4())
+        m_pList->SetColumnSpec(platform::Gbk(u8"用户名|140|0|银子|80|0|级别|60|0|积分|60|0|旁观对象|100|0|"));
+    else
+        m_pList->SetColumnSpec(platform::Gbk(u8"用户名|140|0|级别|60|0|积分|80|0|银子|60|0|旁观对象|100|0|"));
+    m_pList->BuildColumns();
+    m_bRelationColours = false;
+}
+
+void CGamePlayerView::OnGameStart()
+{
+    SetupColumns();
+    m_pList->DeleteAllItems();
+    FillAllRows();
+}
+
+void CGamePlayerView::FillAllRows()
+{
+    for (size_t i = 0; i < kSeatRecordCount; ++i) {
+        if (UserRecord *pRecord = m_host.GetSeatRecord(int(i)))
+            AddUserRow(*pRecord);
+    }
+    for (size_t i = 0; i < kLookerRecordCount; ++i) {
+        if (UserRecord *pRecord = m_host.GetLookerRecord(int(i)))
+            AddUserRow(*pRecord);
+    }
+}
+
+int CGamePlayerView::FindRow(uint32_t dwUserId) const
+{
+    return m_pList->FindItemByData(uintptr_t(dwUserId));
+}
+
+std::string CGamePlayerView::GetColumnText(int nRow, const std::string &strTitle) const
+{
+    int nCol = m_pList->FindColumn(strTitle);
+    return nCol >= 0 ? m_pList->GetItemText(nRow, nCol) : std::string();
+}
+
+void CGamePlayerView::SetColumnText(int nRow, const std::string &strTitle, const std::string &strText)
+{
+    int nCol = m_pList->FindColumn(strTitle);
+    if (nCol >= 0)
+        m_pList->SetItemText(nRow, nCol, strText);
+}
+
+void CGamePlayerView::SetRowScores(int nRow, const UserRecord &record)
+{
+    SetColumnText(nRow, ColumnLevel(), ReadTextField(record.szLevelTitle));
+    SetColumnText(nRow, ColumnScore(), FormatInt(record.nScore));
+    SetColumnText(nRow, ColumnSilver(), FormatInt(record.nSilver));
+}
+
+void CGamePlayerView::AddUserRow(UserRecord &record)
+{
+    std::string strName = ReadTextField(record.szName);
+    if (record.nUserId == 0 || strName.empty())
+        return;
+    uint32_t dwUserId = uint32_t(record.nUserId);
+    if (int nOld = FindRow(dwUserId); nOld >= 0)
+        m_pList->DeleteItem(nOld);
+    int nRow = m_pList->InsertItem(m_pList->GetItemCount(), strName);
+    if (nRow < 0)
+        return;
+    SetRowScores(nRow, record);
+    m_pList->SetItemData(nRow, uintptr_t(dwUserId));
+    if (record.nLookOn != 0)
+        SetColumnText(nRow, ColumnWatched(), m_host.GetSeatName(record.nChair));
+    ApplyRowFont(nRow, record.nUserId == m_host.GetMyUserId());
+    // Onlookers get no picture.
+    if (record.nLookOn == 0) {
+        const QPixmap *pPortrait = m_host.GetPortrait(m_host.GetPortraitIndex(record.nPortraitId),
+                                                      m_host.IsSmallScreen());
+        if (pPortrait != nullptr && m_pList->item(nRow, 0) != nullptr)
+            m_pList->item(nRow, 0)->setIcon(QIcon(*pPortrait));
+    }
+}
+
+void CGamePlayerView::ApplyRowFont(int nRow, bool bOwnRow)
+{
+    const UserRecord *pRecord = m_host.FindUserRecord(int32_t(m_pList->GetItemData(nRow)));
+    for (int nCol = 0; nCol < m_pList->columnCount(); ++nCol) {
+        // Every cell gets an item, so that the whole row carries the font.
+        m_pList->SetItemText(nRow, nCol, m_pList->GetItemText(nRow, nCol));
+        QTableWidgetItem *pItem = m_pList->item(nRow, nCol);
+        if (pItem == nullptr)
+            continue;
+        pItem->setFont(bOwnRow ? m_boldFont : m_normalFont);
+        if (bOwnRow || !m_bRelationColours || pRecord == nullptr)
+            continue;
+        if (pRecord->nFriend != 0)
+            pItem->setBackground(platform::ColorrefToQColor(m_crFriend));
+        else if (pRecord->nKnown != 0)
+            pItem->setBackground(platform::ColorrefToQColor(m_crKnown));
+        else if (pRecord->nUnwelcome != 0)
+            pItem->setBackground(platform::ColorrefToQColor(m_crUnwelcome));
+    }
+}
+
+void CGamePlayerView::RemoveUserRow(UserRecord &record)
+{
+    if (int nRow = FindRow(uint32_t(record.nUserId)); nRow >= 0)
+        m_pList->DeleteItem(nRow);
+}
+
+void CGamePlayerView::OnLookerLeave(UserRecord &record)
+{
+    RemoveUserRow(record);
+    ForbidLooker(uint32_t(record.nUserId));
+    record = UserRecord {};
+}
+
+void CGamePlayerView::RefillSeatRows()
+{
+    m_pList->DeleteAllItems();
+    for (size_t i = 0; i < kSeatRecordCount; ++i) {
+        if (UserRecord *pRecord = m_host.GetSeatRecord(int(i)))
+            AddUserRow(*pRecord);
+    }
+}
+
+void CGamePlayerView::OnHandScores(Payload result)
+{
+    // The seat count comes from the server: never more than the seat
+    // records, and only the rows that exist are touched.
+    int32_t nCount = std::clamp(ReadWord(result, kHandSeatCountWord), 0, int32_t(kSeatRecordCount));
+    for (int i = 0; i < nCount; ++i) {
+        UserRecord *pRecord = m_host.GetSeatRecord(i);
+        if (pRecord == nullptr)
+            continue;
+        size_t n = size_t(i);
+        pRecord->nLevelId = ReadWord(result, kHandLevelIdWord + n);
+        size_t nTitle = (kHandLevelTitleWord + 4 * n) * 4;
+        std::string strTitle;
+        if (nTitle < result.size()) {
+            auto field = result.subspan(nTitle, std::min(kHandLevelTitleBytes, result.size() - nTitle));
+            auto end = std::find(field.begin(), field.end(), uint8_t(0));
+            strTitle.assign(field.begin(), end);
+        }
+        WriteTextField(pRecord->szLevelTitle, strTitle);
+        pRecord->nScore = AddWrapping(ReadWord(result, kHandScoreWord + n), ReadWord(result, kHandScoreDeltaWord + n));
+        pRecord->nSilver =
+            AddWrapping(ReadWord(result, kHandSilverWord + n), ReadWord(result, kHandSilverDeltaWord + n));
+        if (i < m_pList->GetItemCount())
+            SetRowScores(i, *pRecord);
+    }
+}
+
+void CGamePlayerView::RefreshSeatRows(Payload payload)
+{
+    // Only the items the payload holds, and only rows that exist.
+    uint32_t nCount = uint32_t(ReadWord(payload, 0));
+    size_t nHeld = payload.size() >= kUpdateHeadBytes ? (payload.size() - kUpdateHeadBytes) / kUpdateItemBytes : 0;
+    size_t nItems = std::min<size_t>({nCount, nHeld, size_t(m_pList->GetItemCount())});
+    for (size_t i = 0; i < nItems; ++i) {
+        UserRecord *pRecord = m_host.FindUserRecord(ReadWord(payload, kUpdateUserIdWord + kUpdateItemWords * i));
+        if (pRecord != nullptr)
+            SetRowScores(int(i), *pRecord);
+    }
+}
+
+void CGamePlayerView::PutNameInChat(int nRow)
+{
+    m_host.SetChatInput(GetColumnText(nRow, ColumnName()) + ",");
+}
+
+void CGamePlayerView::ShowUserInHall(int nRow)
+{
+    m_host.ShowUserInHall(int32_t(m_pList->GetItemData(nRow)));
+}
+
+void CGamePlayerView::OnListClick(int nRow)
+{
+    if (nRow >= 0 && nRow < m_pList->GetItemCount())
+        PutNameInChat(nRow);
+}
+
+void CGamePlayerView::OnListDoubleClick(int nRow)
+{
+    if (nRow < 0 || nRow >= m_pList->GetItemCount())
+        return;
+    m_nCurrentRow = nRow;
+    m_dwCurrentUserId = uint32_t(m_pList->GetItemData(nRow));
+    ShowUserInHall(nRow);
+}
+
+bool CGamePlayerView::eventFilter(QObject *pWatched, QEvent *pEvent)
+{
+    if (pEvent->type() == QEvent::ContextMenu && (pWatched == m_pList || pWatched == m_pList->viewport())) {
+        auto *pMenuEvent = static_cast<QContextMenuEvent *>(pEvent);
+        OnContextMenu(pMenuEvent->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1)
+                                                                          : pMenuEvent->globalPos());
+        return true;
+    }
+    return CGameFormView::eventFilter(pWatched, pEvent);
+}
+
+void CGamePlayerView::OnContextMenu(QPoint screenPoint)
+{
+    int nRow = -1;
+    if (screenPoint == QPoint(-1, -1)) {
+        QModelIndexList selected = m_pList->selectionModel()->selectedRows();
+        if (selected.isEmpty())
+            return;
+        nRow = selected.first().row();
+        QRect cell = m_pList->visualRect(m_pList->model()->index(nRow, 0));
+        QPoint iconCentre(cell.left() + m_pList->iconSize().width() / 2, cell.center().y());
+        screenPoint = m_pList->viewport()->mapToGlobal(iconCentre);
+    } else {
+        QPoint listPoint = m_pList->mapFromGlobal(screenPoint);
+        if (!m_pList->rect().contains(listPoint)) {
+            m_pList->ClearSelection();
+            return;
+        }
+        // Over the header (above the rows' area) no menu shows.
+        if (listPoint.y() < m_pList->viewport()->geometry().top())
+            return;
+        nRow = m_pList->rowAt(m_pList->viewport()->mapFromGlobal(screenPoint).y());
+        if (nRow < 0)
+            return;
+    }
+    m_nCurrentRow = nRow;
+    m_dwCurrentUserId = uint32_t(m_pList->GetItemData(nRow));
+    ShowContextMenu(nRow, screenPoint);
+}
+
+void CGamePlayerView::BuildContextMenu(COwnerDrawMenu &menu)
+{
+    int32_t nUserId = int32_t(m_dwCurrentUserId);
+    std::string strDisplayName = m_host.GetUserDisplayName(nUserId);
+    const QPixmap *pIcon = nullptr;
+    if (const UserRecord *pRecord = m_host.FindUserRecord(nUserId))
+        pIcon = m_host.GetPortrait(m_host.GetPortraitIndex(pRecord->nPortraitId), true);
+    if (pIcon != nullptr)
+        menu.SetItemIcon(strDisplayName.c_str(), kCmdHello, std::span<const QPixmap>(pIcon, 1), 0);
+    else
+        menu.SetMenuText(kCmdHello, strDisplayName.c_str(), MF_BYCOMMAND);
+    if (m_host.TestRoomOption4()) {
+        menu.RemoveMenu(kCmdSilver, MF_BYCOMMAND);
+        menu.InsertMenu(kCmdLevel, MF_BYCOMMAND | MF_STRING, kCmdSilver, ColumnSilver().c_str());
+    }
+    std::string strLevel = platform::Gbk(u8"级别：") + GetColumnText(m_nCurrentRow, ColumnLevel());
+    std::string strScore =
+        platform::Gbk(u8"积分：") + GetColumnText(m_nCurrentRow, ColumnScore()) + platform::Gbk(u8"分");
+    std::string strSilver =
+        platform::Gbk(u8"银子：") + GetColumnText(m_nCurrentRow, ColumnSilver()) + platform::Gbk(u8"两");
+    menu.SetMenuText(kCmdLevel, strLevel.c_str(), MF_BYCOMMAND);
+    menu.SetMenuText(kCmdScore, strScore.c_str(), MF_BYCOMMAND);
+    menu.SetMenuText(kCmdSilver, strSilver.c_str(), MF_BYCOMMAND);
+    if (nUserId == m_host.GetMyUserId() || m_host.IsLookOn() || m_host.IsOnlookerUser(nUserId))
+        menu.EnableMenuItem(kCmdCallPlayer, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    menu.SetBoldItem(kCmdDetails);
+    AdjustContextMenu(menu);
+}
+
+void CGamePlayerView::AdjustContextMenu(COwnerDrawMenu & /*menu*/) {}
+
+int CGamePlayerView::TrackPopupMenu(COwnerDrawMenu &menu, QPoint screenPoint)
+{
+    return int(menu.TrackPopupMenu(TPM_RETURNCMD, screenPoint.x(), screenPoint.y(), this));
+}
+
+void CGamePlayerView::ShowContextMenu(int /*nRow*/, QPoint screenPoint)
+{
+    COwnerDrawMenu menu;
+    if (!menu.LoadMenu(kPlayerMenuId))
+        return;
+    COwnerDrawMenu *pItems = menu.GetSubMenu(0);
+    if (pItems == nullptr)
+        return;
+    BuildContextMenu(*pItems);
+    if (int nCommand = TrackPopupMenu(*pItems, screenPoint); nCommand != 0)
+        OnCommand(nCommand);
+}
+
+void CGamePlayerView::OnCommand(int nCommand)
+{
+    int32_t nUserId = int32_t(m_dwCurrentUserId);
+    switch (nCommand) {
+    case kCmdHello:
+        if (FindRow(m_dwCurrentUserId) >= 0)
+            m_host.SetChatInput(m_host.GetUserName(nUserId) + ",");
+        break;
+    case kCmdDetails:
+        if (FindRow(m_dwCurrentUserId) >= 0)
+            m_host.ShowUserInHall(nUserId);
+        break;
+    case kCmdCallPlayer:
+        CallCurrentPlayer();
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<uint8_t> CGamePlayerView::MakeWordBlock(const std::array<int32_t, 10> &words)
+{
+    std::vector<uint8_t> block(words.size() * 4);
+    std::memcpy(block.data(), words.data(), block.size());
+    return block;
+}
+
+void CGamePlayerView::CallCurrentPlayer()
+{
+    int32_t nUserId = int32_t(m_dwCurrentUserId);
+    if (m_host.FindUserRecord(nUserId) == nullptr)
+        return;
+    int nChair = m_host.GetUserChair(nUserId);
+    m_host.CallPlayer(m_dwCurrentUserId);
+    m_host.PlayBuiltinSound(kSoundCall);
+    IGameChatView *pChat = m_host.GetChatView();
+    if (pChat == nullptr)
+        return;
+    std::vector<uint8_t> block = MakeWordBlock({m_host.GetMyUserId(), m_host.GetRoomId(), m_host.GetTableNo(),
+                                                m_host.GetMyChair(), nUserId, nChair, 0, 0, 0, 0});
+    pChat->OnCallPlayer(block);
+}
+
+RequestPopupGeometry CGamePlayerView::MakePopupGeometry(QSize baseSize, bool bHeightByX) const
+{
+    const QWidget *pMain = window();
+    QScreen *pScreen = pMain->screen() != nullptr ? pMain->screen() : QGuiApplication::primaryScreen();
+    QRect workArea = pScreen != nullptr ? pScreen->availableGeometry() : QRect(0, 0, 800, 600);
+    double dDpiX = pScreen != nullptr ? pScreen->logicalDotsPerInchX() : 96.0;
+    double dDpiY = pScreen != nullptr ? pScreen->logicalDotsPerInchY() : 96.0;
+    return MakeRequestPopupGeometry(pMain->frameGeometry(), workArea, dDpiX, dDpiY, baseSize,
+                                    bHeightByX ? PopupHeightScale::Horizontal : PopupHeightScale::Vertical);
+}
+
+bool CGamePlayerView::OpenRequestPopup(CNotifyPopup *pPopup, QSize baseSize, bool bHeightByX)
+{
+    RequestPopupGeometry geometry = MakePopupGeometry(baseSize, bHeightByX);
+    pPopup->SetGradientStartColour(kRequestPopupColour);
+    pPopup->SetGradientEndColour(kRequestPopupColour);
+    pPopup->SetSize(geometry.nWidth, geometry.nHeight);
+    pPopup->SetLeft(geometry.nLeft);
+    pPopup->LiftBottom(geometry.nBottomLift);
+    pPopup->SetStayTime(kRequestPopupStaySeconds);
+    if (!pPopup->Create(nullptr)) {
+        delete pPopup;
+        return false;
+    }
+    return true;
+}
+
+void CGamePlayerView::ShowLookOnRequest(uint32_t dwAskerId)
+{
+    m_host.PlayBuiltinSound(kSoundRequest);
+    OpenRequestPopup(new CLookOnRequestPopup(m_host, GetHandle(), dwAskerId), QSize(160, 80), false);
+}
+
+void CGamePlayerView::ShowExitRequestPopup(uint32_t /*dwAskerId*/, Payload /*reason*/) {}
+
+platform::LRESULT CGamePlayerView::OnMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam,
+                                             std::unique_ptr<platform::MessagePayload> payload)
+{
+    if (message == WM_GAME_START) {
+        m_nStartSequence = NextPaneStartSequence();
+        OnGameStart();
+        return 0;
+    }
+    return CGameFormView::OnMessage(message, wParam, lParam, std::move(payload));
+}

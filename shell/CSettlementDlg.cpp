@@ -1,0 +1,293 @@
+#include "shell/CSettlementDlg.h"
+
+#include "controls/CColumnListCtrl.h"
+#include "mahjong/rules/CGameRule.h"
+#include "platform/GbkText.h"
+#include "shell/HallLayouts.h"
+#include "shell/ISettlementGame.h"
+#include "shell/IPaneAppHost.h"
+#include "shell/ShellDrawing.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int kWindowWidth = 480;
+constexpr int kWindowHeight = 340;
+constexpr uint32_t kCloseSoundFlags = 1;
+
+QString ToQt(const std::string &strGbk)
+{
+    return QString::fromStdString(platform::GbkToUtf8(strGbk));
+}
+
+std::string G(const char8_t *pszText)
+{
+    return platform::Gbk(pszText);
+}
+
+// Non-negative amounts carry a leading blank, negative ones their sign.
+std::string FormatSigned(int64_t nValue, const std::string &strUnit)
+{
+    return (nValue >= 0 ? " " : "") + std::to_string(nValue) + strUnit;
+}
+
+// Multiplies fans in 64 bits and stops at the largest value a 32-bit count
+// can show, so a hostile block cannot overflow the product.
+int64_t MultiplyFans(int64_t nProduct, int64_t nFans)
+{
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    if (nProduct > kMax / nFans)
+        return kMax;
+    return nProduct * nFans;
+}
+
+}  // namespace
+
+CSettlementWindow::CSettlementWindow(CSettlementDlg &owner, QWidget *pParent)
+    : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_owner(owner)
+{
+    setWindowTitle(QString());
+    setModal(false);
+    setFixedSize(kWindowWidth, kWindowHeight);
+    pPlayerList = new CColumnListCtrl(this);
+    pPlayerList->setObjectName("1093");
+    pPlayerList->setGeometry(10, 10, kWindowWidth - 20, 130);
+    pFanList = new CColumnListCtrl(this);
+    pFanList->setObjectName("1092");
+    pFanList->setGeometry(120, 150, kWindowWidth - 130, 140);
+    for (CColumnListCtrl *pList : {pPlayerList, pFanList}) {
+        pList->AddExtendedStyle(CColumnListCtrl::LVS_EX_GRIDLINES | CColumnListCtrl::LVS_EX_FULLROWSELECT);
+        pList->setSelectionBehavior(QAbstractItemView::SelectRows);
+        pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        pList->setShowGrid(true);
+    }
+    pPlayerList->setIconSize(QSize(16, 16));
+    pPortrait = new QLabel(this);
+    pPortrait->setGeometry(40, 150, 32, 32);
+    pName = new QLabel(this);
+    pName->setGeometry(10, 190, 105, 20);
+    pScore = new QLabel(this);
+    pScore->setGeometry(10, 215, 105, 20);
+    pSilver = new QLabel(this);
+    pSilver->setGeometry(10, 240, 105, 20);
+    auto *pOk = new QPushButton(QString::fromUtf8(u8"确定"), this);
+    pOk->setObjectName("1");
+    pOk->setGeometry(kWindowWidth / 2 - 40, kWindowHeight - 40, 80, 28);
+    connect(pOk, &QPushButton::clicked, this, [this] { m_owner.Close(false); });
+    connect(pPlayerList, &QTableWidget::cellClicked, this, [this](int nRow, int) { m_owner.ShowItems(nRow); });
+}
+
+void CSettlementWindow::closeEvent(QCloseEvent *pEvent)
+{
+    // Only "确定" closes the settlement; the close box leaves it on screen.
+    pEvent->ignore();
+}
+
+CSettlementDlg::CSettlementDlg(ISettlementGame &game, IPaneAppHost &app) : m_game(game), m_app(app) {}
+
+CSettlementDlg::~CSettlementDlg()
+{
+    delete m_pWindow.data();
+    delete m_pClosing.data();
+}
+
+void CSettlementDlg::SetHandResult(std::span<const uint8_t> body)
+{
+    m_handResult.fill(0);
+    std::memcpy(m_handResult.data(), body.data(), std::min(body.size(), sizeof m_handResult));
+}
+
+void CSettlementDlg::SetSeatResult(size_t nChair, std::span<const uint8_t> body)
+{
+    if (nChair >= kChairs)
+        return;
+    m_seatResults[nChair].fill(0);
+    std::memcpy(m_seatResults[nChair].data(), body.data(), std::min(body.size(), kSeatResultBytes));
+}
+
+int32_t CSettlementDlg::GetSeatWord(size_t nChair, size_t nWord) const
+{
+    if (nChair >= kChairs || (nWord + 1) * 4 > kSeatResultBytes)
+        return 0;
+    int32_t nValue = 0;
+    std::memcpy(&nValue, m_seatResults[nChair].data() + nWord * 4, 4);
+    return nValue;
+}
+
+bool CSettlementDlg::HasWon(int nChair) const
+{
+    return nChair >= 0 && size_t(nChair) < kChairs && GetResultWord(kWonWord + size_t(nChair)) > 0;
+}
+
+std::vector<std::string> CSettlementDlg::GetItemNames() const
+{
+    // The names fill the block's tail; the scan stops at its end even when
+    // the server left no NUL.
+    const auto *pBytes = reinterpret_cast<const char *>(m_handResult.data());
+    std::string_view tail(pBytes + kItemNamesByte, sizeof m_handResult - kItemNamesByte);
+    tail = tail.substr(0, std::min(tail.find('\0'), tail.size()));
+    std::vector<std::string> names;
+    size_t nStart = 0;
+    while (nStart <= tail.size()) {
+        size_t nEnd = std::min(tail.find('|', nStart), tail.size());
+        names.emplace_back(tail.substr(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
+    return names;
+}
+
+void CSettlementDlg::SetupColumns()
+{
+    auto spec = [](std::initializer_list<std::pair<const char8_t *, int>> columns) {
+        std::string strSpec;
+        for (const auto &[pszTitle, nWidth] : columns)
+            strSpec += G(pszTitle) + "|" + std::to_string(ScaleByDpiX(nWidth)) + "|";
+        return strSpec;
+    };
+    // Title and width pairs: every column left-aligned.
+    auto build = [](CColumnListCtrl &list, const std::string &strSpec) {
+        list.DeleteAllColumns();
+        std::string strCopy = strSpec;
+        std::vector<char *> fields;
+        char *pszField = strCopy.data();
+        for (char &c : strCopy) {
+            if (c == '|') {
+                c = '\0';
+                fields.push_back(pszField);
+                pszField = &c + 1;
+            }
+        }
+        list.InsertColumns(int(fields.size() / 2), fields.data());
+    };
+    build(*m_pWindow->pPlayerList,
+          spec({{u8"用户名", 150}, {u8"杠积分", 45}, {u8"总积分", 55}, {u8"银子", 80}, {u8"状态", 75}}));
+    build(*m_pWindow->pFanList, spec({{u8"名目", 117}, {u8"番数", 83}}));
+}
+
+void CSettlementDlg::Open(QWidget *pParent)
+{
+    if (m_bOpen)
+        return;
+    m_nFanTotal = 0;
+    m_pParent = pParent;
+    m_pWindow = new CSettlementWindow(*this, pParent);
+    m_bOpen = true;
+    SetupColumns();
+    m_pWindow->move((m_game.GetTableWidth() - m_pWindow->width()) / 2,
+                    (m_game.GetTableHeight() - m_pWindow->height()) / 2);
+    FillPlayerList();
+    int32_t nFirst = GetResultWord(kFirstChairWord);
+    ShowItems(nFirst);
+    m_pWindow->show();
+    m_pWindow->update();
+}
+
+void CSettlementDlg::FillPlayerList()
+{
+    CColumnListCtrl &list = *m_pWindow->pPlayerList;
+    CGameRule *pRule = m_app.GetGameRule();
+    int32_t nBanker = pRule != nullptr ? pRule->GetBankerChair() : -1;
+    int32_t nDiscarder = GetResultWord(kDiscarderWord);
+    for (size_t c = 0; c < kChairs; ++c) {
+        std::string strName = m_app.GetSeatName(int(c));
+        if (int32_t(c) == nBanker)
+            strName += G(u8"(庄)");
+        int nRow = list.InsertItem(int(c), strName);
+        if (const UserRecord *pSeat = m_app.GetSeatRecord(int(c))) {
+            if (const QPixmap *pIcon = m_app.GetPortrait(m_app.GetPortraitIndex(pSeat->nPortraitId), true))
+                list.item(nRow, 0)->setIcon(QIcon(*pIcon));
+        }
+        int64_t nGang = int64_t(GetSeatWord(c, kGangWord)) + GetSeatWord(c, kGangWord + 1) + GetSeatWord(c, kGangWord + 2);
+        list.SetItemText(nRow, 1, nGang != 0 ? FormatSigned(nGang, G(u8"分")) : std::string());
+        list.SetItemText(nRow, 2, FormatSigned(GetResultWord(kTotalScoreWord + c), G(u8"分")));
+        list.SetItemText(nRow, 3, FormatSigned(GetResultWord(kSilverWord + c), G(u8"两")));
+        list.SetItemText(nRow, 4, HasWon(int(c)) ? G(nDiscarder == -1 ? u8"自摸" : u8"胡") : std::string());
+    }
+    // Chairs from the server are marked only when they are chairs.
+    if (nDiscarder >= 0 && size_t(nDiscarder) < kChairs && GetResultWord(kKindWord) != kKindDrawn)
+        list.SetItemText(nDiscarder, 4, G(u8"放冲"));
+    if (int32_t nLiable = GetResultWord(kLiableWord); nLiable != 0) {
+        int nChair = m_app.GetUserChair(nLiable);
+        if (nChair >= 0 && size_t(nChair) < kChairs)
+            list.SetItemText(nChair, 4, G(HasWon(nChair) ? u8"胡(承包)" : u8"承包"));
+    }
+}
+
+void CSettlementDlg::ShowItems(int nChair)
+{
+    if (m_pWindow == nullptr)
+        return;
+    size_t c = nChair >= 0 && size_t(nChair) < kChairs ? size_t(nChair) : 0;
+    CColumnListCtrl &fans = *m_pWindow->pFanList;
+    fans.DeleteAllItems();
+    fans.setUpdatesEnabled(false);
+    if (GetResultWord(kKindWord) == kKindDrawn) {
+        fans.InsertItem(0, G(u8"流局"));
+    } else {
+        if (const UserRecord *pSeat = m_app.GetSeatRecord(int(c))) {
+            const QPixmap *pPortrait = m_app.GetPortrait(m_app.GetPortraitIndex(pSeat->nPortraitId), false);
+            m_pWindow->pPortrait->setPixmap(pPortrait != nullptr ? *pPortrait : QPixmap());
+        }
+        m_pWindow->pName->setText(ToQt(m_app.GetSeatName(int(c))));
+        int64_t nScore = GetResultWord(kTotalScoreWord + c);
+        m_pWindow->pScore->setText(ToQt(nScore >= 0 ? G(u8"得：") + std::to_string(nScore) + G(u8"分")
+                                                    : G(u8"失：") + std::to_string(-nScore) + G(u8"分")));
+        int64_t nSilver = GetResultWord(kSilverWord + c);
+        m_pWindow->pSilver->setText(ToQt(nSilver >= 0 ? G(u8"赢：") + std::to_string(nSilver) + G(u8"两")
+                                                      : G(u8"输：") + std::to_string(-nSilver) + G(u8"两")));
+        std::vector<std::string> names = GetItemNames();
+        // A hand with penalties only still counts one fan.
+        int64_t nProduct = 1;
+        for (size_t k = 0; k < kItemCount; ++k) {
+            int64_t nValue = GetSeatWord(c, kFirstItemWord + k);
+            if (nValue == 0)
+                continue;
+            int nRow = fans.InsertItem(fans.GetItemCount(), k < names.size() ? names[k] : std::string());
+            if (nValue > 0) {
+                fans.SetItemText(nRow, 1, std::to_string(nValue) + G(u8"番"));
+                nProduct = MultiplyFans(nProduct, nValue);
+            } else {
+                fans.SetItemText(nRow, 1, "-" + std::to_string(-nValue) + G(u8"分"));
+            }
+        }
+        // The total of the player shown first stands for the hand.
+        if (m_nFanTotal == 0)
+            m_nFanTotal = nProduct;
+        if (m_nFanTotal > 0) {
+            fans.InsertItem(fans.GetItemCount(), "");
+            int nRow = fans.InsertItem(fans.GetItemCount(), G(u8"总番数"));
+            fans.SetItemText(nRow, 1, std::to_string(m_nFanTotal) + G(u8"番"));
+        }
+    }
+    if (fans.GetItemCount() > 0)
+        fans.scrollToItem(fans.item(fans.GetItemCount() - 1, 0));
+    fans.setUpdatesEnabled(true);
+}
+
+void CSettlementDlg::Close(bool bSilent)
+{
+    if (!m_bOpen)
+        return;
+    if (!bSilent)
+        m_app.PlayBuiltinSound(kSoundClose, kCloseSoundFlags);
+    if (m_pWindow != nullptr)
+        m_pWindow->hide();
+    m_game.OnSettlementClosed();
+    m_bOpen = false;
+    // The button that called us is a child of the window: it goes once the
+    // click has returned to the event loop.
+    // A window still waiting from an earlier close goes now; this one waits
+    // for the event loop, or for this object's end, whichever comes first.
+    delete m_pClosing.data();
+    m_pClosing = m_pWindow;
+    if (m_pWindow != nullptr)
+        m_pWindow->deleteLater();
+    m_pWindow = nullptr;
+}

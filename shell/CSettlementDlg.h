@@ -1,0 +1,99 @@
+#pragma once
+// The end-of-hand settlement: a modeless dialog centred over the table with
+// the four players (name, gang score, total score, silver, state) and, for
+// the player picked, the scoring items with their fans, the portrait and
+// what he won or lost. The game object owns this object, writes the hand
+// result and the four seat results into it and opens it; "确定" closes the
+// window and tells the game. The object outlives its window. The result
+// blocks come from the server: every chair and index read from them is
+// checked. UI thread only.
+#include <QDialog>
+#include <QPointer>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+class CColumnListCtrl;
+class CSettlementDlg;
+class IPaneAppHost;
+class ISettlementGame;
+class QLabel;
+
+// The window of the settlement; its close box and Escape do nothing.
+class CSettlementWindow : public QDialog {
+public:
+    CSettlementWindow(CSettlementDlg &owner, QWidget *pParent);
+
+    CColumnListCtrl *pFanList = nullptr;
+    CColumnListCtrl *pPlayerList = nullptr;
+    QLabel *pPortrait = nullptr;
+    QLabel *pName = nullptr;
+    QLabel *pScore = nullptr;
+    QLabel *pSilver = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *pEvent) override;
+    void reject() override {}
+
+private:
+    CSettlementDlg &m_owner;
+};
+
+class CSettlementDlg {
+public:
+    static constexpr size_t kHandResultWords = 413;
+    static constexpr size_t kSeatResultBytes = 176;
+    static constexpr size_t kChairs = 4;
+    static constexpr uint32_t kSoundClose = 29011;
+    // Words of the hand result.
+    static constexpr size_t kKindWord = 0;
+    static constexpr int32_t kKindDrawn = 2;
+    static constexpr size_t kTotalScoreWord = 72;
+    static constexpr size_t kSilverWord = 80;
+    static constexpr size_t kWonWord = 165;
+    static constexpr size_t kDiscarderWord = 169;
+    static constexpr size_t kFirstChairWord = 170;
+    static constexpr size_t kLiableWord = 174;
+    static constexpr size_t kItemNamesByte = 1360;
+    // Words of a seat result: the values of the 19 scoring items, then the
+    // three gang words.
+    static constexpr size_t kFirstItemWord = 3;
+    static constexpr size_t kItemCount = 19;
+    static constexpr size_t kGangWord = 36;
+
+    CSettlementDlg(ISettlementGame &game, IPaneAppHost &app);
+    ~CSettlementDlg();
+
+    // The game object's copies; a short block leaves the rest zero.
+    void SetHandResult(std::span<const uint8_t> body);
+    void SetSeatResult(size_t nChair, std::span<const uint8_t> body);
+
+    void Open(QWidget *pParent);
+    void Close(bool bSilent);
+    bool IsOpen() const { return m_bOpen; }
+    // The items of a chair; a chair outside 0 to 3 shows chair 0.
+    void ShowItems(int nChair);
+    int64_t GetFanTotal() const { return m_nFanTotal; }
+    CSettlementWindow *GetWindow() const { return m_pWindow; }
+
+private:
+    int32_t GetResultWord(size_t nWord) const { return m_handResult[nWord]; }
+    int32_t GetSeatWord(size_t nChair, size_t nWord) const;
+    std::vector<std::string> GetItemNames() const;
+    void FillPlayerList();
+    void SetupColumns();
+    bool HasWon(int nChair) const;
+
+    ISettlementGame &m_game;
+    IPaneAppHost &m_app;
+    std::array<int32_t, kHandResultWords> m_handResult {};
+    std::array<std::array<uint8_t, kSeatResultBytes>, kChairs> m_seatResults {};
+    int64_t m_nFanTotal = 0;
+    QWidget *m_pParent = nullptr;
+    bool m_bOpen = false;
+    QPointer<CSettlementWindow> m_pWindow;
+    // The closed window until its deferred deletion has run.
+    QPointer<CSettlementWindow> m_pClosing;
+};
