@@ -65,7 +65,7 @@ endif()
 add_test(NAME play_smoke
   COMMAND ${MJ_TEST_ENV} --x11 ${CMAKE_BINARY_DIR}/xvfb ${CMAKE_SOURCE_DIR}/scripts/play --on-display 1
           --build-dir ${CMAKE_BINARY_DIR} --shots ${MJ_ARTIFACT_DIR}/play)
-set_tests_properties(play_smoke PROPERTIES LABELS x11 FIXTURES_REQUIRED xvfb TIMEOUT 120
+set_tests_properties(play_smoke PROPERTIES LABELS x11 FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb_display TIMEOUT 120
   ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
 
 # The table captured on the X server (ctest's Xvfb fixture).

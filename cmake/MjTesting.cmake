@@ -35,7 +35,9 @@ function(mj_add_tests)
   set(extra)
   if(T_X11)
     list(APPEND launcher --x11 ${CMAKE_BINARY_DIR}/xvfb)
-    set(extra LABELS x11 FIXTURES_REQUIRED xvfb)
+    # One display serves every x11 test: a capture that runs beside another
+    # test's window reads that window's pixels, so they take turns.
+    set(extra LABELS x11 FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb_display)
   endif()
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${T_NAME} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60

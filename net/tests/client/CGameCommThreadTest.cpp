@@ -180,6 +180,8 @@ TEST_F(CGameCommThreadTest, QuitEndsTheThreadAndFreesWhatIsQueuedBehindItUnproce
     m_relay.OnNetMessage(MessageOnChannel(m_socket.GetChannelId(), 1001));
     // The thread refuses posts once it has ended.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_relay.PostThreadMessage(0, 0, 0); }, 5000));
+    // The queue refuses posts first and frees what it held just after.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return destroyed == 1; }, 5000));
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(m_relay.GetDialog()->isVisible());
     EXPECT_EQ(destroyed, 1);
