@@ -4,6 +4,7 @@
 #include "mahjong/IMainTableView.h"
 #include "shell/BuiltinSound.h"
 #include "shell/CAdHistoryView.h"
+#include "shell/CExitAnswerPopup.h"
 #include "shell/CGameChatViewvok.h"
 #include "shell/CMJGameTableView2.h"
 #include "shell/CMJOperateView.h"
@@ -41,6 +42,9 @@ bool CMainFrame::OnCreateClient()
     m_pOperate = new CMJOperateView(*m_pPaneHost, this);
     m_pAdvert = new CAdHistoryView(this);
     m_pPlayers = new CPlayerView(*m_pPaneHost, this);
+    m_pPlayers->SetExitPopupFactory([this](platform::HWND hOwner, uint32_t dwAskerId, std::span<const uint8_t> data) {
+        return new CExitAnswerPopup(*m_pPaneHost, hOwner, dwAskerId, data);
+    });
     m_pChat = new CGameChatViewvok(this);
     m_pChatHost = std::make_unique<CGameChatAppHost>(m_app);
     m_pChatHost->SetConnection(m_app.GetConnection());

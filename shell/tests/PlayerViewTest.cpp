@@ -1,3 +1,4 @@
+#include "shell/CExitAnswerPopup.h"
 #include "shell/CLookOnRequestPopup.h"
 #include "shell/CMJGamePlayerView.h"
 #include "shell/CPlayerView.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -520,6 +522,68 @@ TEST_F(PlayerViewTest, ExitRequestPopupComesFromTheFactoryWithTheRequest)
         EXPECT_EQ(host.log, (std::vector<std::string> {"sound 29015/0", "sound 29015/0"}));
         pMade->HideNow();
         timers.Advance(1000);
+    }
+    platform::SetTimerService(nullptr);
+}
+
+CExitAnswerPopup *FindExitPopup()
+{
+    for (QWidget *pWidget : QApplication::topLevelWidgets()) {
+        if (auto *pPopup = dynamic_cast<CExitAnswerPopup *>(pWidget))
+            return pPopup;
+    }
+    return nullptr;
+}
+
+TEST_F(PlayerViewTest, ExitAnswerPopupShowsTheRequestAndAnswersOnceByItsLinks)
+{
+    platform::FakeTimerService timers;
+    platform::SetTimerService(&timers);
+    {
+        CPlayerView view(host);
+        Start(view);
+        view.SetExitPopupFactory([&](platform::HWND hOwner, uint32_t dwAsker, std::span<const uint8_t> data) {
+            return new CExitAnswerPopup(host, hOwner, dwAsker, data);
+        });
+        struct Row {
+            const char *pszName;
+            std::string strField;  // the reason field as it arrives, GBK
+            QString reason;
+            bool bAgree;
+            std::string strAnswer;
+        };
+        const std::string strFull(64, 'D');  // fills the field, no zero
+        const Row rows[] = {
+            {"agree", Gbk(u8"家里有事") + std::string(64 - Gbk(u8"家里有事").size(), '\0'),
+             QString::fromUtf8(u8"家里有事"), true,
+             "exitanswer 102/1"},
+            {"refuse, reason fills the field", strFull, QString::fromStdString(strFull), false, "exitanswer 102/0"},
+        };
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.pszName);
+            host.log.clear();
+            std::vector<uint8_t> field(row.strField.begin(), row.strField.end());
+            view.ShowExitRequestPopup(102, field);
+            CExitAnswerPopup *pPopup = FindExitPopup();
+            ASSERT_NE(pPopup, nullptr);
+            EXPECT_EQ(pPopup->GetRequester(), 102u);
+            EXPECT_EQ(Utf8(pPopup->GetNameLink()->text()), "bob");
+            EXPECT_EQ(pPopup->GetReasonEdit()->text(), row.reason);
+            EXPECT_FALSE(pPopup->GetReasonEdit()->isEnabled());
+            EXPECT_EQ(pPopup->GetLeft(), view.MakePopupGeometry(QSize(215, 125), true).nLeft);
+            CHyperLinkStatic *pLink = row.bAgree ? pPopup->GetAgreeLink() : pPopup->GetRefuseLink();
+            emit pLink->clicked();
+            emit pLink->clicked();  // a second press sends nothing more
+            EXPECT_FALSE(pPopup->IsRising());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return host.log.size() >= 4; }, 5000));
+            QTest::qWait(10);
+            ASSERT_EQ(host.log.size(), 4u);
+            EXPECT_EQ(host.log[0], "sound 29015/0");
+            EXPECT_EQ(host.log[1], "sound 29010/0");
+            EXPECT_EQ(host.log[3], row.strAnswer);
+            timers.Advance(2000);  // slides away and deletes itself
+            ASSERT_TRUE(QTest::qWaitFor([] { return FindExitPopup() == nullptr; }, 5000));
+        }
     }
     platform::SetTimerService(nullptr);
 }
