@@ -9,6 +9,31 @@
 
 namespace {
 
+// Where a frame lands on the bottom-up canvas: its columns [nLeft, nRight)
+// and its rows [nFirstRow, nLastRow), frame row y going to canvas row nBase + y.
+struct ComposeClip {
+    int32_t nLeft;
+    int32_t nRight;
+    int32_t nBase;
+    int32_t nFirstRow;
+    int32_t nLastRow;
+    bool IsEmpty() const { return nLeft >= nRight || nFirstRow >= nLastRow; }
+};
+
+ComposeClip ClipFrameToCanvas(const PixImage &canvas, const PixImage &frame, int32_t nLeft, int32_t nTop)
+{
+    const int32_t nCanvasHeight = static_cast<int32_t>(canvas.GetHeight());
+    const int32_t nFrameHeight = static_cast<int32_t>(frame.GetHeight());
+    ComposeClip clip{};
+    clip.nLeft = nLeft;
+    clip.nRight = std::min<int32_t>(static_cast<int32_t>(canvas.GetWidth()),
+                                    nLeft + static_cast<int32_t>(frame.GetWidth()));
+    clip.nBase = nCanvasHeight - nTop - nFrameHeight;
+    clip.nFirstRow = std::max<int32_t>(0, -clip.nBase);
+    clip.nLastRow = std::min<int32_t>(nFrameHeight, nCanvasHeight - clip.nBase);
+    return clip;
+}
+
 // One row of 1, 4 or 8-bit indices, a byte each. Composing unpacks a frame
 // row once and packs it once instead of one pixel call per pixel: a hostile
 // many-frame file at a low depth otherwise holds the decode for seconds.
@@ -588,15 +613,8 @@ bool PixImageGIF::PrepareRgbaCanvas(PixImage &canvas, const PixImage &frame, int
 
 void PixImageGIF::ComposeRgbaFrame(PixImage &canvas, const PixImage &frame, const ImageDescriptor &desc) const
 {
-    const int32_t nCanvasWidth = static_cast<int32_t>(canvas.GetWidth());
-    const int32_t nCanvasHeight = static_cast<int32_t>(canvas.GetHeight());
-    const int32_t nFrameHeight = static_cast<int32_t>(frame.GetHeight());
-    const int32_t nLeft = desc.nLeft;
-    const int32_t nRight = std::min<int32_t>(nCanvasWidth, nLeft + static_cast<int32_t>(frame.GetWidth()));
-    const int32_t nBase = nCanvasHeight - desc.nTop - nFrameHeight;
-    const int32_t nFirstRow = std::max<int32_t>(0, -nBase);
-    const int32_t nLastRow = std::min<int32_t>(nFrameHeight, nCanvasHeight - nBase);
-    if (nLeft >= nRight || nFirstRow >= nLastRow)
+    const ComposeClip clip = ClipFrameToCanvas(canvas, frame, desc.nLeft, desc.nTop);
+    if (clip.IsEmpty())
         return;
     // Pixels may hold any index; entries past the table read black.
     RGBQUAD palette[256] = {};
@@ -606,19 +624,21 @@ void PixImageGIF::ComposeRgbaFrame(PixImage &canvas, const PixImage &frame, cons
         std::copy(pPalette, pPalette + nEntries, palette);
     const int32_t nTrans = m_nTransIndex;
     uint8_t *pAlpha = canvas.AlphaGetPointer();
-    for (int32_t y = nFirstRow; y < nLastRow; ++y) {
-        const int32_t nRow = nBase + y;
-        uint8_t *pOut = canvas.GetBits(static_cast<uint32_t>(nRow));
-        uint8_t *pOutAlpha = pAlpha + static_cast<size_t>(nRow) * static_cast<size_t>(nCanvasWidth);
-        for (int32_t x = nLeft; x < nRight; ++x) {
-            const uint8_t nIndex = frame.GetPixelIndexUnchecked(x - nLeft, y);
-            if (nIndex == nTrans)
+    const size_t nCount = static_cast<size_t>(clip.nRight - clip.nLeft);
+    std::vector<uint8_t> indices(nCount);
+    for (int32_t y = clip.nFirstRow; y < clip.nLastRow; ++y) {
+        const int32_t nRow = clip.nBase + y;
+        uint8_t *pOut = canvas.GetBits(static_cast<uint32_t>(nRow)) + 3 * static_cast<size_t>(clip.nLeft);
+        uint8_t *pOutAlpha = pAlpha + static_cast<size_t>(nRow) * canvas.GetWidth() + static_cast<size_t>(clip.nLeft);
+        UnpackIndexRow(frame.GetBits(static_cast<uint32_t>(y)), frame.GetBpp(), indices.data(), nCount);
+        for (size_t i = 0; i < nCount; ++i) {
+            if (indices[i] == nTrans)
                 continue;
-            const RGBQUAD &color = palette[nIndex];
-            pOut[3 * x] = color.rgbBlue;
-            pOut[3 * x + 1] = color.rgbGreen;
-            pOut[3 * x + 2] = color.rgbRed;
-            pOutAlpha[x] = 255;
+            const RGBQUAD &color = palette[indices[i]];
+            pOut[3 * i] = color.rgbBlue;
+            pOut[3 * i + 1] = color.rgbGreen;
+            pOut[3 * i + 2] = color.rgbRed;
+            pOutAlpha[i] = 255;
         }
     }
 }
@@ -628,23 +648,16 @@ void PixImageGIF::ComposeRgbaFrame(PixImage &canvas, const PixImage &frame, cons
 // their high bits but never leave the row.
 void PixImageGIF::ComposeFrame(PixImage &canvas, const PixImage &frame, const ImageDescriptor &desc) const
 {
-    const int32_t nCanvasWidth = static_cast<int32_t>(canvas.GetWidth());
-    const int32_t nCanvasHeight = static_cast<int32_t>(canvas.GetHeight());
-    const int32_t nFrameHeight = static_cast<int32_t>(frame.GetHeight());
-    const int32_t nLeft = desc.nLeft;
-    const int32_t nRight = std::min<int32_t>(nCanvasWidth, nLeft + static_cast<int32_t>(frame.GetWidth()));
-    const int32_t nBase = nCanvasHeight - desc.nTop - nFrameHeight;
-    const int32_t nFirstRow = std::max<int32_t>(0, -nBase);
-    const int32_t nLastRow = std::min<int32_t>(nFrameHeight, nCanvasHeight - nBase);
-    if (nLeft >= nRight || nFirstRow >= nLastRow)
+    const ComposeClip clip = ClipFrameToCanvas(canvas, frame, desc.nLeft, desc.nTop);
+    if (clip.IsEmpty())
         return;
     const int32_t nTrans = m_nTransIndex;
-    const size_t nCount = static_cast<size_t>(nRight - nLeft);
+    const size_t nCount = static_cast<size_t>(clip.nRight - clip.nLeft);
     std::vector<uint8_t> indices(nCount);
-    for (int32_t y = nFirstRow; y < nLastRow; ++y) {
+    for (int32_t y = clip.nFirstRow; y < clip.nLastRow; ++y) {
         UnpackIndexRow(frame.GetBits(static_cast<uint32_t>(y)), frame.GetBpp(), indices.data(), nCount);
-        PackOpaqueIndices(indices.data(), nCount, nTrans, canvas.GetBits(static_cast<uint32_t>(nBase + y)),
-                          canvas.GetBpp(), static_cast<size_t>(nLeft));
+        PackOpaqueIndices(indices.data(), nCount, nTrans, canvas.GetBits(static_cast<uint32_t>(clip.nBase + y)),
+                          canvas.GetBpp(), static_cast<size_t>(clip.nLeft));
     }
 }
 
