@@ -83,6 +83,30 @@ void CServerStandin::SetDefaultReply(CStandinReply reply)
     m_defaultReply = std::move(reply);
 }
 
+void CServerStandin::SetRequestHandler(RequestHandler handler)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_handler = std::move(handler);
+}
+
+void CServerStandin::SetReplyFault(uint32_t dwCode, CStandinFault eFault)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_faults[dwCode] = eFault;
+}
+
+void CServerStandin::SetLossHandler(LossHandler handler)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_lossHandler = std::move(handler);
+}
+
+size_t CServerStandin::GetSessionNumber() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_nSessions;
+}
+
 bool CServerStandin::WaitForSessions(size_t n, std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(m_lock);
@@ -288,12 +312,23 @@ void CServerStandin::OnNetMessage(ZelNetMessage &&message)
     if (!session || session->pSocket->GetChannelId() != message.header.dwChannelId)
         return;
     if (message.header.dwMessageId == 0) {
-        std::lock_guard<std::mutex> guard(m_lock);
-        ++m_nLosses;
-        m_changed.notify_all();
+        LossHandler onLoss;
+        size_t nSession = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            ++m_nLosses;
+            m_changed.notify_all();
+            onLoss = m_lossHandler;
+            nSession = m_nSessions;
+        }
+        if (onLoss) {
+            auto order = LockOrder();
+            onLoss(nSession);
+        }
         return;
     }
     CStandinRequest request;
+    request.nSession = GetSessionNumber();
     request.dwCode = message.body.header.GetCode();
     request.dwMessageId = message.header.dwMessageId;
     request.bReplyWanted = message.header.dwReplyWanted != 0;
@@ -310,11 +345,36 @@ void CServerStandin::OnNetMessage(ZelNetMessage &&message)
 void CServerStandin::Answer(Session &session, const CStandinRequest &request)
 {
     CStandinReply reply;
+    RequestHandler handler;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         auto it = m_replies.find(request.dwCode);
         reply = it != m_replies.end() ? it->second : m_defaultReply;
+        if (it == m_replies.end())
+            handler = m_handler;
     }
+    if (!handler) {
+        AnswerWith(session, request, reply);
+        return;
+    }
+    auto order = LockOrder();
+    CStandinHandled handled = handler(request);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto fault = m_faults.find(request.dwCode);
+        if (fault != m_faults.end()) {
+            handled.reply.eFault = fault->second;
+            m_faults.erase(fault);
+        }
+    }
+    if (handled.bReply)
+        AnswerWith(session, request, handled.reply);
+    for (const CStandinReply &push : handled.pushes)
+        SendMessage(session, push, kZelFrameTypeMessage, ++m_nPushId);
+}
+
+void CServerStandin::AnswerWith(Session &session, const CStandinRequest &request, const CStandinReply &reply)
+{
     switch (reply.eFault) {
     case CStandinFault::Silence:
         return;

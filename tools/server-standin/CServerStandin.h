@@ -20,6 +20,8 @@
 #include "tools/server-standin/CStandinReply.h"
 
 struct CStandinRequest {
+    // Which connection since Start sent it, from 1.
+    size_t nSession = 0;
     uint32_t dwCode = 0;
     uint32_t dwMessageId = 0;
     bool bReplyWanted = false;
@@ -27,8 +29,19 @@ struct CStandinRequest {
     std::vector<uint8_t> data;
 };
 
+// What a request handler made of a request: the reply (sent only when the
+// request wanted one) and the pushes that follow it.
+struct CStandinHandled {
+    bool bReply = true;
+    CStandinReply reply;
+    std::vector<CStandinReply> pushes;
+};
+
 class CServerStandin : private IZelMessageSink {
 public:
+    using RequestHandler = std::function<CStandinHandled(const CStandinRequest &)>;
+    using LossHandler = std::function<void(size_t nSession)>;
+
     explicit CServerStandin(const ZelChannelParams &params = ZelGameChannelParams());
     ~CServerStandin() override;
     CServerStandin(const CServerStandin &) = delete;
@@ -42,6 +55,16 @@ public:
     // The answer to a request code; other codes get the default (status 10, no data).
     void SetReply(uint32_t dwCode, CStandinReply reply);
     void SetDefaultReply(CStandinReply reply);
+    // Codes without a SetReply entry go to the handler, which answers by the
+    // state of a game; a fault set for a code spoils the handler's next
+    // reply to it once (a dropped or late reply, a cut connection).
+    void SetRequestHandler(RequestHandler handler);
+    void SetReplyFault(uint32_t dwCode, CStandinFault eFault);
+    void SetLossHandler(LossHandler handler);
+    // Held while a request is handled and its answer sent; whoever else
+    // pushes takes it too, so pushes leave in the order the game made them.
+    std::unique_lock<std::mutex> LockOrder() { return std::unique_lock<std::mutex>(m_orderLock); }
+    size_t GetSessionNumber() const;
 
     // Waits until n clients have greeted (in all, since Start).
     bool WaitForSessions(size_t n, std::chrono::milliseconds timeout);
@@ -81,6 +104,7 @@ private:
     void RunActions();
     void PostAction(std::function<void()> action);
     void Answer(Session &session, const CStandinRequest &request);
+    void AnswerWith(Session &session, const CStandinRequest &request, const CStandinReply &reply);
     // Builds the frames of one message under the send lock and sends them.
     bool SendMessage(Session &session, const CStandinReply &reply, uint32_t dwType, uint32_t dwMessageId);
     bool SendFrames(Session &session, const std::vector<std::vector<uint8_t>> &frames, bool bByteByByte);
@@ -108,4 +132,8 @@ private:
     CStandinReply m_defaultReply;
     std::vector<LateReply> m_late;
     std::deque<std::function<void()>> m_actions;
+    RequestHandler m_handler;
+    LossHandler m_lossHandler;
+    std::map<uint32_t, CStandinFault> m_faults;
+    std::mutex m_orderLock;
 };
