@@ -175,7 +175,7 @@ public:
     int32_t GetBanker() const { return m_nBanker; }
     int32_t GetHandNumber() const { return m_nHand; }
     bool IsHandRunning() const { return m_ePhase != StandinPhase::WaitingReady; }
-    int32_t GetWallLeft() const { return StandinWallTiles() - m_nFrontTaken - m_nTailTaken; }
+    int32_t GetWallLeft() const { return StandinWallTiles() - m_nTaken; }
     const std::array<int32_t, 4> &GetClaimFlags() const { return m_claimFlags; }
     int32_t GetLastDiscard() const { return m_nDiscardFace; }
     const StandinHandResult &GetLastResult() const { return m_result; }
@@ -213,6 +213,7 @@ private:
     // The hand.
     void StartHand();
     void Deal(const StandinDealPlan &plan);
+    uint32_t DealWait() const;
     void ReplaceDealtFlowers();
     int32_t TakeFront(int32_t &nWallIndex);
     int32_t TakeTail(int32_t &nWallIndex);
@@ -277,6 +278,8 @@ private:
     std::array<int32_t, 4> m_dice{};
     int32_t m_nBreak = 0;
     std::array<int32_t, 136> m_wall{};
+    std::array<bool, 136> m_taken{};
+    int32_t m_nTaken = 0;
     int32_t m_nFrontTaken = 0;
     int32_t m_nTailTaken = 0;
     int32_t m_nTailStep = 0;

@@ -56,7 +56,8 @@ void CStandinGame::StartHand()
     m_bHasPlan = false;
     if (plan.nBreak >= 0 && plan.nBreak < kWall)
         m_nBreak = plan.nBreak;
-    m_nFrontTaken = m_nTailTaken = m_nTailStep = 0;
+    m_nFrontTaken = m_nTailTaken = m_nTailStep = m_nTaken = 0;
+    m_taken.fill(false);
     m_bAfterGang = false;
     m_nDiscarder = m_nDiscardFace = m_nGangFace = -1;
     m_claimFlags = {};
@@ -66,9 +67,20 @@ void CStandinGame::StartHand()
     m_nTurn = m_nBanker;
     m_seats[size_t(m_nBanker)].bHoldsDrawn = true;
     m_ePhase = StandinPhase::Dealing;
-    m_dwDue = Now() + m_desc.dwDealMs;
+    m_dwDue = Now() + DealWait();
     for (const auto &[nClient, client] : m_clients)
         PushTo(nClient, kHandStart, HandStartBody(nClient));
+}
+
+// The client throws the dice twice (1.6 s each), deals (2 s) and lays out
+// each seat's flowers (0.3 s a seat, plus 0.3 s) before anyone may move.
+uint32_t CStandinGame::DealWait() const
+{
+    if (m_desc.dwDealMs == 0)
+        return 0;
+    const auto nWithFlowers = uint32_t(
+        std::count_if(m_seats.begin(), m_seats.end(), [](const StandinSeat &s) { return !s.flowers.empty(); }));
+    return std::max(m_desc.dwDealMs, 1600 * 2 + 2000 + (3 * nWithFlowers + 3) * 100);
 }
 
 void CStandinGame::Deal(const StandinDealPlan &plan)
@@ -137,12 +149,19 @@ void CStandinGame::ReplaceDealtFlowers()
     }
 }
 
+// The front and the tail eat the wall from both ends; where they meet, the
+// tail's stacks of two may already hold the front's next place (and the other
+// way round), so a taken place is passed over.
 int32_t CStandinGame::TakeFront(int32_t &nWallIndex)
 {
     if (GetWallLeft() <= 0)
         return -1;
-    nWallIndex = (m_nBreak + m_nFrontTaken) % kWall;
-    ++m_nFrontTaken;
+    do {
+        nWallIndex = (m_nBreak + m_nFrontTaken) % kWall;
+        ++m_nFrontTaken;
+    } while (m_taken[size_t(nWallIndex)]);
+    m_taken[size_t(nWallIndex)] = true;
+    ++m_nTaken;
     return m_wall[size_t(nWallIndex)];
 }
 
@@ -150,8 +169,12 @@ int32_t CStandinGame::TakeTail(int32_t &nWallIndex)
 {
     if (GetWallLeft() <= 0)
         return -1;
-    int32_t bSkipped = 0;
-    nWallIndex = TileRules::NextTailWallPosition(m_nBreak, -1, kWall, m_nTailStep, bSkipped);
+    do {
+        int32_t bSkipped = 0;
+        nWallIndex = TileRules::NextTailWallPosition(m_nBreak, -1, kWall, m_nTailStep, bSkipped);
+    } while (m_taken[size_t(nWallIndex)]);
+    m_taken[size_t(nWallIndex)] = true;
+    ++m_nTaken;
     ++m_nTailTaken;
     return m_wall[size_t(nWallIndex)];
 }

@@ -24,10 +24,19 @@ StandinAnswer CStandinGame::OnOwnTurnRequest(const Client &client, uint32_t dwCo
             answer.dwStatus = kNoTile;
         return answer;
     }
+    auto gangWentThrough = [&] {
+        return m_nLastClaimSerial == m_nClaimSerial && m_nLastClaimChair == nChair &&
+               m_eLastClaim == ClaimKind::Gang && m_ePhase == StandinPhase::Turn && m_nTurn == nChair;
+    };
+    // The added gang announced with 229015 went through when nobody could
+    // rob it, or after the rob window: the request learns so.
+    if (dwCode == kAddedGang && gangWentThrough()) {
+        answer.data = m_lastGangReply;
+        return answer;
+    }
     if (dwCode == kAddedGang && m_ePhase == StandinPhase::Rob && m_nDiscarder == nChair) {
-        // Asked again after the client waited out the rob window.
         ResolveClaims();
-        if (m_nLastClaimSerial == m_nClaimSerial && m_nLastClaimChair == nChair && m_eLastClaim == ClaimKind::Gang) {
+        if (gangWentThrough()) {
             answer.data = m_lastGangReply;
             return answer;
         }
@@ -64,7 +73,7 @@ StandinAnswer CStandinGame::OnOwnTurnRequest(const Client &client, uint32_t dwCo
             answer.data = W::Make(12);
             return answer;
         }
-        if (m_nLastClaimSerial == m_nClaimSerial && m_nLastClaimChair == nChair && m_eLastClaim == ClaimKind::Gang) {
+        if (gangWentThrough()) {
             answer.data = m_lastGangReply;
             return answer;
         }

@@ -158,7 +158,7 @@ protected:
     void DealAndDiscardEast(StandinDealPlan plan)
     {
         EnterAndDeal(&plan);
-        Advance(m_pGame->GetDesc().dwDealMs);
+        AdvanceDeal();
         Advance(m_pGame->GetDesc().dwThinkMs);
         ASSERT_EQ(m_pGame->GetLastDiscard(), Honour(1, 0));
     }
@@ -317,7 +317,7 @@ TEST_F(StandinClaimTest, OfflineSeatIsTakenOverOnceAndBroadcast)
 TEST_F(StandinGameTest, NetworkCheckAndReentryRestoreTheHand)
 {
     EnterAndDeal();
-    Advance(m_pGame->GetDesc().dwDealMs);
+    AdvanceDeal();
     m_pClient->ClearPushes();
     StandinAnswer check = m_pClient->Send(kNetworkCheck, m_pClient->Body(8), true);
     ASSERT_EQ(check.dwStatus, kSuccess);
@@ -384,7 +384,7 @@ TEST_F(StandinGameTest, LookOnIsGrantedShowsFacesAndIsWithdrawn)
     ASSERT_EQ(looker.PushesOf(kHandTiles).size(), 1u);
     EXPECT_EQ(W::Get(looker.PushesOf(kHandTiles)[0].body, 2), 14);
     // Play to the client's next draw: the onlooker sees its face.
-    Advance(m_pGame->GetDesc().dwDealMs);
+    AdvanceDeal();
     m_pClient->Discard(m_pClient->GetHand()[5]);
     Deliver();
     for (int n = 0; n < 200 && !(m_pGame->GetPhase() == StandinPhase::Draw && m_pGame->GetTurnChair() == 0); ++n) {
@@ -430,6 +430,80 @@ TEST_F(StandinGameTest, OnlookersAreRefusedWhenTheTableSaysSo)
     EXPECT_EQ(looker.Enter().dwStatus, kLookOnRefused);
     CStandinClientDriver stranger(*m_pGame, 6, 2);
     EXPECT_EQ(stranger.Enter().dwStatus, kSeatRefused) << "a scripted seat's chair";
+}
+
+TEST_F(StandinClaimTest, AddedGangOnOwnPengIsAnnouncedThenMade)
+{
+    auto plan = EastPlan();
+    plan.hands[3].clear();
+    // The fourth east wind comes to the client on its next draw, whoever
+    // draws before it.
+    for (int n = 0; n < 3; ++n)
+        plan.frontDraws.push_back(Suited(2, 1 + 3 * n, 3));
+    plan.frontDraws.push_back(Honour(1, 3));
+    DealAndDiscardEast(plan);
+    CStandinClientDriver &looker = AddOnlooker(2, 0);
+    ASSERT_EQ(looker.Enter().dwStatus, kEntered);
+    ASSERT_EQ(ClaimPeng().dwStatus, kSuccess);
+    ASSERT_EQ(m_pClient->Discard(Suited(1, 5, 1)).dwStatus, kSuccess);
+    for (int n = 0; n < 200 && !(m_pGame->GetPhase() == StandinPhase::Draw && m_pGame->GetTurnChair() == 0); ++n) {
+        if (m_pGame->GetPhase() == StandinPhase::Claim && m_pGame->GetClaimFlags()[0] != 0)
+            m_pClient->Pass();
+        Advance(500);
+    }
+    ASSERT_TRUE(m_pGame->IsHandRunning());
+    StandinAnswer draw = m_pClient->Draw();
+    ASSERT_EQ(W::Get(draw.data, 1), Honour(1, 3));
+    Deliver();
+    looker.ClearPushes();
+    StandinAnswer announce = m_pClient->OwnGang(kGangAnnounce, Honour(1, 3));
+    ASSERT_EQ(announce.dwStatus, kSuccess);
+    EXPECT_EQ(announce.data.size(), 48u);
+    StandinAnswer gang = m_pClient->OwnGang(kAddedGang, Honour(1, 3));
+    ASSERT_EQ(gang.dwStatus, kSuccess);
+    EXPECT_EQ(gang.data.size(), 32u);
+    EXPECT_EQ(W::Get(gang.data, 2), 38) << "the first tail tile";
+    Deliver();
+    auto announced = looker.PushesOf(kGangAnnounced);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(W::Get(announced[0].body, 3), 2);
+    auto made = looker.PushesOf(kAddedGangDone);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(W::Get(made[0].body, 5), Honour(1, 3));
+    EXPECT_EQ(W::Get(made[0].body, 10), TileRules::kHiddenFace) << "the onlooker may not see chair 0";
+    EXPECT_TRUE(m_pClient->PushesOf(kAddedGangDone).empty());
+    EXPECT_EQ(m_pGame->GetSeat(0).melds[0].eKind, StandinMeldKind::AddedGang);
+    EXPECT_TRUE(m_pGame->GetSeat(0).bHoldsDrawn);
+    ExpectTilesConserved();
+}
+
+TEST_F(StandinGameTest, DrawnHandEndsWithFlagTwoAndTheBankerStays)
+{
+    EnterAndDeal();
+    // The scripted rules win readily: play on until a hand runs the wall out.
+    bool bDrawn = false;
+    for (int nSteps = 0; nSteps < 400000 && !bDrawn && m_pClient->GetHandsEnded() < 200; ++nSteps) {
+        const int32_t nBanker = m_pGame->GetBanker();
+        const size_t nEnds = m_pClient->PushesOf(kHandEnd).size();
+        if (!m_pClient->Step())
+            Advance(500);
+        auto ends = m_pClient->PushesOf(kHandEnd);
+        if (ends.size() == nEnds || W::Get(ends.back().body, 170) >= 0)
+            continue;
+        bDrawn = true;
+        const auto &body = ends.back().body;
+        EXPECT_EQ(W::Get(body, 0), 2);
+        EXPECT_EQ(W::Get(body, 169), -1);
+        for (size_t n = 0; n < 4; ++n) {
+            EXPECT_EQ(W::Get(body, 72 + n), 0);
+            EXPECT_EQ(W::Get(body, 165 + n), 0);
+        }
+        EXPECT_EQ(m_pGame->GetWallLeft(), 0);
+        EXPECT_EQ(m_pGame->GetBanker(), nBanker);
+        ExpectTilesConserved();
+    }
+    EXPECT_TRUE(bDrawn);
+    m_pClient->ClearPushes();
 }
 
 }  // namespace

@@ -53,6 +53,12 @@ protected:
         m_pGame->Tick();
         Deliver();
     }
+    // Through the deal's animation time, in half seconds.
+    void AdvanceDeal()
+    {
+        for (int n = 0; n < 100 && m_pGame->GetPhase() == StandinPhase::Dealing; ++n)
+            Advance(500);
+    }
     // Enter, let the scripted seats get ready, get ready: the hand is dealt.
     void EnterAndDeal(const StandinDealPlan *pPlan = nullptr)
     {
