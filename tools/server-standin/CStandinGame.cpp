@@ -93,12 +93,14 @@ StandinAnswer CStandinGame::OnEnter(int nClient, std::span<const uint8_t> body)
         answer.dwStatus = kLookOnRefused;
         return answer;
     }
-    const bool bOwnSeat = client.nChair == m_desc.nClientChair &&
-                          client.dwUserId == uint32_t(m_desc.seats[size_t(client.nChair)].nUserId);
-    if (!client.bLookOn && !bOwnSeat) {
+    // The client's chair takes whoever the hall sent there; the scripted
+    // seats are taken.
+    if (!client.bLookOn && client.nChair != m_desc.nClientChair) {
         answer.dwStatus = kSeatRefused;
         return answer;
     }
+    if (!client.bLookOn)
+        m_desc.seats[size_t(client.nChair)].nUserId = int32_t(client.dwUserId);
     if (!client.bLookOn) {
         // A re-entry replaces the connection that held the seat.
         for (auto &[nOther, other] : m_clients)
@@ -160,7 +162,7 @@ StandinAnswer CStandinGame::OnTableRequest(int nClient, const Client &client, ui
         // Back after a restore: the others learn the seat is there again.
         if (!client.bLookOn && W::Get(body, 4) == 1) {
             m_seats[size_t(client.nChair)].bOffline = false;
-            PushAll(kConnection, W::Make(5, {0, 0, 0, client.nChair, 1}), nClient);
+            PushAll(kConnection, ConnectionBody(client.nChair, 1), nClient);
         }
         break;
     case kExitRequest:
@@ -275,7 +277,7 @@ void CStandinGame::OnClientGone(int nClient)
     m_clients.erase(it);
     if (!client.bLookOn) {
         m_seats[size_t(client.nChair)].bOffline = true;
-        PushAll(kConnection, W::Make(5, {0, 0, 0, client.nChair, 2}));
+        PushAll(kConnection, ConnectionBody(client.nChair, 2));
     }
 }
 
@@ -283,7 +285,7 @@ void CStandinGame::SetSeatOffline(int32_t nChair, bool bOffline)
 {
     StandinSeat &seat = m_seats[size_t(nChair & 3)];
     seat.bOffline = bOffline;
-    PushAll(kConnection, W::Make(5, {0, 0, 0, nChair & 3, bOffline ? 2 : 1}));
+    PushAll(kConnection, ConnectionBody(nChair & 3, bOffline ? 2 : 1));
     if (bOffline && (m_ePhase == StandinPhase::Claim || m_ePhase == StandinPhase::Rob))
         RunScriptedClaims();
 }
@@ -305,6 +307,14 @@ int CStandinGame::ClientOfChair(int32_t nChair) const
         if (!client.bLookOn && client.nChair == nChair)
             return nClient;
     return -1;
+}
+
+// 229500: the seat's head and its state, 1 back, 2 gone.
+std::vector<uint8_t> CStandinGame::ConnectionBody(int32_t nChair, int32_t nState) const
+{
+    auto body = Head(nChair);
+    W::Set(body, 4, nState);
+    return body;
 }
 
 std::vector<uint8_t> CStandinGame::Head(int32_t nChair) const

@@ -260,6 +260,7 @@ private:
     // Clients whose own chair is nChair (the players, not onlookers).
     int ClientOfChair(int32_t nChair) const;
     std::vector<uint8_t> Head(int32_t nChair) const;
+    std::vector<uint8_t> ConnectionBody(int32_t nChair, int32_t nState) const;
     uint32_t Now() const { return m_clock.GetTickCount(); }
 
     StandinTableDesc m_desc;

@@ -506,4 +506,45 @@ TEST_F(StandinGameTest, DrawnHandEndsWithFlagTwoAndTheBankerStays)
     m_pClient->ClearPushes();
 }
 
+TEST_F(StandinClaimTest, ChiByTheNextChairIsMadeWithTheChosenPair)
+{
+    // The banker lets his lone 9-dots go; the client holds 7 and 8 of dots.
+    std::vector<int32_t> banker = {Suited(2, 9, 0)};
+    for (int32_t v = 1; v <= 9; ++v)
+        banker.push_back(Suited(0, v, 0));
+    banker.insert(banker.end(), {Suited(1, 1, 0), Suited(1, 1, 3), Suited(1, 2, 0), Suited(1, 3, 0)});
+    std::vector<int32_t> client = {Suited(2, 7, 1), Suited(2, 8, 1), Suited(1, 5, 1), Suited(1, 7, 1)};
+    for (int32_t v = 1; v <= 9; ++v)
+        client.push_back(Suited(0, v, 1));
+    StandinDealPlan plan = Plan({client, banker, {}, {}});
+    EnterAndDeal(&plan);
+    AdvanceDeal();
+    Advance(m_pGame->GetDesc().dwThinkMs);
+    ASSERT_EQ(m_pGame->GetLastDiscard(), Suited(2, 9, 0));
+    ASSERT_EQ(m_pGame->GetClaimFlags()[0] & (StandinClaim::kChi | StandinClaim::kPass),
+              StandinClaim::kChi | StandinClaim::kPass);
+    EXPECT_EQ(m_pGame->GetClaimFlags()[2] & StandinClaim::kChi, 0) << "only the next chair may chi";
+    CStandinClientDriver &looker = AddOnlooker(2, 0);
+    ASSERT_EQ(looker.Enter().dwStatus, kEntered);
+    m_pClient->Send(kChiAnnounce, m_pClient->Body(16), false);
+    std::vector<int32_t> pair = {Suited(2, 7, 1), Suited(2, 8, 1)};
+    StandinAnswer chi = m_pClient->Claim(kChi, pair);
+    Deliver();
+    if (chi.dwStatus == kWait) {
+        Advance(m_pGame->GetDesc().dwThinkMs);
+        chi = m_pClient->Claim(kChi, pair);
+        Deliver();
+    }
+    ASSERT_EQ(chi.dwStatus, kSuccess);
+    EXPECT_EQ(looker.PushesOf(kChiAnnounced).size(), 1u);
+    auto made = looker.PushesOf(kChiDone);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(W::Get(made[0].body, 5), Suited(2, 9, 0));
+    EXPECT_EQ(W::Get(made[0].body, 6), pair[0]);
+    EXPECT_EQ(W::Get(made[0].body, 7), pair[1]);
+    ASSERT_EQ(m_pGame->GetSeat(0).melds.size(), 1u);
+    EXPECT_EQ(m_pGame->GetSeat(0).melds[0].eKind, StandinMeldKind::Chi);
+    ExpectTilesConserved();
+}
+
 }  // namespace

@@ -58,4 +58,44 @@ TEST_F(StandinOwnMovesTest, OwnMovesOutOfTurnAreRefused)
     EXPECT_EQ(m_pClient->Discard(m_pClient->GetHand()[0]).dwStatus, kDiscardRefused) << "one discard a turn";
 }
 
+TEST_F(StandinOwnMovesTest, DrawnFlowerIsLaidOutAndReplacedFromTheTail)
+{
+    std::vector<int32_t> client;
+    for (int32_t v = 1; v <= 9; ++v)
+        client.push_back(Suited(0, v, 0));
+    for (int32_t v = 1; v <= 5; ++v)
+        client.push_back(Suited(1, v, 0));
+    StandinDealPlan plan = Plan({client, {}, {}, {}});
+    // Three scripted draws, then the client's: the flower.
+    plan.frontDraws = {Suited(2, 1, 3), Suited(2, 4, 3), Suited(2, 7, 3), 136};
+    plan.tailDraws = {Suited(1, 9, 3)};
+    EnterAndDeal(&plan);
+    CStandinClientDriver &looker = AddOnlooker(2, 0);
+    ASSERT_EQ(looker.Enter().dwStatus, kEntered);
+    AdvanceDeal();
+    ASSERT_EQ(m_pClient->Discard(Suited(1, 5, 0)).dwStatus, kSuccess);
+    for (int n = 0; n < 200 && !(m_pGame->GetPhase() == StandinPhase::Draw && m_pGame->GetTurnChair() == 0); ++n) {
+        if (m_pGame->GetPhase() == StandinPhase::Claim && m_pGame->GetClaimFlags()[0] != 0)
+            m_pClient->Pass();
+        Advance(500);
+    }
+    StandinAnswer draw = m_pClient->Draw();
+    ASSERT_EQ(W::Get(draw.data, 1), 136);
+    StandinAnswer flower = m_pClient->Flower(136);
+    ASSERT_EQ(flower.dwStatus, kSuccess);
+    EXPECT_EQ(W::Get(flower.data, 1), Suited(1, 9, 3));
+    EXPECT_EQ(W::Get(flower.data, 2), 38);
+    Deliver();
+    auto laid = looker.PushesOf(kFlowerDone);
+    ASSERT_EQ(laid.size(), 1u);
+    EXPECT_EQ(laid[0].body.size(), 28u);
+    EXPECT_EQ(W::Get(laid[0].body, 3), 0);
+    EXPECT_EQ(W::Get(laid[0].body, 4), 136);
+    EXPECT_EQ(W::Get(laid[0].body, 5), TileRules::kHiddenFace);
+    EXPECT_EQ(W::Get(laid[0].body, 6), 38);
+    EXPECT_EQ(m_pGame->GetSeat(0).flowers, std::vector<int32_t>{136});
+    EXPECT_EQ(m_pClient->Discard(136).dwStatus, kDiscardRefused) << "a flower is not let go";
+    ExpectTilesConserved();
+}
+
 }  // namespace
