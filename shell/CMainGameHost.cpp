@@ -1,10 +1,21 @@
 #include "shell/CMainGameHost.h"
 
+#include "shell/CAdHistoryView.h"
 #include "shell/CMainApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CZQGameTableView.h"
 
 #include <QCoreApplication>
+#include <array>
+#include <cstddef>
+
+namespace {
+
+constexpr size_t kScoreWordsFirst = offsetof(CMainGameRule::TableSnapshot, nReserved) / sizeof(int32_t);
+constexpr size_t kChairs = CAdHistoryView::kChairCount;
+static_assert(sizeof(CMainGameRule::TableSnapshot::nReserved) == 2 * kChairs * sizeof(int32_t));
+
+}  // namespace
 
 std::string CMainGameHost::GetGameIniPath() const { return m_app.GetGameIniPath(); }
 
@@ -37,4 +48,20 @@ uint32_t CMainGameHost::GetClockTimerId() const
     CMainFrame *pFrame = m_app.GetFrame();
     CZQGameTableView *pTable = pFrame != nullptr ? pFrame->GetTableView() : nullptr;
     return pTable != nullptr && pTable->IsSecondTimerRunning() ? pTable->GetSecondTimerId() : 0;
+}
+
+void CMainGameHost::CopyScoresToScorePane()
+{
+    CMainFrame *pFrame = m_app.GetFrame();
+    CAdHistoryView *pPane = pFrame != nullptr ? pFrame->GetAdvertView() : nullptr;
+    if (pPane == nullptr)
+        return;
+    const auto words = m_app.GetMainGameRule().GetSnapshotStorage().subspan<kScoreWordsFirst, 2 * kChairs>();
+    std::array<int, kChairs> lastHand {};
+    std::array<int, kChairs> totals {};
+    for (size_t i = 0; i < kChairs; ++i) {
+        lastHand[i] = words[i];
+        totals[i] = words[kChairs + i];
+    }
+    pPane->SetScores(lastHand, totals);
 }
