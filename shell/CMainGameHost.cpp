@@ -1,8 +1,8 @@
 #include "shell/CMainGameHost.h"
 
-#include "shell/CAdHistoryView.h"
 #include "shell/CMainApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/CAdHistoryView.h"
 #include "shell/CZQGameTableView.h"
 
 #include <QCoreApplication>
@@ -43,13 +43,6 @@ void CMainGameHost::RefreshSeatPanel()
         pPanel->Refresh();
 }
 
-uint32_t CMainGameHost::GetClockTimerId() const
-{
-    CMainFrame *pFrame = m_app.GetFrame();
-    CZQGameTableView *pTable = pFrame != nullptr ? pFrame->GetTableView() : nullptr;
-    return pTable != nullptr && pTable->IsSecondTimerRunning() ? pTable->GetSecondTimerId() : 0;
-}
-
 void CMainGameHost::CopyScoresToScorePane()
 {
     CMainFrame *pFrame = m_app.GetFrame();
@@ -64,4 +57,11 @@ void CMainGameHost::CopyScoresToScorePane()
         totals[i] = words[kChairs + i];
     }
     pPane->SetScores(lastHand, totals);
+}
+
+uint32_t CMainGameHost::GetClockTimerId() const
+{
+    CMainFrame *pFrame = m_app.GetFrame();
+    CZQGameTableView *pTable = pFrame != nullptr ? pFrame->GetTableView() : nullptr;
+    return pTable != nullptr && pTable->IsSecondTimerRunning() ? pTable->GetSecondTimerId() : 0;
 }
