@@ -6,16 +6,6 @@
 #include "shell/CZQGameTableView.h"
 
 #include <QCoreApplication>
-#include <array>
-#include <cstddef>
-
-namespace {
-
-constexpr size_t kScoreWordsFirst = offsetof(CMainGameRule::TableSnapshot, nReserved) / sizeof(int32_t);
-constexpr size_t kChairs = CAdHistoryView::kChairCount;
-static_assert(sizeof(CMainGameRule::TableSnapshot::nReserved) == 2 * kChairs * sizeof(int32_t));
-
-}  // namespace
 
 std::string CMainGameHost::GetGameIniPath() const { return m_app.GetGameIniPath(); }
 
@@ -45,11 +35,14 @@ void CMainGameHost::RefreshSeatPanel()
 
 void CMainGameHost::CopyScoresToScorePane()
 {
+    constexpr size_t kChairs = CAdHistoryView::kChairCount;
+    constexpr size_t kFirst = offsetof(CMainGameRule::TableSnapshot, nReserved) / sizeof(int32_t);
+    static_assert(sizeof(CMainGameRule::TableSnapshot::nReserved) == 2 * kChairs * sizeof(int32_t));
     CMainFrame *pFrame = m_app.GetFrame();
     CAdHistoryView *pPane = pFrame != nullptr ? pFrame->GetAdvertView() : nullptr;
     if (pPane == nullptr)
         return;
-    const auto words = m_app.GetMainGameRule().GetSnapshotStorage().subspan<kScoreWordsFirst, 2 * kChairs>();
+    const auto words = m_app.GetMainGameRule().GetSnapshotStorage().subspan<kFirst, 2 * kChairs>();
     std::array<int, kChairs> lastHand {};
     std::array<int, kChairs> totals {};
     for (size_t i = 0; i < kChairs; ++i) {
