@@ -31,11 +31,6 @@ CMainFrame::~CMainFrame()
     qApp->removeEventFilter(this);
 }
 
-IPaneAppHost *CMainFrame::GetPaneAppHost()
-{
-    return m_pPaneHost.get();
-}
-
 bool CMainFrame::OnCreateClient()
 {
     auto *pTable = new CMJGameTableView2(this);
@@ -120,4 +115,9 @@ bool CMainFrame::eventFilter(QObject *pObject, QEvent *pEvent)
             MoveFocusToChat(pObject);
     }
     return CMJGameFrameWnd::eventFilter(pObject, pEvent);
+}
+
+IPaneAppHost *CMainFrame::GetPaneAppHost()
+{
+    return m_pPaneHost.get();
 }
