@@ -547,4 +547,59 @@ TEST_F(StandinClaimTest, ChiByTheNextChairIsMadeWithTheChosenPair)
     ExpectTilesConserved();
 }
 
+TEST_F(StandinClaimTest, ClientRobsAScriptedAddedGang)
+{
+    // The banker lets his lone 4-characters go; chair 3 pengs it (the client,
+    // waiting on 1 or 4 of characters, passes) and later draws the fourth.
+    std::vector<int32_t> banker = {Suited(0, 4, 0)};
+    for (int32_t v = 1; v <= 9; ++v)
+        banker.push_back(Suited(1, v, 1));
+    banker.insert(banker.end(), {Suited(2, 6, 1), Suited(2, 7, 1), Suited(2, 8, 1), Suited(2, 7, 2)});
+    std::vector<int32_t> client = {Suited(0, 2, 0), Suited(0, 3, 0), Suited(2, 5, 0), Suited(2, 5, 3)};
+    for (int32_t v = 1; v <= 9; ++v)
+        client.push_back(Suited(1, v, 0));
+    StandinDealPlan plan = Plan({client, banker, {}, {Suited(0, 4, 1), Suited(0, 4, 2)}});
+    plan.frontDraws = {Honour(5, 0), Honour(6, 0), Honour(7, 0), Suited(0, 4, 3)};
+    EnterAndDeal(&plan);
+    AdvanceDeal();
+    int32_t nPassed = -1;
+    for (int n = 0; n < 400 && m_pGame->IsHandRunning(); ++n) {
+        const StandinPhase ePhase = m_pGame->GetPhase();
+        if (ePhase == StandinPhase::Rob && (m_pGame->GetClaimFlags()[0] & StandinClaim::kHu))
+            break;
+        if (ePhase == StandinPhase::Claim && m_pGame->GetClaimFlags()[0] != 0 &&
+            nPassed != m_pGame->GetLastDiscard()) {
+            nPassed = m_pGame->GetLastDiscard();
+            m_pClient->Pass();
+        }
+        else if (ePhase == StandinPhase::Draw && m_pGame->GetTurnChair() == 0)
+            m_pClient->Draw();
+        else if (ePhase == StandinPhase::Turn && m_pGame->GetTurnChair() == 0)
+            m_pClient->Discard(m_pClient->GetHand().front());
+        else
+            Advance(500);
+        Deliver();
+    }
+    ASSERT_EQ(m_pGame->GetPhase(), StandinPhase::Rob);
+    auto announced = m_pClient->PushesOf(kGangAnnounced);
+    ASSERT_FALSE(announced.empty());
+    const auto &body = announced.back().body;
+    EXPECT_EQ(W::Get(body, 0), 3);
+    EXPECT_EQ(W::Get(body, 2), Suited(0, 4, 3));
+    EXPECT_EQ(W::Get(body, 3), 2);
+    EXPECT_EQ(W::Get(body, 4), StandinClaim::kHu | StandinClaim::kPass);
+    auto hu = m_pClient->Body(12);
+    W::Set(hu, 4, 3);
+    W::Set(hu, 5, Suited(0, 4, 3));
+    W::Set(hu, 6, 4);
+    W::Set(hu, 7, 2);
+    ASSERT_EQ(m_pClient->Send(kHu, hu, true).dwStatus, kSuccess);
+    const StandinHandResult &result = m_pGame->GetLastResult();
+    EXPECT_EQ(result.nWinner, 0);
+    EXPECT_EQ(result.nDiscarder, 3);
+    EXPECT_EQ(W::Get(result.body, 413 + 3 + 4), 1) << "robbing a gang";
+    EXPECT_TRUE(m_pClient->PushesOf(kAddedGangDone).empty()) << "a robbed gang is never made";
+    ExpectTilesConserved();
+}
+
 }  // namespace
