@@ -602,4 +602,52 @@ TEST_F(StandinClaimTest, ClientRobsAScriptedAddedGang)
     ExpectTilesConserved();
 }
 
+TEST_F(StandinClaimTest, ScriptedSeatRobsTheClientsAddedGang)
+{
+    // The client pengs the banker's 4-characters while chair 3, waiting on it,
+    // sits silent; later the client draws the fourth and chair 3 robs it.
+    std::vector<int32_t> banker = {Suited(0, 4, 0)};
+    for (int32_t v = 1; v <= 9; ++v)
+        banker.push_back(Suited(1, v, 1));
+    banker.insert(banker.end(), {Suited(2, 6, 1), Suited(2, 7, 1), Suited(2, 8, 1), Suited(2, 7, 2)});
+    std::vector<int32_t> client = {Suited(0, 4, 1), Suited(0, 4, 2), Suited(2, 1, 0), Suited(2, 1, 3)};
+    for (int32_t v = 1; v <= 9; ++v)
+        client.push_back(Suited(1, v, 0));
+    std::vector<int32_t> waiting = {Suited(0, 2, 2), Suited(0, 3, 2), Suited(2, 5, 2), Suited(2, 5, 3)};
+    for (int32_t v = 1; v <= 9; ++v)
+        waiting.push_back(Suited(1, v, 2));
+    StandinDealPlan plan = Plan({client, banker, {}, waiting});
+    plan.frontDraws = {Honour(5, 0), Honour(6, 0), Honour(7, 0), Suited(0, 4, 3)};
+    EnterAndDeal(&plan);
+    m_pGame->SetSeatSilent(3, true);
+    AdvanceDeal();
+    Advance(m_pGame->GetDesc().dwThinkMs);
+    ASSERT_EQ(m_pGame->GetLastDiscard(), Suited(0, 4, 0));
+    std::vector<int32_t> pair = {Suited(0, 4, 1), Suited(0, 4, 2)};
+    ASSERT_EQ(m_pClient->Claim(kPeng, pair).dwStatus, kWait);
+    Advance(uint32_t(m_pGame->GetDesc().nClaimSeconds) * 1000);
+    ASSERT_EQ(m_pClient->Claim(kPeng, pair).dwStatus, kSuccess);
+    m_pGame->SetSeatSilent(3, false);
+    ASSERT_EQ(m_pClient->Discard(Suited(2, 1, 0)).dwStatus, kSuccess);
+    int32_t nPassed = -1;
+    for (int n = 0; n < 400 && !(m_pGame->GetPhase() == StandinPhase::Draw && m_pGame->GetTurnChair() == 0); ++n) {
+        if (m_pGame->GetPhase() == StandinPhase::Claim && m_pGame->GetClaimFlags()[0] != 0 &&
+            nPassed != m_pGame->GetLastDiscard()) {
+            nPassed = m_pGame->GetLastDiscard();
+            m_pClient->Pass();
+        }
+        Advance(500);
+    }
+    ASSERT_EQ(W::Get(m_pClient->Draw().data, 1), Suited(0, 4, 3));
+    ASSERT_EQ(m_pClient->OwnGang(kGangAnnounce, Suited(0, 4, 3)).dwStatus, kSuccess);
+    EXPECT_EQ(m_pGame->GetClaimFlags()[3], StandinClaim::kHu | StandinClaim::kPass);
+    EXPECT_EQ(m_pClient->OwnGang(kAddedGang, Suited(0, 4, 3)).dwStatus, kWait) << "chair 3 may rob";
+    Advance(m_pGame->GetDesc().dwThinkMs);
+    EXPECT_FALSE(m_pGame->IsHandRunning());
+    EXPECT_EQ(m_pGame->GetLastResult().nWinner, 3);
+    EXPECT_EQ(m_pGame->GetLastResult().nDiscarder, 0);
+    EXPECT_NE(m_pClient->OwnGang(kAddedGang, Suited(0, 4, 3)).dwStatus, kSuccess);
+    ExpectTilesConserved();
+}
+
 }  // namespace
