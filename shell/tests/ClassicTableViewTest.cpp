@@ -7,6 +7,7 @@
 #include "mahjong/rules/testing/FakeRuleHost.h"
 #include "mahjong/testing/ClassicTestGame.h"
 #include "mahjong/testing/FakeMainTableView.h"
+#include "platform/GbkText.h"
 #include "shell/CMJGameTableView.h"
 #include "shell/CMainSeatPanel.h"
 #include "shell/ShellText.h"
@@ -124,6 +125,8 @@ TEST_F(ClassicTableViewTest, DealtTableIsDrawnFromTheSkinsPictures)
     m_game.DrawDiceFrame(3, 4, 8);
     const QImage image = m_view.GetOffscreen().toImage().convertToFormat(QImage::Format_RGB32);
     if (const char *pszDir = std::getenv("MJ_ARTIFACT_DIR"))
+        image.save(QString::fromStdString(std::string(pszDir) + "/classic-table-dice.png"));
+    if (const char *pszDir = std::getenv("MJ_ARTIFACT_DIR"))
         table.save(QString::fromStdString(std::string(pszDir) + "/classic-table.png"));
 
     // Own tile at position 5: face 20, strip cell 2 of the large faces.
@@ -192,6 +195,8 @@ TEST_F(ClassicTableViewTest, GangButtonTextSwitchesWithTheOwnGangChoice)
 
 TEST_F(ClassicTableViewTest, ButtonsAreLaidOutAlongTheBottomAndTheBufferFollowsTheSize)
 {
+    m_app.m_bitmaps["TableCloth"] = QPixmap();  // no cloth: the default colour shows
+    m_view.LoadSkinBitmaps();
     m_view.resize(800, 600);
     EXPECT_TRUE(m_view.IsOffscreenStale());
     EXPECT_EQ(Button(CMJGameTableView::kIdLookOn)->geometry(), QRect(0, 576, 70, 24));
@@ -199,7 +204,7 @@ TEST_F(ClassicTableViewTest, ButtonsAreLaidOutAlongTheBottomAndTheBufferFollowsT
     m_view.RedrawOffscreen();
     EXPECT_FALSE(m_view.IsOffscreenStale());
     EXPECT_EQ(m_view.GetOffscreen().size(), QSize(800, 600));
-    EXPECT_EQ(m_view.GetOffscreen().toImage().pixelColor(400, 300).rgb() & 0xFFFFFF, m_view.GetTableColor().rgb() & 0xFFFFFF);
+    EXPECT_EQ(m_view.GetOffscreen().toImage().pixelColor(400, 300), QColor(0, 0x40, 0));
 }
 
 TEST_F(ClassicTableViewTest, LookOnRequestAsksOnceAndTimerSevenEnablesItAgain)
