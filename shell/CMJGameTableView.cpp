@@ -27,15 +27,27 @@ CMJGameTableView::CMJGameTableView(IClassicViewApp &app, QWidget *pParent) : CZQ
     m_pStart = AddButton(kIdStart, u8"开始");
     for (QPushButton *pButton : m_buttons)
         pButton->hide();
-    if (CMJGameBase *pGame = m_app.GetClassicGame())
-        pGame->SetClassicHost(this);
+    HostGame();
 }
 
 CMJGameTableView::~CMJGameTableView()
 {
     StopSecondTimer();
-    if (CMJGameBase *pGame = m_app.GetClassicGame(); pGame != nullptr && pGame->GetClassicHost() == this)
-        pGame->SetClassicHost(nullptr);
+    // The application side may already be gone: only the game we hosted is
+    // told, and only if it still points here.
+    if (m_pHostedGame != nullptr && m_pHostedGame->GetClassicHost() == this)
+        m_pHostedGame->SetClassicHost(nullptr);
+}
+
+void CMJGameTableView::HostGame()
+{
+    CMJGameBase *pGame = m_app.GetClassicGame();
+    if (pGame == nullptr)
+        return;
+    if (m_pHostedGame != nullptr && m_pHostedGame != pGame && m_pHostedGame->GetClassicHost() == this)
+        m_pHostedGame->SetClassicHost(nullptr);
+    pGame->SetClassicHost(this);
+    m_pHostedGame = pGame;
 }
 
 QPushButton *CMJGameTableView::AddButton(uint32_t dwId, const char8_t *pszText)
@@ -112,10 +124,9 @@ void CMJGameTableView::LoadSkinBitmaps()
     m_tableColor = platform::ColorrefToQColor(m_app.GetSkinColor("CommColors", "TableColor", kDefaultTableColor));
     const QPixmap *pCloth = m_app.GetSkinBitmap("TableCloth");
     m_cloth = pCloth != nullptr ? *pCloth : QPixmap();
-    if (CMJGameBase *pGame = m_app.GetClassicGame()) {
-        pGame->SetClassicHost(this);
-        pGame->InitGdiResources();
-    }
+    HostGame();
+    if (m_pHostedGame != nullptr)
+        m_pHostedGame->InitGdiResources();
     if (CSeatPanel *pSeats = m_app.GetClassicSeatPanel())
         pSeats->LoadBankerBitmap();
     m_bRebuild = true;
@@ -215,11 +226,11 @@ platform::LRESULT CMJGameTableView::OnMessage(platform::UINT message, platform::
                                               platform::LPARAM lParam,
                                               std::unique_ptr<platform::MessagePayload> payload)
 {
-    if (message == WM_GAME_START) {
+    // The base counts the start; no engine is attached, so it starts none.
+    const platform::LRESULT lResult = CZQGameTableView::OnMessage(message, wParam, lParam, std::move(payload));
+    if (message == WM_GAME_START)
         OnGameStart();
-        return 0;
-    }
-    return CZQGameTableView::OnMessage(message, wParam, lParam, std::move(payload));
+    return lResult;
 }
 
 void CMJGameTableView::OnTimer(uint32_t nIDEvent)

@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <array>
 
+class CMJGameBase;
+
 class QPushButton;
 
 class CMJGameTableView : public CZQGameTableView, public IClassicTableHost {
@@ -98,8 +100,11 @@ protected:
 
 private:
     QPushButton *AddButton(uint32_t dwId, const char8_t *pszText);
+    // Installs the view as the host of the application's game object.
+    void HostGame();
 
     IClassicViewApp &m_app;
+    CMJGameBase *m_pHostedGame = nullptr;
     std::array<QPushButton *, 7> m_buttons {};
     QPushButton *m_pLookOn = nullptr;
     QPushButton *m_pStart = nullptr;
