@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/channel/ZelSocket.h"
@@ -35,6 +36,8 @@ struct CStandinHandled {
     bool bReply = true;
     CStandinReply reply;
     std::vector<CStandinReply> pushes;
+    // Pushes to other connections, by session number, sent after those.
+    std::vector<std::pair<size_t, CStandinReply>> pushesToOthers;
 };
 
 class CServerStandin : private IZelMessageSink {
@@ -64,7 +67,13 @@ public:
     // Held while a request is handled and its answer sent; whoever else
     // pushes takes it too, so pushes leave in the order the game made them.
     std::unique_lock<std::mutex> LockOrder() { return std::unique_lock<std::mutex>(m_orderLock); }
+    // The current connection's number (from 1 since Start; 0: none).
     size_t GetSessionNumber() const;
+    // Keeps earlier connections open and answered when a new one comes, so
+    // a player and an onlooker can sit at one table; off by default.
+    void SetKeepEarlierSessions(bool bKeep);
+    // A push to the connection of that number, current or kept.
+    bool PushTo(size_t nSession, const CStandinReply &push);
 
     // Waits until n clients have greeted (in all, since Start).
     bool WaitForSessions(size_t n, std::chrono::milliseconds timeout);
@@ -87,6 +96,7 @@ public:
 
 private:
     struct Session {
+        size_t nNumber = 0;
         std::unique_ptr<ZelSocket> pSocket;
         // Send counters are drawn under the send lock, as each frame is
         // built for sending, so they go out on the wire in order.
@@ -110,6 +120,8 @@ private:
     bool SendFrames(Session &session, const std::vector<std::vector<uint8_t>> &frames, bool bByteByByte);
     bool SendFramesLocked(Session &session, const std::vector<std::vector<uint8_t>> &frames, bool bByteByByte);
     std::shared_ptr<Session> GetSession() const;
+    // By channel id, or by number when nNumber is not 0.
+    std::shared_ptr<Session> FindSession(uint32_t dwChannelId, size_t nNumber) const;
     void CloseSession(bool bReset);
 
     ZelChannelParams m_params;
@@ -124,6 +136,9 @@ private:
     std::condition_variable m_changed;
     std::shared_ptr<Session> m_pSession;
     std::vector<std::shared_ptr<Session>> m_closed;  // kept until Stop: their workers may still run
+    std::vector<std::shared_ptr<Session>> m_kept;    // earlier connections still served
+    bool m_bKeepSessions = false;
+    size_t m_nAccepted = 0;
     size_t m_nSessions = 0;
     size_t m_nLosses = 0;
     std::vector<uint8_t> m_greeting;

@@ -13,6 +13,7 @@ constexpr auto kClockSlice = std::chrono::milliseconds(50);
 CStandinGameServer::CStandinGameServer(const StandinTableDesc &desc, const platform::IClock &clock)
     : m_game(desc, clock)
 {
+    m_server.SetKeepEarlierSessions(true);
     m_server.SetRequestHandler([this](const CStandinRequest &request) { return OnRequest(request); });
     m_server.SetLossHandler([this](size_t nSession) {
         m_game.OnClientGone(int(nSession));
@@ -56,27 +57,26 @@ CStandinHandled CStandinGameServer::OnRequest(const CStandinRequest &request)
     handled.bReply = answer.bReply;
     handled.reply.dwStatus = answer.dwStatus;
     handled.reply.data = std::move(answer.data);
+    // The sender's pushes follow its reply; the others' go out after it.
     for (StandinPush &push : m_game.TakePushes()) {
-        if (push.nClient != int(request.nSession))
-            continue;
         CStandinReply message;
         message.dwStatus = push.dwCode;
         message.data = std::move(push.body);
-        handled.pushes.push_back(std::move(message));
+        if (push.nClient == int(request.nSession))
+            handled.pushes.push_back(std::move(message));
+        else
+            handled.pushesToOthers.emplace_back(size_t(push.nClient), std::move(message));
     }
     return handled;
 }
 
 void CStandinGameServer::SendPushes()
 {
-    const int nSession = int(m_server.GetSessionNumber());
     for (StandinPush &push : m_game.TakePushes()) {
-        if (push.nClient != nSession)
-            continue;
         CStandinReply message;
         message.dwStatus = push.dwCode;
         message.data = std::move(push.body);
-        m_server.Push(message);
+        m_server.PushTo(size_t(push.nClient), message);
     }
 }
 

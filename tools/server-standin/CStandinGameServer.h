@@ -4,12 +4,15 @@
 // the client whose connection it was made for. A clock thread lets the
 // scripted seats and the claim windows run on real time.
 //
-// One client connection at a time (the channel server's limit): its session
-// number is its client id in the game, so a re-entry is a new client.
+// Every connection (the player's, onlookers', a re-entry) stays served; its
+// session number is its client id in the game, so a re-entry is a new
+// client.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/TickClock.h"
 #include "tools/server-standin/CServerStandin.h"

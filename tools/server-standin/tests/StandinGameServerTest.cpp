@@ -102,4 +102,50 @@ TEST(CStandinGameServer, DroppedReplyLeavesTheGameMoved)
     EXPECT_EQ(reply.header.GetCode(), 4242u);
 }
 
+// Waits (bounded) until the sink holds a push of that code.
+bool WaitForPush(RecordingSink &sink, uint32_t dwCode, std::vector<uint8_t> *pBody = nullptr)
+{
+    auto giveUp = std::chrono::steady_clock::now() + kWithin;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        for (const auto &message : sink.GetMessages())
+            if (message.header.dwMessageId != 0 && message.body.header.GetCode() == dwCode) {
+                if (pBody != nullptr)
+                    *pBody = message.body.data;
+                return true;
+            }
+        sink.WaitForCount(sink.GetMessages().size() + 1, 50ms);
+    }
+    return false;
+}
+
+TEST(CStandinGameServer, PlayerAndOnlookerShareTheTable)
+{
+    GameLoopback loop;
+    ZelMessage reply;
+    ASSERT_TRUE(loop.Request(kEnter, EnterBody(loop.desc), &reply));
+    RecordingSink lookerSink;
+    ZelSocket looker{ZelGameChannelParams()};
+    ASSERT_TRUE(looker.Connect("127.0.0.1", loop.server.GetServer().GetPort(), &lookerSink, {}));
+    ASSERT_TRUE(loop.server.GetServer().WaitForSessions(2, kWithin));
+    auto enter = W::Make(27, {900001, 0, 1234, loop.desc.nRoomId, loop.desc.nTableNo, 0});
+    W::Set(enter, 14, 1);
+    bool bTimedOut = false;
+    ASSERT_TRUE(looker.SendRequest(ZelAppHeader::ForCode(kEnter), enter, true, &reply, &bTimedOut, kWithin));
+    EXPECT_EQ(reply.header.GetCode(), kEntered);
+    // The onlooker asks to see chair 0; the player, still connected, is asked.
+    ASSERT_TRUE(looker.SendRequest(ZelAppHeader::ForCode(kSeeCards), W::Make(8, {900001, 5, 12, 0}), false, nullptr,
+                                   &bTimedOut, kWithin));
+    std::vector<uint8_t> ask;
+    ASSERT_TRUE(WaitForPush(loop.sink, kSeeCards, &ask));
+    EXPECT_EQ(W::Get(ask, 0), 900001);
+    auto allow = W::Make(10, {loop.desc.seats[0].nUserId, 5, 12, 0, 900001, 1});
+    ASSERT_TRUE(loop.Request(kLookOnAnswer, allow, nullptr));
+    std::vector<uint8_t> permission;
+    ASSERT_TRUE(WaitForPush(lookerSink, kLookOnPermission, &permission));
+    EXPECT_EQ(W::Get(permission, 3), 0);
+    EXPECT_EQ(W::Get(permission, 4), 900001);
+    EXPECT_EQ(W::Get(permission, 5), 1);
+    looker.Close();
+}
+
 }  // namespace
