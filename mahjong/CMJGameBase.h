@@ -249,6 +249,7 @@ public:
     void SetClockField(int32_t nField) { m_clock.nClockField = nField; }
     // An own claim waits for the player's choice of tiles.
     int32_t GetClaimChoiceFlag() const { return m_bClaimChoice; }
+    void SetClaimChoiceFlag(int32_t bOpen) { m_bClaimChoice = bOpen; }
     OperateRecord &GetOperateRecord(int32_t nButton);
     virtual void ClearPendingOperation();
     const QFont &GetSeatFont(int32_t nSeat) const;

@@ -88,6 +88,10 @@ void CMJGame::SetTileControlEvents(int32_t nEntry)
     }
     pControl->SetOwnedData(&m_bindings[static_cast<size_t>(nEntry)]);
     if (IsOnlooker()) {
+        // A pooled control may carry a player's events from an earlier use.
+        for (uint32_t dwCode : {engine::kEventRightDown, engine::kEventRightUp, engine::kEventRightDrag,
+                                engine::kEventClick})
+            SetControlEvent(pControl, dwCode, 0);
         SetControlEvent(pControl, engine::kEventEnter, kCmdLookerEnter);
         SetControlEvent(pControl, engine::kEventLeave, kCmdLookerLeave);
         return;
@@ -238,10 +242,11 @@ void CMJGame::OnTileDiscardClick(MJTile &tile, int32_t nEntry)
     m_nTimeOuts = 0;
     if (tile.bDisabled != 0)
         return;
+    const int32_t nPos = m_bindings[static_cast<size_t>(nEntry)].words[kBindIndex];
     if (IsFlowerTile(tile.nFace))
-        ReplaceOwnFlower(nEntry);
+        ReplaceOwnFlower(nPos);
     else
-        DiscardOwnTile(nEntry);
+        DiscardOwnTile(nPos);
 }
 
 namespace {
