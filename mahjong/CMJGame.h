@@ -245,6 +245,8 @@ public:
     void SetConsecutiveTimeOuts(int32_t n) { m_nTimeOuts = n; }
     int32_t GetAutoPlayTicks() const { return m_nAutoPlayTicks; }
     bool IsDragActive() const { return m_drag.bActive != 0; }
+    // Pending while the sort sweep or its fade runs.
+    uint32_t GetPointingHandEvent() const { return m_dwHandEvent; }
 
     // ---- state the tests and the later parts read ----
     uint32_t GetImageId(size_t nIndex) const { return nIndex < kImageIdCount ? m_imageIds[nIndex] : 0; }

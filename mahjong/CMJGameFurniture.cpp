@@ -107,7 +107,11 @@ void CMJGame::LayoutOperateBar()
     // On a small screen a player's bar moves left by the height below the
     // own hand; elsewhere the bar only keeps clear of the right-hand seat.
     const int32_t nOffset = !IsOnlooker() && GetRuleHost().IsSmallScreen() ? nBelowHand : 0;
-    const int32_t x = w - m_pOperateBar->GetWidth() / 2 - (right.nRight - right.nLeft) - 20 - nOffset;
+    int32_t x = w - m_pOperateBar->GetWidth() / 2 - (right.nRight - right.nLeft) - 20 - nOffset;
+    // A right-hand seat that does not reach the screen's edge still keeps
+    // the bar to its left.
+    if (right.nRight > right.nLeft && x + m_pOperateBar->GetWidth() / 2 > right.nLeft)
+        x = right.nLeft - m_pOperateBar->GetWidth() / 2;
     const int32_t y = h - nBelowHand - 20 - 10;
     MoveEntity(m_pOperateBar->GetFrameEntity(), x, y);
 }

@@ -55,7 +55,7 @@ public:
     void OnGangDone(uint32_t, Payload) override {}
     void OnFlowerReplaced(Payload) override {}
     void OnPlayerConnection(Payload) override {}
-    void ShowWaitingScreen() override {}
+    void ShowWaitingScreen() override { CMJGame::ShowWaitingScreen(); }
     void OnPlayerReady(int32_t) override {}
     void OnGameAborted() override { SetRunningFlagOff(); }
     void OnNotify211010(Payload) override {}

@@ -31,6 +31,8 @@ void CMainGame::ShowReadyIcons()
             pEntity->SetDepth(kFurnitureDepth);
             pEntity->SetSize(w, h);
             pEntity->Refresh();
+            // The notifications and the waiting animation show them.
+            ShowEntity(pEntity, 0);
         }
         return pEntity;
     };

@@ -107,7 +107,7 @@ public:
         }
         return nEntry;
     }
-    EntityBinding &BindingAt(int32_t nEntry) { return m_bindings[static_cast<size_t>(nEntry)]; }
+    void SetTimer8Running(bool bRunning) { m_dwTimer8 = bRunning ? 8 : 0; }
 
     bool m_bLooker = false;
     bool m_bRequestsSucceed = true;

@@ -90,7 +90,7 @@ protected:
         m_app.m_pConnection = &m_connection;
         m_pGame = std::make_unique<TableRecordingGame>(m_host, &m_rule, &m_app);
         m_pGame->m_seatRects = {engine::Rect {10, 100, 70, 600}, engine::Rect {200, 10, 700, 80},
-                                engine::Rect {900, 100, 960, 600}, engine::Rect {150, 880, 900, 960}};
+                                engine::Rect {935, 100, 995, 600}, engine::Rect {150, 880, 900, 960}};
         m_pDriver = std::make_unique<engine::GameHostDriver>(m_window);
         ASSERT_TRUE(m_pDriver->AttachEngine(m_pGame.get()));
         m_pDriver->OnInitialUpdate(kWidth, kHeight);
