@@ -39,16 +39,16 @@ constexpr double kHandFadeStep = -0.05;
 
 bool InRange(uint32_t v, uint32_t first, uint32_t last) { return v >= first && v <= last; }
 
-}  // namespace
-
 // The words of a tracked parameter block, as many as it holds; a param the
 // engine's allocator did not hand out (0 or a plain value) holds none.
-static std::span<const int32_t> ParamWords(engine::ResourceManager &resources, uintptr_t param)
+std::span<const int32_t> ParamWords(engine::ResourceManager &resources, uintptr_t param)
 {
     const void *pBlock = reinterpret_cast<const void *>(param);
     const uint32_t dwBytes = param != 0 ? resources.GetMemResSize(pBlock) : 0;
     return {static_cast<const int32_t *>(pBlock), dwBytes / sizeof(int32_t)};
 }
+
+}  // namespace
 
 void CMJGame::SetEngineCursor(uint32_t dwCursor)
 {
