@@ -113,6 +113,47 @@ TEST_F(TableFurnitureTest, SmallScreenSystemBarSlidesInAndOut)
     EXPECT_EQ(Game().GetArrow()->GetY(), SystemBar()->GetY());
 }
 
+TEST_F(TableFurnitureTest, SystemBarHoverUnfoldsAndLeavingFoldsOnASmallScreen)
+{
+    m_host.m_nScreenHeight = 600;
+    Game().LayoutToolbar();
+    const engine::GameEntity *pBar = SystemBar();
+    Game().GetInputState()->nX = pBar->GetX();
+    Game().GetInputState()->nY = pBar->GetY();
+    Game().OnMessage({210051, 0, 0});
+    EXPECT_FALSE(Game().IsSystemBarUnfolded());
+    Game().OnMessage({210050, 0, 0});
+    EXPECT_TRUE(Game().IsSystemBarUnfolded());
+    Game().OnMessage({210050, 0, 0});
+    Game().GetInputState()->nX = 2000;
+    Game().OnMessage({210050, 0, 0});
+    EXPECT_TRUE(Game().IsSystemBarUnfolded());
+    Game().OnMessage({210051, 0, 0});
+    EXPECT_FALSE(Game().IsSystemBarUnfolded());
+}
+
+TEST_F(TableFurnitureTest, NoteBoardFadesInAtTheMouseAndHides)
+{
+    const std::string text = "tip";
+    auto *pText = static_cast<char *>(Game().GetResources().NewMemRes(static_cast<uint32_t>(text.size() + 1)));
+    std::memcpy(pText, text.c_str(), text.size() + 1);
+    Game().GetInputState()->nX = 300;
+    Game().GetInputState()->nY = 400;
+    EXPECT_EQ(Game().OnMessage({210053, reinterpret_cast<uintptr_t>(pText), 0}), 0u);
+    engine::GameEntity *pBoard = Game().GetNoteBoard();
+    EXPECT_TRUE(pBoard->IsShown());
+    EXPECT_EQ(pBoard->GetX(), 300);
+    EXPECT_EQ(pBoard->GetY(), 400 - pBoard->GetHeight() / 2);
+    EXPECT_DOUBLE_EQ(pBoard->GetAlpha(), 0.0);
+    EXPECT_TRUE(RunFramesUntil([pBoard] { return pBoard->GetAlpha() >= 0.8 - 1e-9; }));
+    EXPECT_EQ(Game().OnMessage({210054, 0, 0}), 0u);
+    EXPECT_FALSE(pBoard->IsShown());
+    Game().GetResources().FreeMemRes(pText);
+    // A plain value is no text: the board stays hidden.
+    Game().OnMessage({210053, 12345, 0});
+    EXPECT_FALSE(pBoard->IsShown());
+}
+
 TEST_F(TableFurnitureTest, SeeCardsOnlyForAnOnlookerOfAHiddenHandInAGame)
 {
     struct Case {
