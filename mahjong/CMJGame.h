@@ -219,12 +219,12 @@ public:
     // A replacement tile reached the own hand: the eight reply words of the
     // gang (210007) or flower (210008) request.
     virtual void OnReplacementTileArrived(uint32_t dwCommand, std::span<const int32_t> reply);
-    virtual void OnStartCommand();
-    virtual void OnPengCommand();
-    virtual void OnGangCommand();
-    virtual void OnChiCommand();
-    virtual void OnHuCommand();
-    virtual void OnPassCommand();
+    void OnStartCommand() override;
+    void OnPengCommand() override;
+    void OnGangCommand() override;
+    void OnChiCommand() override;
+    void OnHuCommand() override;
+    void OnPassCommand() override;
 
     virtual void LayoutToolbar();
     virtual void FoldSystemBar();
@@ -287,36 +287,20 @@ public:
     static constexpr uint32_t kAutoPlayGlyphColor = 0xFF2020;
 
     // ---- hooks the other table issues fill ----
-    virtual void ShowWall() {}
-    virtual void ShowDiscards(int32_t /*nSeat*/) {}
-    virtual void ShowFlowerRow(int32_t /*nSeat*/) {}
-    virtual void ShowCurrentTile(int32_t /*nSeat*/) {}
-    virtual void RebuildHands(int32_t /*nSeat*/) {}
     virtual int32_t GetRaisedLineY() const { return 0; }
     virtual int32_t GetNormalLineY() const { return 0; }
-    virtual void ClearOwnTileMarks() {}
-    virtual void RefreshClock() {}
     virtual void OnClockHandStep(uintptr_t /*param*/) {}
     virtual void OnDiceFinished() {}
     virtual void ShowDealtHand(int32_t /*nSeat*/) {}
     virtual void RevealFlowers() {}
     virtual void ShowSeatFlowers(int32_t /*nSeat*/) {}
     virtual void OnDealFinished() {}
-    virtual void PlayActionVoice(int32_t /*nSeat*/, const std::string & /*gbkName*/) {}
     virtual void PlayTileVoice(int32_t /*nSeat*/, int32_t /*nFace*/) {}
     virtual void GetOtherTileCopies(int32_t /*nFace*/, std::span<int32_t, 3> copies) const
     {
         copies[0] = copies[1] = copies[2] = -1;
     }
-    virtual void SetOperateButton(int32_t /*nCode*/, int32_t /*bEnable*/) {}
     virtual void SetOperateButtons(int32_t /*bEnable*/) {}
-    virtual bool RequestPengAnnounce() { return false; }
-    virtual bool RequestChiAnnounce() { return false; }
-    virtual bool RequestGangAnnounce(std::span<int32_t, 12> /*reply*/) { return false; }
-    virtual bool RequestPass() { return false; }
-    virtual int32_t ExecuteHu() { return 0; }
-    virtual int32_t ExecutePeng() { return 0; }
-    virtual int32_t ExecuteExposedGang() { return 0; }
     virtual void MarkDrawnWildTile() {}
     virtual void CheckOwnGang() {}
     virtual void SetHuOption(int32_t /*nFlags*/) {}
