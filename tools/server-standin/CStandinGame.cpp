@@ -146,7 +146,11 @@ StandinAnswer CStandinGame::OnTableRequest(int nClient, const Client &client, ui
         auto leave = W::Make(8, {int32_t(client.dwUserId), client.nChair});
         W::Set(leave, 7, m_desc.nTableNo);
         PushAll(kPlayerLeft, leave, nClient);
+        const Client leaving = client;  // the erase ends the reference
         m_clients.erase(nClient);
+        // A player who leaves a running hand leaves his seat to be taken over.
+        if (!leaving.bLookOn && IsHandRunning())
+            SetSeatOffline(leaving.nChair, true);
         break;
     }
     case kChat:

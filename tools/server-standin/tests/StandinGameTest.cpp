@@ -650,4 +650,23 @@ TEST_F(StandinClaimTest, ScriptedSeatRobsTheClientsAddedGang)
     ExpectTilesConserved();
 }
 
+TEST_F(StandinGameTest, PlayerLeavingARunningHandLeavesHisSeatOffline)
+{
+    EnterAndDeal();
+    CStandinClientDriver &looker = AddOnlooker(2, 1);
+    ASSERT_EQ(looker.Enter().dwStatus, kEntered);
+    m_pClient->Send(kLeave, m_pClient->Body(24), false);
+    Deliver();
+    auto left = looker.PushesOf(kPlayerLeft);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(W::Get(left[0].body, 1), 0);
+    EXPECT_EQ(W::Get(left[0].body, 7), m_pGame->GetDesc().nTableNo);
+    auto offline = looker.PushesOf(kConnection);
+    ASSERT_EQ(offline.size(), 1u);
+    EXPECT_EQ(W::Get(offline[0].body, 4), 2);
+    EXPECT_TRUE(m_pGame->GetSeat(0).bOffline);
+    // Its requests are no longer a seated client's.
+    EXPECT_EQ(m_pClient->Send(kCloseAsk, m_pClient->Body(8), true).dwStatus, kRefused);
+}
+
 }  // namespace
