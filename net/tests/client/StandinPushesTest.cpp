@@ -11,6 +11,7 @@
 #include "net/GamePushReader.h"
 #include "platform/TickClock.h"
 #include "tools/server-standin/CStandinGame.h"
+#include "tools/server-standin/StandinMalformedPushes.h"
 #include "tools/server-standin/StandinWords.h"
 #include "tools/server-standin/testing/CStandinClientDriver.h"
 
@@ -88,6 +89,30 @@ TEST(StandinPushes, ThreeHandsPassTheClientsChecks)
             break;
     }
     EXPECT_EQ(player.GetHandsEnded(), 3);
+}
+
+// The robustness scenario's pushes: the client's checks refuse what is cut
+// short of the words they know, and the rule object keeps its state on a
+// refused body.
+TEST(StandinPushes, MalformedPushesAreRefusedOrHarmless)
+{
+    FakeRuleHost host;
+    CMainGameRule rule(host);
+    for (const StandinMalformedPush &push : MakeMalformedPushes()) {
+        SCOPED_TRACE(std::to_string(push.dwCode) + " " + push.strWhat);
+        const auto check = GamePush::CheckPush(push.dwCode, push.body);
+        const size_t nMinimum = GamePush::GetMinimumBytes(push.dwCode);
+        if (nMinimum != 0 && push.body.size() < nMinimum) {
+            EXPECT_EQ(check, GamePush::PushCheck::Short);
+        }
+        if (push.dwCode == kHandStart) {
+            EXPECT_EQ(rule.SetTableState(push.body), push.body.size() >= CMainGameRule::kTableStateBodyBytes);
+        }
+        if (push.dwCode == kHandEnd && push.strWhat != "one word short") {
+            EXPECT_EQ(check, GamePush::PushCheck::OutOfRange) << "a seat count over four";
+            rule.SetHandResult(push.body);
+        }
+    }
 }
 
 }  // namespace
