@@ -230,6 +230,8 @@ private:
 
     // Claims on a discard (and robs of an added gang).
     int32_t ClaimFlagsFor(int32_t nChair, int32_t nFrom, int32_t nFace, bool bRob) const;
+    bool BuildClaim(int32_t nChair, std::span<const uint8_t> body, Claim &claim) const;
+    bool IsClaimDone(int32_t nChair, ClaimKind eKind) const;
     void SetClaim(int32_t nChair, Claim claim);
     void ResolveClaims();
     void ExecuteClaim(int32_t nChair, const Claim &claim);

@@ -12,16 +12,24 @@ namespace W = StandinWords;
 
 namespace {
 
-bool AllOfIndex(std::span<const int32_t> faces, int32_t nIndex, std::span<const int32_t> hand)
+// Every face is in the hand, each copy counted once.
+bool IsHeld(std::span<const int32_t> faces, std::span<const int32_t> hand)
 {
     std::vector<int32_t> left(hand.begin(), hand.end());
     for (int32_t nFace : faces) {
         auto it = std::find(left.begin(), left.end(), nFace);
-        if (it == left.end() || StandinTiles::IndexOf(nFace) != nIndex)
+        if (it == left.end())
             return false;
         left.erase(it);
     }
     return true;
+}
+
+bool AllOfIndex(std::span<const int32_t> faces, int32_t nIndex, std::span<const int32_t> hand)
+{
+    return IsHeld(faces, hand) && std::all_of(faces.begin(), faces.end(), [&](int32_t nFace) {
+        return StandinTiles::IndexOf(nFace) == nIndex;
+    });
 }
 
 }  // namespace
@@ -113,68 +121,19 @@ StandinAnswer CStandinGame::OnClaimRequest(const Client &client, uint32_t dwCode
         break;
     }
     const ClaimKind eKind = ClaimOf(dwCode);
-    const int32_t nFace = W::Get(body, 5);
     answer.dwStatus = kRefused;
     // A retry of a claim that has gone through since the client was told to wait.
-    if (m_nLastClaimSerial == m_nClaimSerial && m_nLastClaimChair == nChair && m_eLastClaim == eKind) {
+    if (IsClaimDone(nChair, eKind)) {
         answer.dwStatus = kSuccess;
         if (eKind == ClaimKind::Gang)
             answer.data = m_lastGangReply;
         return answer;
     }
-    const int32_t nFlags = m_claimFlags[size_t(nChair)];
-    const bool bRobbing = m_ePhase == StandinPhase::Rob;
-    const int32_t nClaimed = bRobbing ? m_nGangFace : m_nDiscardFace;
-    if (!bWindow || (bRobbing && eKind != ClaimKind::Hu) || m_claims[size_t(nChair)].eKind == ClaimKind::Pass ||
-        StandinTiles::IndexOf(nFace) != StandinTiles::IndexOf(nClaimed))
-        return answer;
-    const auto &hand = m_seats[size_t(nChair)].hand;
-    const int32_t nIndex = StandinTiles::IndexOf(nClaimed);
     Claim claim{eKind, {}};
-    switch (eKind) {
-    case ClaimKind::Peng:
-    case ClaimKind::Gang: {
-        const size_t nCount = eKind == ClaimKind::Peng ? 2 : 3;
-        const int32_t nFlag = eKind == ClaimKind::Peng ? StandinClaim::kPeng : StandinClaim::kGang;
-        std::vector<int32_t> faces;
-        for (size_t n = 0; n < nCount; ++n)
-            faces.push_back(W::Get(body, 6 + n));
-        // The client's finders may leave the list empty: the server picks.
-        if (!AllOfIndex(faces, nIndex, hand))
-            faces = StandinTiles::FacesOfIndex(hand, nIndex, nCount);
-        if (!(nFlags & nFlag) || faces.size() != nCount)
-            return answer;
-        claim.handFaces = faces;
-        break;
-    }
-    case ClaimKind::Chi: {
-        std::vector<int32_t> pair = {W::Get(body, 6), W::Get(body, 7)};
-        std::vector<int32_t> run = pair;
-        run.push_back(nClaimed);
-        std::vector<int32_t> left = hand;
-        const bool bHeld = std::all_of(pair.begin(), pair.end(), [&](int32_t f) {
-            auto it = std::find(left.begin(), left.end(), f);
-            return it != left.end() && (left.erase(it), true);
-        });
-        std::sort(run.begin(), run.end(),
-                  [](int32_t a, int32_t b) { return StandinTiles::IndexOf(a) < StandinTiles::IndexOf(b); });
-        const int32_t nLow = StandinTiles::IndexOf(run[0]);
-        const bool bRun = bHeld && nLow % 10 >= 1 && nLow < 30 && StandinTiles::IndexOf(run[1]) == nLow + 1 &&
-                          StandinTiles::IndexOf(run[2]) == nLow + 2;
-        if (!(nFlags & StandinClaim::kChi))
-            return answer;
-        claim.handFaces = bRun ? pair : StandinTiles::ChiPair(hand, nClaimed);
-        break;
-    }
-    case ClaimKind::Hu:
-        if (!(nFlags & StandinClaim::kHu))
-            return answer;
-        break;
-    default:
+    if (!bWindow || m_claims[size_t(nChair)].eKind == ClaimKind::Pass || !BuildClaim(nChair, body, claim))
         return answer;
-    }
     SetClaim(nChair, claim);
-    if (m_nLastClaimSerial == m_nClaimSerial && m_nLastClaimChair == nChair && m_eLastClaim == eKind) {
+    if (IsClaimDone(nChair, eKind)) {
         answer.dwStatus = kSuccess;
         if (eKind == ClaimKind::Gang)
             answer.data = m_lastGangReply;
@@ -183,6 +142,49 @@ StandinAnswer CStandinGame::OnClaimRequest(const Client &client, uint32_t dwCode
         answer.dwStatus = kWait;
     }
     return answer;
+}
+
+bool CStandinGame::IsClaimDone(int32_t nChair, ClaimKind eKind) const
+{
+    return m_nLastClaimSerial == m_nClaimSerial && m_nLastClaimChair == nChair && m_eLastClaim == eKind;
+}
+
+// The claim the request asks for, when the chair's flags allow it, with the
+// hand faces it names, or the server's own choice when the client's finders
+// left the list empty or named faces it does not hold.
+bool CStandinGame::BuildClaim(int32_t nChair, std::span<const uint8_t> body, Claim &claim) const
+{
+    const bool bRobbing = m_ePhase == StandinPhase::Rob;
+    const int32_t nClaimed = bRobbing ? m_nGangFace : m_nDiscardFace;
+    const int32_t nIndex = StandinTiles::IndexOf(nClaimed);
+    const int32_t nFlags = m_claimFlags[size_t(nChair)];
+    const auto &hand = m_seats[size_t(nChair)].hand;
+    if (StandinTiles::IndexOf(W::Get(body, 5)) != nIndex || (bRobbing && claim.eKind != ClaimKind::Hu))
+        return false;
+    switch (claim.eKind) {
+    case ClaimKind::Peng:
+    case ClaimKind::Gang: {
+        const bool bPeng = claim.eKind == ClaimKind::Peng;
+        const size_t nCount = bPeng ? 2 : 3;
+        std::vector<int32_t> faces;
+        for (size_t n = 0; n < nCount; ++n)
+            faces.push_back(W::Get(body, 6 + n));
+        if (!AllOfIndex(faces, nIndex, hand))
+            faces = StandinTiles::FacesOfIndex(hand, nIndex, nCount);
+        claim.handFaces = faces;
+        return (nFlags & (bPeng ? StandinClaim::kPeng : StandinClaim::kGang)) != 0 && faces.size() == nCount;
+    }
+    case ClaimKind::Chi: {
+        std::vector<int32_t> pair = {W::Get(body, 6), W::Get(body, 7)};
+        const bool bFits = IsHeld(pair, hand) && StandinTiles::ChiPair(pair, nClaimed).size() == 2;
+        claim.handFaces = bFits ? pair : StandinTiles::ChiPair(hand, nClaimed);
+        return (nFlags & StandinClaim::kChi) != 0 && claim.handFaces.size() == 2;
+    }
+    case ClaimKind::Hu:
+        return (nFlags & StandinClaim::kHu) != 0;
+    default:
+        return false;
+    }
 }
 
 void CStandinGame::SetClaim(int32_t nChair, Claim claim)

@@ -75,6 +75,11 @@ TEST(StandinTiles, SeedFixesTheWall)
     EXPECT_EQ(wall, StandinTiles::ShuffledFaces(b, 4));
     EXPECT_NE(wall, StandinTiles::ShuffledFaces(c, 4));
     EXPECT_EQ(std::count_if(wall.begin(), wall.end(), StandinTiles::IsFlower), 4);
+    // Seed 1 is pinned: a table file's seed must deal the same hands after
+    // any change here.
+    std::mt19937 pinned(1);
+    auto first = StandinTiles::ShuffledFaces(pinned, 0);
+    EXPECT_EQ(std::vector<int32_t>(first.begin(), first.begin() + 8), (std::vector<int32_t>{4, 73, 90, 82, 22, 103, 42, 0}));
 }
 
 }  // namespace
