@@ -18,7 +18,17 @@ constexpr size_t kHandSlots = 32;
 constexpr size_t kRecordWords = CMainGameRule::kResultRecordWords;
 // The settlement's scoring items, in the order of the record words 3 on.
 constexpr const char8_t *kScoringItems = u8"平胡|自摸|门前清|杠上开花|抢杠|海底捞月|碰碰胡|清一色";
-enum ScoringItem { kPlain, kSelfDrawn, kConcealed, kGangDraw, kRobbing, kLastTile, kTriplets, kOneSuit, kItems };
+enum ScoringItem {
+    kPlain,
+    kSelfDrawn,
+    kConcealed,
+    kGangDraw,
+    kRobbing,
+    kLastTile,
+    kTriplets,
+    kOneSuit,
+    kItems,
+};
 constexpr size_t kFirstItemWord = 3;
 constexpr size_t kGangPartsWord = 36;
 

@@ -59,7 +59,8 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    StandinTableDesc desc = MakeDefaultTableDesc(nUser > 0 ? int32_t(nUser) : 100001, nChair >= 0 ? int32_t(nChair) : 0);
+    StandinTableDesc desc =
+        MakeDefaultTableDesc(nUser > 0 ? int32_t(nUser) : 100001, nChair >= 0 ? int32_t(nChair) : 0);
     std::string strError;
     if (!strTable.empty() && !LoadTableDesc(strTable, desc, strError)) {
         std::fprintf(stderr, "server-standin: %s\n", strError.c_str());

@@ -55,7 +55,8 @@ TEST_F(StandinGameTest, EnterReadyAndDealGiveEachClientItsOwnHand)
 TEST_F(StandinGameTest, NeverRepliesToARequestThatWantedNone)
 {
     EnterAndDeal();
-    for (uint32_t dwCode : std::vector<uint32_t>{kDraw, kDiscard, kPass, kPeng, kHu, kNetworkCheck, kCloseAsk, kVersion, kEnter, 229999u})
+    for (uint32_t dwCode :
+         std::vector<uint32_t>{kDraw, kDiscard, kPass, kPeng, kHu, kNetworkCheck, kCloseAsk, kVersion, kEnter, 229999u})
         EXPECT_FALSE(m_pClient->Send(dwCode, m_pClient->Body(27), false).bReply) << dwCode;
     EXPECT_TRUE(m_pClient->Send(kCloseAsk, m_pClient->Body(8), true).bReply);
     EXPECT_EQ(m_pClient->Send(kCloseAsk, m_pClient->Body(8), true).dwStatus, kHandRunning);

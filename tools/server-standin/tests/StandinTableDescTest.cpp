@@ -79,7 +79,8 @@ TEST(StandinTiles, SeedFixesTheWall)
     // any change here.
     std::mt19937 pinned(1);
     auto first = StandinTiles::ShuffledFaces(pinned, 0);
-    EXPECT_EQ(std::vector<int32_t>(first.begin(), first.begin() + 8), (std::vector<int32_t>{4, 73, 90, 82, 22, 103, 42, 0}));
+    EXPECT_EQ(std::vector<int32_t>(first.begin(), first.begin() + 8),
+              (std::vector<int32_t>{4, 73, 90, 82, 22, 103, 42, 0}));
 }
 
 }  // namespace
