@@ -26,6 +26,7 @@ class BUTTONFRAME;
 class GameControl;
 class GameEntity;
 }  // namespace engine
+class CMJGameConnection;
 class IMJGameHost;
 
 // Engine commands of the table.
@@ -166,13 +167,72 @@ public:
     virtual void ShowReadyIcons() {}
     virtual void UnbindAllTiles() {}
     virtual void LoadAIWeights() {}
-    virtual void ShowPlayPanels(bool /*bShow*/) {}
     virtual void ToggleAutoPlay() {}
     virtual uint32_t OnAnimationCommand(const engine::EngineMessage &) { return 1; }
     virtual uint32_t OnTileCommand(const engine::EngineMessage &) { return 1; }
     virtual uint32_t OnUiCommand(const engine::EngineMessage &) { return 1; }
     virtual uint32_t OnCallbackCommand(const engine::EngineMessage &) { return 1; }
     virtual uint32_t OnGameCommand(const engine::EngineMessage &message);
+
+    // ---- turn flow: clock, voices, requests, operate bar, turn start ----
+    // Engine messages of the turn flow.
+    static constexpr uint32_t kCmdDealFinished = 210006;
+    static constexpr uint32_t kCmdClockStep = 210040;
+    // A step list: up to ten positions, -1 once shown or unused.
+    static constexpr size_t kClockSteps = 10;
+    static constexpr uint32_t kClockStepMs = 100;
+    int32_t VEL_GetPointTo() override;
+    void VEL_MoveClockHand(int32_t nFrom, int32_t nEnd) override;
+    void SetClockHand(int32_t nPosition) override;
+    void RefreshClock() override;
+    void StartTurnClock() override;
+    // Shows the next position of a hand move's step list (message 210040).
+    virtual void OnClockHandStep(int32_t *pList);
+
+    void PlayTileVoice(int32_t nSeat, int32_t nFace) override;
+    void PlayActionVoice(int32_t nSeat, std::string_view name) override;
+    std::string GetSeatVoiceDir(int32_t nSeat) const override;
+    // The file of that name in the seat's voice folder.
+    void PlaySeatVoiceFile(int32_t nSeat, std::string_view gbkFile);
+
+    using Reply8 = std::span<int32_t, 8>;
+    using Reply12 = std::span<int32_t, 12>;
+    using BodyCopy = std::span<int32_t, 16>;
+    using ThreeFaces = std::span<const int32_t, 3>;
+    virtual bool RequestReplaceFlower(int32_t nFace, Reply8 reply);
+    virtual bool RequestDiscardAndWait(int32_t nFace);
+    virtual uint32_t RequestChiMeld(int32_t nFace1, int32_t nFace2, BodyCopy body);
+    virtual bool RequestChiAnnounce();
+    virtual bool RequestGangAnnounce(Reply12 reply);
+    virtual bool RequestAddedGangAnnounce(ThreeFaces faces, Reply12 reply);
+    virtual uint32_t RequestSelfDrawnHu();
+    virtual uint32_t RequestHu();
+    virtual bool RequestPass();
+    virtual uint32_t RequestPengMeld(BodyCopy body);
+    virtual uint32_t RequestGangOnDiscard(BodyCopy body, Reply8 reply);
+    virtual bool RequestConcealedGang(int32_t nFace, BodyCopy body, Reply8 reply);
+    virtual uint32_t RequestAddedGang(ThreeFaces faces, BodyCopy body, Reply8 reply);
+    virtual bool RequestPengAnnounce();
+    virtual bool RequestDrawAndWait(Reply8 reply);
+    // For the seat the clock points at, played by this client.
+    virtual bool RequestDrawForSeat();
+    virtual bool RequestDiscardForSeat();
+    virtual uint32_t RequestDiscard(int32_t nFace);
+    virtual uint32_t RequestGangOnDiscardEx(BodyCopy body, Reply8 reply);
+    virtual uint32_t RequestAddedGangEx(ThreeFaces faces, BodyCopy body, Reply8 reply);
+    virtual uint32_t RequestChiMeldEx(int32_t nFace1, int32_t nFace2, BodyCopy body);
+
+    // Codes 1 peng, 2 gang, 3 chi, 4 hu, 5 pass; others do nothing.
+    virtual void SetOperateButton(int32_t nCode, int32_t bEnable);
+    void SetOperateButtons(int32_t bEnable);
+    virtual void ShowPlayPanels(bool bShow);
+    virtual void BeginFirstTurn();
+    // The common last step of the move handlers.
+    virtual void ResetOperateBar();
+    // The end of the deal animation (message 210006).
+    virtual void OnDealFinished();
+    // The control of an operate button by code, or null.
+    engine::GameControl *GetOperateButton(int32_t nCode) const;
 
     // ---- state the tests and the later parts read ----
     uint32_t GetImageId(size_t nIndex) const { return nIndex < kImageIdCount ? m_imageIds[nIndex] : 0; }
@@ -211,6 +271,26 @@ public:
     engine::GameControl *GetSceneButton(SceneButton e) const { return m_buttons[e]; }
     // The recolour apply's previous colour (COLORREF) at its start.
     static constexpr uint32_t kAutoPlayGlyphColor = 0xFF2020;
+
+    // ---- hooks the other table issues fill ----
+    virtual void StopTurnTimers() {}
+    virtual void OnTurnTimeout() {}
+    virtual void FlashMainWindow() {}
+    virtual void CheckOwnGang() {}
+    virtual void SetHuOption(int32_t /*nFlags*/) {}
+    virtual void AddFlower(int32_t /*nSeat*/, int32_t /*nFace*/) {}
+    virtual void ShowFlowerRow(int32_t /*nSeat*/) {}
+    virtual void ShowDiscards(int32_t /*nSeat*/) {}
+    virtual void ShowWall() {}
+    virtual void ShowCurrentTile(int32_t /*nSeat*/) {}
+    virtual void RebuildHands(int32_t /*nSeat*/) {}
+    virtual void RestoreHands() {}
+    virtual void SortHand() {}
+    virtual void StartDealAnimation() {}
+    virtual void ResetTileControlEvents() {}
+    virtual void ClearOwnTileMarks() {}
+    virtual void ShowCaptions() {}
+    virtual void GetClockRect(engine::Rect &rect) const { rect = {}; }
 
 protected:
     // [SKIN] Default is edited by hand; anything outside the table is 0.
@@ -273,6 +353,11 @@ protected:
     std::array<std::string, kStyleCount> m_styles {};
     int32_t m_nDiscardRequest = 0;
     int32_t m_nAutoPlayInterval = 0;
+
+    // ---- turn flow ----
+    void HideOperateBar() override;
+    // A move request through the application's connection; false without one.
+    CMJGameConnection *GetConnection() const;
 
 private:
     IRuleHost &m_ruleHost;

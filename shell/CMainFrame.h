@@ -8,9 +8,13 @@
 #include "shell/CMJGameFrameWnd.h"
 #include "shell/CMainPaneHost.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 
 class CMainApp;
+class CSettlementDlg;
+class ISettlementGame;
 
 class CMainFrame : public CMJGameFrameWnd {
 public:
@@ -19,6 +23,11 @@ public:
 
     explicit CMainFrame(CMainApp &app);
     ~CMainFrame() override;
+
+    // The hand's settlement over the table pane: the 413 result words and
+    // the four seat records as the rule object holds them.
+    void OpenSettlement(ISettlementGame &game, std::span<const uint8_t> result,
+                        std::span<const uint8_t> seatRecords);
 
 protected:
     bool OnCreateClient() override;
@@ -35,4 +44,5 @@ private:
     // member; nothing in their destruction calls it.
     std::unique_ptr<CMainPaneHost> m_pPaneHost;
     std::unique_ptr<CGameChatAppHost> m_pChatHost;
+    std::unique_ptr<CSettlementDlg> m_pSettlement;
 };
