@@ -2,7 +2,7 @@
 // gets the code and the exact bytes through a facade reference.
 #include "engine/tests/FacadeTestSupport.h"
 
-namespace engine {
+namespace engine::testing {
 namespace {
 
 class MessageGame : public FakeGame {
@@ -33,4 +33,4 @@ TEST_F(FacadeTest, GameMessagesReachTheOverrideAndTheFacadeIgnoresThem)
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace engine::testing
