@@ -346,6 +346,7 @@ TEST_F(HandlersTest, EachPushOneByteUnderItsMinimumIsIgnored)
         {"connection", 229500, std::move(Words(20).Set(3, 2).Set(4, 2))},
         {"ready", 201160, std::move(Words(16).Set(3, 1))},
         {"hand end", 211080, result},
+        {"hand start", 211040, Words(kHandStartBytes)},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.pszName);
