@@ -353,6 +353,10 @@ void CMainGame::ClockStep()
 
 void CMainGame::QueueServerMessage(uint32_t dwCode, std::span<const uint8_t> body)
 {
+    // The own peng or chi made comes back under its broadcast code with the
+    // request body, whose words 3-8 are laid out as the push's.
+    if (dwCode == 229185 || dwCode == 229190)
+        NoteOwnMeld(dwCode, body);
     CMJGameBase::QueueServerMessage(dwCode, body);
 }
 

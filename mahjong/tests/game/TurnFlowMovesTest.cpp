@@ -232,6 +232,17 @@ TEST_F(MovesTest, TheEchoOfTheOwnMeldIsNotPlacedTwice)
     EXPECT_TRUE(Called("rebuild 3"));
 }
 
+TEST_F(MovesTest, AnOwnPengMadeThroughTheConnectionIsNotPlacedAgainByItsEcho)
+{
+    SetHand(3, {9, 18, 40, 41, 42});
+    int32_t copy[16] {};
+    Game().GetOperateRecord(1) = {1, 0, 2, {9, 18}, 1, 0, 0};
+    ASSERT_EQ(Game().RequestPengMeld(copy), 10u);
+    const std::vector<int32_t> before = Records();
+    Push(kPengDone, Meld(0, 1, 0, 9, 18));
+    EXPECT_EQ(Records(), before);
+}
+
 TEST_F(MovesTest, AConcealedGangAddsThreeSecondsAndClearsItsReplacementFromTheWall)
 {
     Game().SetWallUsed(1);
