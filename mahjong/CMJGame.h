@@ -186,6 +186,8 @@ public:
     void SetClockHand(int32_t nPosition) override;
     void RefreshClock() override;
     void StartTurnClock() override;
+    // A change of the claim in progress re-evaluates the own tiles' controls.
+    void SetClockField(int32_t nField) override;
     // Shows the next position of a hand move's step list (message 210040).
     virtual void OnClockHandStep(int32_t *pList);
 

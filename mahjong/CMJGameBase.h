@@ -248,7 +248,7 @@ public:
     OwnHandPointer &GetOwnHandPointer() { return m_pointer; }
     ClockBlock &GetClock() { return m_clock; }
     int32_t GetClockField() const { return m_clock.nClockField; }
-    void SetClockField(int32_t nField) { m_clock.nClockField = nField; }
+    virtual void SetClockField(int32_t nField) { m_clock.nClockField = nField; }
     OperateRecord &GetOperateRecord(int32_t nButton);
     void ClearPendingOperation();
     const QFont &GetSeatFont(int32_t nSeat) const;

@@ -96,6 +96,14 @@ void CMJGame::SetClockHand(int32_t nPosition)
     GetClock().nHandFrame = nPosition;
 }
 
+void CMJGame::SetClockField(int32_t nField)
+{
+    if (nField == GetClockField())
+        return;
+    CMJGameBase::SetClockField(nField);
+    ResetTileControlEvents();
+}
+
 void CMJGame::OnClockHandStep(int32_t *pList)
 {
     if (pList == nullptr) {

@@ -65,9 +65,12 @@ TEST_F(OperateBarTest, TheResetDisablesEverythingAndEndsAChoiceInProgress)
     EXPECT_TRUE(Game().m_calls.empty());
 
     Game().SetClockField(CMJGameBase::kFieldChi);
+    EXPECT_EQ(Game().m_calls, (std::vector<std::string> {"tile controls"}));
+    Game().SetClockField(CMJGameBase::kFieldChi);
+    Clear();
     Game().ResetOperateBar();
     EXPECT_EQ(Game().GetClockField(), 0);
-    EXPECT_EQ(Game().m_calls, (std::vector<std::string> {"clear own marks", "rebuild 3"}));
+    EXPECT_EQ(Game().m_calls, (std::vector<std::string> {"tile controls", "clear own marks", "rebuild 3"}));
 
     // An onlooker has no bar to reset.
     Game().m_bLooker = true;

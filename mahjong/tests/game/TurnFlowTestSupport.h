@@ -69,7 +69,10 @@ protected:
         pPlayer->SetSystemSound(std::move(pSound));
         pPlayer->SetMusicDevice(std::make_unique<platform::FakeMusicDevice>());
         // No output for the sample library: effects take the system-sound path.
+        // The registry is the process's: an earlier test may have left the
+        // mixer's library loaded.
         m_samples.bInitSucceeds = false;
+        m_pGame->GetResources().UnloadBass();
         m_pGame->GetResources().SetSampleLibrary(&m_samples);
         m_pDriver = std::make_unique<engine::GameHostDriver>(m_window);
         ASSERT_TRUE(m_pDriver->AttachEngine(m_pGame.get()));
@@ -89,8 +92,11 @@ protected:
     }
     void TearDown() override
     {
+        engine::ResourceManager &registry = m_pGame->GetResources();
         m_pDriver.reset();
         m_pGame.reset();
+        registry.UnloadBass();
+        registry.SetSampleLibrary(nullptr);
         engine::SetEngineClock(nullptr);
         engine::ResetLastEngineTime();
         engine::SetEngineShell(nullptr);
