@@ -29,6 +29,8 @@ public:
     void OpenSettlement(ISettlementGame &game, std::span<const uint8_t> result,
                         std::span<const uint8_t> seatRecords);
 
+    IPaneAppHost *GetPaneAppHost() override;
+
 protected:
     bool OnCreateClient() override;
     void OnGameStart(std::unique_ptr<platform::MessagePayload> payload) override;
