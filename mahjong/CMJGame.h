@@ -204,28 +204,28 @@ public:
     virtual bool RequestReplaceFlower(int32_t nFace, Reply8 reply);
     virtual bool RequestDiscardAndWait(int32_t nFace);
     virtual uint32_t RequestChiMeld(int32_t nFace1, int32_t nFace2, BodyCopy body);
-    virtual bool RequestChiAnnounce();
-    virtual bool RequestGangAnnounce(Reply12 reply);
+    bool RequestChiAnnounce() override;
+    bool RequestGangAnnounce(Reply12 reply) override;
     virtual bool RequestAddedGangAnnounce(ThreeFaces faces, Reply12 reply);
-    virtual uint32_t RequestSelfDrawnHu();
-    virtual uint32_t RequestHu();
-    virtual bool RequestPass();
+    int32_t RequestSelfDrawnHu() override;
+    int32_t RequestHu() override;
+    bool RequestPass() override;
     virtual uint32_t RequestPengMeld(BodyCopy body);
     virtual uint32_t RequestGangOnDiscard(BodyCopy body, Reply8 reply);
     virtual bool RequestConcealedGang(int32_t nFace, BodyCopy body, Reply8 reply);
     virtual uint32_t RequestAddedGang(ThreeFaces faces, BodyCopy body, Reply8 reply);
-    virtual bool RequestPengAnnounce();
+    bool RequestPengAnnounce() override;
     virtual bool RequestDrawAndWait(Reply8 reply);
     // For the seat the clock points at, played by this client.
-    virtual bool RequestDrawForSeat();
-    virtual bool RequestDiscardForSeat();
+    bool RequestDrawForSeat() override;
+    bool RequestDiscardForSeat() override;
     virtual uint32_t RequestDiscard(int32_t nFace);
     virtual uint32_t RequestGangOnDiscardEx(BodyCopy body, Reply8 reply);
     virtual uint32_t RequestAddedGangEx(ThreeFaces faces, BodyCopy body, Reply8 reply);
     virtual uint32_t RequestChiMeldEx(int32_t nFace1, int32_t nFace2, BodyCopy body);
 
     // Codes 1 peng, 2 gang, 3 chi, 4 hu, 5 pass; others do nothing.
-    virtual void SetOperateButton(int32_t nCode, int32_t bEnable);
+    void SetOperateButton(int32_t nCode, int32_t bEnable) override;
     void SetOperateButtons(int32_t bEnable);
     virtual void ShowPlayPanels(bool bShow);
     virtual void BeginFirstTurn();
@@ -276,23 +276,13 @@ public:
 
     // ---- hooks the other table issues fill ----
     virtual void StopTurnTimers() {}
-    virtual void OnTurnTimeout() {}
     virtual void FlashMainWindow() {}
     virtual void CheckOwnGang() {}
     virtual void SetHuOption(int32_t /*nFlags*/) {}
     virtual void AddFlower(int32_t /*nSeat*/, int32_t /*nFace*/) {}
-    virtual void ShowFlowerRow(int32_t /*nSeat*/) {}
-    virtual void ShowDiscards(int32_t /*nSeat*/) {}
-    virtual void ShowWall() {}
-    virtual void ShowCurrentTile(int32_t /*nSeat*/) {}
-    virtual void RebuildHands(int32_t /*nSeat*/) {}
-    virtual void RestoreHands() {}
     virtual void SortHand() {}
     virtual void StartDealAnimation() {}
     virtual void ResetTileControlEvents() {}
-    virtual void ClearOwnTileMarks() {}
-    virtual void ShowCaptions() {}
-    virtual void GetClockRect(engine::Rect &rect) const { rect = {}; }
 
 protected:
     // [SKIN] Default is edited by hand; anything outside the table is 0.

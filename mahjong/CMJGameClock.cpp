@@ -128,8 +128,7 @@ void CMJGame::RefreshClock()
         ShowEntity(pFace, 0);
         return;
     }
-    engine::Rect rect;
-    GetClockRect(rect);
+    const engine::Rect rect = GetClockRect();
     const int32_t nFrame = WrapPosition(clock.nHandFrame);
     if (engine::GameEntity *pHand = m_clock[kClockHand])
         pHand->SetImage(m_imageIds[kImgClockHand], kHandSide * nFrame, 0, kHandSide, kHandSide, engine::kMagentaKey);

@@ -375,7 +375,7 @@ uint32_t CMJGame::RequestAddedGangEx(ThreeFaces faces, BodyCopy body, Reply8 rep
     return RequestAddedGang(faces, body, reply);
 }
 
-uint32_t CMJGame::RequestSelfDrawnHu()
+int32_t CMJGame::RequestSelfDrawnHu()
 {
     CMJGameConnection *pConnection = GetConnection();
     if (pConnection == nullptr)
@@ -385,10 +385,10 @@ uint32_t CMJGame::RequestSelfDrawnHu()
     PutWord(body, 5, GetOperateRecord(kOperateHu).nFace);
     PutWord(body, 6, kHuSelfDrawn);
     std::string strText;
-    return pConnection->SendWin(strText, body.GetBytes());
+    return static_cast<int32_t>(pConnection->SendWin(strText, body.GetBytes()));
 }
 
-uint32_t CMJGame::RequestHu()
+int32_t CMJGame::RequestHu()
 {
     CMJGameConnection *pConnection = GetConnection();
     if (pConnection == nullptr)
@@ -402,6 +402,6 @@ uint32_t CMJGame::RequestHu()
     if (hu.nGangKind != 0)
         PutWord(body, 7, hu.nGangKind);
     std::string strText;
-    return pConnection->SendWin(strText, body.GetBytes());
+    return static_cast<int32_t>(pConnection->SendWin(strText, body.GetBytes()));
 }
 

@@ -53,7 +53,7 @@ public:
     void ResetTileControlEvents() override { Note("tile controls"); }
     void ClearOwnTileMarks() override { Note("clear own marks"); }
     void ShowCaptions() override { Note("captions"); }
-    void GetClockRect(engine::Rect &rect) const override { rect = m_clockRect; }
+    engine::Rect GetClockRect() const override { return m_clockRect; }
     uint32_t OnAnimationCommand(const engine::EngineMessage &m) override
     {
         if (m.dwCommand == kCmdDealFinished)

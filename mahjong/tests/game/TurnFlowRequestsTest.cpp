@@ -136,7 +136,7 @@ TEST_F(RequestsTest, RepliesStatusesAndBodyCopiesComeBackToTheCaller)
     m_app.m_pConnection = nullptr;
     EXPECT_EQ(Game().RequestDiscard(5), 10100u);
     EXPECT_FALSE(Game().RequestPass());
-    EXPECT_EQ(Game().RequestHu(), 0u);
+    EXPECT_EQ(Game().RequestHu(), 0);
 }
 
 TEST_F(RequestsTest, TheMoveLogKeepsTheOwnMeldsAndHuButNotDrawsOrFlowers)
