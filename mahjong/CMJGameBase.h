@@ -255,8 +255,11 @@ public:
     ClockBlock &GetClock() { return m_clock; }
     int32_t GetClockField() const { return m_clock.nClockField; }
     virtual void SetClockField(int32_t nField) { m_clock.nClockField = nField; }
+    // An own claim waits for the player's choice of tiles.
+    int32_t GetClaimChoiceFlag() const { return m_bClaimChoice; }
+    void SetClaimChoiceFlag(int32_t bOpen) { m_bClaimChoice = bOpen; }
     OperateRecord &GetOperateRecord(int32_t nButton);
-    void ClearPendingOperation();
+    virtual void ClearPendingOperation();
     const QFont &GetSeatFont(int32_t nSeat) const;
     // Escapement of a seat font in tenths of a degree.
     int32_t GetSeatFontEscapement(int32_t nSeat) const;
@@ -271,15 +274,13 @@ public:
     void SetClockSeconds(int32_t nSeconds) { m_clock.nSeconds = nSeconds; }
     // No lower bound: the tick itself stops at 0.
     void CountDownClock() { --m_clock.nSeconds; }
-    // Hidden, everything 0, the classic offsets; the hand may be placed again.
+    // Hidden, everything 0, the classic offsets.
     virtual void ResetClock();
     virtual int32_t VEL_GetPointTo();
     // The classic form points at once; the engine form animates.
     virtual void VEL_MoveClockHand(int32_t nFrom, int32_t nEnd);
     virtual void SetClockHand(int32_t nPosition);
     virtual void StartTurnClock();
-    int32_t IsHandMoved() const { return m_bHandMoved; }
-    void SetHandMoved(int32_t bMoved) { m_bHandMoved = bMoved; }
 
     // The sort key of the face: 10 x suit + value.
     virtual int32_t GetTileVoiceIndex(int32_t nFace) const;
@@ -499,8 +500,6 @@ private:
     uint32_t m_dwTimer10 = 0;
     uint32_t m_dwTimer11 = 0;
     int32_t m_bOnlooker = 0;
-    // Set by each animated hand move; the next ResetClock clears it.
-    int32_t m_bHandMoved = 0;
     CSeatLayout m_seatLayout;
     CGameRule *m_pRule = nullptr;
 

@@ -28,7 +28,6 @@ void CMJGameBase::ResetClock()
     m_clock.nHandY = kClassicHandOffset;
     m_clock.nDigitX = kClassicDigitX;
     m_clock.nDigitY = kClassicDigitY;
-    m_bHandMoved = 0;
 }
 
 int32_t CMJGameBase::VEL_GetPointTo()

@@ -87,7 +87,7 @@ void CMJGame::VEL_MoveClockHand(int32_t nFrom, int32_t nEnd)
     engine::GameEntity *pHand = m_clock[kClockHand];
     AddApplyAfter(pHand != nullptr ? pHand->GetId() : 0, &params, engine::RepeatMessageCallback, m_dwClockEvent, 0,
                   0, engine::kBuilderPriority);
-    SetHandMoved(1);
+    m_bClockHandMoved = 1;
 }
 
 void CMJGame::SetClockHand(int32_t nPosition)
@@ -104,8 +104,9 @@ void CMJGame::SetClockField(int32_t nField)
     ResetTileControlEvents();
 }
 
-void CMJGame::OnClockHandStep(int32_t *pList)
+void CMJGame::OnClockHandStep(uintptr_t param)
 {
+    auto *pList = reinterpret_cast<int32_t *>(param);
     if (pList == nullptr) {
         Log(platform::Gbk(u8"一个错误的数据VEL_Moveing"));
         return;

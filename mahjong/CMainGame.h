@@ -73,7 +73,7 @@ public:
     void OnGangDone(uint32_t dwCode, Payload payload) override;
     void OnFlowerReplaced(Payload payload) override;
     void OnPlayerConnection(Payload payload) override;
-    void ShowWaitingScreen() override {}
+    void ShowWaitingScreen() override { CMJGame::ShowWaitingScreen(); }
     void OnPlayerReady(int32_t nChair) override;
     void OnGameAborted() override;
     void OnNotify211010(Payload payload) override;
@@ -82,7 +82,6 @@ public:
     void OnNotify211300() override;
     void SetWaitingAnimation(bool bOn);
     virtual void StartWaitingAnimation() { SetWaitingAnimation(true); }
-    virtual void ShowWaitingFrame(int32_t nPhase);
     // The one-second tick of the turn clock.
     virtual void ClockStep();
     void GetTileCopies(int32_t nFace, std::span<int32_t, 4> copies) const override;
@@ -105,12 +104,23 @@ public:
     // ---- filled in by later parts of the table ----
     virtual void ShowStartButton() {}
     virtual void ShowSeeCardsButton() {}
-    virtual void EnableSeeCardsButton() {}
     virtual void OnTakeOverDelay() {}
     virtual void OnTakeOverTimer(uint32_t /*dwTimerId*/) {}
     virtual void AutoPlayTick() {}
     // Auto-play is on while three or more turns in a row timed out.
     virtual bool IsAutoPlayOn() const { return m_nTimeOuts >= 3; }
+
+    // ---- ready icons, waiting animation and see-cards button ----
+    void ShowReadyIcons() override;
+    // Frame n of the waiting animation: image n mod 4 takes over from the one
+    // before it.
+    virtual void ShowWaitingFrame(int32_t nFrame);
+    virtual void EnableSeeCardsButton();
+    engine::GameEntity *GetReadyIcon(int32_t nSeat) const
+    {
+        return nSeat >= 0 && nSeat < kSeatCount ? m_readyIcons[static_cast<size_t>(nSeat)] : nullptr;
+    }
+    engine::GameEntity *GetWaitingEntity(int i) const { return m_waitingFrames[static_cast<size_t>(i)]; }
 
     // ---- hooks the other table issues fill ----
     virtual void ArmTakeOver() {}
@@ -128,7 +138,6 @@ protected:
     uint32_t m_dwTimer8 = 0;
     int32_t m_nWaitingFrame = 0;
     int32_t m_bPlayerLeft = 0;
-    int32_t m_nTimeOuts = 0;
 
     // ---- turn flow ----
     void ShowReadyIcon(int32_t nSeat, bool bShow);

@@ -262,14 +262,6 @@ void CMainGame::SetWaitingAnimation(bool bOn)
         ShowEntity(pFrame, 0);
 }
 
-void CMainGame::ShowWaitingFrame(int32_t nPhase)
-{
-    const size_t nFrames = m_waitingFrames.size();
-    const size_t nShown = static_cast<size_t>(nPhase) % nFrames;
-    ShowEntity(m_waitingFrames[(nShown + nFrames - 1) % nFrames], 0);
-    ShowEntity(m_waitingFrames[nShown], 1);
-}
-
 void CMainGame::OnPlayerConnection(Payload payload)
 {
     PushWords words(payload, kMinConnectionBytes);

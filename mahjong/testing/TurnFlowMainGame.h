@@ -1,9 +1,8 @@
 #pragma once
 // This game's object with the turn flow running for real and the
 // operations of the neighbouring table parts (row redraws, hand rebuilds,
-// the deal, take-over, own claims) recorded instead. It routes the two
-// engine messages of the turn flow (the end of the deal and the clock
-// hand's steps) and notes each hand frame the clock shows, with its time.
+// the deal, take-over, own claims) recorded instead. It notes each hand
+// frame the clock shows, with its time.
 #include "mahjong/CMainGame.h"
 
 #include "engine/core/EngineClock.h"
@@ -22,6 +21,7 @@ public:
     {
         Note("reset scene");
         ResetClock();
+        ClearPendingOperation();
     }
     void RefreshRows(int32_t nRows) override { Note("refresh rows " + std::to_string(nRows)); }
     void LayoutToolbar() override { Note("layout toolbar"); }
@@ -54,21 +54,9 @@ public:
     void ClearOwnTileMarks() override { Note("clear own marks"); }
     void ShowCaptions() override { Note("captions"); }
     engine::Rect GetClockRect() const override { return m_clockRect; }
-    uint32_t OnAnimationCommand(const engine::EngineMessage &m) override
+    void OnClockHandStep(uintptr_t param) override
     {
-        if (m.dwCommand == kCmdDealFinished)
-            OnDealFinished();
-        return 1;
-    }
-    uint32_t OnCallbackCommand(const engine::EngineMessage &m) override
-    {
-        if (m.dwCommand == kCmdClockStep)
-            OnClockHandStep(reinterpret_cast<int32_t *>(m.param));
-        return 1;
-    }
-    void OnClockHandStep(int32_t *pList) override
-    {
-        CMainGame::OnClockHandStep(pList);
+        CMainGame::OnClockHandStep(param);
         m_handFrames.emplace_back(GetClock().nHandFrame, engine::GetEngineTime());
     }
 

@@ -100,7 +100,7 @@ TEST_F(ClockTest, TheClockStartsForTheSeatToActUnlessTheHandAlreadyMoved)
     EXPECT_EQ(Game().GetClockSeconds(), 5);
     EXPECT_EQ(Game().GetClock().bShown, 1);
 
-    Game().ResetClock();
+    Game().ResetScene();
     SetState(CGameRule::kStateTurnChair, 0);
     Clear();
     Game().StartTurnClock();
@@ -140,12 +140,12 @@ TEST_F(ClockTest, TheFaceShowsTwoDigitsWithinZeroToNinetyNineAndHidesAfterAReset
 TEST_F(ClockTest, AStepMessageWithoutAValidEntryChangesNothing)
 {
     Game().GetClock().nHandFrame = 5;
-    Game().OnClockHandStep(nullptr);
+    Game().OnClockHandStep(0);
     int32_t spent[10] = {-1, -1, 9, -7, -1, -1, -1, -1, -1, -1};
-    Game().OnClockHandStep(spent);
+    Game().OnClockHandStep(reinterpret_cast<uintptr_t>(spent));
     EXPECT_EQ(Game().GetClock().nHandFrame, 5);
     int32_t list[10] = {-1, 8, 3, -1, -1, -1, -1, -1, -1, -1};
-    Game().OnClockHandStep(list);
+    Game().OnClockHandStep(reinterpret_cast<uintptr_t>(list));
     EXPECT_EQ(Game().GetClock().nHandFrame, 0) << "8 stands for 0";
     EXPECT_EQ(list[1], -1);
     EXPECT_EQ(list[2], 3);

@@ -54,7 +54,7 @@ protected:
         engine::ResetLastEngineTime();
         m_app.m_strIni = m_dir.GetPath() + "game.ini";
         m_app.m_pConnection = &m_connection;
-        m_app.m_dwMyUserId = 501;
+        m_app.m_dwUserId = 501;
         m_app.m_dwRoomId = 7;
         m_app.m_nTableNo = 12;
         m_app.m_seatUserIds = {501, 502, 503, 504};
