@@ -15,6 +15,7 @@
 #include "engine/core/ImageRef.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -156,15 +157,9 @@ public:
     virtual void PlaceStatusIcon(int32_t nIndex, int32_t x, int32_t y, engine::GameEntity *pIcon);
 
     // ---- filled in by later parts of the table ----
-    // The table's centre rectangle; the layout fills it in, until then the
-    // whole table.
-    virtual engine::Rect GetCentreRect() const { return {0, 0, GetTableWidth(), GetTableHeight()}; }
-    virtual void ResetScene() {}
-    virtual void RefreshTable() {}
     virtual void RefreshRows(int32_t /*nRows*/) {}
     virtual void LayoutToolbar() {}
     virtual void ShowReadyIcons() {}
-    virtual void UnbindAllTiles() {}
     virtual void LoadAIWeights() {}
     virtual void ShowPlayPanels(bool /*bShow*/) {}
     virtual void ToggleAutoPlay() {}
@@ -211,6 +206,86 @@ public:
     engine::GameControl *GetSceneButton(SceneButton e) const { return m_buttons[e]; }
     // The recolour apply's previous colour (COLORREF) at its start.
     static constexpr uint32_t kAutoPlayGlyphColor = 0xFF2020;
+
+
+    // ---- tile entities, table rows, hand rebuild, restore and deal ----
+    // The deal chain's commands.
+    static constexpr uint32_t kCmdDiceFinished = 210002;
+    static constexpr uint32_t kCmdDealtHand = 210003;
+    static constexpr uint32_t kCmdRevealFlowers = 210004;
+    static constexpr uint32_t kCmdSeatFlowers = 210005;
+    static constexpr uint32_t kCmdDealFinished = 210006;
+    static constexpr int32_t kCurrentTileDepth = 3000;
+    static constexpr double kDisabledTileAlpha = 0.6;
+
+    // One cell of a tile image strip.
+    struct TileCell {
+        uint32_t dwImageId = 0;
+        int32_t nSourceX = 0;
+        int32_t nWidth = 0;
+        int32_t nHeight = 0;
+    };
+    int32_t GetLargeTileWidth() const override { return m_metrics[kMetricLargeWidth]; }
+    int32_t GetLargeTileHeight() const override { return m_metrics[kMetricLargeHeight]; }
+    engine::Rect GetSeatRect(int32_t nSeat) const override { return GetTableSeatRect(nSeat); }
+    int32_t GetNormalLineY() const;
+    int32_t GetRaisedLineY() const;
+    // The strip and cell a record shows in its row (kind), for its seat.
+    TileCell GetTileCell(int32_t nKind, int32_t nSeat, const MJTile &tile) const;
+    // Binds a used, unbound record to a free pool entity and shows it in the
+    // area; the own standing tiles also take a tile control. False when the
+    // record is left unbound.
+    bool ShowTileRecord(MJTile &tile, int32_t nKind, int32_t nSeat, int32_t nPos, const engine::Rect &area);
+    virtual void ResetScene();
+    virtual void UnbindAllTiles();
+    int32_t ClearCurrentTiles() override;
+    MJTile *AddDiscard(int32_t nSeat, int32_t nFace) override;
+    void SetHandFromList(int32_t nSeat, ConstFaceList faces) override;
+    virtual void ShowCurrentTile(int32_t nSeat);
+    virtual bool IsCurrentTileShown(int32_t nSeat);
+    virtual void ShowWall();
+    virtual void ShowDiscards(int32_t nSeat);
+    virtual void RebuildHands(int32_t nSeat);
+    virtual void RefreshTable();
+    virtual void ShowDealtHands();
+    virtual void ShowDealtHand(int32_t nSeat);
+    virtual void ShowCaptions() {}
+    void ReturnOwnTilesToPlace();
+    int32_t OwnTileAt(int32_t x, int32_t y) const override;
+    int32_t DropPositionAt(int32_t x, int32_t y) const override;
+    void DropDraggedTile(int32_t nTarget) override;
+    virtual void StartDealAnimation();
+    virtual void OnDiceFinished();
+    virtual void RevealFlowers();
+    virtual void ShowSeatFlowers(int32_t nSeat);
+    // Runs the deal chain's commands; 0 for any other command, and for a
+    // step of an earlier hand's chain, which is dropped.
+    uint32_t OnDealCommand(const engine::EngineMessage &message);
+    int32_t GetDealSequence() const { return m_nDealSequence; }
+    // Own-hand helpers of the claim, auto-play and choice code.
+    int32_t CountOwnHand(std::span<int32_t, 64> counts) const;
+    int32_t GetHandFacesExcept(FaceList out, int32_t nStart, int32_t nFace) const;
+    bool HasDisabledTile() const;
+    // Engine forms of the meld, reveal and winning-tile places.
+    void ShowWinningTile(int32_t nSeat, int32_t nFace) override;
+    virtual void PlayWinEffect(int32_t nSeat);
+    // The win effect's chance; the C library's by default.
+    void SetRandomSource(std::function<int32_t()> random) { m_random = std::move(random); }
+
+    // ---- hooks the other table issues fill ----
+    virtual int32_t FindFreeBinding() { return 0; }
+    virtual int32_t FindFreeTileControl() { return 0; }
+    virtual void CheckBindings() {}
+    virtual void SetTileControlEvents(int32_t /*nBinding*/) {}
+    virtual void ResetTileControlEvents() {}
+    virtual void ResetClock() {}
+    virtual void StopTurnTimers() {}
+    virtual void StartTurn() {}
+    virtual void StartTurnClock() {}
+    virtual void OnDealFinished() {}
+    virtual void ShowFlowerRow(int32_t /*nSeat*/) {}
+    virtual void PlayResourceSound(int32_t /*nSoundId*/, uint32_t /*dwFlags*/) {}
+    virtual engine::EnginePoint GetSeatMarkerPosition(int32_t /*nSeat*/) { return {}; }
 
 protected:
     // [SKIN] Default is edited by hand; anything outside the table is 0.
@@ -273,6 +348,19 @@ protected:
     std::array<std::string, kStyleCount> m_styles {};
     int32_t m_nDiscardRequest = 0;
     int32_t m_nAutoPlayInterval = 0;
+
+    // ---- tile entities, table rows, hand rebuild, restore and deal ----
+    // Meld geometry of the engine table.
+    SeatMeldGeometry GetSeatMeldGeometry(int32_t nSeat) const override;
+    void PlaceRevealedTile(int32_t nSeat, MJTile &tile, int32_t nPos) override;
+    // A die's roll (when it has a value) and hold on its event's chain.
+    void QueueDiceSteps(int32_t nEntity, uint32_t dwEvent, bool bRoll, bool bSound, uint32_t dwDoneCommand);
+    virtual bool IsDiceSoundOn() const { return false; }
+    void PostDealStep(uint32_t dwCommand, int32_t nSeat, uint32_t dwDelayMs);
+    // This game clears its per-seat offline marks when the table is restored.
+    virtual void ClearOfflineMarks() {}
+    int32_t m_nDealSequence = 0;
+    std::function<int32_t()> m_random;
 
 private:
     IRuleHost &m_ruleHost;

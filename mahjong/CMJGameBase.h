@@ -253,6 +253,58 @@ public:
     // Escapement of a seat font in tenths of a degree.
     int32_t GetSeatFontEscapement(int32_t nSeat) const;
 
+
+    // ---- table layout: areas, row positions, wall, discards and flowers ----
+    // Sizes of the large (standing own) tile; the engine level takes them
+    // from its tile metrics.
+    virtual int32_t GetLargeTileWidth() const { return kOwnTileWidth; }
+    virtual int32_t GetLargeTileHeight() const { return kOwnTileHeight; }
+    // Height of the frame the host draws round the table; the table pane
+    // has none.
+    virtual int32_t GetButtonFrameHeight() const { return 0; }
+    bool IsSmallLayout() const;
+    int32_t GetTableLift() const;
+    int32_t GetCentreWidth() const { return 212; }
+    int32_t GetCentreHeight() const { return 120; }
+    virtual engine::Rect GetCentreRect() const;
+    engine::Rect GetDiceRect() const;
+    // The 65 x 65 clock at the centre's left, and the part of the centre to
+    // the clock's right.
+    engine::Rect GetClockRect() const;
+    engine::Rect GetInfoRect() const;
+    int32_t GetWallSideCount() const;
+    int32_t GetWallStacks() const;
+    engine::Rect GetWallSideRect(int32_t nSide) const;
+    engine::Rect GetWallTileRect(int32_t nIndex);
+    virtual int32_t GetSeatAreaLength(int32_t nSeat) const;
+    virtual int32_t GetSeatAreaDepth(int32_t nSeat) const;
+    // The hand area of the table layout (GetSeatRect of the engine level).
+    engine::Rect GetTableSeatRect(int32_t nSeat) const;
+    engine::Rect GetDiscardArea(int32_t nSeat) const;
+    engine::Rect GetFlowerArea(int32_t nSeat) const;
+    engine::Rect GetFlowerUsedArea(int32_t nSeat);
+    engine::Rect GetCurrentTileRect(int32_t nSeat) const;
+    int32_t CountFlowers(int32_t nSeat);
+    virtual void InitWallRows();
+    virtual void InitHandRows();
+    virtual void InitDiscardRows();
+    virtual void InitFlowerRows();
+    // Table restore from the rule object's stored state; every count and
+    // position from the server is bounded by its row first.
+    virtual void RestoreWall();
+    virtual void RestoreDiscards();
+    virtual void RestoreFlowers();
+    virtual void RestoreCurrentTile();
+    virtual void RestoreMelds();
+    virtual void RestoreHands(int32_t nUnused);
+    engine::Rect GetFlippedTileBigRect();
+
+    // ---- own-tile choices and face lists ----
+    static int32_t CountFaceList(ConstFaceList faces);
+    static void ClearFaceList(FaceList faces);
+    static void RemoveFaceFromList(FaceList faces, int32_t nFace);
+    void ClearOwnTileMarks();
+
 protected:
     // Operations of the claims, the flower replacement, the discard, the
     // operate bar and the classic drawing that the layers above carry out;
@@ -266,7 +318,7 @@ protected:
     virtual void OnViewControlClick(int32_t /*nHook*/, int32_t /*x*/, int32_t /*y*/) {}
     // The flipped tile's rectangle beside the wall (empty here) and its
     // enlarged display.
-    virtual engine::Rect GetFlippedTileRect() const { return {}; }
+    virtual engine::Rect GetFlippedTileRect() const;
     virtual void ShowFlippedTileLarge() {}
     // Repaints the own hand area on the table pane.
     virtual void RedrawOwnHand();
@@ -280,8 +332,13 @@ protected:
         int32_t nSideways;
         bool bVertical;  // the seat's tiles run along y
         bool bFromFarEnd;
+        int32_t nStart = 0;           // along the edge, before the first group
+        int32_t nSidewaysAcross = 4;  // a sideways tile's shift across the edge
     };
     static const SeatMeldGeometry &GetMeldGeometry(int32_t nSeat);
+    // The level in use gives its own places; the classic ones here.
+    virtual SeatMeldGeometry GetSeatMeldGeometry(int32_t nSeat) const { return GetMeldGeometry(nSeat); }
+    virtual void PlaceRevealedTile(int32_t nSeat, MJTile &tile, int32_t nPos);
     void PlaceAlongEdge(int32_t nSeat, MJTile &tile, int32_t nAlong, int32_t nSize, int32_t nAcross);
 
 private:
@@ -294,7 +351,7 @@ private:
     void SetDrawnFromReplacement(int32_t nSeat, std::span<const uint8_t> body);
     void LayHandOpen(int32_t nSeat, int32_t nFirst, int32_t nLast);
     int32_t WriteFaces(int32_t nSeat, int32_t nStart, ConstFaceList faces);
-    int32_t GetSeatAreaLength(int32_t nSeat) const;
+    int32_t GetSeatRectLength(int32_t nSeat) const;
     int32_t FindOtherCopy(int32_t nFace, int32_t nExcept) const;
     int32_t PickOutsideDropTarget(int32_t x) const;
     void LowerRaisedTile();
@@ -322,4 +379,5 @@ private:
     int32_t m_bOnlooker = 0;
     CSeatLayout m_seatLayout;
     CGameRule *m_pRule = nullptr;
+    IRuleHost &m_ruleHostRef;
 };

@@ -30,4 +30,11 @@ public:
     // The table pane's current one-second clock timer id (10000 and up), or
     // 0 while none runs.
     virtual uint32_t GetClockTimerId() const = 0;
+
+    // ---- table scene ----
+    // The room's first option word (bit 8: a joker room).
+    virtual uint32_t GetRoomOptions() const { return 0; }
+    // Tells the server that this seated player is back at the table
+    // (request 229500 with the value).
+    virtual bool Send229500(uint32_t /*dwValue*/) { return false; }
 };

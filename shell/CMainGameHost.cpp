@@ -38,3 +38,7 @@ uint32_t CMainGameHost::GetClockTimerId() const
     CZQGameTableView *pTable = pFrame != nullptr ? pFrame->GetTableView() : nullptr;
     return pTable != nullptr && pTable->IsSecondTimerRunning() ? pTable->GetSecondTimerId() : 0;
 }
+
+uint32_t CMainGameHost::GetRoomOptions() const { return m_app.GetRoomOptions(); }
+
+bool CMainGameHost::Send229500(uint32_t dwValue) { return m_app.GetMainConnection().Send229500(dwValue); }

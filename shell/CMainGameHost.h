@@ -24,6 +24,8 @@ public:
     // The score pane is not in the frame yet; nothing to copy into.
     void CopyScoresToScorePane() override {}
     uint32_t GetClockTimerId() const override;
+    uint32_t GetRoomOptions() const override;
+    bool Send229500(uint32_t dwValue) override;
 
 private:
     CMainApp &m_app;

@@ -19,6 +19,12 @@ public:
     void RefreshSeatPanel() override { m_calls.push_back("refresh seats"); }
     void CopyScoresToScorePane() override { m_calls.push_back("copy scores"); }
     uint32_t GetClockTimerId() const override { return m_dwClockTimer; }
+    uint32_t GetRoomOptions() const override { return m_dwRoomOptions; }
+    bool Send229500(uint32_t dwValue) override
+    {
+        m_calls.push_back("229500 " + std::to_string(dwValue));
+        return true;
+    }
 
     std::string m_strIni;
     bool m_bEnteredAsPlayer = false;
@@ -27,5 +33,6 @@ public:
     bool m_bGameRunning = false;
     bool m_bMainWindow = true;
     uint32_t m_dwClockTimer = 0;
+    uint32_t m_dwRoomOptions = 0;
     std::vector<std::string> m_calls;
 };
