@@ -245,7 +245,10 @@ void CMJGameBase::PlaceAddedGangAt(int32_t nSeat, std::span<const uint8_t> body)
     const int32_t nKey = GetSortKey(nFace);
     for (int32_t nTop : kMeldGroupTops) {
         const MJTile *pTop = GetHandTile(nSeat, nTop);
-        if (pTop == nullptr || pTop->bUsed == 0 || GetSortKey(pTop->nFace) != nKey)
+        // Only a peng group takes the fourth tile; a concealed tile that
+        // happens to stand at a group's top is no group.
+        if (pTop == nullptr || pTop->bUsed == 0 || pTop->nMeldType != kMeldTypePeng ||
+            GetSortKey(pTop->nFace) != nKey)
             continue;
         RemoveAddedGangTile(nSeat, body);
         for (int32_t i = 0; i < 4; ++i)
