@@ -3,6 +3,8 @@
 // in the centre and beside the banker.
 #include "SceneTestSupport.h"
 
+#include "engine/core/PlaneEntity.h"
+
 namespace {
 
 class ChoicesTest : public SceneTest {
@@ -180,6 +182,33 @@ TEST_F(MoneyTest, StakeShowsItsDigitsTwelveApartAndTheLabelAfter)
         EXPECT_EQ(Game().GetMoneyLabel()->GetX(), Game().GetMoneyDigit(c.nDigits - 1)->GetX() + 20);
         EXPECT_EQ(Game().GetMoneyLabel()->GetY(), pIcon->GetY() + 1);
     }
+}
+
+std::vector<uint32_t> PixelsOf(engine::GameEntity *pPlane)
+{
+    engine::PlaneEntity plane(*pPlane);
+    const uint32_t *pPixels = plane.GetPixels();
+    const size_t n = static_cast<size_t>(plane.GetCanvasWidth()) * static_cast<size_t>(plane.GetCanvasHeight());
+    return pPixels != nullptr ? std::vector<uint32_t>(pPixels, pPixels + n) : std::vector<uint32_t> {};
+}
+
+// Each digit plane holds its digit's cell of the strip: equal digits draw
+// equal planes, different digits different ones, and a stake past eight
+// digits draws eight nines.
+TEST_F(MoneyTest, DigitPlanesHoldTheirDigitsCells)
+{
+    ShowStake(1121);
+    const auto one = PixelsOf(Game().GetMoneyDigit(0));
+    ASSERT_FALSE(one.empty());
+    EXPECT_TRUE(std::any_of(one.begin(), one.end(), [](uint32_t p) { return (p >> 24) != 0; })) << "a blank digit";
+    EXPECT_EQ(PixelsOf(Game().GetMoneyDigit(1)), one);
+    EXPECT_NE(PixelsOf(Game().GetMoneyDigit(2)), one);
+    EXPECT_EQ(PixelsOf(Game().GetMoneyDigit(3)), one);
+    ShowStake(9);
+    const auto nine = PixelsOf(Game().GetMoneyDigit(0));
+    ShowStake(2000000000);
+    for (int i = 0; i < CMainGame::kMoneyDigits; ++i)
+        EXPECT_EQ(PixelsOf(Game().GetMoneyDigit(i)), nine) << i;
 }
 
 TEST_F(MoneyTest, BankersDiceShowTheirFacesBesideTheBanker)

@@ -230,6 +230,12 @@ TEST_F(HandTest, WinEffectGrowsTheImageAndReleasesFiftyParticles)
         EXPECT_DOUBLE_EQ(created[n]->GetAlpha(), 1.0 + (i * 10.0 / 3.0 - 1.0)) << n;
     }
     EXPECT_EQ(g.m_sounds.back(), (std::pair<int32_t, uint32_t> {29107, 0x11}));
+    // The particles appear one by one, 100 ms apart.
+    const uint32_t dwSecond = created[2]->GetId();
+    EXPECT_FALSE(created[2]->IsShown());
+    Run(200);
+    engine::GameEntity *pSecond = g.GetGameCore().GetEntity(dwSecond);
+    EXPECT_TRUE(pSecond == nullptr || pSecond->IsShown() != 0) << "the second particle never showed";
     // The effect runs out on its own.
     Run(3000);
 }
