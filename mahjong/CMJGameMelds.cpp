@@ -125,8 +125,6 @@ void CMJGame::PlayWinEffect(int32_t nSeat)
             pParticle->SetDepth(kParticleDepth);
             pParticle->SetAlpha(1.0 + (i * 10.0 / 3.0 - 1.0) / n);
             ShowEntity(pParticle, 0);
-            // The move goes first: without a chain it cancels what the
-            // particle had queued.
             MoveEntityBy(pParticle, 0, x, y - s * n, s, 0, {});
             ShowEntityAfter(pParticle, 1, 0, 100 * i, 0, 0, 0);
             FadeEntityTo(pParticle, 1.0 / n, 0.0, 0, 0, 0, 0, 0, 0);
