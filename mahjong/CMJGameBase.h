@@ -254,7 +254,7 @@ public:
     int32_t GetSeatFontEscapement(int32_t nSeat) const;
 
 
-    // ---- table layout: areas, row positions, wall, discards and flowers ----
+    // ---- table layout, table restore and own-tile choices ----
     // Sizes of the large (standing own) tile; the engine level takes them
     // from its tile metrics.
     virtual int32_t GetLargeTileWidth() const { return kOwnTileWidth; }
@@ -298,8 +298,7 @@ public:
     virtual void RestoreMelds();
     virtual void RestoreHands(int32_t nUnused);
     engine::Rect GetFlippedTileBigRect();
-
-    // ---- own-tile choices and face lists ----
+    // Face lists of 32 entries, -1 empty.
     static int32_t CountFaceList(ConstFaceList faces);
     static void ClearFaceList(FaceList faces);
     static void RemoveFaceFromList(FaceList faces, int32_t nFace);

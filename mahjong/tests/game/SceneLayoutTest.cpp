@@ -89,6 +89,13 @@ TEST_F(SceneTest, RowInitialisationsPlaceTheRecords)
     EXPECT_EQ(g.GetHandTile(3, 5)->nShow, kShowFace);
     EXPECT_EQ(g.GetCurrentTile(2)->nPlace, 2);
     EXPECT_EQ(g.GetCurrentTile(2)->nDepth, 3000);
+    // The used flower area keeps the end where the line starts.
+    g.GetFlowerTile(1, 0)->bUsed = 1;
+    g.GetFlowerTile(1, 1)->bUsed = 1;
+    EXPECT_EQ(g.CountFlowers(1), 2);
+    EXPECT_EQ(g.GetFlowerUsedArea(1).nRight, g.GetFlowerArea(1).nRight);
+    EXPECT_EQ(Size(g.GetFlowerUsedArea(1)).nRight, 2 * 26);
+    EXPECT_EQ(Size(g.GetFlowerUsedArea(0)).nBottom, 11);
     // The 37th discard finds no place.
     for (int i = 0; i < 36; ++i)
         ASSERT_NE(g.AddDiscard(1, 5), nullptr);
@@ -162,6 +169,25 @@ TEST_F(SceneTest, ShownRecordSitsInItsAreaWithItsDepth)
     const int32_t nObject = discard.nObject;
     g.ShowDiscards(3);
     EXPECT_EQ(discard.nObject, nObject);
+}
+
+// Unbinding every tile (as a layout change does) leaves no record pointing
+// at a freed entry: the next layout shows the rows again.
+TEST_F(SceneTest, UnboundRowsAreShownAgainByTheNextLayout)
+{
+    Start(kLarge);
+    SceneMainGame &g = Game();
+    g.ResetScene();
+    g.AddDiscard(1, 7);
+    g.RefreshRows(100);
+    ASSERT_GT(g.GetDiscardTile(1, 0)->nObject, 0);
+    g.UnbindAllTiles();
+    EXPECT_EQ(g.GetDiscardTile(1, 0)->nObject, 0);
+    EXPECT_EQ(g.GetWallTile(0)->nObject, 0);
+    g.RefreshRows(100);
+    const MJTile &discard = *g.GetDiscardTile(1, 0);
+    ASSERT_GT(discard.nObject, 0);
+    EXPECT_TRUE(g.GetBinding(static_cast<size_t>(discard.nObject)).pEntity->IsShown());
 }
 
 // A face below zero from the server names no cell: the record is left
