@@ -228,6 +228,20 @@ public:
     int32_t GetLargeTileWidth() const override { return m_metrics[kMetricLargeWidth]; }
     int32_t GetLargeTileHeight() const override { return m_metrics[kMetricLargeHeight]; }
     engine::Rect GetSeatRect(int32_t nSeat) const override { return GetTableSeatRect(nSeat); }
+    // The engine table's areas and row places, with the large tile and the
+    // wall cells of the tile strips.
+    int32_t GetSeatAreaDepth(int32_t nSeat) const override;
+    engine::Rect GetWallTileRect(const MJTile &tile) const override;
+    engine::Rect GetDiscardArea(int32_t nSeat) const override;
+    engine::Rect GetFlowerArea(int32_t nSeat) const override;
+    engine::Rect GetFlowerUsedArea(int32_t nSeat) const override;
+    engine::Rect GetCurrentTileRect(int32_t nSeat) const override;
+    engine::Rect GetFlippedTileBigRect() const override;
+    void InitWallRows() override;
+    void InitHandRows() override;
+    void InitDiscardRows() override;
+    void InitFlowerRows() override;
+    void RestoreHands() override;
     int32_t GetNormalLineY() const;
     int32_t GetRaisedLineY() const;
     // The strip and cell a record shows in its row (kind), for its seat.
@@ -236,20 +250,19 @@ public:
     // area; the own standing tiles also take a tile control. False when the
     // record is left unbound.
     bool ShowTileRecord(MJTile &tile, int32_t nKind, int32_t nSeat, int32_t nPos, const engine::Rect &area);
-    virtual void ResetScene();
+    void ResetScene() override;
     virtual void UnbindAllTiles();
     int32_t ClearCurrentTiles() override;
     MJTile *AddDiscard(int32_t nSeat, int32_t nFace) override;
     void SetHandFromList(int32_t nSeat, ConstFaceList faces) override;
-    virtual void ShowCurrentTile(int32_t nSeat);
+    void ShowCurrentTile(int32_t nSeat) override;
     virtual bool IsCurrentTileShown(int32_t nSeat);
-    virtual void ShowWall();
-    virtual void ShowDiscards(int32_t nSeat);
-    virtual void RebuildHands(int32_t nSeat);
+    void ShowWall() override;
+    void ShowDiscards(int32_t nSeat) override;
+    void RebuildHands(int32_t nSeat) override;
     virtual void RefreshTable();
-    virtual void ShowDealtHands();
+    void ShowDealtHands() override;
     virtual void ShowDealtHand(int32_t nSeat);
-    virtual void ShowCaptions() {}
     void ReturnOwnTilesToPlace();
     int32_t OwnTileAt(int32_t x, int32_t y) const override;
     int32_t DropPositionAt(int32_t x, int32_t y) const override;
@@ -283,7 +296,6 @@ public:
     virtual void StartTurn() {}
     virtual void StartTurnClock() {}
     virtual void OnDealFinished() {}
-    virtual void ShowFlowerRow(int32_t /*nSeat*/) {}
     virtual void PlayResourceSound(int32_t /*nSoundId*/, uint32_t /*dwFlags*/) {}
     virtual engine::EnginePoint GetSeatMarkerPosition(int32_t /*nSeat*/) { return {}; }
 

@@ -93,7 +93,7 @@ void CMJGame::RefreshTable()
     RestoreCurrentTile();
     RestoreFlowers();
     RestoreMelds();
-    RestoreHands(0);
+    RestoreHands();
     StartTurn();
     ShowCaptions();
     SetRunningFlagOn();
