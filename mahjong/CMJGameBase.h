@@ -253,8 +253,11 @@ public:
     ClockBlock &GetClock() { return m_clock; }
     int32_t GetClockField() const { return m_clock.nClockField; }
     void SetClockField(int32_t nField) { m_clock.nClockField = nField; }
+    // An own claim waits for the player's choice of tiles.
+    int32_t GetClaimChoiceFlag() const { return m_bClaimChoice; }
+    void SetClaimChoiceFlag(int32_t bOpen) { m_bClaimChoice = bOpen; }
     OperateRecord &GetOperateRecord(int32_t nButton);
-    void ClearPendingOperation();
+    virtual void ClearPendingOperation();
     const QFont &GetSeatFont(int32_t nSeat) const;
     // Escapement of a seat font in tenths of a degree.
     int32_t GetSeatFontEscapement(int32_t nSeat) const;

@@ -5,6 +5,7 @@
 
 #include "mahjong/IMJGameHost.h"
 #include "mahjong/rules/CGameRule.h"
+#include "net/CMJGameConnection.h"
 
 #include "engine/core/AnimationEntity.h"
 #include "engine/core/ApplyRecord.h"
@@ -54,13 +55,11 @@ uint32_t DiceRollStep(engine::GameEntity *pEntity, engine::ApplyParams *, engine
     return 0;
 }
 
-uint32_t DiceHold(engine::GameEntity *pEntity, engine::ApplyParams *pParams, bool bSound)
+// The first run sets the hold's length; the next hides the die.
+uint32_t DiceHold(engine::GameEntity *pEntity, engine::ApplyParams *pParams)
 {
     if (pParams->dwStepTime < 100) {
         pParams->dwStepTime = kDiceHoldMs;
-        // The request carries the game, never owning it.
-        if (bSound && pParams->pOwnedBlock != nullptr)
-            static_cast<CMJGame *>(pParams->pOwnedBlock)->PlayResourceSound(kSoundDice, kSoundDiceFlags);
         return 0;
     }
     pEntity->Hide();
@@ -70,21 +69,26 @@ uint32_t DiceHold(engine::GameEntity *pEntity, engine::ApplyParams *pParams, boo
 
 uint32_t DiceHoldStep(engine::GameEntity *pEntity, engine::ApplyParams *pParams, engine::GameCore *, uint32_t)
 {
-    return DiceHold(pEntity, pParams, false);
-}
-
-uint32_t DiceHoldSoundStep(engine::GameEntity *pEntity, engine::ApplyParams *pParams, engine::GameCore *, uint32_t)
-{
-    return DiceHold(pEntity, pParams, true);
+    return DiceHold(pEntity, pParams);
 }
 
 }  // namespace
 
+uint32_t CMJGame::DiceHoldSoundStep(engine::GameEntity *pEntity, engine::ApplyParams *pParams, engine::GameCore *,
+                                    uint32_t)
+{
+    // The request carries the game, never owning it.
+    if (pParams->dwStepTime < 100 && pParams->pOwnedBlock != nullptr)
+        static_cast<CMJGame *>(pParams->pOwnedBlock)->PlayResourceSound(kSoundDice, kSoundDiceFlags);
+    return DiceHold(pEntity, pParams);
+}
+
 void CMJGame::RefreshTable()
 {
     IMJGameHost *pHost = GetGameHost();
-    if (!IsOnlooker() && pHost != nullptr)
-        pHost->Send229500(1);
+    CMJGameConnection *pConnection = pHost != nullptr ? pHost->GetConnection() : nullptr;
+    if (!IsOnlooker() && pConnection != nullptr)
+        pConnection->Send229500(1);
     ClearOfflineMarks();
     ResetScene();
     StopTurnTimers();
@@ -191,16 +195,19 @@ uint32_t CMJGame::OnDealCommand(const engine::EngineMessage &message)
     int32_t nSeat = -1;
     int32_t nSequence = static_cast<int32_t>(static_cast<uint32_t>(message.param));
     if (bSeatStep) {
-        if (message.param == 0)
+        // Only a block of the engine's own allocator is read: the seat, then
+        // the deal number when the chain posted it.
+        const auto *pBlock = reinterpret_cast<const int32_t *>(message.param);
+        const uint32_t dwBytes = message.param != 0 ? GetResources().GetMemResSize(pBlock) : 0;
+        if (dwBytes < sizeof(int32_t))
             return 1;
-        int32_t block[2] = {};
-        std::memcpy(block, reinterpret_cast<const void *>(message.param), sizeof(block));
-        nSeat = block[0];
-        nSequence = block[1];
+        nSeat = pBlock[0];
+        nSequence = dwBytes >= 2 * sizeof(int32_t) ? pBlock[1] : 0;
     }
     // A step queued before the hand ended or a new one began acts on no
-    // state of its own any more.
-    if (nSequence != m_nDealSequence)
+    // state of its own any more; a step that carries no number (0) comes
+    // from outside the chain and runs.
+    if (nSequence != 0 && nSequence != m_nDealSequence)
         return 1;
     switch (dwCommand) {
     case kCmdDiceFinished: OnDiceFinished(); break;

@@ -15,18 +15,6 @@
 namespace {
 
 constexpr uint32_t kNoBackColor = 0xFF00FF;
-// Binding words (the pool entry's words after the entity).
-constexpr size_t kWordKind = 0;
-constexpr size_t kWordSeat = 2;
-constexpr size_t kWordPos = 3;
-constexpr size_t kWordShow = 4;
-constexpr size_t kWordDirection = 5;
-constexpr size_t kWordFace = 6;
-constexpr size_t kWordDisabled = 7;
-constexpr size_t kWordControl = 8;
-constexpr size_t kWordRaised = 9;
-constexpr int32_t kReleasedFace = 200;
-
 // Cells of the strips: wall sides, the two lies and the side views.
 constexpr int32_t kWallSideCellWidth = 23, kWallSideCellHeight = 22, kWallSideStride = 22;
 constexpr int32_t kWallTopCellWidth = 16, kWallTopCellHeight = 27, kWallTopStride = 17;
@@ -106,22 +94,22 @@ bool CMJGame::ShowTileRecord(MJTile &tile, int32_t nKind, int32_t nSeat, int32_t
         return false;
     tile.nObject = nBinding;
     binding.words = {};
-    binding.words[kWordKind] = nKind;
-    binding.words[kWordSeat] = tile.nPlace;
-    binding.words[kWordPos] = nPos;
-    binding.words[kWordShow] = tile.nShow;
-    binding.words[kWordDirection] = tile.nDirection;
-    binding.words[kWordFace] = tile.nFace;
-    binding.words[kWordDisabled] = tile.bDisabled;
+    binding.words[kBindKind] = nKind;
+    binding.words[kBindSeat] = tile.nPlace;
+    binding.words[kBindIndex] = nPos;
+    binding.words[kBindShow] = tile.nShow;
+    binding.words[kBindDirection] = tile.nDirection;
+    binding.words[kBindFace] = tile.nFace;
+    binding.words[kBindDisabled] = tile.bDisabled;
     if (nKind == kRowHandShown || nKind == kRowHandHidden)
-        binding.words[kWordRaised] = tile.bRaised;
+        binding.words[kBindRaised] = tile.bRaised;
     pEntity->SetDepth(tile.nDepth);
     const bool bOwnStanding = nKind == kRowHandShown && nSeat == kOwnSeat;
     if (bOwnStanding) {
         const int32_t nControl = FindFreeTileControl();
         if (nControl > 0 && static_cast<size_t>(nControl) <= kTileControlCount) {
             BindControl(m_tileControls[static_cast<size_t>(nControl) - 1], pEntity, 0);
-            binding.words[kWordControl] = nControl;
+            binding.words[kBindControl] = nControl;
             SetTileControlEvents(nBinding);
         }
     }
@@ -140,24 +128,24 @@ void CMJGame::UnbindAllTiles()
     for (size_t i = 0; i < kBindingCount; ++i) {
         EntityBinding &binding = m_bindings[i];
         std::array<int32_t, 10> &w = binding.words;
-        const int32_t nControl = w[kWordControl];
+        const int32_t nControl = w[kBindControl];
         if (nControl > 0 && static_cast<size_t>(nControl) <= kTileControlCount) {
             engine::GameControl *pControl = m_tileControls[static_cast<size_t>(nControl) - 1];
             if (pControl != nullptr) {
                 UnbindControl(pControl->GetId());
                 pControl->SetOwnedData(nullptr);
             }
-            w[kWordControl] = 0;
-            w[kWordFace] = kReleasedFace;
+            w[kBindControl] = 0;
+            w[kBindFace] = kFaceReleased;
         }
         // The record keeps no index into a freed entry, so the next layout
         // binds it again.
-        if (w[kWordKind] != 0) {
-            MJTile *pTile = LookupTile(w[kWordKind], w[kWordSeat], w[kWordPos]);
+        if (w[kBindKind] != 0) {
+            MJTile *pTile = LookupTile(w[kBindKind], w[kBindSeat], w[kBindIndex]);
             if (pTile != nullptr && pTile->nObject == static_cast<int32_t>(i))
                 pTile->nObject = 0;
         }
-        w[kWordKind] = 0;
+        w[kBindKind] = 0;
         if (binding.pEntity != nullptr)
             ShowEntity(binding.pEntity, 0);
     }
@@ -165,8 +153,9 @@ void CMJGame::UnbindAllTiles()
 
 void CMJGame::ResetScene()
 {
-    // Steps of a deal chain still queued belong to the hand being cleared.
-    ++m_nDealSequence;
+    // Steps of a deal chain still queued belong to the hand being cleared;
+    // 0 stays the number of steps from outside the chain.
+    m_nDealSequence = m_nDealSequence == INT32_MAX ? 1 : m_nDealSequence + 1;
     StopTransientEntities();
     UnbindAllTiles();
     InitWallRows();
@@ -309,14 +298,4 @@ int32_t CMJGame::GetHandFacesExcept(FaceList out, int32_t nStart, int32_t nFace)
         out[static_cast<size_t>(n++)] = tile.nFace;
     }
     return n;
-}
-
-bool CMJGame::HasDisabledTile() const
-{
-    for (int32_t nPos = 0; nPos < 14; ++nPos) {
-        const MJTile &tile = *GetHandTile(kOwnSeat, nPos);
-        if (tile.bInHand != 0 && tile.bUsed != 0 && tile.bDisabled != 0)
-            return true;
-    }
-    return false;
 }

@@ -55,7 +55,7 @@ public:
     void OnGangDone(uint32_t, Payload) override {}
     void OnFlowerReplaced(Payload) override {}
     void OnPlayerConnection(Payload) override {}
-    void ShowWaitingScreen() override {}
+    void ShowWaitingScreen() override { CMJGame::ShowWaitingScreen(); }
     void OnPlayerReady(int32_t) override {}
     void OnGameAborted() override { SetRunningFlagOff(); }
     void OnNotify211010(Payload) override {}
@@ -73,14 +73,24 @@ public:
     virtual void ShowStartButton() {}
     virtual void ShowSeeCardsButton() {}
     virtual void StartWaitingAnimation() {}
-    virtual void ShowWaitingFrame(int32_t /*nFrame*/) {}
-    virtual void EnableSeeCardsButton() {}
     virtual void OnTakeOverDelay() {}
     virtual void OnTakeOverTimer(uint32_t /*dwTimerId*/) {}
     virtual void ClockStep() {}
     virtual void AutoPlayTick() {}
     // Auto-play is on while three or more turns in a row timed out.
     virtual bool IsAutoPlayOn() const { return m_nTimeOuts >= 3; }
+
+    // ---- ready icons, waiting animation and see-cards button ----
+    void ShowReadyIcons() override;
+    // Frame n of the waiting animation: image n mod 4 takes over from the one
+    // before it.
+    virtual void ShowWaitingFrame(int32_t nFrame);
+    virtual void EnableSeeCardsButton();
+    engine::GameEntity *GetReadyIcon(int32_t nSeat) const
+    {
+        return nSeat >= 0 && nSeat < kSeatCount ? m_readyIcons[static_cast<size_t>(nSeat)] : nullptr;
+    }
+    engine::GameEntity *GetWaitingEntity(int i) const { return m_waitingFrames[static_cast<size_t>(i)]; }
 
     // ---- money, dealer dice and this game's table forms ----
     static constexpr int32_t kMaxStake = 99999999;
@@ -113,5 +123,4 @@ protected:
     uint32_t m_dwTimer8 = 0;
     int32_t m_nWaitingFrame = 0;
     int32_t m_bPlayerLeft = 0;
-    int32_t m_nTimeOuts = 0;
 };

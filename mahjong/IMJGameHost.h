@@ -5,7 +5,10 @@
 // seat panel, the score pane and the table pane's clock timer. The
 // application implements it; tests record the calls. UI thread only.
 #include <cstdint>
+#include <span>
 #include <string>
+
+class CMJGameConnection;
 
 class IMJGameHost {
 public:
@@ -31,10 +34,28 @@ public:
     // 0 while none runs.
     virtual uint32_t GetClockTimerId() const = 0;
 
+    // ---- tile bindings, commands and table furniture ----
+    // The game-server connection; null while there is none.
+    virtual CMJGameConnection *GetConnection() = 0;
+    virtual uint32_t GetMyUserId() const = 0;
+    virtual uint32_t GetRoomId() const = 0;
+    virtual int32_t GetTableNo() const = 0;
+    // The game's short name (GBK), the first part of screenshot names.
+    virtual std::string GetShortName() const = 0;
+    // The program's directory as the file system names it (UTF-8), ending
+    // with '/'.
+    virtual std::string GetProgramDir() const = 0;
+    // GBK display name of the player in that chair.
+    virtual std::string GetSeatDisplayName(int32_t nChair) const = 0;
+    // A count-down box with "确定" and "取消" (GBK text).
+    virtual void ShowTimedBox(const std::string &gbkText, int nSeconds, uint32_t dwStyle) = 0;
+    // The ready push's handler, given a record this client made itself.
+    virtual void HandPlayerStarted(std::span<const uint8_t> record) = 0;
+    // The seat panel's caption of a relative seat and its highlight; false
+    // when there is no panel or no such seat.
+    virtual bool GetSeatCaption(int32_t nSeat, std::string &gbkCaption, bool &bHighlight) const = 0;
+
     // ---- table scene ----
     // The room's first option word (bit 8: a joker room).
     virtual uint32_t GetRoomOptions() const { return 0; }
-    // Tells the server that this seated player is back at the table
-    // (request 229500 with the value).
-    virtual bool Send229500(uint32_t /*dwValue*/) { return false; }
 };

@@ -26,8 +26,17 @@ public:
     // enter and game-data replies fill them; no push changes them.
     void CopyScoresToScorePane() override;
     uint32_t GetClockTimerId() const override;
+    CMJGameConnection *GetConnection() override;
+    uint32_t GetMyUserId() const override;
+    uint32_t GetRoomId() const override;
+    int32_t GetTableNo() const override;
+    std::string GetShortName() const override;
+    std::string GetProgramDir() const override;
+    std::string GetSeatDisplayName(int32_t nChair) const override;
+    void ShowTimedBox(const std::string &gbkText, int nSeconds, uint32_t dwStyle) override;
+    void HandPlayerStarted(std::span<const uint8_t> record) override;
+    bool GetSeatCaption(int32_t nSeat, std::string &gbkCaption, bool &bHighlight) const override;
     uint32_t GetRoomOptions() const override;
-    bool Send229500(uint32_t dwValue) override;
 
 private:
     CMainApp &m_app;

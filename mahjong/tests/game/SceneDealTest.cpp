@@ -55,6 +55,7 @@ TEST_F(SceneTest, ChainRunsOnItsClock)
         SCOPED_TRACE(c.pszName);
         TearDown();
         Start(kLarge);
+        m_host.m_sounds.clear();
         HandStartBody body = TypicalHand();
         for (size_t i = 0; i < 4; ++i)
             body.Word(CGameRule::kStateDice + i, c.dice[i]);
@@ -68,7 +69,7 @@ TEST_F(SceneTest, ChainRunsOnItsClock)
         // Flowers at two seats: 300 ms apart, and the end 900 ms on.
         const int64_t nEnd = RunUntilCommand(CMJGame::kCmdDealFinished);
         EXPECT_NEAR(static_cast<double>(nEnd), 900.0, 40.0);
-        const auto &sounds = Game().m_sounds;
+        const auto &sounds = m_host.m_sounds;
         const bool bDiceSound = std::find(sounds.begin(), sounds.end(), std::pair<int32_t, uint32_t> {29101, 0x10}) !=
                                 sounds.end();
         EXPECT_EQ(bDiceSound, c.bDiceSound);

@@ -175,7 +175,7 @@ TEST_F(HandTest, DroppedTileMovesTheOthersOnePlaceTowardItsStart)
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.pszName);
         Game().ResetScene();
-        Game().m_sounds.clear();
+        m_host.m_sounds.clear();
         SetOwnHand(kHand);
         Game().RebuildHands(3);
         CMJGameBase::OwnHandPointer &pointer = Game().GetOwnHandPointer();
@@ -185,9 +185,9 @@ TEST_F(HandTest, DroppedTileMovesTheOthersOnePlaceTowardItsStart)
         Game().DropDraggedTile(c.nTarget);
         EXPECT_EQ(Faces(1, 13), c.expected);
         const bool bMoved = c.expected != kHand;
-        EXPECT_EQ(Game().m_sounds.size(), bMoved ? 1u : 0u);
+        const auto drop = std::pair<int32_t, uint32_t> {29100, 0x11};
+        EXPECT_EQ(std::count(m_host.m_sounds.begin(), m_host.m_sounds.end(), drop), bMoved ? 1 : 0);
         if (bMoved) {
-            EXPECT_EQ(Game().m_sounds[0], (std::pair<int32_t, uint32_t> {29100, 0x11}));
             EXPECT_EQ(pointer.nDragSource, -1);
             // The moved tiles show their new faces.
             const MJTile &t = *Game().GetHandTile(3, 3);
@@ -229,7 +229,7 @@ TEST_F(HandTest, WinEffectGrowsTheImageAndReleasesFiftyParticles)
         // 1 + (i x 10 / 3 - 1) / 1.
         EXPECT_DOUBLE_EQ(created[n]->GetAlpha(), 1.0 + (i * 10.0 / 3.0 - 1.0)) << n;
     }
-    EXPECT_EQ(g.m_sounds.back(), (std::pair<int32_t, uint32_t> {29107, 0x11}));
+    EXPECT_EQ(m_host.m_sounds.back(), (std::pair<int32_t, uint32_t> {29107, 0x11}));
     // The particles appear one by one, 100 ms apart.
     const uint32_t dwSecond = created[2]->GetId();
     EXPECT_FALSE(created[2]->IsShown());

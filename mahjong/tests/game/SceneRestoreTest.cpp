@@ -79,7 +79,7 @@ TEST_F(RestoreTest, RestoreLeavesTheGoldenScene)
     Run(100);
     ExpectGolden(DumpEntities(), "restore_large.txt");
     EXPECT_EQ(Game().GetRunningFlag(), 1);
-    EXPECT_EQ(m_app.m_calls.back(), "229500 1");
+    EXPECT_EQ(m_connection.m_sent, (std::vector<uint32_t> {1}));
 }
 
 TEST_F(RestoreTest, PreviousPlayersLastDiscardBecomesTheCurrentTile)
@@ -128,7 +128,7 @@ TEST_F(RestoreTest, OnlookerSeesHiddenTilesAndSendsNothing)
         SCOPED_TRACE(c.nCount);
         TearDown();
         Start(kLarge);
-        m_app.m_calls.clear();
+        m_connection.m_sent.clear();
         Game().m_bLooker = true;
         TypicalSnapshot();
         Snapshot()[CGameRule::kStateTurnChair] = 0;
@@ -140,7 +140,7 @@ TEST_F(RestoreTest, OnlookerSeesHiddenTilesAndSendsNothing)
             nHidden += t.bUsed != 0 && t.bInHand != 0 && t.nFace == kFaceHidden ? 1 : 0;
         }
         EXPECT_EQ(nHidden, c.nShown);
-        EXPECT_TRUE(std::find(m_app.m_calls.begin(), m_app.m_calls.end(), "229500 1") == m_app.m_calls.end());
+        EXPECT_TRUE(m_connection.m_sent.empty());
         EXPECT_EQ(m_rule.GetOptions(), 1) << "the onlooker's wall restore sets the options";
     }
 }

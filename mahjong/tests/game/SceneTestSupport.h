@@ -7,12 +7,26 @@
 #include "MainGameTestSupport.h"
 
 #include "mahjong/testing/SceneMainGame.h"
+#include "net/CMJGameConnection.h"
+#include "net/testing/FakeConnectionApp.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+
+// A connection that records the player's return instead of sending it.
+class SceneConnection : public CMJGameConnection {
+public:
+    using CMJGameConnection::CMJGameConnection;
+    bool Send229500(uint32_t dwValue) override
+    {
+        m_sent.push_back(dwValue);
+        return true;
+    }
+    std::vector<uint32_t> m_sent;
+};
 
 // The words of a hand-start body (233 words) by their number.
 class HandStartBody {
@@ -113,6 +127,7 @@ protected:
         engine::SetEngineClock(&m_clock);
         engine::ResetLastEngineTime();
         m_app.m_strIni = m_dir.GetPath() + "game.ini";
+        m_app.m_pConnection = &m_connection;
         m_pGame = std::make_unique<SceneMainGame>(m_host, &m_rule, &m_app);
         if (auto *pPlayer = dynamic_cast<engine::SoundPlayer *>(&m_pGame->GetGameCore().GetSoundPlayer()))
             pPlayer->SetMusicDevice(std::make_unique<platform::FakeMusicDevice>());
@@ -157,18 +172,25 @@ protected:
     }
     SceneMainGame &Game() { return *m_pGame; }
 
-    // The bound tile entities, then the money planes and the banker's dice:
-    // place, cell, depth, opacity and visibility, one line each.
+    // The bound tile entities (in row order, whichever entry holds them),
+    // then the money planes and the banker's dice: place, cell, depth,
+    // opacity and visibility, one line each.
     std::string DumpEntities()
     {
-        std::ostringstream out;
+        std::vector<std::pair<std::array<int32_t, 3>, std::string>> tiles;
         for (size_t i = 1; i < CMJGame::kBindingCount; ++i) {
             const CMJGame::EntityBinding &binding = Game().GetBinding(i);
             if (binding.words[0] == 0)
                 continue;
-            out << "tile kind " << binding.words[0] << " seat " << binding.words[2] << " pos " << binding.words[3]
-                << " face " << binding.words[6] << ": " << Describe(binding.pEntity) << '\n';
+            std::ostringstream line;
+            line << "tile kind " << binding.words[0] << " seat " << binding.words[2] << " pos " << binding.words[3]
+                 << " face " << binding.words[6] << ": " << Describe(binding.pEntity) << '\n';
+            tiles.push_back({{binding.words[0], binding.words[2], binding.words[3]}, line.str()});
         }
+        std::sort(tiles.begin(), tiles.end());
+        std::ostringstream out;
+        for (const auto &tile : tiles)
+            out << tile.second;
         out << "money icon: " << Describe(Game().GetMoneyIcon()) << '\n';
         for (int i = 0; i < CMainGame::kMoneyDigits; ++i)
             out << "money digit " << i << ": " << Describe(Game().GetMoneyDigit(i)) << '\n';
@@ -225,6 +247,8 @@ protected:
     FakeRuleHost m_host;
     MainGameRule m_rule {m_host};
     FakeMJGameHost m_app;
+    FakeConnectionApp m_connectionApp;
+    SceneConnection m_connection {m_connectionApp};
     engine::testing::FakeHostWindow m_window;
     std::unique_ptr<SceneMainGame> m_pGame;
     std::unique_ptr<engine::GameHostDriver> m_pDriver;
