@@ -27,6 +27,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class CGameRule;
@@ -252,7 +254,7 @@ public:
     OwnHandPointer &GetOwnHandPointer() { return m_pointer; }
     ClockBlock &GetClock() { return m_clock; }
     int32_t GetClockField() const { return m_clock.nClockField; }
-    void SetClockField(int32_t nField) { m_clock.nClockField = nField; }
+    virtual void SetClockField(int32_t nField) { m_clock.nClockField = nField; }
     // An own claim waits for the player's choice of tiles.
     int32_t GetClaimChoiceFlag() const { return m_bClaimChoice; }
     void SetClaimChoiceFlag(int32_t bOpen) { m_bClaimChoice = bOpen; }
@@ -261,6 +263,48 @@ public:
     const QFont &GetSeatFont(int32_t nSeat) const;
     // Escapement of a seat font in tenths of a degree.
     int32_t GetSeatFontEscapement(int32_t nSeat) const;
+
+    // ---- turn flow: clock words, move log, tile copies and voices ----
+    // The move log keeps this many bytes of each body.
+    static constexpr size_t kMoveLogBodyBytes = 64;
+    int32_t IsClockWarningOn() const { return m_clock.bWarning; }
+    int32_t IsClaimWindowOpen() const { return m_clock.bClaimWindow; }
+    int32_t GetClockSize() const { return kClockSize; }
+    int32_t GetClockSeconds() const { return m_clock.nSeconds; }
+    void SetClockSeconds(int32_t nSeconds) { m_clock.nSeconds = nSeconds; }
+    // No lower bound: the tick itself stops at 0.
+    void CountDownClock() { --m_clock.nSeconds; }
+    // Hidden, everything 0, the classic offsets.
+    virtual void ResetClock();
+    virtual int32_t VEL_GetPointTo();
+    // The classic form points at once; the engine form animates.
+    virtual void VEL_MoveClockHand(int32_t nFrom, int32_t nEnd);
+    virtual void SetClockHand(int32_t nPosition);
+    virtual void StartTurnClock();
+
+    // The sort key of the face: 10 x suit + value.
+    virtual int32_t GetTileVoiceIndex(int32_t nFace) const;
+    // The four faces of the face's tile; entries this layer cannot name are -1.
+    virtual void GetTileCopies(int32_t nFace, std::span<int32_t, 4> copies) const;
+    // The three copies other than the face, in GetTileCopies order.
+    virtual void GetOtherTileCopies(int32_t nFace, std::span<int32_t, 3> copies) const;
+    // "" for an action outside 0-13.
+    virtual std::string GetActionVoiceName(int32_t nAction) const;
+    virtual void PlayTileVoice(int32_t /*nSeat*/, int32_t /*nFace*/) {}
+    virtual void PlayActionVoice(int32_t /*nSeat*/, std::string_view /*name*/) {}
+    virtual std::string GetSeatVoiceDir(int32_t /*nSeat*/) const { return {}; }
+    // A built-in sound through the application (silent under Silence).
+    virtual void PlayResourceSound(int32_t nSoundId, uint32_t dwFlags);
+
+    // The own move the connection handed back after its reply: the codes of
+    // melds, hu and discards go into the hand's move log, the others to the
+    // engine's game-message hook.
+    virtual void QueueServerMessage(uint32_t dwCode, std::span<const uint8_t> body);
+    void ResetMoveLog();
+    const std::vector<GameMoveRecord> &GetMoveLog() const { return m_moveLog; }
+    int32_t GetMoveSequence() const { return m_nMoveSequence; }
+    // Every concealed record of the seat's hand shows the hidden face again.
+    virtual void HideHand(int32_t nSeat);
 
     // ---- classic view: base timer, player commands and table drawing ----
     // Used only when the game reports view mode 1: the classic table view
@@ -371,8 +415,6 @@ public:
 
     // ---- hooks the other table issues fill ----
     virtual void OnTurnTimeout() {}
-    virtual std::string GetActionVoiceName(int32_t /*nAction*/) const { return {}; }
-    virtual void PlayActionVoice(int32_t /*nSeat*/, const std::string & /*strName*/) {}
     virtual bool RequestPengAnnounce() { return false; }
     virtual bool RequestChiAnnounce() { return false; }
     virtual bool RequestGangAnnounce(std::span<int32_t, kGangReplyWords> /*reply*/) { return false; }

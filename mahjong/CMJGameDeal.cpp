@@ -98,7 +98,7 @@ void CMJGame::RefreshTable()
     RestoreFlowers();
     RestoreMelds();
     RestoreHands();
-    StartTurn();
+    BeginFirstTurn();
     ShowCaptions();
     SetRunningFlagOn();
     StartTurnClock();
