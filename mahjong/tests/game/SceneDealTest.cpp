@@ -30,7 +30,10 @@ TEST_F(SceneTest, DealLeavesTheGoldenSceneOnBothScreens)
 TEST_F(SceneTest, DealtHandsShowFourteenTilesAtTheDealerThirteenElsewhere)
 {
     Start(kLarge);
-    PlayHand(TypicalHand().Word(CGameRule::kStateBankerChair, 1));
+    HandStartBody body = TypicalHand();
+    body.Word(CGameRule::kStateBankerChair, 1).Word(CGameRule::kStateTurnChair, 1).Word(49, 13).Word(50, 14);
+    body.OwnHand({0, 4, 9, 13, 40, 41, 44, 75, 80, 108, 109, 110, 130});
+    PlayHand(body);
     // Chair 1 sits at relative seat 0 for the own chair 0.
     EXPECT_EQ(CountBound(Game(), kRowHandShown, 0), 14);
     for (int32_t nSeat : {1, 2, 3})

@@ -66,15 +66,16 @@ private:
     std::array<int32_t, CMainGameRule::kTableStateBodyWords> m_words {};
 };
 
-// A typical hand: the own chair (0) deals, dice 3 and 5, a stake of 12345,
-// the wall broken at 20 with two tail draws, flowers at two chairs.
+// A typical hand: the own chair (0) deals and holds the fourteenth tile,
+// dice 3 and 5, a stake of 12345, the wall broken at 20 with two tail
+// draws, flowers at two chairs.
 inline HandStartBody TypicalHand()
 {
     HandStartBody body;
     body.Word(CGameRule::kStateSilverStake, 12345)
         .Word(CGameRule::kStateBankerChair, 0)
         .Word(CGameRule::kStateTurnChair, 0)
-        .Word(CGameRule::kStateOptions, 1)
+        .Word(CGameRule::kStateOptions, CGameRule::kOptionHandRunning | CGameRule::kOptionHoldsDrawnTile)
         .Word(CGameRule::kStateDice, 3)
         .Word(CGameRule::kStateDice + 1, 5)
         .Word(CGameRule::kStateWallBreak, 20)

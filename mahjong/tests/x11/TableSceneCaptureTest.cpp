@@ -40,7 +40,7 @@ std::vector<uint8_t> HandStart()
 {
     std::array<int32_t, CMainGameRule::kTableStateBodyWords> w {};
     w[CGameRule::kStateSilverStake] = 12345;
-    w[CGameRule::kStateOptions] = 1;
+    w[CGameRule::kStateOptions] = CGameRule::kOptionHandRunning | CGameRule::kOptionHoldsDrawnTile;
     w[CGameRule::kStateDice] = 3;
     w[CGameRule::kStateDice + 1] = 5;
     w[CGameRule::kStateWallBreak] = 20;
