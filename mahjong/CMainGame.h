@@ -125,6 +125,24 @@ public:
     // ---- hooks the other table issues fill ----
     virtual void ArmTakeOver() {}
 
+    // ---- money, dealer dice and this game's table forms ----
+    static constexpr int32_t kMaxStake = 99999999;
+    void ShowCaptions() override;
+    virtual void ShowDealerDice();
+    // Digits of a stake, at least 1 and at most the eight digit planes.
+    static int32_t CountDigits(int32_t nValue);
+    static int32_t PowerOfTen(int32_t n);
+    // A room that plays with a joker: bit 8 of the first room option word.
+    bool IsJokerRoom() const;
+    void EnableChiChoices() override;
+    void EnableGangChoices() override;
+
+protected:
+    SeatMeldGeometry GetSeatMeldGeometry(int32_t nSeat) const override;
+    bool IsDiceSoundOn() const override { return true; }
+    void ClearOfflineMarks() override { m_offline = {}; }
+    bool IsJokerIndex(int32_t nIndex) const;
+
 protected:
     std::array<engine::GameEntity *, kSeatCount> m_readyIcons {};
     std::array<engine::GameEntity *, 2> m_dealerDice {};

@@ -22,6 +22,7 @@ public:
     void RefreshSeatPanel() override { m_calls.push_back("refresh seats"); }
     void CopyScoresToScorePane() override { m_calls.push_back("copy scores"); }
     uint32_t GetClockTimerId() const override { return m_dwClockTimer; }
+    uint32_t GetRoomOptions() const override { return m_dwRoomOptions; }
     CMJGameConnection *GetConnection() override { return m_pConnection; }
     uint32_t GetMyUserId() const override { return m_dwUserId; }
     uint32_t GetRoomId() const override { return m_dwRoomId; }
@@ -91,6 +92,7 @@ public:
     bool m_bGameRunning = false;
     bool m_bMainWindow = true;
     uint32_t m_dwClockTimer = 0;
+    uint32_t m_dwRoomOptions = 0;
     CMJGameConnection *m_pConnection = nullptr;
     uint32_t m_dwUserId = 12;
     uint32_t m_dwRoomId = 7;
