@@ -165,14 +165,53 @@ public:
     virtual void LayoutToolbar() {}
     virtual void ShowReadyIcons() {}
     virtual void UnbindAllTiles() {}
-    virtual void LoadAIWeights() {}
     virtual void ShowPlayPanels(bool /*bShow*/) {}
-    virtual void ToggleAutoPlay() {}
     virtual uint32_t OnAnimationCommand(const engine::EngineMessage &) { return 1; }
     virtual uint32_t OnTileCommand(const engine::EngineMessage &) { return 1; }
     virtual uint32_t OnUiCommand(const engine::EngineMessage &) { return 1; }
     virtual uint32_t OnCallbackCommand(const engine::EngineMessage &) { return 1; }
     virtual uint32_t OnGameCommand(const engine::EngineMessage &message);
+
+    // ---- own claims, draw and discard; turn time-out; auto-play ----
+    // The spare tile waits this long before the replacement tile after a
+    // gang or a flower flies in; the meld is drawn first.
+    static constexpr uint32_t kReplacementWaitMs = 200;
+    static constexpr int32_t kSpareTileDiscardDepth = 1800;
+    static constexpr double kSpareTileDrawSpeed = 4.0;
+    static constexpr uint32_t kSoundDiscard = 29103;
+    static constexpr uint32_t kSoundDraw = 29104;
+    static constexpr uint32_t kCmdGangReplacement = 210007;
+    static constexpr uint32_t kCmdFlowerReplacement = 210008;
+    static constexpr uint32_t kCmdAutoPlayClick = 210034;
+    static constexpr uint32_t kCmdAutoPlayRightClick = 210035;
+    static constexpr uint32_t kCmdDrawnTileLanded = 210056;
+    static constexpr uint32_t kCmdDiscardLanded = 210057;
+    static constexpr uint32_t kCmdWildMarkEnd = 210060;
+    static constexpr uint32_t kWildMarkMs = 1000;
+
+    int32_t ExecuteHu() override;
+    int32_t ExecuteExposedGang() override;
+    int32_t ExecutePeng() override;
+    int32_t DrawOwnTile() override;
+    void MarkDrawnWildTile() override;
+    void CheckOwnGang() override;
+    void ShowFlowerRow(int32_t nSeat) override;
+    // The turn ran out: the clock tick or the server's time-out message.
+    // This game's layer carries the time-out and auto-play out.
+    virtual void OnTurnTimeout() {}
+    virtual void ToggleAutoPlay() {}
+    virtual void LoadAIWeights() {}
+
+    // ---- hooks the other table issues fill ----
+    virtual void RebuildHands(int32_t /*nSeat*/) {}
+    virtual uint32_t RequestDiscard(int32_t /*nFace*/) { return kStatusRequestFailed; }
+    virtual uint32_t RequestGangOnDiscardEx(MoveBody & /*body*/, ReplyWords & /*reply*/) { return 0; }
+    virtual uint32_t RequestAddedGangEx(std::span<const int32_t, 3> /*faces*/, MoveBody & /*body*/,
+                                        ReplyWords & /*reply*/)
+    {
+        return 0;
+    }
+    virtual uint32_t RequestChiMeldEx(std::span<const int32_t, 2> /*faces*/, MoveBody & /*body*/) { return 0; }
 
     // ---- state the tests and the later parts read ----
     uint32_t GetImageId(size_t nIndex) const { return nIndex < kImageIdCount ? m_imageIds[nIndex] : 0; }
@@ -213,6 +252,22 @@ public:
     static constexpr uint32_t kAutoPlayGlyphColor = 0xFF2020;
 
 protected:
+    // ---- own claims, draw and discard ----
+    int32_t ExecuteChi() override;
+    int32_t ExecuteConcealedGang(int32_t nFace) override;
+    int32_t ExecuteAddedGang(int32_t nFace) override;
+    int32_t ReplaceOwnFlower(int32_t nPos) override;
+    int32_t DiscardOwnTile(int32_t nPos) override;
+    // The reply's words in a tracked block, posted after the replacement
+    // wait; the router frees it.
+    void PostReplacementAfterWait(uint32_t dwCommand, const ReplyWords &reply);
+    // The tile image cell of a face on the spare tile.
+    void ShowFaceOnSpareTile(int32_t nFace);
+    // Clears the seat's current tile and redraws it; gives its face.
+    int32_t TakeCurrentTile(int32_t nSeat);
+    // The added gang's copies in the hand: the three other faces of the tile.
+    std::array<int32_t, 3> GetCopies(int32_t nFace) const;
+
     // [SKIN] Default is edited by hand; anything outside the table is 0.
     static int ClampSkinIndex(int nIndex) { return nIndex >= 0 && nIndex < kStyleCount ? nIndex : 0; }
     IMJGameHost *GetGameHost() const { return m_pGameHost; }

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 class CGameRule;
@@ -253,6 +254,71 @@ public:
     // Escapement of a seat font in tenths of a degree.
     int32_t GetSeatFontEscapement(int32_t nSeat) const;
 
+    // ---- own claims, draw and discard; turn time-out ----
+    // A move request's body as sent (16 words) and its reply (8 words).
+    using MoveBody = std::array<uint8_t, 64>;
+    using ReplyWords = std::array<int32_t, 8>;
+    // Take-over timers of the table pane: draw and discard for another seat.
+    static constexpr uint32_t kTimerDrawForSeat = 10;
+    static constexpr uint32_t kTimerDiscardForSeat = 11;
+    static constexpr uint32_t kTakeOverPeriodMs = 1000;
+    // Reply statuses of the move requests.
+    static constexpr uint32_t kStatusDone = 10;
+    static constexpr uint32_t kStatusChooseTiles = 210050;
+    static constexpr uint32_t kStatusRequestFailed = 10100;
+    static constexpr uint32_t kStatusDiscardRefused = 229450;
+    static constexpr int32_t kHuOptionBit = 0x08;
+    // A lost request (status 0 or 10100) or one of the server's known
+    // refusals: no move was made.
+    static bool IsMoveRefused(uint32_t dwStatus);
+
+    virtual int32_t ExecuteHu() { return 0; }
+    virtual int32_t ExecuteExposedGang() { return 0; }
+    virtual int32_t ExecutePeng() { return 0; }
+    virtual int32_t DrawOwnTile() { return 0; }
+    virtual void MarkDrawnWildTile();
+    virtual void CheckOwnGang();
+    virtual void SetHuOption(int32_t nFlags);
+    virtual void FlashMainWindow() {}
+    virtual void AddFlower(int32_t nSeat, int32_t nFace);
+    virtual void ShowFlowerRow(int32_t /*nSeat*/) {}
+    virtual void Send229505() {}
+    // Kills the take-over timers and disarms the take-over of the turn.
+    virtual void StopTurnTimers();
+    int32_t GetClaimChoice() const { return m_bClaimChoice; }
+    void SetClaimChoice(int32_t bChoice) { m_bClaimChoice = bChoice; }
+    bool IsSeatTimerRunning(uint32_t dwId) const;
+
+    // ---- hooks the other table issues fill ----
+    virtual uint32_t RequestHu() { return 0; }
+    virtual uint32_t RequestSelfDrawnHu() { return 0; }
+    virtual int32_t RequestConcealedGang(int32_t /*nFace*/, MoveBody & /*body*/, ReplyWords & /*reply*/) { return 0; }
+    virtual int32_t RequestAddedGangAnnounce(std::span<const int32_t, 3> /*faces*/,
+                                             std::array<int32_t, 12> & /*reply*/)
+    {
+        return 0;
+    }
+    virtual uint32_t RequestPengMeld(MoveBody & /*body*/) { return 0; }
+    virtual int32_t RequestReplaceFlower(int32_t /*nFace*/, ReplyWords & /*reply*/) { return 0; }
+    virtual int32_t RequestDrawAndWait(ReplyWords & /*reply*/) { return 0; }
+    virtual int32_t RequestDrawForSeat() { return 0; }
+    virtual int32_t RequestDiscardForSeat() { return 0; }
+    virtual void GetOtherTileCopies(int32_t /*nFace*/, std::span<int32_t, 3> /*out*/) const {}
+    virtual void PlayActionVoice(int32_t /*nSeat*/, const std::string & /*gbkName*/) {}
+    virtual int32_t VEL_GetPointTo() { return m_clock.nPointTo; }
+    virtual void VEL_MoveClockHand(int32_t /*nFrom*/, int32_t /*nEnd*/) {}
+    virtual void SetOperateButton(int32_t /*nButton*/, int32_t /*bEnable*/) {}
+    virtual void SetOperateButtons(int32_t /*bEnable*/) {}
+    virtual void ClearOwnTileMarks() {}
+    virtual void ShowCurrentTile(int32_t /*nSeat*/) {}
+    virtual void ShowDiscards(int32_t /*nSeat*/) {}
+    virtual void ShowWall() {}
+    virtual void OnHuCommand() {}
+    virtual void OnGangCommand() {}
+    virtual void OnPengCommand() {}
+    virtual void OnChiCommand() {}
+    virtual void OnPassCommand() {}
+
 protected:
     // Operations of the claims, the flower replacement, the discard, the
     // operate bar and the classic drawing that the layers above carry out;
@@ -271,6 +337,21 @@ protected:
     // Repaints the own hand area on the table pane.
     virtual void RedrawOwnHand();
     void PlayTileLiftSound();
+
+    // ---- own claims, draw and discard; turn time-out ----
+    // Starts a take-over timer on the table pane unless it runs.
+    void StartSeatTimer(uint32_t dwId, uint32_t dwPeriodMs);
+    void PlayResourceSound(int32_t nSoundId, uint32_t dwFlags);
+    // The turn and claim seconds of the table state (0 without a rule object).
+    int32_t GetTurnSeconds() const;
+    int32_t GetClaimSeconds() const;
+    // The common success steps of an own move that takes the turn.
+    void TakeTurn();
+    // Counts bUsed, bInHand and bRaised records among positions 0-13.
+    int32_t CountRaisedOwnTiles(int32_t *pFirst) const;
+    // Offers the gang button for a four of a kind in the list (faces by hand
+    // position, -1 for none).
+    void OfferOwnGang(std::span<const int32_t, kFaceListSize> list);
 
     // Classic meld line across the seat's edge, and the along-edge steps.
     struct SeatMeldGeometry {

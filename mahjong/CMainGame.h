@@ -3,11 +3,13 @@
 // display's planes, the game start (restore, waiting animation or start
 // button), its timers, and the step from a closed settlement to the next
 // hand. The one instance lives in the application. UI thread only.
+#include "mahjong/AIHandEvaluator.h"
 #include "mahjong/CMJGame.h"
 #include "net/IMJGamePushTarget.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 class CMainGame : public CMJGame, public IMJGamePushTarget {
 public:
@@ -75,14 +77,73 @@ public:
     virtual void StartWaitingAnimation() {}
     virtual void ShowWaitingFrame(int32_t /*nFrame*/) {}
     virtual void EnableSeeCardsButton() {}
-    virtual void OnTakeOverDelay() {}
-    virtual void OnTakeOverTimer(uint32_t /*dwTimerId*/) {}
     virtual void ClockStep() {}
-    virtual void AutoPlayTick() {}
+
+    // ---- turn time-out, take-over of seats and auto-play ----
     // Auto-play is on while three or more turns in a row timed out.
-    virtual bool IsAutoPlayOn() const { return m_nTimeOuts >= 3; }
+    static constexpr int32_t kAutoPlayTimeOuts = 3;
+    virtual bool IsAutoPlayOn() const { return m_nTimeOuts >= kAutoPlayTimeOuts; }
+    void OnTurnTimeout() override;
+    void StopTurnTimers() override;
+    virtual void ArmTakeOver();
+    virtual int32_t CountSeatsBefore(int32_t nSeat) const;
+    virtual void StartTakeOverDelay(uint32_t dwMs);
+    virtual void StopTakeOverDelay();
+    // Timer 9: the delay is over.
+    virtual void OnTakeOverDelay();
+    // Timers 10 and 11: draw or discard for the seat the clock points at.
+    virtual void OnTakeOverTimer(uint32_t dwTimerId);
+    virtual void AutoPlayTick();
+    void LoadAIWeights() override;
+    virtual int32_t AnalyseSuits(std::span<const int32_t, kFaceListSize> list, int32_t *pMainSuit, int32_t *pOddTile,
+                                 int32_t nStrict) const;
+    virtual int32_t ChooseBestDiscard();
+    virtual int32_t EvaluateHand(std::span<const int32_t, kFaceListSize> hand,
+                                 std::span<const int32_t, AIHandEvaluator::kIndexSlots> remaining,
+                                 std::span<const int32_t, AIHandEvaluator::kSuitSlots> meldSuits, int32_t nExcluded);
+    const AIHandEvaluator::AIWeights &GetAIWeights() const { return m_aiWeights; }
+    int32_t GetTimeOuts() const { return m_nTimeOuts; }
+    int32_t GetOffline(int32_t nSeat) const;
+    void SetOffline(int32_t nSeat, int32_t bOffline);
+    // The own claims and moves hide the operate bar panel first.
+    int32_t ExecuteHu() override;
+    int32_t ExecuteExposedGang() override;
+    int32_t ExecutePeng() override;
+    int32_t DrawOwnTile() override;
+    void CheckOwnGang() override;
+    void FlashMainWindow() override;
+    void ToggleAutoPlay() override;
+
+    // ---- hooks the other table issues fill ----
+    virtual bool IsJokerRoom() const { return false; }
 
 protected:
+    // ---- own claims, draw and discard ----
+    int32_t ExecuteChi() override;
+    int32_t ExecuteConcealedGang(int32_t nFace) override;
+    int32_t ExecuteAddedGang(int32_t nFace) override;
+    int32_t ReplaceOwnFlower(int32_t nPos) override;
+    int32_t DiscardOwnTile(int32_t nPos) override;
+    // The joker's tile index in a joker room, else -1.
+    int32_t GetJokerIndex() const;
+    void ClearOwnSelectionAndRebuild();
+    // Steps of the own time-out: a claim the player was choosing tiles for,
+    // the added gang among them, and the discard of the drawn tile.
+    bool CompleteClaimChoice();
+    bool CompleteAddedGang();
+    void DiscardOnTimeout();
+    void RunAutoPlayRules();
+    void AutoPlayOwnGang();
+    void AutoPlayChi();
+    bool IsButtonClickable(SceneButton eButton) const;
+    bool IsChiChoosing();
+    // Copies of each tile index not yet seen on the table or in the own hand,
+    // and the own exposed melds per suit.
+    void CountUnseenTiles(std::span<int32_t, AIHandEvaluator::kIndexSlots> remaining,
+                          std::span<int32_t, AIHandEvaluator::kSuitSlots> meldSuits);
+    AIHandEvaluator::AIWeights m_aiWeights;
+    uint32_t m_nPace = 0;
+
     std::array<engine::GameEntity *, kSeatCount> m_readyIcons {};
     std::array<engine::GameEntity *, 2> m_dealerDice {};
     engine::GameEntity *m_pMoneyLabel = nullptr;

@@ -30,4 +30,10 @@ public:
     // The table pane's current one-second clock timer id (10000 and up), or
     // 0 while none runs.
     virtual uint32_t GetClockTimerId() const = 0;
+
+    // ---- own moves and auto-play ----
+    // Flashes the main window once when it is not the foreground window.
+    virtual void FlashMainWindow() {}
+    // A chat-markup line (GBK) for the chat pane; dropped without one.
+    virtual void AddChatText(const std::string & /*gbkText*/) {}
 };

@@ -19,6 +19,8 @@ public:
     void RefreshSeatPanel() override { m_calls.push_back("refresh seats"); }
     void CopyScoresToScorePane() override { m_calls.push_back("copy scores"); }
     uint32_t GetClockTimerId() const override { return m_dwClockTimer; }
+    void FlashMainWindow() override { m_calls.push_back("flash"); }
+    void AddChatText(const std::string &gbkText) override { m_chatLines.push_back(gbkText); }
 
     std::string m_strIni;
     bool m_bEnteredAsPlayer = false;
@@ -28,4 +30,5 @@ public:
     bool m_bMainWindow = true;
     uint32_t m_dwClockTimer = 0;
     std::vector<std::string> m_calls;
+    std::vector<std::string> m_chatLines;
 };
