@@ -1,0 +1,189 @@
+#pragma once
+// This game's object with its move requests answered from a script, as a
+// connection would answer them (status 10 done, 210050 choose the tiles,
+// 229101 no tile left, 229450 and 10100 refused or lost), and with the
+// operations of the other table parts (clock hand, operate buttons, hand
+// rebuild, player commands, redraws) recorded instead of run. The own
+// moves, the time-out and auto-play run for real.
+#include "mahjong/CMainGame.h"
+
+#include "engine/resource/ResourceManager.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+class ScriptedMainGame : public CMainGame {
+public:
+    using CMainGame::CMainGame;
+    using CMainGame::DiscardOwnTile;
+    using CMainGame::ExecuteAddedGang;
+    using CMainGame::ExecuteChi;
+    using CMainGame::ExecuteConcealedGang;
+    using CMainGame::ReplaceOwnFlower;
+
+    static constexpr uint32_t kStatusNoTile = 229101;
+
+    bool IsOnlooker() const override { return m_bLooker; }
+    bool IsJokerRoom() const override { return m_bJokerRoom; }
+
+    // ---- the scripted connection ----
+    uint32_t RequestHu() override { return Status("request hu"); }
+    uint32_t RequestSelfDrawnHu() override { return Status("request self-drawn hu"); }
+    int32_t RequestConcealedGang(int32_t nFace, MoveBody &body, ReplyWords &reply) override
+    {
+        return Done("request concealed gang " + std::to_string(nFace), &body, &reply);
+    }
+    int32_t RequestAddedGangAnnounce(std::span<const int32_t, 3> faces, std::array<int32_t, 12> &) override
+    {
+        Note("announce added gang " + Faces(faces));
+        return m_bAnnounceOk ? 1 : 0;
+    }
+    uint32_t RequestPengMeld(MoveBody &body) override { return Status("request peng", &body); }
+    int32_t RequestReplaceFlower(int32_t nFace, ReplyWords &reply) override
+    {
+        return Done("request flower " + std::to_string(nFace), nullptr, &reply);
+    }
+    int32_t RequestDrawAndWait(ReplyWords &reply) override { return Done("request draw", nullptr, &reply); }
+    int32_t RequestDrawForSeat() override { return Note("draw for seat " + std::to_string(VEL_GetPointTo() / 2)); }
+    int32_t RequestDiscardForSeat() override
+    {
+        return Note("discard for seat " + std::to_string(VEL_GetPointTo() / 2));
+    }
+    uint32_t RequestDiscard(int32_t nFace) override { return Status("request discard " + std::to_string(nFace)); }
+    uint32_t RequestGangOnDiscardEx(MoveBody &body, ReplyWords &reply) override
+    {
+        return Status("request exposed gang", &body, &reply);
+    }
+    uint32_t RequestAddedGangEx(std::span<const int32_t, 3> faces, MoveBody &body, ReplyWords &reply) override
+    {
+        return Status("request added gang " + Faces(faces), &body, &reply);
+    }
+    uint32_t RequestChiMeldEx(std::span<const int32_t, 2> faces, MoveBody &body) override
+    {
+        return Status("request chi " + Faces(faces), &body);
+    }
+
+    // The four copies of a suited or honour tile lie 9 (7) faces apart.
+    void GetOtherTileCopies(int32_t nFace, std::span<int32_t, 3> out) const override
+    {
+        if (nFace < 0 || nFace >= 136)
+            return;
+        const int32_t nStep = nFace < 108 ? 9 : 7;
+        const int32_t nBase = nFace < 108 ? nFace / 36 * 36 : 108;
+        const int32_t nValue = (nFace - nBase) % nStep;
+        size_t n = 0;
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t nCopy = nBase + k * nStep + nValue;
+            if (nCopy != nFace)
+                out[n++] = nCopy;
+        }
+    }
+
+    // ---- the other table parts, recorded ----
+    void PlayActionVoice(int32_t nSeat, const std::string &name) override
+    {
+        Note("voice " + std::to_string(nSeat) + " " + name);
+    }
+    void VEL_MoveClockHand(int32_t nFrom, int32_t nEnd) override
+    {
+        Note("hand " + std::to_string(nFrom) + "->" + std::to_string(nEnd));
+        GetClock().nPointTo = nEnd;
+    }
+    void SetOperateButton(int32_t nButton, int32_t bEnable) override
+    {
+        Note("button " + std::to_string(nButton) + "=" + std::to_string(bEnable));
+    }
+    void SetOperateButtons(int32_t bEnable) override { Note("buttons=" + std::to_string(bEnable)); }
+    void ClearOwnTileMarks() override
+    {
+        Note("clear marks");
+        for (int32_t i = 0; i < 14; ++i) {
+            GetHandTile(kOwnSeat, i)->bRaised = 0;
+            GetHandTile(kOwnSeat, i)->bDisabled = 0;
+        }
+    }
+    void ShowCurrentTile(int32_t nSeat) override { Note("show current " + std::to_string(nSeat)); }
+    void ShowDiscards(int32_t nSeat) override { Note("show discards " + std::to_string(nSeat)); }
+    void ShowWall() override { Note("show wall"); }
+    void RebuildHands(int32_t nSeat) override { Note("rebuild " + std::to_string(nSeat)); }
+    void RefreshRows(int32_t nRows) override { Note("refresh rows " + std::to_string(nRows)); }
+    void OnHuCommand() override { Note("hu command"); }
+    void OnGangCommand() override { Note("gang command"); }
+    void OnPengCommand() override { Note("peng command"); }
+    void OnChiCommand() override { Note("chi command"); }
+    void OnPassCommand() override { Note("pass command"); }
+    void HideOperateBar() override { Note("hide operate bar"); }
+    void ClockStep() override {}
+    uint32_t OnAnimationCommand(const engine::EngineMessage &m) override { return Route(m); }
+    uint32_t OnCallbackCommand(const engine::EngineMessage &m) override { return Route(m); }
+
+    void SetTimeOuts(int32_t n) { m_nTimeOuts = n; }
+    bool Called(const std::string &call) const
+    {
+        for (const std::string &c : m_calls) {
+            if (c == call)
+                return true;
+        }
+        return false;
+    }
+
+    // The script: the status of the next move request, and the body and
+    // reply words a done request hands back.
+    uint32_t m_dwStatus = kStatusDone;
+    MoveBody m_body {};
+    ReplyWords m_reply {};
+    bool m_bAnnounceOk = true;
+    bool m_bLooker = false;
+    bool m_bJokerRoom = false;
+    std::vector<std::string> m_calls;
+    // Engine commands that reached the game, with the reply words of a
+    // command that carried them.
+    struct Routed {
+        uint32_t dwCommand;
+        ReplyWords reply;
+    };
+    std::vector<Routed> m_routed;
+
+private:
+    int32_t Note(std::string text)
+    {
+        m_calls.push_back(std::move(text));
+        return 1;
+    }
+    template <size_t N>
+    static std::string Faces(std::span<const int32_t, N> faces)
+    {
+        std::string text;
+        for (int32_t nFace : faces)
+            text += (text.empty() ? "" : ",") + std::to_string(nFace);
+        return text;
+    }
+    uint32_t Status(std::string call, MoveBody *pBody = nullptr, ReplyWords *pReply = nullptr)
+    {
+        Note(std::move(call));
+        if (pBody != nullptr)
+            *pBody = m_body;
+        if (pReply != nullptr && m_dwStatus == kStatusDone)
+            *pReply = m_reply;
+        return m_dwStatus;
+    }
+    // Requests that answer TRUE on status 10; 229101 marks the reply's face
+    // with -1 as the connection does.
+    int32_t Done(std::string call, MoveBody *pBody, ReplyWords *pReply)
+    {
+        Status(std::move(call), pBody, pReply);
+        if (m_dwStatus == kStatusNoTile && pReply != nullptr)
+            (*pReply)[1] = -1;
+        return m_dwStatus == kStatusDone ? 1 : 0;
+    }
+    uint32_t Route(const engine::EngineMessage &m)
+    {
+        Routed routed {m.dwCommand, {}};
+        auto *pBlock = reinterpret_cast<void *>(m.param);
+        if (m.param != 0 && GetResources().GetMemResSize(pBlock) >= sizeof(ReplyWords))
+            std::memcpy(routed.reply.data(), pBlock, sizeof(ReplyWords));
+        m_routed.push_back(routed);
+        return 1;
+    }
+};
