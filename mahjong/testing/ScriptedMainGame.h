@@ -142,6 +142,7 @@ public:
     struct Routed {
         uint32_t dwCommand;
         ReplyWords reply;
+        uintptr_t param;
     };
     std::vector<Routed> m_routed;
 
@@ -179,7 +180,7 @@ private:
     }
     uint32_t Route(const engine::EngineMessage &m)
     {
-        Routed routed {m.dwCommand, {}};
+        Routed routed {m.dwCommand, {}, m.param};
         auto *pBlock = reinterpret_cast<void *>(m.param);
         if (m.param != 0 && GetResources().GetMemResSize(pBlock) >= sizeof(ReplyWords))
             std::memcpy(routed.reply.data(), pBlock, sizeof(ReplyWords));

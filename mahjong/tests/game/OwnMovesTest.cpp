@@ -406,6 +406,20 @@ TEST_F(OwnMovesCase, HuIsMadeOnlyWhenOfferedAndAnswered)
     EXPECT_FALSE(Game().Called("request hu"));
 }
 
+TEST_F(OwnMovesCase, DrawnWildTileIsMarkedForASecond)
+{
+    MJTile &drawn = *Game().GetHandTile(kOwn, 0);
+    drawn.nObject = 5;
+    Game().MarkDrawnWildTile();
+    EXPECT_EQ(drawn.bHighlight, 1);
+    EXPECT_EQ(ImageOf(Game().GetBinding(5).pEntity).dwResourceId, Game().GetImageId(kImgJoker));
+    RunFor(900);
+    EXPECT_FALSE(Routed(CMJGame::kCmdWildMarkEnd));
+    RunFor(300);
+    ASSERT_TRUE(Routed(CMJGame::kCmdWildMarkEnd));
+    EXPECT_EQ(m_pGame->m_routed.back().param, 5u);
+}
+
 // Four 六万 with two of them in a peng, and the joker room's 白板 kept out.
 TEST_F(OwnMovesCase, GangCheckOffersOnlyWhatTheHandStillHolds)
 {
