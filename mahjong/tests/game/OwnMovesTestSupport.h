@@ -31,7 +31,7 @@ protected:
         SetStateWord(CGameRule::kStateWildFace1, -1);
         SetStateWord(CGameRule::kStateWildFace2, -1);
         SetStateWord(CGameRule::kStateFlippedFace, -1);
-        m_pGame = std::make_unique<ScriptedMainGame>(m_host, &m_rule, &m_app);
+        m_pGame = MakeGame();
         m_pDriver = std::make_unique<engine::GameHostDriver>(m_window);
     }
     void TearDown() override
@@ -43,6 +43,10 @@ protected:
         engine::SetEngineShell(nullptr);
     }
 
+    virtual std::unique_ptr<ScriptedMainGame> MakeGame()
+    {
+        return std::make_unique<ScriptedMainGame>(m_host, &m_rule, &m_app);
+    }
     // Screen set-up, data initialisation and game start: the scene exists.
     void Start()
     {
