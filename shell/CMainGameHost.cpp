@@ -4,7 +4,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CZQGameTableView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 std::string CMainGameHost::GetGameIniPath() const { return m_app.GetGameIniPath(); }
 
@@ -38,3 +38,12 @@ uint32_t CMainGameHost::GetClockTimerId() const
     CZQGameTableView *pTable = pFrame != nullptr ? pFrame->GetTableView() : nullptr;
     return pTable != nullptr && pTable->IsSecondTimerRunning() ? pTable->GetSecondTimerId() : 0;
 }
+
+void CMainGameHost::FlashMainWindow()
+{
+    CMainFrame *pFrame = m_app.GetFrame();
+    if (pFrame != nullptr && !pFrame->isActiveWindow())
+        QApplication::alert(pFrame);
+}
+
+void CMainGameHost::AddChatText(const std::string &gbkText) { m_app.AddChatText(gbkText); }

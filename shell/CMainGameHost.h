@@ -24,6 +24,8 @@ public:
     // The score pane is not in the frame yet; nothing to copy into.
     void CopyScoresToScorePane() override {}
     uint32_t GetClockTimerId() const override;
+    void FlashMainWindow() override;
+    void AddChatText(const std::string &gbkText) override;
 
 private:
     CMainApp &m_app;
