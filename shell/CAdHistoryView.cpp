@@ -124,6 +124,19 @@ void CAdHistoryView::AddHandScore(int nChair, int nAmount)
         return;
     m_lastHand[nChair] = nAmount;
     m_totals[nChair] += nAmount;
+    WriteScoreRows();
+}
+
+void CAdHistoryView::SetScores(const std::array<int, kChairCount> &lastHand,
+                               const std::array<int, kChairCount> &totals)
+{
+    m_lastHand = lastHand;
+    m_totals = totals;
+    WriteScoreRows();
+}
+
+void CAdHistoryView::WriteScoreRows()
+{
     // Rows are written by chair number even where free chairs left no row,
     // as the board always did; rows that do not exist stay absent.
     for (int i = 0; i < kChairCount && i < m_pScores->GetItemCount(); ++i) {

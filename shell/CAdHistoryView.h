@@ -42,6 +42,9 @@ public:
     virtual void ApplySkin();
     void RefillScoreNames(int nResetTotals);
     void AddHandScore(int nChair, int nAmount);
+    // The last-hand amounts and running totals by chair, as a client that
+    // joins a running table gets them; rows already listed show them.
+    void SetScores(const std::array<int, kChairCount> &lastHand, const std::array<int, kChairCount> &totals);
     std::string GetScoreRowName(int nRow) const;
     void ShowPage(int nPage);
 
@@ -70,6 +73,7 @@ private:
     platform::LRESULT OnTabNotify(const TabNotifyRecord &record);
     void OnGameStart(std::unique_ptr<platform::MessagePayload> payload);
     bool IsCursorInside() const;
+    void WriteScoreRows();
 
     QPointer<CHtmlCtrl> m_pBrowser;
     QPointer<CCustomTabCtrl> m_pTabs;

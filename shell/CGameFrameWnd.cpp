@@ -266,7 +266,11 @@ void CGameFrameWnd::OnPlayerQuit(const HallPlayerLeft &left)
     StartFrameTimer(kTimerCloseLater, kCloseLaterMs);
 }
 
-void CGameFrameWnd::ShowPlayerDetails(const UserRecord &) {}
+void CGameFrameWnd::ShowPlayerDetails(const UserRecord &record)
+{
+    platform::SendMessage(GetHandle(), WM_FRAME_SHOWDETAILS, 0, 0,
+                          std::make_unique<platform::ValuePayload<UserRecord>>(record));
+}
 
 void CGameFrameWnd::OnHallCommand13(std::span<const uint8_t>) {}
 

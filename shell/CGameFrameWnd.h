@@ -24,6 +24,7 @@
 #include <string>
 
 class CGameApp;
+class IPaneAppHost;
 struct NoticeDownload;
 
 class CGameFrameWnd : public QMainWindow,
@@ -61,6 +62,9 @@ public:
     CGameChatViewvok *GetChatView() override { return nullptr; }
     CPlayerView *GetPlayerView() override { return nullptr; }
     IGameRankingView *GetRankingView() override { return nullptr; }
+    // What the player list and the player details reach the application by;
+    // none before the panes are made.
+    virtual IPaneAppHost *GetPaneAppHost() { return nullptr; }
 
     // IGameNotifyFrame
     void SetActive(bool bActive) override { m_bInTable = bActive; }
@@ -89,6 +93,7 @@ public:
     void LeaveTable(int32_t nUserId, int32_t nChair) override;
     void StopTableClock() override;
     void OnPlayerQuit(const HallPlayerLeft &left) override;
+    // Sends the frame WM_FRAME_SHOWDETAILS with the record.
     void ShowPlayerDetails(const UserRecord &record) override;
     void OnHallCommand13(std::span<const uint8_t> plain) override;
 
@@ -107,6 +112,9 @@ public:
     void OnSkinMenu(const QRect &button);
     void OnSkinCommand(uint32_t dwCommand);
 
+    // Fetches the room's notice text once; the answer reaches the chat pane.
+    // The notice timer and the chat pane's start both come here.
+    void StartNoticeDownload();
     // Notice downloads still kept (they stay until the frame goes).
     size_t GetNoticeDownloadCount() const;
 
@@ -127,7 +135,6 @@ private:
     void OnNoticeFile(std::unique_ptr<platform::MessagePayload> payload);
     void CheckHallWindow();
     void ApplySkin();
-    void StartNoticeDownload();
     void KillFrameTimers();
     void TearDown();
     void StartFrameTimer(uint32_t nId, uint32_t uElapse);

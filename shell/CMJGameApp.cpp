@@ -8,6 +8,8 @@
 #include "shell/BuiltinSound.h"
 #include "shell/CGameFrameWnd.h"
 #include "shell/CMainSeatPanel.h"
+#include "shell/CPlayerDetailsDlg.h"
+#include "shell/CPlayerView.h"
 #include "shell/CZQGameTableView.h"
 #include "shell/MachineUniqueId.h"
 #include "shell/ShellDrawing.h"
@@ -79,6 +81,28 @@ bool CMJGameApp::RecoverConnection()
         platform::PostMessage(GetMainFrame()->GetHandle(), WM_FRAME_CLOSE, 0, 0);
     }
     return false;
+}
+
+void CMJGameApp::ShowPlayerDetails(const UserRecord &record)
+{
+    CGameFrameWnd *pFrame = GetMainFrame();
+    IPaneAppHost *pHost = pFrame != nullptr ? pFrame->GetPaneAppHost() : nullptr;
+    if (pHost == nullptr)
+        return;
+    UserRecord shown = record;
+    FillWatchedName(shown);
+    if (m_pDetails == nullptr)
+        m_pDetails = new CPlayerDetailsDlg(*pHost, pFrame);
+    QWidget *pPlayers = pFrame->GetPlayerView();
+    QWidget *pTable = pFrame->GetTableView();
+    const int nPlayersLeft = (pPlayers != nullptr ? pPlayers : pFrame)->mapToGlobal(QPoint(0, 0)).x();
+    const int nTableTop = (pTable != nullptr ? pTable : pFrame)->mapToGlobal(QPoint(0, 0)).y();
+    m_pDetails->ShowBeside(shown, nPlayersLeft, nTableTop);
+}
+
+CPlayerDetailsDlg *CMJGameApp::GetPlayerDetailsDlg() const
+{
+    return m_pDetails;
 }
 
 void CMJGameApp::SetSeatCount(int32_t n)

@@ -13,9 +13,11 @@
 #include "shell/CGameFrameWnd.h"
 #include "shell/CMainSeatPanel.h"
 
+#include <QPointer>
 #include <cstdint>
 
 class CGameRule;
+class CPlayerDetailsDlg;
 
 class CMJGameApp : public CGameApp, public IMJGameConnectionApp, public IGameNotifyApp, public IRuleHost {
 public:
@@ -40,7 +42,13 @@ public:
     // box and the close.
     bool RecoverConnection() override;
     virtual bool CreateMainWindow() { return false; }
-    virtual void ShowPlayerDetails(const UserRecord & /*record*/) {}
+    // The hall's answer about a user: the one details dialog of the main
+    // window, made on first use, beside the player list at the table pane's
+    // top; an onlooker's record names the player he watches. Nothing
+    // without a main window.
+    virtual void ShowPlayerDetails(const UserRecord &record);
+    // Null until first shown, and again once its main window went.
+    CPlayerDetailsDlg *GetPlayerDetailsDlg() const;
     bool IsRejectLookOnRequests() const override { return false; }
     virtual void ShowSettingsDialog() {}
     virtual void SetSeatCount(int32_t n);
@@ -124,6 +132,8 @@ public:
 
 private:
     int m_nViewMode = 1;
+    // Owned by the main window (its parent), so it goes with it.
+    QPointer<CPlayerDetailsDlg> m_pDetails;
     std::string m_strRankingText;
     int32_t m_nScreenWidth = 0;
     int32_t m_nScreenHeight = 0;

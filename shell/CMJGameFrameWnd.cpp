@@ -7,6 +7,7 @@
 #include "shell/CMJOperateView.h"
 #include "shell/CPlayerView.h"
 #include "shell/CZQGameTableView.h"
+#include "shell/ShellMessages.h"
 
 #include <QEvent>
 #include <algorithm>
@@ -21,6 +22,18 @@ CGameChatViewvok *CMJGameFrameWnd::GetChatView()
 CGameRule *CMJGameFrameWnd::GetGameRule() const
 {
     return m_mjApp.GetGameRule();
+}
+
+platform::LRESULT CMJGameFrameWnd::OnMessage(platform::UINT message, platform::WPARAM wParam,
+                                             platform::LPARAM lParam,
+                                             std::unique_ptr<platform::MessagePayload> payload)
+{
+    if (message == WM_FRAME_SHOWDETAILS) {
+        if (auto *pRecord = dynamic_cast<platform::ValuePayload<UserRecord> *>(payload.get()))
+            m_mjApp.ShowPlayerDetails(pRecord->value);
+        return 0;
+    }
+    return CGameFrameWnd::OnMessage(message, wParam, lParam, std::move(payload));
 }
 
 bool CMJGameFrameWnd::CreateSplitters(QWidget *pTable, QWidget *pOperate, QWidget *pAdvert, QWidget *pPlayers,

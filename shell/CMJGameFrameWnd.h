@@ -8,6 +8,7 @@
 #include "shell/CGameFrameWnd.h"
 
 class CAdHistoryView;
+class CAdvertBetView;
 class CGameRule;
 class CMJGameApp;
 class CMJOperateView;
@@ -24,6 +25,9 @@ public:
     CPlayerView *GetPlayerView() override { return m_pPlayers; }
     CAdHistoryView *GetAdvertView() const { return m_pAdvert; }
     CMJOperateView *GetOperateView() const { return m_pOperate; }
+    // The tabbed advert and hand-score pane in the advert cell; none here,
+    // where that cell holds the plain score pane.
+    virtual CAdvertBetView *GetBetView() const { return nullptr; }
     CGameRule *GetGameRule() const;
 
     CSkinSplitterWnd *GetOuterSplitter() const { return m_pOuter; }
@@ -31,6 +35,9 @@ public:
     // The sizes the rule object gives (the screen may have changed), laid
     // out again.
     void ApplyPaneSizes();
+
+    platform::LRESULT OnMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam,
+                                std::unique_ptr<platform::MessagePayload> payload) override;
 
 protected:
     // The two splitters with the panes in their cells; false when one failed.

@@ -1,6 +1,7 @@
 #include "shell/CMJGamePlayerView.h"
 
 #include "mahjong/rules/CGameRule.h"
+#include "shell/CAdvertBetView.h"
 #include "shell/IPaneAppHost.h"
 
 void CMJGamePlayerView::OnInitialUpdate()
@@ -11,6 +12,8 @@ void CMJGamePlayerView::OnInitialUpdate()
 
 void CMJGamePlayerView::OnHandScores(Payload result)
 {
+    if (CAdvertBetView *pBetView = m_host.GetBetView())
+        pBetView->AddHandScores(result);
     if (CGameRule *pRule = m_host.GetGameRule())
         pRule->SetOptions(0);
     ClearAllowedLookers();

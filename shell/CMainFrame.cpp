@@ -50,8 +50,7 @@ bool CMainFrame::OnCreateClient()
     m_pChatHost->SetConnection(m_app.GetConnection());
     m_pChatHost->SetGame(m_app.GetGame());
     m_pChatHost->SetRule(m_app.GetGameRule());
-    // The frame fetches the notice on its own timer; the pane's request at
-    // the start is not wired yet.
+    m_pChatHost->SetNoticeDownload([this] { StartNoticeDownload(); });
     m_pChatHost->SetUrlOpener([this](const std::string &strAddress, bool bSigned) { m_app.OpenUrl(strAddress, bSigned); });
     m_pChat->SetChatHost(m_pChatHost.get());
     if (!CreateSplitters(m_pTable, m_pOperate, m_pAdvert, m_pPlayers, m_pChat))
@@ -116,4 +115,9 @@ bool CMainFrame::eventFilter(QObject *pObject, QEvent *pEvent)
             MoveFocusToChat(pObject);
     }
     return CMJGameFrameWnd::eventFilter(pObject, pEvent);
+}
+
+IPaneAppHost *CMainFrame::GetPaneAppHost()
+{
+    return m_pPaneHost.get();
 }

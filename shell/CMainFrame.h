@@ -20,6 +20,8 @@ public:
     explicit CMainFrame(CMainApp &app);
     ~CMainFrame() override;
 
+    IPaneAppHost *GetPaneAppHost() override;
+
 protected:
     bool OnCreateClient() override;
     void OnGameStart(std::unique_ptr<platform::MessagePayload> payload) override;

@@ -2,6 +2,7 @@
 
 #include "shell/CMainApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/CAdHistoryView.h"
 #include "shell/CZQGameTableView.h"
 
 #include <QApplication>
@@ -30,6 +31,25 @@ void CMainGameHost::RefreshSeatPanel()
 {
     if (CMainSeatPanel *pPanel = m_app.GetSeatPanel())
         pPanel->Refresh();
+}
+
+void CMainGameHost::CopyScoresToScorePane()
+{
+    constexpr size_t kChairs = CAdHistoryView::kChairCount;
+    constexpr size_t kFirst = offsetof(CMainGameRule::TableSnapshot, nReserved) / sizeof(int32_t);
+    static_assert(sizeof(CMainGameRule::TableSnapshot::nReserved) == 2 * kChairs * sizeof(int32_t));
+    CMainFrame *pFrame = m_app.GetFrame();
+    CAdHistoryView *pPane = pFrame != nullptr ? pFrame->GetAdvertView() : nullptr;
+    if (pPane == nullptr)
+        return;
+    const auto words = m_app.GetMainGameRule().GetSnapshotStorage().subspan<kFirst, 2 * kChairs>();
+    std::array<int, kChairs> lastHand {};
+    std::array<int, kChairs> totals {};
+    for (size_t i = 0; i < kChairs; ++i) {
+        lastHand[i] = words[i];
+        totals[i] = words[kChairs + i];
+    }
+    pPane->SetScores(lastHand, totals);
 }
 
 uint32_t CMainGameHost::GetClockTimerId() const

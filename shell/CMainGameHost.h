@@ -21,8 +21,10 @@ public:
     void QuitProgram() override;
     void LoadSeats() override;
     void RefreshSeatPanel() override;
-    // The score pane is not in the frame yet; nothing to copy into.
-    void CopyScoresToScorePane() override {}
+    // The eight words of the table snapshot after the flower counts: the
+    // last-hand amounts of chairs 0-3, then their running totals. Only the
+    // enter and game-data replies fill them; no push changes them.
+    void CopyScoresToScorePane() override;
     uint32_t GetClockTimerId() const override;
     void FlashMainWindow() override;
     void AddChatText(const std::string &gbkText) override;

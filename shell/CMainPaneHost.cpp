@@ -85,6 +85,8 @@ bool CMainPaneHost::SendExitAnswer(uint32_t dwAskerId, uint32_t dwAnswer)
 
 CGameRule *CMainPaneHost::GetGameRule() { return m_app.GetGameRule(); }
 
+CAdvertBetView *CMainPaneHost::GetBetView() { return m_frame.GetBetView(); }
+
 int32_t CMainPaneHost::GetSeatFlag() const
 {
     CGameRule *pRule = m_app.GetGameRule();

@@ -43,6 +43,7 @@ public:
     bool SetLookAtTilesPermission(uint32_t dwLookerId, uint32_t dwAllow) override;
     bool SendExitAnswer(uint32_t dwAskerId, uint32_t dwAnswer) override;
     CGameRule *GetGameRule() override;
+    CAdvertBetView *GetBetView() override;
 
     // IOperateHost
     int32_t GetSeatFlag() const override;

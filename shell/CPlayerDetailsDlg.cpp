@@ -159,6 +159,7 @@ void CPlayerDetailsDlg::ShowBeside(const UserRecord &record, int nPlayerPaneLeft
     SetUser(record);
     repaint();
     show();
+    raise();
 }
 
 void CPlayerDetailsDlg::OnClose()

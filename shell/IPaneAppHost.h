@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+class CAdvertBetView;
 class CGameRule;
 class IGameChatView;
 class QPixmap;
@@ -65,4 +66,7 @@ public:
 
     // Null before the rule object exists.
     virtual CGameRule *GetGameRule() = 0;
+    // The frame's tabbed advert and hand-score pane; null in a frame that
+    // has the plain score pane in its place.
+    virtual CAdvertBetView *GetBetView() = 0;
 };

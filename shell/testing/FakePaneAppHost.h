@@ -161,6 +161,7 @@ public:
         return bSendSucceeds;
     }
     CGameRule *GetGameRule() override { return pRule; }
+    CAdvertBetView *GetBetView() override { return pBetView; }
 
     void Log(std::string strEntry) { log.push_back(std::move(strEntry)); }
 
@@ -176,6 +177,7 @@ public:
     std::string strPortraitDir;
     std::string strHallRoot;
     CGameRule *pRule = nullptr;
+    CAdvertBetView *pBetView = nullptr;
     std::array<UserRecord, kSeatRecordCount> seats {};
     std::array<UserRecord, kLookerRecordCount> lookers {};
     // Portrait id to list index; a portrait id not here has no picture.

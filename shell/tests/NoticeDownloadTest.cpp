@@ -1,6 +1,7 @@
-// The frame's notice downloads against a local web server: the notice timer
-// by the room's period, the marker in any case, texts that are no notice,
-// and a frame that goes away while a download is in flight.
+// The frame's notice downloads against a local web server: the chat pane's
+// one at the start of the table, the notice timer by the room's period, the
+// marker in any case, texts that are no notice, and a frame that goes away
+// while a download is in flight.
 #include "shell/tests/StartupFixture.h"
 
 #include "shell/CGameChatViewvok.h"
@@ -53,11 +54,14 @@ private:
 
 class NoticeDownload : public StartupFixture {
 protected:
+    // Returns once the server has answered the chat pane's download of the
+    // start, so the timer's downloads that a test counts come after it.
     void EnterWithPeriod(int32_t nPeriod)
     {
         std::strncpy(room.szNoticeServer, web.GetAddress().c_str(), sizeof(room.szNoticeServer) - 1);
         room.nNoticePeriod = nPeriod;
         StartAndEnter();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return web.GetRequests() == 1; }, kBoundMs));
     }
     size_t TempFiles() const
     {
@@ -72,12 +76,24 @@ protected:
     CLocalWebServer web;
 };
 
+TEST_F(NoticeDownload, TheChatPaneFetchesOneNoticeAtTheStartOfTheTable)
+{
+    web.SetBody("<notify>welcome");
+    EnterWithPeriod(0);
+    EXPECT_EQ(web.GetLastPath(), "/notify/game/1234.txt");
+    CGameChatViewvok *pChat = Frame()->GetChatView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pChat->GetLines().empty() && pChat->GetLines().back() == "<notify>welcome"; },
+                                kBoundMs));
+    EXPECT_EQ(Frame()->GetNoticeDownloadCount(), 1u);
+}
+
 TEST_F(NoticeDownload, APeriodOfZeroOrLessStartsNoTimer)
 {
     EnterWithPeriod(0);
     EXPECT_FALSE(timers.IsTimerRunning(Frame()->GetHandle(), CGameFrameWnd::kTimerNotice));
     timers.Advance(100000);
-    EXPECT_EQ(Frame()->GetNoticeDownloadCount(), 0u);
+    // Only the chat pane's download of the start.
+    EXPECT_EQ(Frame()->GetNoticeDownloadCount(), 1u);
 }
 
 TEST_F(NoticeDownload, ANoticeInAnyCaseReachesTheChatAndItsFileGoes)
@@ -119,7 +135,7 @@ TEST_F(NoticeDownload, AFrameThatGoesDuringADownloadFreesNothingTwice)
     web.SetHold(true);
     EnterWithPeriod(1);
     timers.Advance(1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return web.GetRequests() == 1; }, kBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web.GetRequests() == 2; }, kBoundMs));
     app.ExitInstance();
     app.DestroyMainWindow();
     QTest::qWait(100);

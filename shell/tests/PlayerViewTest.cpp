@@ -1,13 +1,16 @@
 #include "shell/CExitAnswerPopup.h"
 #include "shell/CLookOnRequestPopup.h"
+#include "shell/CAdvertBetView.h"
 #include "shell/CMJGamePlayerView.h"
 #include "shell/CPlayerView.h"
 #include "shell/RequestPopupGeometry.h"
 #include "shell/ShellMessages.h"
+#include "shell/testing/FakeAdvertPaneApp.h"
 #include "shell/testing/FakePaneAppHost.h"
 
 #include "controls/CColumnListCtrl.h"
 #include "controls/CHyperLinkStatic.h"
+#include "controls/testing/FakeHtmlLoader.h"
 #include "controls/COwnerDrawMenu.h"
 #include "controls/MenuFlags.h"
 #include "mahjong/rules/CMainGameRule.h"
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -620,6 +624,25 @@ TEST_F(PlayerViewTest, MahjongTwinClearsOptionsAndPermissionsAtHandEnd)
     view.OnHandScores(payload);
     EXPECT_EQ(rule.GetOptions(), 0);
     EXPECT_FALSE(view.IsLookOnAllowed(201));
+}
+
+TEST_F(PlayerViewTest, MahjongTwinPassesTheHandEndToTheTabbedScorePane)
+{
+    FakeAdvertPaneApp paneApp;
+    paneApp.nHandNumber = 2;
+    CAdvertBetView betView(nullptr, &paneApp, std::make_unique<FakeHtmlLoader>());
+    host.pBetView = &betView;
+    CMJGamePlayerView view(host);
+    view.OnInitialUpdate();
+    Start(view);
+    std::vector<uint8_t> payload(CGameRule::kHandResultWords * 4, 0);
+    const int32_t points[4] = {12, -4, -4, -4};
+    std::memcpy(payload.data() + CAdvertBetView::kPointsWord * 4, points, sizeof points);
+    view.OnHandScores(payload);
+    ASSERT_EQ(betView.GetHandRecords().size(), 1u);
+    EXPECT_EQ(betView.GetHandRecords()[0].nHand, 2);
+    EXPECT_EQ(betView.GetTotal(0), 12);
+    EXPECT_EQ(betView.GetTotal(3), -4);
 }
 
 }  // namespace
