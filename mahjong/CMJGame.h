@@ -196,14 +196,11 @@ public:
     void MarkDrawnWildTile() override;
     void CheckOwnGang() override;
     void ShowFlowerRow(int32_t nSeat) override;
-    // The turn ran out: the clock tick or the server's time-out message.
     // This game's layer carries the time-out and auto-play out.
-    virtual void OnTurnTimeout() {}
     virtual void ToggleAutoPlay() {}
     virtual void LoadAIWeights() {}
 
     // ---- hooks the other table issues fill ----
-    virtual void RebuildHands(int32_t /*nSeat*/) {}
     virtual uint32_t RequestDiscard(int32_t /*nFace*/) { return kStatusRequestFailed; }
     virtual uint32_t RequestGangOnDiscardEx(MoveBody & /*body*/, ReplyWords & /*reply*/) { return 0; }
     virtual uint32_t RequestAddedGangEx(std::span<const int32_t, 3> /*faces*/, MoveBody & /*body*/,

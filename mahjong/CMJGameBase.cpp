@@ -26,7 +26,8 @@ auto *RowAt(Row &row, int32_t nPos)
 
 }  // namespace
 
-CMJGameBase::CMJGameBase(IRuleHost &host, CGameRule *pRule) : m_seatLayout(host), m_pRule(pRule)
+CMJGameBase::CMJGameBase(IRuleHost &host, CGameRule *pRule)
+    : m_seatLayout(host), m_pRule(pRule), m_classicRuleHost(host)
 {
     platform::LogFont logFont = platform::GetDefaultGuiLogFont();
     logFont.lfHeight = kSeatFontHeight;

@@ -20,6 +20,10 @@
 #include "mahjong/rules/CSeatLayout.h"
 
 #include <QFont>
+#include <QPixmap>
+#include <functional>
+#include <map>
+#include <string>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -27,6 +31,8 @@
 #include <vector>
 
 class CGameRule;
+class IClassicTableHost;
+class QPainter;
 class IMainTableView;
 class IRuleHost;
 
@@ -272,7 +278,6 @@ public:
     // refusals: no move was made.
     static bool IsMoveRefused(uint32_t dwStatus);
 
-    virtual int32_t ExecuteHu() { return 0; }
     virtual int32_t ExecuteExposedGang() { return 0; }
     virtual int32_t ExecutePeng() { return 0; }
     virtual int32_t DrawOwnTile() { return 0; }
@@ -283,41 +288,151 @@ public:
     virtual void AddFlower(int32_t nSeat, int32_t nFace);
     virtual void ShowFlowerRow(int32_t /*nSeat*/) {}
     virtual void Send229505() {}
+    // The turn ran out: the clock tick or the server's time-out message.
+    virtual void OnTurnTimeout() {}
     // Kills the take-over timers and disarms the take-over of the turn.
     virtual void StopTurnTimers();
     int32_t GetClaimChoice() const { return m_bClaimChoice; }
     void SetClaimChoice(int32_t bChoice) { m_bClaimChoice = bChoice; }
     bool IsSeatTimerRunning(uint32_t dwId) const;
 
+    // ---- classic view: base timer, player commands and table drawing ----
+    // Used only when the game reports view mode 1: the classic table view
+    // installs itself as the host, draws through DrawTable and routes its
+    // buttons and window timers here. Without a host nothing is drawn and
+    // the commands that need the view do nothing.
+    static constexpr uint32_t kTimerClassicHighlight = 4;
+    static constexpr uint32_t kTimerClassicLookOn = 7;
+    static constexpr uint32_t kTimerClassicDraw = 10;
+    static constexpr uint32_t kTimerClassicDiscard = 11;
+    static constexpr uint32_t kFirstClassicClockTimer = 10000;
+    static constexpr uint32_t kFirstClassicHookTimer = 1984;
+    static constexpr uint32_t kLastClassicHookTimer = 2008;
+    static constexpr int32_t kStalledFirstTick = 30;
+    static constexpr int32_t kStalledTickStep = 10;
+    static constexpr int32_t kReadyBodyBytes = 32;
+    static constexpr int32_t kGangReplyWords = 12;
+    static constexpr int32_t kClassicTileWidth = 42;
+    static constexpr int32_t kClassicTileHeight = 60;
+    static constexpr int32_t kDiceFrameWidth = 106;
+    static constexpr int32_t kDiceFrameHeight = 99;
+    static constexpr int32_t kDiceFrames = 9;
+    static constexpr int32_t kClockSize = 65;
+    using ClassicSleep = std::function<void(uint32_t dwMs)>;
+
+    void SetClassicHost(IClassicTableHost *pHost) { m_pClassicHost = pHost; }
+    IClassicTableHost *GetClassicHost() const { return m_pClassicHost; }
+    // The pauses of the dice and the deal; tests put a recorder here.
+    void SetClassicSleep(ClassicSleep sleep) { m_classicSleep = std::move(sleep); }
+    // The take-over timers' stored ids (0 = not running).
+    void SetTakeOverTimerId(uint32_t dwTimerId, uint32_t dwStoredId);
+    uint32_t GetTakeOverTimerId(uint32_t dwTimerId) const;
+    int32_t GetZeroTimeTicks() const { return m_nZeroTicks; }
+    int32_t GetChiSecondsUsed() const { return m_nChiSecondsUsed; }
+
+    void OnTimer(uint32_t dwTimerId) override;
+    virtual void OnClassicTimerHook(uint32_t /*dwTimerId*/) {}
+    virtual void OnStartCommand();
+    virtual void OnPengCommand();
+    virtual void OnGangCommand();
+    virtual void OnChiCommand();
+    virtual void OnPassCommand();
+    virtual void OnHuCommand();
+    // The extra buttons' hooks 1-5, empty in this game.
+    virtual void OnExtraCommand(int32_t /*nHook*/) {}
+    virtual void OnViewHook() {}
+    // The own hu: 0 when nothing was done.
+    virtual int32_t ExecuteHu();
+
+    // Skin bitmaps and the GDI set-up of the classic view.
+    virtual void InitGdiResources();
+    virtual void LoadSkinBitmaps();
+    virtual void CreateSeatFonts() {}
+    // A loaded bitmap with its transparent colour masked out; null when the
+    // skin lacks it.
+    const QPixmap *GetClassicBitmap(const std::string &strName) const;
+
+    // Classic geometry, in table pane coordinates.
+    virtual int32_t GetTableLift() const;
+    virtual int32_t GetTableMargin() const;
+    virtual int32_t GetClassicAreaLength(int32_t nSeat) const;
+    virtual int32_t GetSeatAreaDepth(int32_t nSeat) const;
+    virtual engine::Rect GetClassicSeatRect(int32_t nSeat) const;
+    virtual int32_t GetCentreWidth() const { return 212; }
+    virtual int32_t GetCentreHeight() const { return 120; }
+    virtual engine::Rect GetCentreRect() const;
+    virtual engine::Rect GetCurrentTileRect(int32_t nSeat) const;
+    virtual void GetWallStackCounts(std::array<int32_t, kSeatCount> &counts) const;
+    virtual int32_t GetWallStacks(int32_t nSide) const;
+    virtual int32_t GetWallStart(int32_t nSide) const;
+    virtual engine::Rect GetWallSideRect(int32_t nSide) const;
+    virtual engine::Rect GetWallTileRect(const MJTile &tile) const;
+    virtual engine::Rect GetDiscardArea(int32_t nSeat) const;
+    virtual engine::Rect GetFlowerArea(int32_t nSeat) const;
+    virtual engine::Rect GetFlowerUsedArea(int32_t nSeat) const;
+    virtual engine::Rect GetFlippedTileBigRect() const;
+    virtual int32_t CountFlowers(int32_t nSeat) const;
+
+    // Classic row layouts.
+    virtual void InitHandRows();
+    virtual void InitWallRows();
+    virtual void InitDiscardRows();
+    virtual void InitFlowerRows();
+    virtual void ResetScene();
+
+    // The whole table, then its parts, into a painter over the table.
+    virtual void DrawTable(QPainter &painter);
+    virtual void DrawCaptions(QPainter &painter);
+    virtual void DrawWall(QPainter &painter);
+    virtual void DrawHand(QPainter &painter, int32_t nSeat);
+    virtual void DrawDiscards(QPainter &painter, int32_t nSeat);
+    virtual void DrawCurrentTile(QPainter &painter, int32_t nSeat);
+    virtual void DrawFlowers(QPainter &painter, int32_t nSeat);
+    virtual void DrawClock(QPainter &painter);
+    // Partial repaints through a back buffer.
+    virtual void RebuildHands(int32_t nSeat);
+    virtual void ShowCurrentTile(int32_t nSeat);
+    virtual void ShowDiscards(int32_t nSeat);
+    virtual void ShowWall();
+    virtual void ShowCaptions();
+    virtual void ShowFlippedTile();
+    virtual void RefreshClock();
+    // Blocking dice and deal; values outside 1-6 draw nothing.
+    virtual void AnimateDice(int32_t nDie1, int32_t nDie2);
+    virtual void DrawDiceFrame(int32_t nDie1, int32_t nDie2, int32_t nFrame);
+    virtual void ShowDealtHands();
+    virtual void RestoreHands();
+
     // ---- hooks the other table issues fill ----
-    virtual uint32_t RequestHu() { return 0; }
-    virtual uint32_t RequestSelfDrawnHu() { return 0; }
+    virtual engine::Rect GetInfoRect() const { return {}; }
+    virtual engine::Rect GetClockRect() const { return {}; }
+    virtual engine::Rect GetDiceRect() const { return {}; }
+    virtual std::string GetActionVoiceName(int32_t /*nAction*/) const { return {}; }
+    virtual void PlayActionVoice(int32_t /*nSeat*/, const std::string & /*strName*/) {}
+    virtual bool RequestPengAnnounce() { return false; }
+    virtual bool RequestChiAnnounce() { return false; }
+    virtual bool RequestGangAnnounce(std::span<int32_t, kGangReplyWords> /*reply*/) { return false; }
+    virtual bool RequestPass() { return false; }
+    virtual int32_t RequestSelfDrawnHu() { return 0; }
+    virtual int32_t RequestHu() { return 0; }
+    virtual bool RequestDrawForSeat() { return false; }
+    virtual bool RequestDiscardForSeat() { return false; }
+    virtual void ClearOwnTileMarks() {}
+    virtual void SetOperateButton(int32_t /*nCode*/, int32_t /*bEnable*/) {}
+    virtual void RestoreWall() {}
     virtual int32_t RequestConcealedGang(int32_t /*nFace*/, MoveBody & /*body*/, ReplyWords & /*reply*/) { return 0; }
     virtual int32_t RequestAddedGangAnnounce(std::span<const int32_t, 3> /*faces*/,
-                                             std::array<int32_t, 12> & /*reply*/)
+                                             std::span<int32_t, kGangReplyWords> /*reply*/)
     {
         return 0;
     }
     virtual uint32_t RequestPengMeld(MoveBody & /*body*/) { return 0; }
     virtual int32_t RequestReplaceFlower(int32_t /*nFace*/, ReplyWords & /*reply*/) { return 0; }
     virtual int32_t RequestDrawAndWait(ReplyWords & /*reply*/) { return 0; }
-    virtual int32_t RequestDrawForSeat() { return 0; }
-    virtual int32_t RequestDiscardForSeat() { return 0; }
     virtual void GetOtherTileCopies(int32_t /*nFace*/, std::span<int32_t, 3> /*out*/) const {}
-    virtual void PlayActionVoice(int32_t /*nSeat*/, const std::string & /*gbkName*/) {}
     virtual int32_t VEL_GetPointTo() { return m_clock.nPointTo; }
     virtual void VEL_MoveClockHand(int32_t /*nFrom*/, int32_t /*nEnd*/) {}
-    virtual void SetOperateButton(int32_t /*nButton*/, int32_t /*bEnable*/) {}
     virtual void SetOperateButtons(int32_t /*bEnable*/) {}
-    virtual void ClearOwnTileMarks() {}
-    virtual void ShowCurrentTile(int32_t /*nSeat*/) {}
-    virtual void ShowDiscards(int32_t /*nSeat*/) {}
-    virtual void ShowWall() {}
-    virtual void OnHuCommand() {}
-    virtual void OnGangCommand() {}
-    virtual void OnPengCommand() {}
-    virtual void OnChiCommand() {}
-    virtual void OnPassCommand() {}
 
 protected:
     // Operations of the claims, the flower replacement, the discard, the
@@ -403,4 +518,24 @@ private:
     int32_t m_bOnlooker = 0;
     CSeatLayout m_seatLayout;
     CGameRule *m_pRule = nullptr;
+
+    // ---- classic view: base timer, player commands and table drawing ----
+    void PlayOwnVoice(int32_t nAction);
+    void TakeClaimSecond();
+    void ClassicClockTick();
+    void OnTakeOverTimer(uint32_t dwTimerId);
+    // Paints a rectangle through a back buffer: the background, then draw.
+    void RepaintThroughBuffer(const engine::Rect &rect, const std::function<void(QPainter &)> &draw);
+    void DrawOwnHand(QPainter &painter);
+    void DrawOtherHand(QPainter &painter, int32_t nSeat);
+    void DrawLyingTile(QPainter &painter, const MJTile &tile, int32_t x, int32_t y);
+    bool DrawFace(QPainter &painter, const std::string &strStrip, int32_t nFace, int32_t x, int32_t y, int32_t w,
+                  int32_t h) const;
+    bool DrawImage(QPainter &painter, const std::string &strName, int32_t x, int32_t y) const;
+    void PauseClassic(uint32_t dwMs);
+    IRuleHost &m_classicRuleHost;
+    IClassicTableHost *m_pClassicHost = nullptr;
+    ClassicSleep m_classicSleep;
+    std::map<std::string, QPixmap> m_classicBitmaps;
+    int32_t m_nChiSecondsUsed = 0;
 };

@@ -89,7 +89,7 @@ int32_t CMJGame::ExecuteHu()
     SetOperateButtons(0);
     if (GetOperateRecord(kOperateHu).bEnabled == 0)
         return 0;
-    const uint32_t dwStatus = HasDrawnTile(kOwnSeat) != 0 ? RequestSelfDrawnHu() : RequestHu();
+    const auto dwStatus = static_cast<uint32_t>(HasDrawnTile(kOwnSeat) != 0 ? RequestSelfDrawnHu() : RequestHu());
     if (dwStatus == kStatusChooseTiles) {
         SetClaimChoice(1);
         SetClockField(kFieldHu);
@@ -131,7 +131,7 @@ int32_t CMJGame::ExecuteAddedGang(int32_t nFace)
     gang.nFace = nFace;
     gang.nChair = SeatToChair(kOwnSeat);
     if (GetClaimChoice() == 0) {
-        std::array<int32_t, 12> announced {};
+        std::array<int32_t, kGangReplyWords> announced {};
         if (RequestAddedGangAnnounce(copies, announced) == 0)
             return 0;
     }

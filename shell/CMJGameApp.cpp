@@ -32,7 +32,7 @@ CMJGameApp::CMJGameApp(std::string strShortName, int nDefaultPort, uint32_t dwVe
 
 bool CMJGameApp::InitInstance(const std::string &strCommandLine)
 {
-    if (CMainGame *pGame = GetGame())
+    if (CMJGameBase *pGame = GetClassicGame())
         SetViewMode(pGame->GetViewMode());
     return CGameApp::InitInstance(strCommandLine);
 }

@@ -38,6 +38,9 @@ public:
     CMainGame *GetGame() override { return nullptr; }
     CMainSeatPanel *GetSeatPanel() override { return nullptr; }
     CGameRule *GetGameRule() override { return nullptr; }
+    // The game object whose view mode picks the table pane; view mode 1
+    // puts it into the classic table view.
+    virtual CMJGameBase *GetClassicGame() { return GetGame(); }
     // Up to three tries of request 201140 with a pause after each; then the
     // box and the close.
     bool RecoverConnection() override;

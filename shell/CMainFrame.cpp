@@ -6,6 +6,7 @@
 #include "shell/CAdHistoryView.h"
 #include "shell/CExitAnswerPopup.h"
 #include "shell/CGameChatViewvok.h"
+#include "shell/CMJGameTableView.h"
 #include "shell/CMJGameTableView2.h"
 #include "shell/CMJOperateView.h"
 #include "shell/CMainApp.h"
@@ -33,11 +34,16 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::OnCreateClient()
 {
-    auto *pTable = new CMJGameTableView2(this);
-    m_pTable = pTable;
-    pTable->AttachEngine(m_app.GetGame());
-    pTable->SetChatSink([this](const std::string &strText) { AddChatText(strText); });
-    SetMainTableView(pTable);
+    if (m_app.GetViewMode() == 1) {
+        m_pClassicHost = std::make_unique<CClassicViewAppHost>(m_app);
+        m_pTable = new CMJGameTableView(*m_pClassicHost, this);
+    } else {
+        auto *pTable = new CMJGameTableView2(this);
+        pTable->AttachEngine(m_app.GetGame());
+        pTable->SetChatSink([this](const std::string &strText) { AddChatText(strText); });
+        m_pTable = pTable;
+    }
+    SetMainTableView(m_pTable);
     m_pPaneHost = std::make_unique<CMainPaneHost>(m_app, *this);
     m_pOperate = new CMJOperateView(*m_pPaneHost, this);
     m_pAdvert = new CAdHistoryView(this);
@@ -59,6 +65,8 @@ bool CMainFrame::OnCreateClient()
     m_pAdvert->ApplySkin();
     m_pOperate->ApplySkin();
     m_pPlayers->OnInitialUpdate();
+    if (auto *pClassic = dynamic_cast<CMJGameTableView *>(m_pTable))
+        pClassic->OnInitialUpdate();
     return true;
 }
 

@@ -4,6 +4,7 @@
 // address, to the advert pane; Enter outside the chat and the dialogs moves
 // the focus to the chat's input box; the exit confirmation with the exit
 // request dialog. UI thread only.
+#include "shell/CClassicViewAppHost.h"
 #include "shell/CGameChatAppHost.h"
 #include "shell/CMJGameFrameWnd.h"
 #include "shell/CMainPaneHost.h"
@@ -37,4 +38,6 @@ private:
     // member; nothing in their destruction calls it.
     std::unique_ptr<CMainPaneHost> m_pPaneHost;
     std::unique_ptr<CGameChatAppHost> m_pChatHost;
+    // The classic table view's side of the application (view mode 1 only).
+    std::unique_ptr<CClassicViewAppHost> m_pClassicHost;
 };

@@ -28,13 +28,13 @@ public:
     bool IsJokerRoom() const override { return m_bJokerRoom; }
 
     // ---- the scripted connection ----
-    uint32_t RequestHu() override { return Status("request hu"); }
-    uint32_t RequestSelfDrawnHu() override { return Status("request self-drawn hu"); }
+    int32_t RequestHu() override { return static_cast<int32_t>(Status("request hu")); }
+    int32_t RequestSelfDrawnHu() override { return static_cast<int32_t>(Status("request self-drawn hu")); }
     int32_t RequestConcealedGang(int32_t nFace, MoveBody &body, ReplyWords &reply) override
     {
         return Done("request concealed gang " + std::to_string(nFace), &body, &reply);
     }
-    int32_t RequestAddedGangAnnounce(std::span<const int32_t, 3> faces, std::array<int32_t, 12> &) override
+    int32_t RequestAddedGangAnnounce(std::span<const int32_t, 3> faces, std::span<int32_t, kGangReplyWords>) override
     {
         Note("announce added gang " + Faces(faces));
         return m_bAnnounceOk ? 1 : 0;
@@ -45,10 +45,10 @@ public:
         return Done("request flower " + std::to_string(nFace), nullptr, &reply);
     }
     int32_t RequestDrawAndWait(ReplyWords &reply) override { return Done("request draw", nullptr, &reply); }
-    int32_t RequestDrawForSeat() override { return Note("draw for seat " + std::to_string(VEL_GetPointTo() / 2)); }
-    int32_t RequestDiscardForSeat() override
+    bool RequestDrawForSeat() override { return Note("draw for seat " + std::to_string(VEL_GetPointTo() / 2)) != 0; }
+    bool RequestDiscardForSeat() override
     {
-        return Note("discard for seat " + std::to_string(VEL_GetPointTo() / 2));
+        return Note("discard for seat " + std::to_string(VEL_GetPointTo() / 2)) != 0;
     }
     uint32_t RequestDiscard(int32_t nFace) override { return Status("request discard " + std::to_string(nFace)); }
     uint32_t RequestGangOnDiscardEx(MoveBody &body, ReplyWords &reply) override

@@ -40,7 +40,9 @@ inline std::string G(std::u8string_view text)
     return platform::Gbk(text);
 }
 
-class StartupFixture : public ::testing::Test {
+// App: CTestMainApp or a test subclass of it.
+template <typename App>
+class StartupFixtureT : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -144,7 +146,9 @@ protected:
     CServerStandin server;
     CHallStandin hall { kHallWindow };
     RoomInfo room {};
-    CTestMainApp app;
+    App app;
 };
+
+using StartupFixture = StartupFixtureT<CTestMainApp>;
 
 }  // namespace startup_testing
