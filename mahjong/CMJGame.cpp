@@ -104,18 +104,6 @@ uint32_t CMJGame::OnMessage(const engine::EngineMessage &message)
     return OnGameCommand(message);
 }
 
-uint32_t CMJGame::OnGameCommand(const engine::EngineMessage &message)
-{
-    if (message.dwCommand != kCmdExit)
-        return 1;
-    if (MJTile *pFirst = GetHandTile(kOwnSeat, 0))
-        pFirst->nFace = 0;
-    RedrawOwnHand();
-    if (m_pGameHost != nullptr)
-        m_pGameHost->QuitProgram();
-    return 1;
-}
-
 void CMJGame::OnExit()
 {
     for (engine::FrameSequence &sequence : m_diceSequences) {

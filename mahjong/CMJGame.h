@@ -13,10 +13,14 @@
 #include "engine/core/ButtonFrame.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/core/ImageRef.h"
+#include "engine/core/EngineGeometry.h"
+#include "engine/core/EngineMessage.h"
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -161,16 +165,85 @@ public:
     virtual engine::Rect GetCentreRect() const { return {0, 0, GetTableWidth(), GetTableHeight()}; }
     virtual void ResetScene() {}
     virtual void RefreshTable() {}
-    virtual void RefreshRows(int32_t /*nRows*/) {}
-    virtual void LayoutToolbar() {}
     virtual void ShowReadyIcons() {}
     virtual void UnbindAllTiles() {}
     virtual void ShowPlayPanels(bool /*bShow*/) {}
-    virtual uint32_t OnAnimationCommand(const engine::EngineMessage &) { return 1; }
-    virtual uint32_t OnTileCommand(const engine::EngineMessage &) { return 1; }
-    virtual uint32_t OnUiCommand(const engine::EngineMessage &) { return 1; }
-    virtual uint32_t OnCallbackCommand(const engine::EngineMessage &) { return 1; }
+    // ---- tile bindings, commands and table furniture ----
+    // Words of an EntityBinding entry after its entity.
+    enum BindingWord : size_t {
+        kBindKind = 0,  // TileRowKind; 0 = free
+        kBindSeat = 2,
+        kBindIndex = 3,
+        kBindShow = 4,
+        kBindDirection = 5,
+        kBindFace = 6,
+        kBindDisabled = 7,
+        kBindControl = 8,  // 1-31; 0 = none
+        kBindRaised = 9,
+    };
+    static constexpr int32_t kFaceReleased = 200;
+    // Binding entries 1-336 and tile controls 1-31 are handed out lowest
+    // first; 0 means none is free (logged).
+    int32_t FindFreeBinding();
+    int32_t FindFreeTileControl();
+    // The record a binding entry shows, or null (entry free or out of range).
+    MJTile *LookupBoundTile(int32_t nEntry);
+    virtual void SetTileControlEvents(int32_t nEntry);
+    virtual void ResetTileControlEvents();
+    virtual void CheckBindings();
+    virtual void ReleaseBinding(MJTile *pTile, int32_t nEntry);
+    virtual void ReleaseTileBinding(MJTile *pTile);
+    virtual void ReleaseAllBindings();
+    // Kinds 1, 2, 4, 5, 6, or 100 for all rows and the furniture.
+    virtual void RefreshRows(int32_t nKind);
+    virtual void OnTileDiscardClick(MJTile &tile, int32_t nEntry);
+    virtual void OnTileChoiceMode1Click(MJTile & /*tile*/, int32_t /*nEntry*/) {}
+    virtual void OnTileGangChoice(MJTile &tile, int32_t nEntry);
+    virtual void OnTileChiChoice(MJTile &tile, int32_t nEntry);
+    virtual void OnTileDragStart(MJTile &tile, int32_t nEntry);
+    virtual void OnTileDrag(MJTile &tile, int32_t nEntry);
+    virtual void OnTileDrop(MJTile &tile, int32_t nEntry);
+    // Some own concealed tile of positions 0-13 is locked.
+    virtual bool HasDisabledTile() const;
+    virtual void RestoreHandTilePlaces();
+
+    // The routers return 1 when the engine shall free the message's param.
+    virtual uint32_t OnAnimationCommand(const engine::EngineMessage &message);
+    virtual uint32_t OnTileCommand(const engine::EngineMessage &message);
+    virtual uint32_t OnUiCommand(const engine::EngineMessage &message);
+    virtual uint32_t OnCallbackCommand(const engine::EngineMessage &message);
     virtual uint32_t OnGameCommand(const engine::EngineMessage &message);
+    // A replacement tile reached the own hand: the eight reply words of the
+    // gang (210007) or flower (210008) request.
+    virtual void OnReplacementTileArrived(uint32_t dwCommand, std::span<const int32_t> reply);
+    void OnStartCommand() override;
+    void OnPengCommand() override;
+    void OnGangCommand() override;
+    void OnChiCommand() override;
+    void OnHuCommand() override;
+    void OnPassCommand() override;
+
+    virtual void LayoutToolbar();
+    virtual void FoldSystemBar();
+    virtual void UnfoldSystemBar();
+    bool IsSystemBarUnfolded() const { return m_bSystemBarUnfolded != 0; }
+    virtual void ShowNoteBoard(const std::string &gbkText);
+    virtual void RequestSeeCards();
+    virtual void SaveScreenshot();
+    virtual void SortHand();
+    virtual void ShowWaitingScreen();
+    virtual void ShowSeatText(int32_t nSeat);
+    virtual void SetSeatStatus(int32_t nSeat, int32_t nCode);
+    virtual int32_t RefreshSeatStatusIcons(int32_t nSeat);
+    void ClearPendingOperation() override;
+    virtual engine::EnginePoint GetSeatMarkerPosition(int32_t nSeat) const;
+    int32_t GetSeatStatusWord(int32_t nSeat, int32_t i) const;
+    int32_t GetConsecutiveTimeOuts() const { return m_nTimeOuts; }
+    void SetConsecutiveTimeOuts(int32_t n) { m_nTimeOuts = n; }
+    int32_t GetAutoPlayTicks() const { return m_nAutoPlayTicks; }
+    bool IsDragActive() const { return m_drag.bActive != 0; }
+    // Pending while the sort sweep or its fade runs.
+    uint32_t GetPointingHandEvent() const { return m_dwHandEvent; }
 
     // ---- own claims, draw and discard; turn time-out; auto-play ----
     // The spare tile waits this long before the replacement tile after a
@@ -247,6 +320,22 @@ public:
     engine::GameControl *GetSceneButton(SceneButton e) const { return m_buttons[e]; }
     // The recolour apply's previous colour (COLORREF) at its start.
     static constexpr uint32_t kAutoPlayGlyphColor = 0xFF2020;
+
+    // ---- hooks the other table issues fill ----
+    virtual int32_t GetRaisedLineY() const { return 0; }
+    virtual int32_t GetNormalLineY() const { return 0; }
+    virtual void OnClockHandStep(uintptr_t /*param*/) {}
+    virtual void OnDiceFinished() {}
+    virtual void ShowDealtHand(int32_t /*nSeat*/) {}
+    virtual void RevealFlowers() {}
+    virtual void ShowSeatFlowers(int32_t /*nSeat*/) {}
+    virtual void OnDealFinished() {}
+    virtual void PlayTileVoice(int32_t /*nSeat*/, int32_t /*nFace*/) {}
+    virtual void GetOtherTileCopies(int32_t /*nFace*/, std::span<int32_t, 3> copies) const
+    {
+        copies[0] = copies[1] = copies[2] = -1;
+    }
+    virtual void SetOperateButtons(int32_t /*bEnable*/) {}
 
 protected:
     // ---- own claims, draw and discard ----
@@ -325,6 +414,47 @@ protected:
     std::array<std::string, kStyleCount> m_styles {};
     int32_t m_nDiscardRequest = 0;
     int32_t m_nAutoPlayInterval = 0;
+
+    // ---- tile bindings, commands and table furniture ----
+    // The right-button drag of an own tile at the engine level.
+    struct TileDrag {
+        int32_t bActive = 0;
+        int32_t bDropped = 0;  // a drag ended since the last start
+        int32_t nEntry = 0;
+        int32_t nStartX = 0;
+        int32_t nStartY = 0;
+        int32_t nFace = 0;
+        int32_t bHighlight = 0;
+        int32_t nOffsetX = 0;  // mouse minus the entity's centre
+        int32_t nOffsetY = 0;
+        int32_t nDepth = 0;
+    };
+    engine::GameControl *GetBindingControl(int32_t nEntry) const;
+    void MoveTileToLine(int32_t nEntry, int32_t nLineY);
+    void SetEngineCursor(uint32_t dwCursor);
+    void PlayResourceSound(int32_t nSoundId, uint32_t dwFlags);
+    void AddChatLine(const std::string &gbkText);
+    bool IsDragAllowed(const MJTile &tile, int32_t nEntry) const;
+    void EndTileDrag();
+    int32_t GetButtonFrame(SceneButton e) const;
+    void SetButtonFrame(SceneButton e, int32_t nFrame);
+    uint32_t OnButtonEnter(uintptr_t param);
+    void OnSortFinished();
+    void OnSystemBarUnfolded();
+    void OnOwnTileDrawn();
+    void OnOwnDiscardShown();
+    void PlaceSystemBar();
+    void LayoutOperateBar();
+    // The local time that names a screenshot.
+    virtual std::tm ReadLocalTime() const;
+    // The binding and furniture log lines go through here.
+    virtual void WriteTableLog(const std::string &gbkText) { Log(gbkText); }
+
+    TileDrag m_drag;
+    int32_t m_bSystemBarUnfolded = 0;
+    int32_t m_nTimeOuts = 0;
+    int32_t m_nAutoPlayTicks = 0;
+    int32_t m_bClockHandMoved = 0;
 
 private:
     IRuleHost &m_ruleHost;

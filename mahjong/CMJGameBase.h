@@ -254,8 +254,11 @@ public:
     ClockBlock &GetClock() { return m_clock; }
     int32_t GetClockField() const { return m_clock.nClockField; }
     void SetClockField(int32_t nField) { m_clock.nClockField = nField; }
+    // An own claim waits for the player's choice of tiles.
+    int32_t GetClaimChoiceFlag() const { return m_bClaimChoice; }
+    void SetClaimChoiceFlag(int32_t bOpen) { m_bClaimChoice = bOpen; }
     OperateRecord &GetOperateRecord(int32_t nButton);
-    void ClearPendingOperation();
+    virtual void ClearPendingOperation();
     const QFont &GetSeatFont(int32_t nSeat) const;
     // Escapement of a seat font in tenths of a degree.
     int32_t GetSeatFontEscapement(int32_t nSeat) const;
@@ -429,10 +432,8 @@ public:
     virtual uint32_t RequestPengMeld(MoveBody & /*body*/) { return 0; }
     virtual int32_t RequestReplaceFlower(int32_t /*nFace*/, ReplyWords & /*reply*/) { return 0; }
     virtual int32_t RequestDrawAndWait(ReplyWords & /*reply*/) { return 0; }
-    virtual void GetOtherTileCopies(int32_t /*nFace*/, std::span<int32_t, 3> /*out*/) const {}
     virtual int32_t VEL_GetPointTo() { return m_clock.nPointTo; }
     virtual void VEL_MoveClockHand(int32_t /*nFrom*/, int32_t /*nEnd*/) {}
-    virtual void SetOperateButtons(int32_t /*bEnable*/) {}
 
 protected:
     // Operations of the claims, the flower replacement, the discard, the

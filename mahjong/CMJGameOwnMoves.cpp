@@ -397,8 +397,33 @@ void CMJGame::CheckOwnGang()
 
 void CMJGame::ShowFlowerRow(int32_t nSeat)
 {
-    // The row refresh binds every used flower record that has no entity yet
-    // and gives it the face, place and size of its seat.
-    if (nSeat >= 0 && nSeat < kSeatCount)
-        RefreshRows(kRowFlower);
+    const int32_t w = m_metrics[kMetricLargeWidth];
+    const int32_t h = m_metrics[kMetricLargeHeight];
+    const engine::Rect area = GetSeatRect(nSeat);
+    for (int32_t nPos = 0; nPos < kFlowerRowTiles; ++nPos) {
+        MJTile *pTile = GetFlowerTile(nSeat, nPos);
+        if (pTile == nullptr || pTile->bUsed == 0 || pTile->nObject != 0)
+            continue;
+        const int32_t nEntry = FindFreeBinding();
+        if (nEntry == 0)
+            return;
+        MJTile &tile = *pTile;
+        tile.nObject = nEntry;
+        EntityBinding &binding = m_bindings[static_cast<size_t>(nEntry)];
+        binding.words[kBindKind] = kRowFlower;
+        binding.words[kBindSeat] = nSeat;
+        binding.words[kBindIndex] = nPos;
+        binding.words[kBindShow] = tile.nShow;
+        binding.words[kBindDirection] = tile.nDirection;
+        binding.words[kBindFace] = tile.nFace;
+        binding.words[kBindDisabled] = tile.bDisabled;
+        binding.words[kBindRaised] = tile.bRaised;
+        engine::GameEntity *pEntity = binding.pEntity;
+        if (pEntity == nullptr)
+            continue;
+        pEntity->SetDepth(tile.nDepth);
+        pEntity->SetImage(m_imageIds[kImgLarge], GetImageColumn(tile.nFace) * w, 0, w, h, engine::kMagentaKey);
+        MoveEntity(pEntity, area.nLeft + tile.nX + w / 2, area.nTop + tile.nY + h / 2);
+        ShowEntity(pEntity, 1);
+    }
 }

@@ -57,7 +57,7 @@ public:
     void OnGangDone(uint32_t, Payload) override {}
     void OnFlowerReplaced(Payload) override {}
     void OnPlayerConnection(Payload) override {}
-    void ShowWaitingScreen() override {}
+    void ShowWaitingScreen() override { CMJGame::ShowWaitingScreen(); }
     void OnPlayerReady(int32_t) override {}
     void OnGameAborted() override { SetRunningFlagOff(); }
     void OnNotify211010(Payload) override {}
@@ -75,8 +75,6 @@ public:
     virtual void ShowStartButton() {}
     virtual void ShowSeeCardsButton() {}
     virtual void StartWaitingAnimation() {}
-    virtual void ShowWaitingFrame(int32_t /*nFrame*/) {}
-    virtual void EnableSeeCardsButton() {}
     virtual void ClockStep() {}
 
     // ---- turn time-out, take-over of seats and auto-play ----
@@ -102,7 +100,6 @@ public:
                                  std::span<const int32_t, AIHandEvaluator::kIndexSlots> remaining,
                                  std::span<const int32_t, AIHandEvaluator::kSuitSlots> meldSuits, int32_t nExcluded);
     const AIHandEvaluator::AIWeights &GetAIWeights() const { return m_aiWeights; }
-    int32_t GetTimeOuts() const { return m_nTimeOuts; }
     int32_t GetOffline(int32_t nSeat) const;
     void SetOffline(int32_t nSeat, int32_t bOffline);
     // The own claims and moves hide the operate bar panel first.
@@ -116,6 +113,18 @@ public:
 
     // ---- hooks the other table issues fill ----
     virtual bool IsJokerRoom() const { return false; }
+
+    // ---- ready icons, waiting animation and see-cards button ----
+    void ShowReadyIcons() override;
+    // Frame n of the waiting animation: image n mod 4 takes over from the one
+    // before it.
+    virtual void ShowWaitingFrame(int32_t nFrame);
+    virtual void EnableSeeCardsButton();
+    engine::GameEntity *GetReadyIcon(int32_t nSeat) const
+    {
+        return nSeat >= 0 && nSeat < kSeatCount ? m_readyIcons[static_cast<size_t>(nSeat)] : nullptr;
+    }
+    engine::GameEntity *GetWaitingEntity(int i) const { return m_waitingFrames[static_cast<size_t>(i)]; }
 
 protected:
     // ---- own claims, draw and discard ----
@@ -142,7 +151,6 @@ protected:
     void CountUnseenTiles(std::span<int32_t, AIHandEvaluator::kIndexSlots> remaining,
                           std::span<int32_t, AIHandEvaluator::kSuitSlots> meldSuits);
     AIHandEvaluator::AIWeights m_aiWeights;
-    uint32_t m_nPace = 0;
 
     std::array<engine::GameEntity *, kSeatCount> m_readyIcons {};
     std::array<engine::GameEntity *, 2> m_dealerDice {};
@@ -156,5 +164,4 @@ protected:
     uint32_t m_dwTimer8 = 0;
     int32_t m_nWaitingFrame = 0;
     int32_t m_bPlayerLeft = 0;
-    int32_t m_nTimeOuts = 0;
 };

@@ -125,13 +125,11 @@ void CMainGame::ToggleAutoPlay()
 {
     if (IsOnlooker() || m_pAutoPlayMarker == nullptr)
         return;
-    IMJGameHost *pHost = GetGameHost();
     engine::GameControl *pButton = m_buttons[kBtnAutoPlay];
     if (!m_pAutoPlayMarker->IsShown()) {
         ShowEntity(m_pAutoPlayMarker, 1);
         ResumeApply(m_dwRecolourApply, 0);
-        if (pHost != nullptr)
-            pHost->AddChatText(SystemChatLine(u8"游戏已进入系统托管状态，点击鼠标左键解除!"));
+        AddChatLine(SystemChatLine(u8"游戏已进入系统托管状态，点击鼠标左键解除!"));
         m_nTimeOuts = kAutoPlayTimeOuts;
         if (pButton != nullptr)
             SetControlEvent(pButton, engine::kEventButtonAction, 0);
@@ -141,8 +139,7 @@ void CMainGame::ToggleAutoPlay()
     }
     ShowEntity(m_pAutoPlayMarker, 0);
     GetGameCore().PauseApply(m_dwRecolourApply, 0);
-    if (pHost != nullptr)
-        pHost->AddChatText(SystemChatLine(u8"系统托管终止!"));
+    AddChatLine(SystemChatLine(u8"系统托管终止!"));
     m_nTimeOuts = 0;
     SetScreenEvent(engine::kEventClick, 0, 0);
     SetScreenEvent(engine::kEventRightDown, 0, 0);
@@ -176,9 +173,9 @@ void CMainGame::AutoPlayTick()
         return;
     if (VEL_GetPointTo() != kPointToOwnSeat && !IsButtonClickable(kBtnPass))
         return;
-    if (++m_nPace < static_cast<uint32_t>(m_nAutoPlayInterval))
+    if (++m_nAutoPlayTicks < m_nAutoPlayInterval)
         return;
-    m_nPace = 0;
+    m_nAutoPlayTicks = 0;
     RunAutoPlayRules();
 }
 

@@ -5,7 +5,10 @@
 // seat panel, the score pane and the table pane's clock timer. The
 // application implements it; tests record the calls. UI thread only.
 #include <cstdint>
+#include <span>
 #include <string>
+
+class CMJGameConnection;
 
 class IMJGameHost {
 public:
@@ -34,6 +37,25 @@ public:
     // ---- own moves and auto-play ----
     // Flashes the main window once when it is not the foreground window.
     virtual void FlashMainWindow() {}
-    // A chat-markup line (GBK) for the chat pane; dropped without one.
-    virtual void AddChatText(const std::string & /*gbkText*/) {}
+
+    // ---- tile bindings, commands and table furniture ----
+    // The game-server connection; null while there is none.
+    virtual CMJGameConnection *GetConnection() = 0;
+    virtual uint32_t GetMyUserId() const = 0;
+    virtual uint32_t GetRoomId() const = 0;
+    virtual int32_t GetTableNo() const = 0;
+    // The game's short name (GBK), the first part of screenshot names.
+    virtual std::string GetShortName() const = 0;
+    // The program's directory as the file system names it (UTF-8), ending
+    // with '/'.
+    virtual std::string GetProgramDir() const = 0;
+    // GBK display name of the player in that chair.
+    virtual std::string GetSeatDisplayName(int32_t nChair) const = 0;
+    // A count-down box with "确定" and "取消" (GBK text).
+    virtual void ShowTimedBox(const std::string &gbkText, int nSeconds, uint32_t dwStyle) = 0;
+    // The ready push's handler, given a record this client made itself.
+    virtual void HandPlayerStarted(std::span<const uint8_t> record) = 0;
+    // The seat panel's caption of a relative seat and its highlight; false
+    // when there is no panel or no such seat.
+    virtual bool GetSeatCaption(int32_t nSeat, std::string &gbkCaption, bool &bHighlight) const = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/GbkText.h"
 #include "mahjong/IMainTableView.h"
+#include "platform/qt/ScreenCapture.h"
 #include "shell/BuiltinSound.h"
 #include "shell/CAdHistoryView.h"
 #include "shell/CExitAnswerPopup.h"
@@ -23,12 +24,16 @@
 CMainFrame::CMainFrame(CMainApp &app) : CMJGameFrameWnd(app), m_app(app)
 {
     qApp->installEventFilter(this);
+    // Where the desktop cannot be grabbed, the table's screenshot shows
+    // this window.
+    SetCaptureWindow(this);
 }
 
 CMainFrame::~CMainFrame()
 {
     if (GetMainTableView() == m_pTable)
         SetMainTableView(nullptr);
+    SetCaptureWindow(nullptr);
     qApp->removeEventFilter(this);
 }
 

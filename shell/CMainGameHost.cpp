@@ -5,7 +5,11 @@
 #include "shell/CAdHistoryView.h"
 #include "shell/CZQGameTableView.h"
 
+#include "net/CGameConnection.h"
+#include "platform/GbkText.h"
+
 #include <QApplication>
+#include <cstring>
 
 std::string CMainGameHost::GetGameIniPath() const { return m_app.GetGameIniPath(); }
 
@@ -66,4 +70,37 @@ void CMainGameHost::FlashMainWindow()
         QApplication::alert(pFrame);
 }
 
-void CMainGameHost::AddChatText(const std::string &gbkText) { m_app.AddChatText(gbkText); }
+CMJGameConnection *CMainGameHost::GetConnection() { return &m_app.GetMainConnection(); }
+
+uint32_t CMainGameHost::GetMyUserId() const { return static_cast<uint32_t>(m_app.CGameApp::GetMyUserId()); }
+
+uint32_t CMainGameHost::GetRoomId() const { return static_cast<uint32_t>(m_app.CGameApp::GetRoomId()); }
+
+int32_t CMainGameHost::GetTableNo() const { return m_app.CGameApp::GetTableNo(); }
+
+std::string CMainGameHost::GetShortName() const { return m_app.GetShortName(); }
+
+std::string CMainGameHost::GetProgramDir() const { return m_app.GetExeDir(); }
+
+std::string CMainGameHost::GetSeatDisplayName(int32_t nChair) const { return m_app.CGameApp::GetSeatDisplayName(nChair); }
+
+void CMainGameHost::ShowTimedBox(const std::string &gbkText, int nSeconds, uint32_t dwStyle)
+{
+    m_app.ShowTimedMessage(gbkText, platform::Gbk(u8"确定"), platform::Gbk(u8"取消"), nSeconds, dwStyle);
+}
+
+void CMainGameHost::HandPlayerStarted(std::span<const uint8_t> record)
+{
+    m_app.GetNotifyHandler()->Dispatch(CGameConnection::kCodeReady, record);
+}
+
+bool CMainGameHost::GetSeatCaption(int32_t nSeat, std::string &gbkCaption, bool &bHighlight) const
+{
+    const CMainSeatPanel *pPanel = m_app.GetSeatPanel();
+    const CSeatPanel::SeatRecord *pSeat = pPanel != nullptr ? pPanel->GetSeat(nSeat) : nullptr;
+    if (pSeat == nullptr)
+        return false;
+    gbkCaption.assign(pSeat->szCaption, strnlen(pSeat->szCaption, sizeof(pSeat->szCaption)));
+    bHighlight = pSeat->bHighlight != 0;
+    return true;
+}

@@ -27,7 +27,16 @@ public:
     void CopyScoresToScorePane() override;
     uint32_t GetClockTimerId() const override;
     void FlashMainWindow() override;
-    void AddChatText(const std::string &gbkText) override;
+    CMJGameConnection *GetConnection() override;
+    uint32_t GetMyUserId() const override;
+    uint32_t GetRoomId() const override;
+    int32_t GetTableNo() const override;
+    std::string GetShortName() const override;
+    std::string GetProgramDir() const override;
+    std::string GetSeatDisplayName(int32_t nChair) const override;
+    void ShowTimedBox(const std::string &gbkText, int nSeconds, uint32_t dwStyle) override;
+    void HandPlayerStarted(std::span<const uint8_t> record) override;
+    bool GetSeatCaption(int32_t nSeat, std::string &gbkCaption, bool &bHighlight) const override;
 
 private:
     CMainApp &m_app;

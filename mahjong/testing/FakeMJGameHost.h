@@ -3,6 +3,8 @@
 // which records what the game asked of it.
 #include "mahjong/IMJGameHost.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,31 @@ public:
     void CopyScoresToScorePane() override { m_calls.push_back("copy scores"); }
     uint32_t GetClockTimerId() const override { return m_dwClockTimer; }
     void FlashMainWindow() override { m_calls.push_back("flash"); }
-    void AddChatText(const std::string &gbkText) override { m_chatLines.push_back(gbkText); }
+    CMJGameConnection *GetConnection() override { return m_pConnection; }
+    uint32_t GetMyUserId() const override { return m_dwUserId; }
+    uint32_t GetRoomId() const override { return m_dwRoomId; }
+    int32_t GetTableNo() const override { return m_nTableNo; }
+    std::string GetShortName() const override { return m_strShortName; }
+    std::string GetProgramDir() const override { return m_strProgramDir; }
+    std::string GetSeatDisplayName(int32_t nChair) const override { return "chair" + std::to_string(nChair); }
+    void ShowTimedBox(const std::string &gbkText, int nSeconds, uint32_t dwStyle) override
+    {
+        m_calls.push_back("box " + gbkText + " " + std::to_string(nSeconds) + " " + std::to_string(dwStyle));
+    }
+    void HandPlayerStarted(std::span<const uint8_t> record) override
+    {
+        m_started.assign(record.size() / 4, 0);
+        std::memcpy(m_started.data(), record.data(), m_started.size() * 4);
+        m_calls.push_back("player started");
+    }
+    bool GetSeatCaption(int32_t nSeat, std::string &gbkCaption, bool &bHighlight) const override
+    {
+        if (nSeat < 0 || nSeat >= 4)
+            return false;
+        gbkCaption = m_captions[static_cast<size_t>(nSeat)];
+        bHighlight = m_highlights[static_cast<size_t>(nSeat)];
+        return true;
+    }
 
     std::string m_strIni;
     bool m_bEnteredAsPlayer = false;
@@ -29,6 +55,14 @@ public:
     bool m_bGameRunning = false;
     bool m_bMainWindow = true;
     uint32_t m_dwClockTimer = 0;
+    CMJGameConnection *m_pConnection = nullptr;
+    uint32_t m_dwUserId = 12;
+    uint32_t m_dwRoomId = 7;
+    int32_t m_nTableNo = 5;
+    std::string m_strShortName = "game";
+    std::string m_strProgramDir;
+    std::array<std::string, 4> m_captions;
+    std::array<bool, 4> m_highlights {};
+    std::vector<int32_t> m_started;
     std::vector<std::string> m_calls;
-    std::vector<std::string> m_chatLines;
 };

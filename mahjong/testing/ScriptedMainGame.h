@@ -107,7 +107,6 @@ public:
     void ShowDiscards(int32_t nSeat) override { Note("show discards " + std::to_string(nSeat)); }
     void ShowWall() override { Note("show wall"); }
     void RebuildHands(int32_t nSeat) override { Note("rebuild " + std::to_string(nSeat)); }
-    void RefreshRows(int32_t nRows) override { Note("refresh rows " + std::to_string(nRows)); }
     void OnHuCommand() override { Note("hu command"); }
     void OnGangCommand() override { Note("gang command"); }
     void OnPengCommand() override { Note("peng command"); }
@@ -118,7 +117,6 @@ public:
     uint32_t OnAnimationCommand(const engine::EngineMessage &m) override { return Route(m); }
     uint32_t OnCallbackCommand(const engine::EngineMessage &m) override { return Route(m); }
 
-    void SetTimeOuts(int32_t n) { m_nTimeOuts = n; }
     bool Called(const std::string &call) const
     {
         for (const std::string &c : m_calls) {

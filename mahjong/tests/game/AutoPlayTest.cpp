@@ -47,8 +47,8 @@ TEST_F(AutoPlayCase, ToggleShowsTheMarkerAndBindsTheTableClicks)
     EXPECT_EQ(ScreenEvent(engine::kEventClick)->nCommand, 210034);
     EXPECT_EQ(ScreenEvent(engine::kEventRightDown)->nCommand, 210035);
     EXPECT_EQ(pButton->GetEvent(engine::kEventButtonAction), nullptr);
-    ASSERT_EQ(m_app.m_chatLines.size(), 1u);
-    EXPECT_EQ(m_app.m_chatLines[0],
+    ASSERT_EQ(m_window.m_chat.size(), 1u);
+    EXPECT_EQ(m_window.m_chat[0],
               platform::Gbk(u8"<c=255>[系统]<c=4953725>游戏已进入系统托管状态，点击鼠标左键解除!\r\n"));
 
     Game().ToggleAutoPlay();
@@ -58,7 +58,7 @@ TEST_F(AutoPlayCase, ToggleShowsTheMarkerAndBindsTheTableClicks)
     EXPECT_EQ(ScreenEvent(engine::kEventRightDown), nullptr);
     ASSERT_NE(pButton->GetEvent(engine::kEventButtonAction), nullptr);
     EXPECT_EQ(pButton->GetEvent(engine::kEventButtonAction)->nCommand, 210033);
-    EXPECT_EQ(m_app.m_chatLines.back(), platform::Gbk(u8"<c=255>[系统]<c=4953725>系统托管终止!\r\n"));
+    EXPECT_EQ(m_window.m_chat.back(), platform::Gbk(u8"<c=255>[系统]<c=4953725>系统托管终止!\r\n"));
 
     Game().m_bLooker = true;
     Game().ToggleAutoPlay();

@@ -208,7 +208,13 @@ TEST_F(OwnMovesCase, FlowerReplacementFliesInAfterTheWait)
     EXPECT_EQ(Clock().nSeconds, kTurnSeconds);
     EXPECT_EQ(Clock().nPointTo, 6);
     EXPECT_EQ(m_host.m_sounds.back(), std::make_pair(29104, 0x11u));
-    EXPECT_TRUE(Game().Called("refresh rows 4"));
+    // The flower got an entity of the pool showing its face.
+    const int32_t nEntry = Game().GetFlowerTile(kOwn, 0)->nObject;
+    ASSERT_GT(nEntry, 0);
+    EXPECT_EQ(Game().GetBinding(static_cast<size_t>(nEntry)).words[CMJGame::kBindKind], kRowFlower);
+    EXPECT_TRUE(Game().GetBinding(static_cast<size_t>(nEntry)).pEntity->IsShown());
+    EXPECT_EQ(ImageOf(Game().GetBinding(static_cast<size_t>(nEntry)).pEntity).nSourceX,
+              Game().GetImageColumn(kFlowerFace) * Game().GetMetric(kMetricLargeWidth));
     EXPECT_FALSE(Routed(CMJGame::kCmdFlowerReplacement));
     CMJGameBase::ReplyWords reply {};
     RunFor(400);

@@ -142,7 +142,7 @@ TEST_F(OwnMovesWireTest, TimedOutTurnDrawsThenAutoPlayDiscardsOverTheWire)
     Game().GetCurrentTile(0)->bUsed = 1;
     Game().GetCurrentTile(0)->nFace = Wan(9, 3);
     Game().GetWallTile(57)->bUsed = 1;
-    Game().SetTimeOuts(2);
+    Game().SetConsecutiveTimeOuts(2);
 
     Game().OnTurnTimeout();
     ASSERT_EQ(Game().GetHandTile(kOwn, 0)->nFace, Tiao(4));

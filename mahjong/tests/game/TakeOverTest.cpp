@@ -137,20 +137,20 @@ TEST_F(OwnTimeoutCase, ThreeTimeOutsInARowSwitchAutoPlayOn)
         Game().OnTurnTimeout();
         EXPECT_TRUE(Game().Called("request discard " + std::to_string(Wan(1))));
         EXPECT_EQ(Game().GetCurrentTile(kOwn)->nFace, Wan(1));
-        EXPECT_EQ(Game().GetTimeOuts(), nTurn);
+        EXPECT_EQ(Game().GetConsecutiveTimeOuts(), nTurn);
         EXPECT_EQ(Game().GetAutoPlayMarker()->IsShown(), nTurn == 3);
         Game().m_calls.clear();
     }
-    ASSERT_EQ(m_app.m_chatLines.size(), 1u);
-    EXPECT_NE(m_app.m_chatLines[0].find(platform::Gbk(u8"游戏已进入系统托管状态")), std::string::npos);
+    ASSERT_EQ(m_window.m_chat.size(), 1u);
+    EXPECT_NE(m_window.m_chat[0].find(platform::Gbk(u8"游戏已进入系统托管状态")), std::string::npos);
     EXPECT_TRUE(Game().IsAutoPlayOn());
 
     // A further time-out toggles it: auto-play goes off.
     OwnTurnWithDrawnTile();
     Game().OnTurnTimeout();
     EXPECT_FALSE(Game().GetAutoPlayMarker()->IsShown());
-    EXPECT_EQ(Game().GetTimeOuts(), 0);
-    EXPECT_NE(m_app.m_chatLines.back().find(platform::Gbk(u8"系统托管终止")), std::string::npos);
+    EXPECT_EQ(Game().GetConsecutiveTimeOuts(), 0);
+    EXPECT_NE(m_window.m_chat.back().find(platform::Gbk(u8"系统托管终止")), std::string::npos);
 }
 
 TEST_F(OwnTimeoutCase, DrawnFlowerIsDeclaredInsteadOfDiscarded)
@@ -186,7 +186,7 @@ TEST_F(OwnTimeoutCase, ClaimBeingChosenIsCompleted)
         Game().OnTurnTimeout();
         EXPECT_TRUE(Game().Called(row.expected));
         EXPECT_FALSE(Game().Called("request discard " + std::to_string(Wan(1))));
-        EXPECT_EQ(Game().GetTimeOuts(), 0);
+        EXPECT_EQ(Game().GetConsecutiveTimeOuts(), 0);
         EXPECT_EQ(Game().GetClaimChoice(), row.bChoiceAfter);
     }
 }
