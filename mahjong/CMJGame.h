@@ -30,6 +30,7 @@ class BUTTONFRAME;
 class GameControl;
 class GameEntity;
 }  // namespace engine
+class CMJGameConnection;
 class IMJGameHost;
 
 // Engine commands of the table.
@@ -167,7 +168,6 @@ public:
     virtual void RefreshTable() {}
     virtual void ShowReadyIcons() {}
     virtual void UnbindAllTiles() {}
-    virtual void ShowPlayPanels(bool /*bShow*/) {}
     // ---- tile bindings, commands and table furniture ----
     // Words of an EntityBinding entry after its entity.
     enum BindingWord : size_t {
@@ -273,15 +273,71 @@ public:
     virtual void ToggleAutoPlay() {}
     virtual void LoadAIWeights() {}
 
-    // ---- hooks the other table issues fill ----
-    virtual uint32_t RequestDiscard(int32_t /*nFace*/) { return kStatusRequestFailed; }
-    virtual uint32_t RequestGangOnDiscardEx(MoveBody & /*body*/, ReplyWords & /*reply*/) { return 0; }
-    virtual uint32_t RequestAddedGangEx(std::span<const int32_t, 3> /*faces*/, MoveBody & /*body*/,
-                                        ReplyWords & /*reply*/)
-    {
-        return 0;
-    }
-    virtual uint32_t RequestChiMeldEx(std::span<const int32_t, 2> /*faces*/, MoveBody & /*body*/) { return 0; }
+
+    // ---- turn flow: clock, voices, requests, operate bar, turn start ----
+    // Engine messages of the turn flow.
+    static constexpr uint32_t kCmdDealFinished = 210006;
+    static constexpr uint32_t kCmdClockStep = 210040;
+    // A step list: up to ten positions, -1 once shown or unused.
+    static constexpr size_t kClockSteps = 10;
+    static constexpr uint32_t kClockStepMs = 100;
+    int32_t VEL_GetPointTo() override;
+    void VEL_MoveClockHand(int32_t nFrom, int32_t nEnd) override;
+    void SetClockHand(int32_t nPosition) override;
+    void RefreshClock() override;
+    void StartTurnClock() override;
+    // A change of the claim in progress re-evaluates the own tiles' controls.
+    void SetClockField(int32_t nField) override;
+    // Shows the next position of a hand move's step list (message 210040,
+    // whose param is the list).
+    virtual void OnClockHandStep(uintptr_t param);
+    // Set by each animated hand move; the scene reset clears it.
+    int32_t IsHandMoved() const { return m_bClockHandMoved; }
+
+    void PlayTileVoice(int32_t nSeat, int32_t nFace) override;
+    void PlayActionVoice(int32_t nSeat, std::string_view name) override;
+    std::string GetSeatVoiceDir(int32_t nSeat) const override;
+    // The file of that name in the seat's voice folder.
+    void PlaySeatVoiceFile(int32_t nSeat, std::string_view gbkFile);
+
+    using Reply8 = std::span<int32_t, 8>;
+    using Reply12 = std::span<int32_t, 12>;
+    using BodyCopy = std::span<int32_t, 16>;
+    using ThreeFaces = std::span<const int32_t, 3>;
+    virtual bool RequestReplaceFlower(int32_t nFace, Reply8 reply);
+    virtual bool RequestDiscardAndWait(int32_t nFace);
+    virtual uint32_t RequestChiMeld(int32_t nFace1, int32_t nFace2, BodyCopy body);
+    bool RequestChiAnnounce() override;
+    bool RequestGangAnnounce(Reply12 reply) override;
+    virtual bool RequestAddedGangAnnounce(ThreeFaces faces, Reply12 reply);
+    int32_t RequestSelfDrawnHu() override;
+    int32_t RequestHu() override;
+    bool RequestPass() override;
+    virtual uint32_t RequestPengMeld(BodyCopy body);
+    virtual uint32_t RequestGangOnDiscard(BodyCopy body, Reply8 reply);
+    virtual bool RequestConcealedGang(int32_t nFace, BodyCopy body, Reply8 reply);
+    virtual uint32_t RequestAddedGang(ThreeFaces faces, BodyCopy body, Reply8 reply);
+    bool RequestPengAnnounce() override;
+    virtual bool RequestDrawAndWait(Reply8 reply);
+    // For the seat the clock points at, played by this client.
+    bool RequestDrawForSeat() override;
+    bool RequestDiscardForSeat() override;
+    virtual uint32_t RequestDiscard(int32_t nFace);
+    virtual uint32_t RequestGangOnDiscardEx(BodyCopy body, Reply8 reply);
+    virtual uint32_t RequestAddedGangEx(ThreeFaces faces, BodyCopy body, Reply8 reply);
+    virtual uint32_t RequestChiMeldEx(int32_t nFace1, int32_t nFace2, BodyCopy body);
+
+    // Codes 1 peng, 2 gang, 3 chi, 4 hu, 5 pass; others do nothing.
+    void SetOperateButton(int32_t nCode, int32_t bEnable) override;
+    virtual void SetOperateButtons(int32_t bEnable);
+    virtual void ShowPlayPanels(bool bShow);
+    virtual void BeginFirstTurn();
+    // The common last step of the move handlers.
+    virtual void ResetOperateBar();
+    // The end of the deal animation (message 210006).
+    virtual void OnDealFinished();
+    // The control of an operate button by code, or null.
+    engine::GameControl *GetOperateButton(int32_t nCode) const;
 
     // ---- state the tests and the later parts read ----
     uint32_t GetImageId(size_t nIndex) const { return nIndex < kImageIdCount ? m_imageIds[nIndex] : 0; }
@@ -324,18 +380,11 @@ public:
     // ---- hooks the other table issues fill ----
     virtual int32_t GetRaisedLineY() const { return 0; }
     virtual int32_t GetNormalLineY() const { return 0; }
-    virtual void OnClockHandStep(uintptr_t /*param*/) {}
     virtual void OnDiceFinished() {}
     virtual void ShowDealtHand(int32_t /*nSeat*/) {}
     virtual void RevealFlowers() {}
     virtual void ShowSeatFlowers(int32_t /*nSeat*/) {}
-    virtual void OnDealFinished() {}
-    virtual void PlayTileVoice(int32_t /*nSeat*/, int32_t /*nFace*/) {}
-    virtual void GetOtherTileCopies(int32_t /*nFace*/, std::span<int32_t, 3> copies) const
-    {
-        copies[0] = copies[1] = copies[2] = -1;
-    }
-    virtual void SetOperateButtons(int32_t /*bEnable*/) {}
+    virtual void StartDealAnimation() {}
 
 protected:
     // ---- own claims, draw and discard ----
@@ -353,6 +402,9 @@ protected:
     int32_t TakeCurrentTile(int32_t nSeat);
     // The added gang's copies in the hand: the three other faces of the tile.
     std::array<int32_t, 3> GetCopies(int32_t nFace) const;
+    // A gang placed by the own execution, under the code of the broadcast
+    // that will echo it.
+    virtual void OnOwnMeldPlaced(uint32_t /*dwCode*/, std::span<const uint8_t> /*body*/) {}
 
     // [SKIN] Default is edited by hand; anything outside the table is 0.
     static int ClampSkinIndex(int nIndex) { return nIndex >= 0 && nIndex < kStyleCount ? nIndex : 0; }
@@ -414,6 +466,11 @@ protected:
     std::array<std::string, kStyleCount> m_styles {};
     int32_t m_nDiscardRequest = 0;
     int32_t m_nAutoPlayInterval = 0;
+
+    // ---- turn flow ----
+    void HideOperateBar() override;
+    // A move request through the application's connection; false without one.
+    CMJGameConnection *GetConnection() const;
 
     // ---- tile bindings, commands and table furniture ----
     // The right-button drag of an own tile at the engine level.

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CGameRule;
@@ -253,7 +254,7 @@ public:
     OwnHandPointer &GetOwnHandPointer() { return m_pointer; }
     ClockBlock &GetClock() { return m_clock; }
     int32_t GetClockField() const { return m_clock.nClockField; }
-    void SetClockField(int32_t nField) { m_clock.nClockField = nField; }
+    virtual void SetClockField(int32_t nField) { m_clock.nClockField = nField; }
     // An own claim waits for the player's choice of tiles.
     int32_t GetClaimChoiceFlag() const { return m_bClaimChoice; }
     void SetClaimChoiceFlag(int32_t bOpen) { m_bClaimChoice = bOpen; }
@@ -265,7 +266,7 @@ public:
 
     // ---- own claims, draw and discard; turn time-out ----
     // A move request's body as sent (16 words) and its reply (8 words).
-    using MoveBody = std::array<uint8_t, 64>;
+    using MoveBody = std::array<int32_t, 16>;
     using ReplyWords = std::array<int32_t, 8>;
     // Take-over timers of the table pane: draw and discard for another seat.
     static constexpr uint32_t kTimerDrawForSeat = 10;
@@ -298,6 +299,48 @@ public:
     int32_t GetClaimChoice() const { return m_bClaimChoice; }
     void SetClaimChoice(int32_t bChoice) { m_bClaimChoice = bChoice; }
     bool IsSeatTimerRunning(uint32_t dwId) const;
+
+    // ---- turn flow: clock words, move log, tile copies and voices ----
+    // The move log keeps this many bytes of each body.
+    static constexpr size_t kMoveLogBodyBytes = 64;
+    int32_t IsClockWarningOn() const { return m_clock.bWarning; }
+    int32_t IsClaimWindowOpen() const { return m_clock.bClaimWindow; }
+    int32_t GetClockSize() const { return kClockSize; }
+    int32_t GetClockSeconds() const { return m_clock.nSeconds; }
+    void SetClockSeconds(int32_t nSeconds) { m_clock.nSeconds = nSeconds; }
+    // No lower bound: the tick itself stops at 0.
+    void CountDownClock() { --m_clock.nSeconds; }
+    // Hidden, everything 0, the classic offsets.
+    virtual void ResetClock();
+    virtual int32_t VEL_GetPointTo();
+    // The classic form points at once; the engine form animates.
+    virtual void VEL_MoveClockHand(int32_t nFrom, int32_t nEnd);
+    virtual void SetClockHand(int32_t nPosition);
+    virtual void StartTurnClock();
+
+    // The sort key of the face: 10 x suit + value.
+    virtual int32_t GetTileVoiceIndex(int32_t nFace) const;
+    // The four faces of the face's tile; entries this layer cannot name are -1.
+    virtual void GetTileCopies(int32_t nFace, std::span<int32_t, 4> copies) const;
+    // The three copies other than the face, in GetTileCopies order.
+    virtual void GetOtherTileCopies(int32_t nFace, std::span<int32_t, 3> copies) const;
+    // "" for an action outside 0-13.
+    virtual std::string GetActionVoiceName(int32_t nAction) const;
+    virtual void PlayTileVoice(int32_t /*nSeat*/, int32_t /*nFace*/) {}
+    virtual void PlayActionVoice(int32_t /*nSeat*/, std::string_view /*name*/) {}
+    virtual std::string GetSeatVoiceDir(int32_t /*nSeat*/) const { return {}; }
+    // A built-in sound through the application (silent under Silence).
+    virtual void PlayResourceSound(int32_t nSoundId, uint32_t dwFlags);
+
+    // The own move the connection handed back after its reply: the codes of
+    // melds, hu and discards go into the hand's move log, the others to the
+    // engine's game-message hook.
+    virtual void QueueServerMessage(uint32_t dwCode, std::span<const uint8_t> body);
+    void ResetMoveLog();
+    const std::vector<GameMoveRecord> &GetMoveLog() const { return m_moveLog; }
+    int32_t GetMoveSequence() const { return m_nMoveSequence; }
+    // Every concealed record of the seat's hand shows the hidden face again.
+    virtual void HideHand(int32_t nSeat);
 
     // ---- classic view: base timer, player commands and table drawing ----
     // Used only when the game reports view mode 1: the classic table view
@@ -410,8 +453,6 @@ public:
     virtual engine::Rect GetInfoRect() const { return {}; }
     virtual engine::Rect GetClockRect() const { return {}; }
     virtual engine::Rect GetDiceRect() const { return {}; }
-    virtual std::string GetActionVoiceName(int32_t /*nAction*/) const { return {}; }
-    virtual void PlayActionVoice(int32_t /*nSeat*/, const std::string & /*strName*/) {}
     virtual bool RequestPengAnnounce() { return false; }
     virtual bool RequestChiAnnounce() { return false; }
     virtual bool RequestGangAnnounce(std::span<int32_t, kGangReplyWords> /*reply*/) { return false; }
@@ -423,17 +464,6 @@ public:
     virtual void ClearOwnTileMarks() {}
     virtual void SetOperateButton(int32_t /*nCode*/, int32_t /*bEnable*/) {}
     virtual void RestoreWall() {}
-    virtual int32_t RequestConcealedGang(int32_t /*nFace*/, MoveBody & /*body*/, ReplyWords & /*reply*/) { return 0; }
-    virtual int32_t RequestAddedGangAnnounce(std::span<const int32_t, 3> /*faces*/,
-                                             std::span<int32_t, kGangReplyWords> /*reply*/)
-    {
-        return 0;
-    }
-    virtual uint32_t RequestPengMeld(MoveBody & /*body*/) { return 0; }
-    virtual int32_t RequestReplaceFlower(int32_t /*nFace*/, ReplyWords & /*reply*/) { return 0; }
-    virtual int32_t RequestDrawAndWait(ReplyWords & /*reply*/) { return 0; }
-    virtual int32_t VEL_GetPointTo() { return m_clock.nPointTo; }
-    virtual void VEL_MoveClockHand(int32_t /*nFrom*/, int32_t /*nEnd*/) {}
 
 protected:
     // Operations of the claims, the flower replacement, the discard, the
@@ -457,7 +487,6 @@ protected:
     // ---- own claims, draw and discard; turn time-out ----
     // Starts a take-over timer on the table pane unless it runs.
     void StartSeatTimer(uint32_t dwId, uint32_t dwPeriodMs);
-    void PlayResourceSound(int32_t nSoundId, uint32_t dwFlags);
     // The turn and claim seconds of the table state (0 without a rule object).
     int32_t GetTurnSeconds() const;
     int32_t GetClaimSeconds() const;

@@ -60,11 +60,6 @@ void CMJGameBase::StopTurnTimers()
     }
 }
 
-void CMJGameBase::PlayResourceSound(int32_t nSoundId, uint32_t dwFlags)
-{
-    m_seatLayout.PlaySound(nSoundId, dwFlags);
-}
-
 int32_t CMJGameBase::GetTurnSeconds() const
 {
     return m_pRule != nullptr ? m_pRule->GetStateWord18() : 0;

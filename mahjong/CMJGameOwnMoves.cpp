@@ -29,9 +29,20 @@ constexpr uint32_t kSoundSync = 1;
 constexpr int32_t kConcealedGangBonusSeconds = 3;
 constexpr int32_t kSpareDrawOffset = 10;
 
+constexpr size_t kBodyReplacementWord = CMJGameBase::kBodyReplacementFace / 4;
+// Broadcast codes of the own melds, under which the server echoes them.
+constexpr uint32_t kEchoExposedGang = 229195;
+constexpr uint32_t kEchoConcealedGang = 229197;
+constexpr uint32_t kEchoAddedGang = 229199;
+
 void PutReplacementFace(CMJGameBase::MoveBody &body, int32_t nFace)
 {
-    std::memcpy(body.data() + CMJGameBase::kBodyReplacementFace, &nFace, sizeof nFace);
+    body[kBodyReplacementWord] = nFace;
+}
+
+std::span<const uint8_t> BodyBytes(const CMJGameBase::MoveBody &body)
+{
+    return {reinterpret_cast<const uint8_t *>(body.data()), sizeof body};
 }
 
 }  // namespace
@@ -105,7 +116,7 @@ int32_t CMJGame::ExecuteConcealedGang(int32_t nFace)
     CWaitCursor waitCursor;
     MoveBody body {};
     ReplyWords reply {};
-    if (RequestConcealedGang(nFace, body, reply) == 0) {
+    if (!RequestConcealedGang(nFace, body, reply)) {
         OnGangCommand();
         return 0;
     }
@@ -114,7 +125,8 @@ int32_t CMJGame::ExecuteConcealedGang(int32_t nFace)
     clock.nClockField = kFieldNone;
     clock.nSeconds += kConcealedGangBonusSeconds;
     clock.bWarning = 0;
-    PlaceConcealedGang(kOwnSeat, body);
+    PlaceConcealedGang(kOwnSeat, BodyBytes(body));
+    OnOwnMeldPlaced(kEchoConcealedGang, BodyBytes(body));
     ClearOwnTileMarks();
     GetHandTile(kOwnSeat, 0)->bUsed = 0;
     RebuildHands(kOwnSeat);
@@ -132,7 +144,7 @@ int32_t CMJGame::ExecuteAddedGang(int32_t nFace)
     gang.nChair = SeatToChair(kOwnSeat);
     if (GetClaimChoice() == 0) {
         std::array<int32_t, kGangReplyWords> announced {};
-        if (RequestAddedGangAnnounce(copies, announced) == 0)
+        if (!RequestAddedGangAnnounce(copies, announced))
             return 0;
     }
     MoveBody body {};
@@ -150,7 +162,8 @@ int32_t CMJGame::ExecuteAddedGang(int32_t nFace)
         return 0;
     PutReplacementFace(body, reply[kReplyFaceWord]);
     TakeTurn();
-    PlaceAddedGang(kOwnSeat, body);
+    PlaceAddedGang(kOwnSeat, BodyBytes(body));
+    OnOwnMeldPlaced(kEchoAddedGang, BodyBytes(body));
     ClearOwnTileMarks();
     GetHandTile(kOwnSeat, 0)->bUsed = 0;
     RebuildHands(kOwnSeat);
@@ -178,7 +191,8 @@ int32_t CMJGame::ExecuteExposedGang()
     PutReplacementFace(body, reply[kReplyFaceWord]);
     TakeTurn();
     VEL_MoveClockHand(GetClock().nPointTo, kPointToOwnSeat);
-    PlaceExposedGang(kOwnSeat, body);
+    PlaceExposedGang(kOwnSeat, BodyBytes(body));
+    OnOwnMeldPlaced(kEchoExposedGang, BodyBytes(body));
     GetHandTile(kOwnSeat, 0)->bUsed = 0;
     RebuildHands(kOwnSeat);
     TakeCurrentTile(ChairToSeat(GetOperateRecord(kOperateGang).nChair));
@@ -199,7 +213,7 @@ int32_t CMJGame::ExecutePeng()
         return 0;
     TakeTurn();
     VEL_MoveClockHand(GetClock().nPointTo, kPointToOwnSeat);
-    PlacePengMeld(kOwnSeat, body);
+    PlacePengMeld(kOwnSeat, BodyBytes(body));
     RebuildHands(kOwnSeat);
     TakeCurrentTile(ChairToSeat(GetOperateRecord(kOperatePeng).nChair));
     FlashMainWindow();
@@ -231,7 +245,7 @@ int32_t CMJGame::ExecuteChi()
     if (!RuleWrappers::FindChiTiles(*pRule, GetRuleFlags(), list, chi.nFace, found))
         return 0;
     MoveBody body {};
-    const uint32_t dwStatus = RequestChiMeldEx(pair, body);
+    const uint32_t dwStatus = RequestChiMeldEx(pair[0], pair[1], body);
     if (dwStatus == kStatusChooseTiles) {
         SetClaimChoice(1);
         SetClockField(kFieldChi);
@@ -244,7 +258,7 @@ int32_t CMJGame::ExecuteChi()
     // A chi always takes the discard of the seat before the own seat, and the
     // clock already points at the own seat.
     TakeCurrentTile(0);
-    PlaceChiMeld(kOwnSeat, body);
+    PlaceChiMeld(kOwnSeat, BodyBytes(body));
     ClearOwnTileMarks();
     RebuildHands(kOwnSeat);
     FlashMainWindow();
@@ -262,7 +276,7 @@ int32_t CMJGame::ReplaceOwnFlower(int32_t nPos)
     ReplyWords reply {};
     // A wall without a replacement tile still takes the flower: the request
     // then reports no tile with face -1 rather than success.
-    if (RequestReplaceFlower(nFace, reply) == 0 && reply[kReplyFaceWord] != kFaceNoTile)
+    if (!RequestReplaceFlower(nFace, reply) && reply[kReplyFaceWord] != kFaceNoTile)
         return 0;
     SetOperateButtons(0);
     ClockBlock &clock = GetClock();
@@ -328,7 +342,7 @@ int32_t CMJGame::DiscardOwnTile(int32_t nPos)
 int32_t CMJGame::DrawOwnTile()
 {
     ReplyWords reply {};
-    if (RequestDrawAndWait(reply) == 0 || reply[kReplyFaceWord] == kFaceNoTile)
+    if (!RequestDrawAndWait(reply) || reply[kReplyFaceWord] == kFaceNoTile)
         return 0;
     const int32_t nFace = SanitizeFace(reply[kReplyFaceWord]);
     SetClaimChoice(0);

@@ -39,31 +39,62 @@ public:
     // Called by the settlement dialog once it has hidden itself.
     virtual void OnSettlementClosed();
 
-    // The player's own moves and the table pushes; the handler parts of the
-    // game fill them in. An aborted game ends the hand.
-    void QueueServerMessage(uint32_t /*dwCode*/, std::span<const uint8_t> /*body*/) override {}
-    void OnHandStart() override {}
-    void OnHandEnd(Payload) override {}
-    void OnTileDiscarded(Payload) override {}
-    void OnTileDrawn(Payload) override {}
-    void OnLookOnPermission(Payload) override {}
-    void OnHandTiles(Payload) override {}
-    void OnServerTimeout(Payload) override {}
-    void OnPengAnnounced(Payload) override {}
-    void OnPengDone(Payload) override {}
-    void OnChiAnnounced(Payload) override {}
-    void OnChiDone(Payload) override {}
-    void OnGangAnnounced(Payload) override {}
-    void OnGangDone(uint32_t, Payload) override {}
-    void OnFlowerReplaced(Payload) override {}
-    void OnPlayerConnection(Payload) override {}
+    // ---- turn flow: the table pushes and the own moves handed back ----
+    // Minimum bodies of the pushes the game reads; a shorter one is ignored.
+    static constexpr size_t kMinDrawnBytes = 12;
+    static constexpr size_t kMinDiscardedBytes = 88;
+    static constexpr size_t kMinFlowerBytes = 28;
+    static constexpr size_t kMinAnnounceBytes = 16;
+    static constexpr size_t kMinGangAnnouncedBytes = 32;
+    static constexpr size_t kMinMeldBytes = 32;
+    static constexpr size_t kMinGangDoneBytes = 48;
+    static constexpr size_t kMinHandTilesBytes = 12;
+    static constexpr size_t kMinLookOnBytes = 24;
+    static constexpr size_t kMinConnectionBytes = 20;
+    static constexpr size_t kMinPlayerLeftBytes = 8;
+    static constexpr size_t kHandResultBytes = 1652;
+    static constexpr size_t kResultRecordBytes = 176;
+    // Chat colours of the system lines (COLORREF).
+    static constexpr uint32_t kSystemTagColour = 255;
+    static constexpr uint32_t kSystemTextColour = 4953725;
+
+    void QueueServerMessage(uint32_t dwCode, std::span<const uint8_t> body) override;
+    void OnHandStart() override;
+    void OnHandEnd(Payload result) override;
+    void OnTileDiscarded(Payload payload) override;
+    void OnTileDrawn(Payload payload) override;
+    void OnLookOnPermission(Payload payload) override;
+    void OnHandTiles(Payload payload) override;
+    void OnServerTimeout(Payload payload) override;
+    void OnPengAnnounced(Payload payload) override;
+    void OnPengDone(Payload payload) override;
+    void OnChiAnnounced(Payload payload) override;
+    void OnChiDone(Payload payload) override;
+    void OnGangAnnounced(Payload payload) override;
+    void OnGangDone(uint32_t dwCode, Payload payload) override;
+    void OnFlowerReplaced(Payload payload) override;
+    void OnPlayerConnection(Payload payload) override;
     void ShowWaitingScreen() override { CMJGame::ShowWaitingScreen(); }
-    void OnPlayerReady(int32_t) override {}
-    void OnGameAborted() override { SetRunningFlagOff(); }
-    void OnNotify211010(Payload) override {}
-    void OnNotify211011(Payload) override {}
-    void OnNotify211028(Payload) override {}
-    void OnNotify211300() override {}
+    void OnPlayerReady(int32_t nChair) override;
+    void OnGameAborted() override;
+    void OnNotify211010(Payload payload) override;
+    void OnNotify211011(Payload payload) override;
+    void OnNotify211028(Payload payload) override;
+    void OnNotify211300() override;
+    void SetWaitingAnimation(bool bOn);
+    virtual void StartWaitingAnimation() { SetWaitingAnimation(true); }
+    // The one-second tick of the turn clock.
+    virtual void ClockStep();
+    void GetTileCopies(int32_t nFace, std::span<int32_t, 4> copies) const override;
+    // The own execution of a peng, chi or gang notes what it placed (the
+    // broadcast code and its body), so the server's echo of it is not
+    // placed a second time.
+    void NoteOwnMeld(uint32_t dwCode, std::span<const uint8_t> body);
+    bool IsPlayerLeft() const { return m_bPlayerLeft != 0; }
+    int32_t GetOfflineFlag(int32_t nSeat) const
+    {
+        return nSeat >= 0 && nSeat < kSeatCount ? m_offline[static_cast<size_t>(nSeat)] : 0;
+    }
 
     engine::GameEntity *GetMoneyDigit(int i) const { return m_moneyDigits[static_cast<size_t>(i)]; }
     engine::GameEntity *GetMoneyLabel() const { return m_pMoneyLabel; }
@@ -74,8 +105,6 @@ public:
     // ---- filled in by later parts of the table ----
     virtual void ShowStartButton() {}
     virtual void ShowSeeCardsButton() {}
-    virtual void StartWaitingAnimation() {}
-    virtual void ClockStep() {}
 
     // ---- turn time-out, take-over of seats and auto-play ----
     // Auto-play is on while three or more turns in a row timed out.
@@ -126,6 +155,7 @@ public:
     }
     engine::GameEntity *GetWaitingEntity(int i) const { return m_waitingFrames[static_cast<size_t>(i)]; }
 
+
 protected:
     // ---- own claims, draw and discard ----
     int32_t ExecuteChi() override;
@@ -133,6 +163,8 @@ protected:
     int32_t ExecuteAddedGang(int32_t nFace) override;
     int32_t ReplaceOwnFlower(int32_t nPos) override;
     int32_t DiscardOwnTile(int32_t nPos) override;
+    // The server's echo of the own gang is not placed a second time.
+    void OnOwnMeldPlaced(uint32_t dwCode, std::span<const uint8_t> body) override { NoteOwnMeld(dwCode, body); }
     // The joker's tile index in a joker room, else -1.
     int32_t GetJokerIndex() const;
     void ClearOwnSelectionAndRebuild();
@@ -164,4 +196,20 @@ protected:
     uint32_t m_dwTimer8 = 0;
     int32_t m_nWaitingFrame = 0;
     int32_t m_bPlayerLeft = 0;
+
+    // ---- turn flow ----
+    void ShowReadyIcon(int32_t nSeat, bool bShow);
+    void RevealHandsAtEnd(std::span<const int32_t> result);
+    void PlayHandEndVoice(std::span<const int32_t> result);
+    void ShowWinEffect(int32_t nSeat);
+    void HideCaptionPlanes();
+    void FillClaimRecords(int32_t nSeat, int32_t nFace, std::span<const int32_t, 4> claimFlags);
+    bool IsOwnMeldEcho(uint32_t dwCode, int32_t nSeat, std::span<const uint8_t> body);
+    void PlaceMeld(uint32_t dwCode, int32_t nSeat, std::span<const uint8_t> body);
+    struct OwnMeld {
+        uint32_t dwCode = 0;
+        int32_t nFace = 0;
+        int32_t nDiscarder = 0;
+    };
+    OwnMeld m_lastOwnMeld;
 };

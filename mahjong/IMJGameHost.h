@@ -58,4 +58,28 @@ public:
     // The seat panel's caption of a relative seat and its highlight; false
     // when there is no panel or no such seat.
     virtual bool GetSeatCaption(int32_t nSeat, std::string &gbkCaption, bool &bHighlight) const = 0;
+
+    // ---- turn flow: identity, voices, panes, settlement ----
+    // 0 for an empty chair or one outside the table.
+    virtual uint32_t GetSeatUserId(int32_t nChair) const = 0;
+    // GBK, at most 31 bytes.
+    virtual std::string GetMachineUniqueId() const = 0;
+    // [GAMESET] Silence: no voices and no built-in sounds.
+    virtual bool IsSilent() const = 0;
+    // The seat panel's voice folder of a relative seat, with its trailing
+    // separator; "" for a seat outside 0-3.
+    virtual std::string GetSeatVoiceDir(int32_t nSeat) const = 0;
+    // One chat line (markup, GBK), added synchronously.
+    virtual void AddChatText(const std::string &strMarkup) = 0;
+    // The score pane: one hand's amount of a chair (the pane repaints when
+    // its score list shows), and its names refilled from the seats.
+    virtual void AddHandScore(int32_t nChair, int32_t nAmount) = 0;
+    virtual void RefillScoreNames(bool bResetTotals) = 0;
+    // Copies the 413 result words and the four 176-byte seat records into
+    // the settlement dialog and opens it over the table pane.
+    virtual void OpenSettlement(std::span<const int32_t> result, std::span<const uint8_t> seatRecords) = 0;
+    // The dealer and ready marks of all four seats in the seat panel.
+    virtual void ClearSeatMarks() = 0;
+    // Starts the table pane's one-second clock timer afresh (id 10000).
+    virtual void StartClockTimer() = 0;
 };

@@ -97,8 +97,13 @@ void CMJGameNotifyHandler::OnHandStart(Payload handStart)
 
 void CMJGameNotifyHandler::RunHandStart(Payload handStart)
 {
-    if (CGameRule *pRule = GetApp().GetGameRule())
-        pRule->SetTableState(handStart);
+    // A body the rule object refuses starts no hand: the table, the player
+    // list and the chat stay with the previous one.
+    CGameRule *pRule = GetApp().GetGameRule();
+    if (pRule != nullptr && !pRule->SetTableState(handStart)) {
+        ZelLog::Log("Hand start ignored: %zu bytes refused", handStart.size());
+        return;
+    }
     if (IGameChatView *pChat = GetChatView())
         pChat->AddRoundSummaryLine();
     if (IMainSeatPanel *pSeats = GetApp().GetSeatPanel())

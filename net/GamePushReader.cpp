@@ -220,6 +220,17 @@ bool CheckHandEndSeatCount(Payload payload)
     return ReadWord(payload, kHandEndSeatCountWord * 4, nCount) && nCount <= static_cast<uint32_t>(kPlayerChairs);
 }
 
+bool CheckHandEndRecords(Payload payload)
+{
+    // The seat records the result counts must all be present (a negative
+    // count is none); the settlement copies them.
+    uint32_t dwCount = 0;
+    if (!ReadWord(payload, CMainGameRule::kResultRecordCountWord * 4, dwCount))
+        return false;
+    const uint64_t nRecords = static_cast<int32_t>(dwCount) < 0 ? 0 : dwCount;
+    return payload.size() >= CMainGameRule::kHandResultBodyBytes + nRecords * CMainGameRule::kResultRecordBytes;
+}
+
 std::vector<uint8_t> CopyWithTerminatedTitles(Payload payload)
 {
     std::vector<uint8_t> copy(payload.begin(), payload.end());
@@ -258,7 +269,7 @@ bool CheckFields(uint32_t dwCode, Payload payload)
         return ReadPlayersUpdate(payload, items);
     }
     case kHandEnd:
-        return CheckHandEndSeatCount(payload);
+        return CheckHandEndSeatCount(payload) && CheckHandEndRecords(payload);
     case kOutsideOpenHours: {
         std::vector<OpenPeriod> periods;
         return ReadOpenHours(payload, periods);

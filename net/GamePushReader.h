@@ -153,6 +153,8 @@ bool ReadExitAnswer(Payload payload, ExitAnswer &answer);
 
 // Word 2 of push 211080, which the player pane loops over; false above 4.
 bool CheckHandEndSeatCount(Payload payload);
+// Every seat record the result's count (word 181) names is in the payload.
+bool CheckHandEndRecords(Payload payload);
 // A copy of push 211080 whose level titles are NUL-terminated in their fields.
 std::vector<uint8_t> CopyWithTerminatedTitles(Payload payload);
 

@@ -13,6 +13,7 @@
 #include "shell/CMainApp.h"
 #include "shell/CMainPaneHost.h"
 #include "shell/CPlayerView.h"
+#include "shell/CSettlementDlg.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellTexts.h"
 
@@ -35,6 +36,22 @@ CMainFrame::~CMainFrame()
         SetMainTableView(nullptr);
     SetCaptureWindow(nullptr);
     qApp->removeEventFilter(this);
+}
+
+void CMainFrame::OpenSettlement(ISettlementGame &game, std::span<const uint8_t> result,
+                                std::span<const uint8_t> seatRecords)
+{
+    if (!m_pPaneHost)
+        return;
+    if (!m_pSettlement)
+        m_pSettlement = std::make_unique<CSettlementDlg>(game, *m_pPaneHost);
+    m_pSettlement->SetHandResult(result);
+    for (size_t nChair = 0; nChair < CSettlementDlg::kChairs; ++nChair) {
+        const size_t nOffset = nChair * CSettlementDlg::kSeatResultBytes;
+        if (nOffset < seatRecords.size())
+            m_pSettlement->SetSeatResult(nChair, seatRecords.subspan(nOffset));
+    }
+    m_pSettlement->Open(m_pTable);
 }
 
 bool CMainFrame::OnCreateClient()

@@ -9,9 +9,13 @@
 #include "shell/CMJGameFrameWnd.h"
 #include "shell/CMainPaneHost.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 
 class CMainApp;
+class CSettlementDlg;
+class ISettlementGame;
 
 class CMainFrame : public CMJGameFrameWnd {
 public:
@@ -20,6 +24,11 @@ public:
 
     explicit CMainFrame(CMainApp &app);
     ~CMainFrame() override;
+
+    // The hand's settlement over the table pane: the 413 result words and
+    // the four seat records as the rule object holds them.
+    void OpenSettlement(ISettlementGame &game, std::span<const uint8_t> result,
+                        std::span<const uint8_t> seatRecords);
 
     IPaneAppHost *GetPaneAppHost() override;
 
@@ -38,6 +47,7 @@ private:
     // member; nothing in their destruction calls it.
     std::unique_ptr<CMainPaneHost> m_pPaneHost;
     std::unique_ptr<CGameChatAppHost> m_pChatHost;
+    std::unique_ptr<CSettlementDlg> m_pSettlement;
     // The classic table view's side of the application (view mode 1 only).
     std::unique_ptr<CClassicViewAppHost> m_pClassicHost;
 };

@@ -104,3 +104,64 @@ bool CMainGameHost::GetSeatCaption(int32_t nSeat, std::string &gbkCaption, bool 
     bHighlight = pSeat->bHighlight != 0;
     return true;
 }
+
+uint32_t CMainGameHost::GetSeatUserId(int32_t nChair) const
+{
+    return nChair >= 0 && nChair < 4 ? static_cast<uint32_t>(m_app.GetSeatUserId(nChair)) : 0;
+}
+
+std::string CMainGameHost::GetMachineUniqueId() const { return m_app.GetMachineUniqueId(); }
+
+bool CMainGameHost::IsSilent() const { return m_app.IsSilent(); }
+
+std::string CMainGameHost::GetSeatVoiceDir(int32_t nSeat) const
+{
+    const CMainSeatPanel *pPanel = const_cast<CMainApp &>(m_app).GetSeatPanel();
+    const CSeatPanel::SeatRecord *pSeat = pPanel != nullptr ? pPanel->GetSeat(nSeat) : nullptr;
+    return pSeat != nullptr ? pSeat->strVoiceDir : std::string();
+}
+
+void CMainGameHost::AddChatText(const std::string &strMarkup) { m_app.AddChatText(strMarkup); }
+
+void CMainGameHost::AddHandScore(int32_t nChair, int32_t nAmount)
+{
+    CMainFrame *pFrame = m_app.GetFrame();
+    if (CAdHistoryView *pScores = pFrame != nullptr ? pFrame->GetAdvertView() : nullptr) {
+        pScores->AddHandScore(nChair, nAmount);
+        pScores->update();
+    }
+}
+
+void CMainGameHost::RefillScoreNames(bool bResetTotals)
+{
+    CMainFrame *pFrame = m_app.GetFrame();
+    if (CAdHistoryView *pScores = pFrame != nullptr ? pFrame->GetAdvertView() : nullptr)
+        pScores->RefillScoreNames(bResetTotals ? 1 : 0);
+}
+
+void CMainGameHost::OpenSettlement(std::span<const int32_t> result, std::span<const uint8_t> seatRecords)
+{
+    if (CMainFrame *pFrame = m_app.GetFrame())
+        pFrame->OpenSettlement(*this, {reinterpret_cast<const uint8_t *>(result.data()), result.size_bytes()}, seatRecords);
+}
+
+void CMainGameHost::ClearSeatMarks()
+{
+    if (CMainSeatPanel *pPanel = m_app.GetSeatPanel()) {
+        pPanel->SetAllBanker(0);
+        pPanel->SetAllHighlight(0);
+    }
+}
+
+void CMainGameHost::StartClockTimer()
+{
+    CMainFrame *pFrame = m_app.GetFrame();
+    if (CZQGameTableView *pTable = pFrame != nullptr ? pFrame->GetTableView() : nullptr)
+        pTable->StartSecondTimer();
+}
+
+int32_t CMainGameHost::GetTableWidth() const { return const_cast<CMainApp &>(m_app).GetGame()->GetTableWidth(); }
+
+int32_t CMainGameHost::GetTableHeight() const { return const_cast<CMainApp &>(m_app).GetGame()->GetTableHeight(); }
+
+void CMainGameHost::OnSettlementClosed() { m_app.GetGame()->OnSettlementClosed(); }

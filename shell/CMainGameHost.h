@@ -5,10 +5,12 @@
 // apart from CMainApp so that its names do not meet the application's own
 // bases. UI thread only.
 #include "mahjong/IMJGameHost.h"
+#include "shell/ISettlementGame.h"
 
 class CMainApp;
 
-class CMainGameHost : public IMJGameHost {
+// It is also the settlement dialog's side of the game.
+class CMainGameHost : public IMJGameHost, public ISettlementGame {
 public:
     explicit CMainGameHost(CMainApp &app) : m_app(app) {}
 
@@ -37,6 +39,23 @@ public:
     void ShowTimedBox(const std::string &gbkText, int nSeconds, uint32_t dwStyle) override;
     void HandPlayerStarted(std::span<const uint8_t> record) override;
     bool GetSeatCaption(int32_t nSeat, std::string &gbkCaption, bool &bHighlight) const override;
+
+    // ---- turn flow ----
+    uint32_t GetSeatUserId(int32_t nChair) const override;
+    std::string GetMachineUniqueId() const override;
+    bool IsSilent() const override;
+    std::string GetSeatVoiceDir(int32_t nSeat) const override;
+    void AddChatText(const std::string &strMarkup) override;
+    void AddHandScore(int32_t nChair, int32_t nAmount) override;
+    void RefillScoreNames(bool bResetTotals) override;
+    void OpenSettlement(std::span<const int32_t> result, std::span<const uint8_t> seatRecords) override;
+    void ClearSeatMarks() override;
+    void StartClockTimer() override;
+
+    // ISettlementGame
+    int32_t GetTableWidth() const override;
+    int32_t GetTableHeight() const override;
+    void OnSettlementClosed() override;
 
 private:
     CMainApp &m_app;

@@ -95,6 +95,9 @@ public:
     virtual void OnInitGameData() {}
     virtual void OnGameStart() {}
     virtual void OnTimer(uint32_t /*dwTimerId*/) {}
+    // A game's own message with its body (valid only during the call), for
+    // codes the game does not handle itself; nothing happens here.
+    virtual void OnGameMessage(uint32_t /*dwCode*/, std::span<const uint8_t> /*body*/) {}
     // Target-0 messages outside 31..96; nonzero has a param block freed.
     uint32_t OnMessage(const EngineMessage &) override { return 1; }
     virtual void OnExit() {}

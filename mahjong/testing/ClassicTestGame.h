@@ -36,9 +36,9 @@ public:
     // ---- the other layers, recorded ----
     void OnTurnTimeout() override { Note("timeout"); }
     std::string GetActionVoiceName(int32_t nAction) const override { return "voice" + std::to_string(nAction); }
-    void PlayActionVoice(int32_t nSeat, const std::string &strName) override
+    void PlayActionVoice(int32_t nSeat, std::string_view name) override
     {
-        Note("voice " + std::to_string(nSeat) + " " + strName);
+        Note("voice " + std::to_string(nSeat) + " " + std::string(name));
     }
     bool RequestPengAnnounce() override { return Note("229010"); }
     bool RequestChiAnnounce() override { return Note("229020"); }

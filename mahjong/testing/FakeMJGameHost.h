@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,42 @@ public:
         bHighlight = m_highlights[static_cast<size_t>(nSeat)];
         return true;
     }
+
+    // ---- turn flow ----
+    uint32_t GetSeatUserId(int32_t nChair) const override
+    {
+        return nChair >= 0 && nChair < 4 ? m_seatUserIds[static_cast<size_t>(nChair)] : 0;
+    }
+    std::string GetMachineUniqueId() const override { return m_strMachineId; }
+    bool IsSilent() const override { return m_bSilent; }
+    std::string GetSeatVoiceDir(int32_t nSeat) const override
+    {
+        return nSeat >= 0 && nSeat < 4 ? m_voiceDirs[static_cast<size_t>(nSeat)] : std::string();
+    }
+    void AddChatText(const std::string &strMarkup) override { m_calls.push_back("chat " + strMarkup); }
+    void AddHandScore(int32_t nChair, int32_t nAmount) override
+    {
+        m_calls.push_back("hand score " + std::to_string(nChair) + " " + std::to_string(nAmount));
+    }
+    void RefillScoreNames(bool bResetTotals) override
+    {
+        m_calls.push_back(bResetTotals ? "refill names, reset totals" : "refill names");
+    }
+    void OpenSettlement(std::span<const int32_t> result, std::span<const uint8_t> seatRecords) override
+    {
+        m_calls.push_back("open settlement");
+        m_settlementResult.assign(result.begin(), result.end());
+        m_settlementRecords.assign(seatRecords.begin(), seatRecords.end());
+    }
+    void ClearSeatMarks() override { m_calls.push_back("clear seat marks"); }
+    void StartClockTimer() override { m_calls.push_back("start clock timer"); }
+
+    std::array<uint32_t, 4> m_seatUserIds {};
+    std::string m_strMachineId;
+    bool m_bSilent = false;
+    std::array<std::string, 4> m_voiceDirs {};
+    std::vector<int32_t> m_settlementResult;
+    std::vector<uint8_t> m_settlementRecords;
 
     std::string m_strIni;
     bool m_bEnteredAsPlayer = false;

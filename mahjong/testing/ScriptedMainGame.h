@@ -9,7 +9,9 @@
 
 #include "engine/resource/ResourceManager.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -30,60 +32,44 @@ public:
     // ---- the scripted connection ----
     int32_t RequestHu() override { return static_cast<int32_t>(Status("request hu")); }
     int32_t RequestSelfDrawnHu() override { return static_cast<int32_t>(Status("request self-drawn hu")); }
-    int32_t RequestConcealedGang(int32_t nFace, MoveBody &body, ReplyWords &reply) override
+    bool RequestConcealedGang(int32_t nFace, BodyCopy body, Reply8 reply) override
     {
-        return Done("request concealed gang " + std::to_string(nFace), &body, &reply);
+        return Done("request concealed gang " + std::to_string(nFace), body, reply) != 0;
     }
-    int32_t RequestAddedGangAnnounce(std::span<const int32_t, 3> faces, std::span<int32_t, kGangReplyWords>) override
+    bool RequestAddedGangAnnounce(ThreeFaces faces, Reply12) override
     {
         Note("announce added gang " + Faces(faces));
-        return m_bAnnounceOk ? 1 : 0;
+        return m_bAnnounceOk;
     }
-    uint32_t RequestPengMeld(MoveBody &body) override { return Status("request peng", &body); }
-    int32_t RequestReplaceFlower(int32_t nFace, ReplyWords &reply) override
+    uint32_t RequestPengMeld(BodyCopy body) override { return Status("request peng", body); }
+    bool RequestReplaceFlower(int32_t nFace, Reply8 reply) override
     {
-        return Done("request flower " + std::to_string(nFace), nullptr, &reply);
+        return Done("request flower " + std::to_string(nFace), {}, reply) != 0;
     }
-    int32_t RequestDrawAndWait(ReplyWords &reply) override { return Done("request draw", nullptr, &reply); }
+    bool RequestDrawAndWait(Reply8 reply) override { return Done("request draw", {}, reply) != 0; }
     bool RequestDrawForSeat() override { return Note("draw for seat " + std::to_string(VEL_GetPointTo() / 2)) != 0; }
     bool RequestDiscardForSeat() override
     {
         return Note("discard for seat " + std::to_string(VEL_GetPointTo() / 2)) != 0;
     }
     uint32_t RequestDiscard(int32_t nFace) override { return Status("request discard " + std::to_string(nFace)); }
-    uint32_t RequestGangOnDiscardEx(MoveBody &body, ReplyWords &reply) override
+    uint32_t RequestGangOnDiscardEx(BodyCopy body, Reply8 reply) override
     {
-        return Status("request exposed gang", &body, &reply);
+        return Status("request exposed gang", body, reply);
     }
-    uint32_t RequestAddedGangEx(std::span<const int32_t, 3> faces, MoveBody &body, ReplyWords &reply) override
+    uint32_t RequestAddedGangEx(ThreeFaces faces, BodyCopy body, Reply8 reply) override
     {
-        return Status("request added gang " + Faces(faces), &body, &reply);
+        return Status("request added gang " + Faces(faces), body, reply);
     }
-    uint32_t RequestChiMeldEx(std::span<const int32_t, 2> faces, MoveBody &body) override
+    uint32_t RequestChiMeldEx(int32_t nFace1, int32_t nFace2, BodyCopy body) override
     {
-        return Status("request chi " + Faces(faces), &body);
-    }
-
-    // The four copies of a suited or honour tile lie 9 (7) faces apart.
-    void GetOtherTileCopies(int32_t nFace, std::span<int32_t, 3> out) const override
-    {
-        if (nFace < 0 || nFace >= 136)
-            return;
-        const int32_t nStep = nFace < 108 ? 9 : 7;
-        const int32_t nBase = nFace < 108 ? nFace / 36 * 36 : 108;
-        const int32_t nValue = (nFace - nBase) % nStep;
-        size_t n = 0;
-        for (int32_t k = 0; k < 4; ++k) {
-            const int32_t nCopy = nBase + k * nStep + nValue;
-            if (nCopy != nFace)
-                out[n++] = nCopy;
-        }
+        return Status("request chi " + std::to_string(nFace1) + "," + std::to_string(nFace2), body);
     }
 
     // ---- the other table parts, recorded ----
-    void PlayActionVoice(int32_t nSeat, const std::string &name) override
+    void PlayActionVoice(int32_t nSeat, std::string_view name) override
     {
-        Note("voice " + std::to_string(nSeat) + " " + name);
+        Note("voice " + std::to_string(nSeat) + " " + std::string(name));
     }
     void VEL_MoveClockHand(int32_t nFrom, int32_t nEnd) override
     {
@@ -158,22 +144,22 @@ private:
             text += (text.empty() ? "" : ",") + std::to_string(nFace);
         return text;
     }
-    uint32_t Status(std::string call, MoveBody *pBody = nullptr, ReplyWords *pReply = nullptr)
+    uint32_t Status(std::string call, std::span<int32_t> body = {}, std::span<int32_t> reply = {})
     {
         Note(std::move(call));
-        if (pBody != nullptr)
-            *pBody = m_body;
-        if (pReply != nullptr && m_dwStatus == kStatusDone)
-            *pReply = m_reply;
+        if (body.size() == m_body.size())
+            std::copy(m_body.begin(), m_body.end(), body.begin());
+        if (reply.size() == m_reply.size() && m_dwStatus == kStatusDone)
+            std::copy(m_reply.begin(), m_reply.end(), reply.begin());
         return m_dwStatus;
     }
     // Requests that answer TRUE on status 10; 229101 marks the reply's face
     // with -1 as the connection does.
-    int32_t Done(std::string call, MoveBody *pBody, ReplyWords *pReply)
+    int32_t Done(std::string call, std::span<int32_t> body, std::span<int32_t> reply)
     {
-        Status(std::move(call), pBody, pReply);
-        if (m_dwStatus == kStatusNoTile && pReply != nullptr)
-            (*pReply)[1] = -1;
+        Status(std::move(call), body, reply);
+        if (m_dwStatus == kStatusNoTile && reply.size() > 1)
+            reply[1] = -1;
         return m_dwStatus == kStatusDone ? 1 : 0;
     }
     uint32_t Route(const engine::EngineMessage &m)

@@ -38,9 +38,9 @@ public:
     void RevealFlowers() override { Note("reveal flowers"); }
     void ShowSeatFlowers(int32_t nSeat) override { Note("seat flowers " + std::to_string(nSeat)); }
     void OnDealFinished() override { Note("deal finished"); }
-    void PlayActionVoice(int32_t nSeat, const std::string &name) override
+    void PlayActionVoice(int32_t nSeat, std::string_view name) override
     {
-        Note("voice " + std::to_string(nSeat) + " " + name);
+        Note("voice " + std::to_string(nSeat) + " " + std::string(name));
     }
     void PlayTileVoice(int32_t nSeat, int32_t nFace) override
     {

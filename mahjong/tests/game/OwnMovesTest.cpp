@@ -14,9 +14,10 @@ constexpr int32_t Wan(int32_t nValue, int32_t nCopy = 0) { return nCopy * 9 + nV
 constexpr int32_t Tiao(int32_t nValue, int32_t nCopy = 0) { return 36 + nCopy * 9 + nValue - 1; }
 constexpr int32_t kFlowerFace = 140;
 
+// A body word by its byte offset.
 void PutWord(CMJGameBase::MoveBody &body, size_t nOffset, int32_t nValue)
 {
-    std::memcpy(body.data() + nOffset, &nValue, sizeof nValue);
+    body[nOffset / 4] = nValue;
 }
 
 // A claim body: discarder chair and the three faces of the meld.

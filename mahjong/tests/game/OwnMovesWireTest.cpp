@@ -18,7 +18,6 @@ constexpr int32_t Wan(int32_t nValue, int32_t nCopy = 0) { return nCopy * 9 + nV
 constexpr int32_t Tiao(int32_t nValue, int32_t nCopy = 0) { return 36 + nCopy * 9 + nValue - 1; }
 constexpr int32_t kEast = 108;
 
-constexpr size_t kDiscardBlockBytes = 360;
 constexpr size_t kDrawBytes = 96;
 
 std::vector<uint8_t> LittleEndianWords(std::initializer_list<int32_t> words)
@@ -40,55 +39,13 @@ int32_t WordAt(const std::vector<uint8_t> &bytes, size_t nWord)
     return nValue;
 }
 
-// The own draw and discard requests built on the connection, as the
-// table's request layer builds them: the identity head, the sender block
-// and, for the discard, one face.
+// The scripted game with the table's own draw and discard requests, which
+// build their bodies and go through the host's connection.
 class WireGame : public ScriptedMainGame {
 public:
-    WireGame(IRuleHost &host, CGameRule *pRule, IMJGameHost *pGameHost, CMJGameConnection &connection,
-             const FakeConnectionApp &app)
-        : ScriptedMainGame(host, pRule, pGameHost), m_connection(connection), m_app(app)
-    {
-    }
-    uint32_t RequestDiscard(int32_t nFace) override
-    {
-        std::vector<uint8_t> body(kDiscardBlockBytes, 0);
-        PutIdentity(body);
-        Put(body, 20, 1);
-        Put(body, 25, 1);
-        Put(body, 26, nFace);
-        std::string strText;
-        return m_connection.SendDiscardStatus(strText, body);
-    }
-    int32_t RequestDrawAndWait(ReplyWords &reply) override
-    {
-        std::vector<uint8_t> body(kDrawBytes, 0);
-        PutIdentity(body);
-        std::array<uint8_t, CMJGameConnection::kResultBytes> result {};
-        std::string strText;
-        const bool bDone = m_connection.SendDrawAndWait(strText, body, result);
-        std::memcpy(reply.data(), result.data(), sizeof reply);
-        return bDone ? 1 : 0;
-    }
-
-private:
-    static void Put(std::vector<uint8_t> &body, size_t nWord, int32_t nValue)
-    {
-        std::memcpy(&body[4 * nWord], &nValue, 4);
-    }
-    void PutIdentity(std::vector<uint8_t> &body) const
-    {
-        Put(body, 0, static_cast<int32_t>(m_app.m_dwMyUserId));
-        Put(body, 1, static_cast<int32_t>(m_app.m_dwRoomId));
-        Put(body, 2, m_app.m_nTableNo);
-        Put(body, 3, m_app.m_nMyChair);
-        Put(body, 5, m_app.m_nTableNo);
-        Put(body, 6, m_app.m_nMyChair);
-        Put(body, 7, static_cast<int32_t>(m_app.m_dwMyUserId));
-    }
-
-    CMJGameConnection &m_connection;
-    const FakeConnectionApp &m_app;
+    using ScriptedMainGame::ScriptedMainGame;
+    uint32_t RequestDiscard(int32_t nFace) override { return CMJGame::RequestDiscard(nFace); }
+    bool RequestDrawAndWait(Reply8 reply) override { return CMJGame::RequestDrawAndWait(reply); }
 };
 
 class OwnMovesWireTest : public OwnMovesTest {
@@ -116,7 +73,8 @@ protected:
     }
     std::unique_ptr<ScriptedMainGame> MakeGame() override
     {
-        return std::make_unique<WireGame>(m_host, &m_rule, &m_app, m_connection, m_connectionApp);
+        m_app.m_pConnection = &m_connection;
+        return std::make_unique<WireGame>(m_host, &m_rule, &m_app);
     }
 
     CServerStandin m_server;
@@ -177,7 +135,7 @@ TEST_F(OwnMovesWireTest, TimedOutTurnDrawsThenAutoPlayDiscardsOverTheWire)
     const CStandinRequest &discard = requests[3];
     EXPECT_EQ(discard.dwCode, 221080u);
     EXPECT_EQ(discard.data.size(), 108u);
-    EXPECT_EQ(WordAt(discard.data, 0), 25);  // the own user id
+    EXPECT_EQ(WordAt(discard.data, 0), static_cast<int32_t>(m_app.m_dwUserId));
     EXPECT_EQ(WordAt(discard.data, 20), 1);
     EXPECT_EQ(WordAt(discard.data, 25), 1);
     EXPECT_EQ(WordAt(discard.data, 26), kEast);
