@@ -44,6 +44,8 @@ foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
     mj_add_tests(NAME ${test_name} DIR ${CMAKE_SOURCE_DIR}/${test_dir} LIBS ${client_test_libs} QT)
     # The program's built-in resources as they are in the source tree.
     target_compile_definitions(${test_name} PRIVATE MJ_RES_DIR="${CMAKE_SOURCE_DIR}/res/")
+    # The test folder itself, for golden files kept beside the tests.
+    target_compile_definitions(${test_name} PRIVATE MJ_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/${test_dir}")
     # The generated art and sound tree beside mjclient (assets/).
     if(TARGET asset_tree)
       target_compile_definitions(${test_name} PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")

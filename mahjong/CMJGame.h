@@ -17,6 +17,7 @@
 #include "engine/core/EngineMessage.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -26,7 +27,9 @@
 #include <vector>
 
 namespace engine {
+struct ApplyParams;
 class BUTTONFRAME;
+class GameCore;
 class GameControl;
 class GameEntity;
 }  // namespace engine
@@ -161,13 +164,7 @@ public:
     virtual void PlaceStatusIcon(int32_t nIndex, int32_t x, int32_t y, engine::GameEntity *pIcon);
 
     // ---- filled in by later parts of the table ----
-    // The table's centre rectangle; the layout fills it in, until then the
-    // whole table.
-    virtual engine::Rect GetCentreRect() const { return {0, 0, GetTableWidth(), GetTableHeight()}; }
-    virtual void ResetScene() {}
-    virtual void RefreshTable() {}
     virtual void ShowReadyIcons() {}
-    virtual void UnbindAllTiles() {}
     // ---- tile bindings, commands and table furniture ----
     // Words of an EntityBinding entry after its entity.
     enum BindingWord : size_t {
@@ -377,14 +374,82 @@ public:
     // The recolour apply's previous colour (COLORREF) at its start.
     static constexpr uint32_t kAutoPlayGlyphColor = 0xFF2020;
 
+    // ---- tile entities, table rows, hand rebuild, restore and deal ----
+    // The deal chain's commands.
+    static constexpr uint32_t kCmdDiceFinished = 210002;
+    static constexpr uint32_t kCmdDealtHand = 210003;
+    static constexpr uint32_t kCmdRevealFlowers = 210004;
+    static constexpr uint32_t kCmdSeatFlowers = 210005;
+    static constexpr int32_t kCurrentTileDepth = 3000;
+    static constexpr double kDisabledTileAlpha = 0.6;
+
+    // One cell of a tile image strip.
+    struct TileCell {
+        uint32_t dwImageId = 0;
+        int32_t nSourceX = 0;
+        int32_t nWidth = 0;
+        int32_t nHeight = 0;
+    };
+    int32_t GetLargeTileWidth() const override { return m_metrics[kMetricLargeWidth]; }
+    int32_t GetLargeTileHeight() const override { return m_metrics[kMetricLargeHeight]; }
+    engine::Rect GetSeatRect(int32_t nSeat) const override { return GetTableSeatRect(nSeat); }
+    // The engine table's areas and row places, with the large tile and the
+    // wall cells of the tile strips.
+    int32_t GetSeatAreaDepth(int32_t nSeat) const override;
+    engine::Rect GetWallTileRect(const MJTile &tile) const override;
+    engine::Rect GetDiscardArea(int32_t nSeat) const override;
+    engine::Rect GetFlowerArea(int32_t nSeat) const override;
+    engine::Rect GetFlowerUsedArea(int32_t nSeat) const override;
+    engine::Rect GetCurrentTileRect(int32_t nSeat) const override;
+    engine::Rect GetFlippedTileBigRect() const override;
+    void InitWallRows() override;
+    void InitHandRows() override;
+    void InitDiscardRows() override;
+    void InitFlowerRows() override;
+    void RestoreHands() override;
+    virtual int32_t GetNormalLineY() const;
+    virtual int32_t GetRaisedLineY() const;
+    // The strip and cell a record shows in its row (kind), for its seat.
+    TileCell GetTileCell(int32_t nKind, int32_t nSeat, const MJTile &tile) const;
+    // Binds a used, unbound record to a free pool entity and shows it in the
+    // area; the own standing tiles also take a tile control. False when the
+    // record is left unbound.
+    bool ShowTileRecord(MJTile &tile, int32_t nKind, int32_t nSeat, int32_t nPos, const engine::Rect &area);
+    void ResetScene() override;
+    virtual void UnbindAllTiles();
+    int32_t ClearCurrentTiles() override;
+    MJTile *AddDiscard(int32_t nSeat, int32_t nFace) override;
+    void SetHandFromList(int32_t nSeat, ConstFaceList faces) override;
+    void ShowCurrentTile(int32_t nSeat) override;
+    virtual bool IsCurrentTileShown(int32_t nSeat);
+    void ShowWall() override;
+    void ShowDiscards(int32_t nSeat) override;
+    void RebuildHands(int32_t nSeat) override;
+    virtual void RefreshTable();
+    void ShowDealtHands() override;
+    virtual void ShowDealtHand(int32_t nSeat);
+    void ReturnOwnTilesToPlace();
+    int32_t OwnTileAt(int32_t x, int32_t y) const override;
+    int32_t DropPositionAt(int32_t x, int32_t y) const override;
+    void DropDraggedTile(int32_t nTarget) override;
+    virtual void StartDealAnimation();
+    virtual void OnDiceFinished();
+    virtual void RevealFlowers();
+    virtual void ShowSeatFlowers(int32_t nSeat);
+    // Runs the deal chain's commands; 0 for any other command, and for a
+    // step of an earlier hand's chain, which is dropped.
+    uint32_t OnDealCommand(const engine::EngineMessage &message);
+    int32_t GetDealSequence() const { return m_nDealSequence; }
+    // Own-hand helpers of the claim, auto-play and choice code.
+    int32_t CountOwnHand(std::span<int32_t, 64> counts) const;
+    int32_t GetHandFacesExcept(FaceList out, int32_t nStart, int32_t nFace) const;
+    // Engine forms of the meld, reveal and winning-tile places.
+    void ShowWinningTile(int32_t nSeat, int32_t nFace) override;
+    virtual void PlayWinEffect(int32_t nSeat);
+    // The win effect's chance; the C library's by default.
+    void SetRandomSource(std::function<int32_t()> random) { m_random = std::move(random); }
+
     // ---- hooks the other table issues fill ----
-    virtual int32_t GetRaisedLineY() const { return 0; }
-    virtual int32_t GetNormalLineY() const { return 0; }
-    virtual void OnDiceFinished() {}
-    virtual void ShowDealtHand(int32_t /*nSeat*/) {}
-    virtual void RevealFlowers() {}
-    virtual void ShowSeatFlowers(int32_t /*nSeat*/) {}
-    virtual void StartDealAnimation() {}
 
 protected:
     // ---- own claims, draw and discard ----
@@ -512,6 +577,21 @@ protected:
     int32_t m_nTimeOuts = 0;
     int32_t m_nAutoPlayTicks = 0;
     int32_t m_bClockHandMoved = 0;
+
+    // ---- tile entities, table rows, hand rebuild, restore and deal ----
+    // Meld geometry of the engine table.
+    SeatMeldGeometry GetSeatMeldGeometry(int32_t nSeat) const override;
+    void PlaceRevealedTile(int32_t nSeat, MJTile &tile, int32_t nPos) override;
+    // A die's roll (when it has a value) and hold on its event's chain.
+    void QueueDiceSteps(int32_t nEntity, uint32_t dwEvent, bool bRoll, bool bSound, uint32_t dwDoneCommand);
+    virtual bool IsDiceSoundOn() const { return false; }
+    static uint32_t DiceHoldSoundStep(engine::GameEntity *pEntity, engine::ApplyParams *pParams, engine::GameCore *pCore,
+                                      uint32_t dwNow);
+    void PostDealStep(uint32_t dwCommand, int32_t nSeat, uint32_t dwDelayMs);
+    // This game clears its per-seat offline marks when the table is restored.
+    virtual void ClearOfflineMarks() {}
+    int32_t m_nDealSequence = 1;
+    std::function<int32_t()> m_random;
 
 private:
     IRuleHost &m_ruleHost;

@@ -450,9 +450,6 @@ public:
     virtual void RestoreHands();
 
     // ---- hooks the other table issues fill ----
-    virtual engine::Rect GetInfoRect() const { return {}; }
-    virtual engine::Rect GetClockRect() const { return {}; }
-    virtual engine::Rect GetDiceRect() const { return {}; }
     virtual bool RequestPengAnnounce() { return false; }
     virtual bool RequestChiAnnounce() { return false; }
     virtual bool RequestGangAnnounce(std::span<int32_t, kGangReplyWords> /*reply*/) { return false; }
@@ -461,9 +458,37 @@ public:
     virtual int32_t RequestHu() { return 0; }
     virtual bool RequestDrawForSeat() { return false; }
     virtual bool RequestDiscardForSeat() { return false; }
-    virtual void ClearOwnTileMarks() {}
     virtual void SetOperateButton(int32_t /*nCode*/, int32_t /*bEnable*/) {}
-    virtual void RestoreWall() {}
+
+    // ---- table layout, table restore and own-tile choices ----
+    // Sizes of the large (standing own) tile; the engine level takes them
+    // from its tile metrics.
+    virtual int32_t GetLargeTileWidth() const { return kOwnTileWidth; }
+    virtual int32_t GetLargeTileHeight() const { return kOwnTileHeight; }
+    // Height of the frame the host draws round the table; the table pane
+    // has none.
+    virtual int32_t GetButtonFrameHeight() const { return 0; }
+    bool IsSmallLayout() const;
+    virtual engine::Rect GetDiceRect() const;
+    // The 65 x 65 clock at the centre's left, and the part of the centre to
+    // the clock's right.
+    virtual engine::Rect GetClockRect() const;
+    virtual engine::Rect GetInfoRect() const;
+    virtual int32_t GetSeatAreaLength(int32_t nSeat) const;
+    // The hand area of the engine table (its GetSeatRect).
+    engine::Rect GetTableSeatRect(int32_t nSeat) const;
+    // Table restore from the rule object's stored state; every count and
+    // position from the server is bounded by its row first.
+    virtual void RestoreWall();
+    virtual void RestoreDiscards();
+    virtual void RestoreFlowers();
+    virtual void RestoreCurrentTile();
+    virtual void RestoreMelds();
+    // Face lists of 32 entries, -1 empty.
+    static int32_t CountFaceList(ConstFaceList faces);
+    static void ClearFaceList(FaceList faces);
+    static void RemoveFaceFromList(FaceList faces, int32_t nFace);
+    virtual void ClearOwnTileMarks();
 
 protected:
     // Operations of the claims, the flower replacement, the discard, the
@@ -478,7 +503,7 @@ protected:
     virtual void OnViewControlClick(int32_t /*nHook*/, int32_t /*x*/, int32_t /*y*/) {}
     // The flipped tile's rectangle beside the wall (empty here) and its
     // enlarged display.
-    virtual engine::Rect GetFlippedTileRect() const { return {}; }
+    virtual engine::Rect GetFlippedTileRect() const;
     virtual void ShowFlippedTileLarge() {}
     // Repaints the own hand area on the table pane.
     virtual void RedrawOwnHand();
@@ -506,8 +531,13 @@ protected:
         int32_t nSideways;
         bool bVertical;  // the seat's tiles run along y
         bool bFromFarEnd;
+        int32_t nStart = 0;           // along the edge, before the first group
+        int32_t nSidewaysAcross = 4;  // a sideways tile's shift across the edge
     };
     static const SeatMeldGeometry &GetMeldGeometry(int32_t nSeat);
+    // The level in use gives its own places; the classic ones here.
+    virtual SeatMeldGeometry GetSeatMeldGeometry(int32_t nSeat) const { return GetMeldGeometry(nSeat); }
+    virtual void PlaceRevealedTile(int32_t nSeat, MJTile &tile, int32_t nPos);
     void PlaceAlongEdge(int32_t nSeat, MJTile &tile, int32_t nAlong, int32_t nSize, int32_t nAcross);
 
 private:
@@ -520,7 +550,7 @@ private:
     void SetDrawnFromReplacement(int32_t nSeat, std::span<const uint8_t> body);
     void LayHandOpen(int32_t nSeat, int32_t nFirst, int32_t nLast);
     int32_t WriteFaces(int32_t nSeat, int32_t nStart, ConstFaceList faces);
-    int32_t GetSeatAreaLength(int32_t nSeat) const;
+    int32_t GetSeatRectLength(int32_t nSeat) const;
     int32_t FindOtherCopy(int32_t nFace, int32_t nExcept) const;
     int32_t PickOutsideDropTarget(int32_t x) const;
     void LowerRaisedTile();

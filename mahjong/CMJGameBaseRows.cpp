@@ -12,7 +12,6 @@ namespace {
 constexpr size_t kMeldBodyBytes = 44;
 // Meld groups of four positions, tested from the top of the row.
 constexpr int32_t kMeldGroupTops[] = {17, 13, 9, 5};
-constexpr int32_t kMeldSidewaysDrop = 4;
 constexpr int32_t kGangTopRise = 11;
 constexpr int32_t kRevealStep = 26;
 constexpr int32_t kRevealFarEnd = 62;
@@ -64,17 +63,17 @@ const CMJGameBase::SeatMeldGeometry &CMJGameBase::GetMeldGeometry(int32_t nSeat)
     return kGeometry[IsSeat(nSeat) ? nSeat : kOwnSeat];
 }
 
-int32_t CMJGameBase::GetSeatAreaLength(int32_t nSeat) const
+int32_t CMJGameBase::GetSeatRectLength(int32_t nSeat) const
 {
     const engine::Rect rect = GetSeatRect(nSeat);
-    return GetMeldGeometry(nSeat).bVertical ? rect.nBottom - rect.nTop : rect.nRight - rect.nLeft;
+    return GetSeatMeldGeometry(nSeat).bVertical ? rect.nBottom - rect.nTop : rect.nRight - rect.nLeft;
 }
 
 void CMJGameBase::PlaceAlongEdge(int32_t nSeat, MJTile &tile, int32_t nAlong, int32_t nSize, int32_t nAcross)
 {
-    const SeatMeldGeometry &geometry = GetMeldGeometry(nSeat);
+    const SeatMeldGeometry geometry = GetSeatMeldGeometry(nSeat);
     if (geometry.bFromFarEnd)
-        nAlong = GetSeatAreaLength(nSeat) - nAlong - nSize;
+        nAlong = GetSeatRectLength(nSeat) - nAlong - nSize;
     const int32_t nCross = geometry.nLine + nAcross;
     tile.nX = geometry.bVertical ? nCross : nAlong;
     tile.nY = geometry.bVertical ? nAlong : nCross;
@@ -188,8 +187,8 @@ void CMJGameBase::PlaceClaimMeld(int32_t nSeat, std::span<const uint8_t> body, i
         faces = {nFace2, nFace3, nClaimed};
     const int32_t nSideways = bFromBefore ? 0 : bFromAfter ? 2 : -1;
 
-    const SeatMeldGeometry &geometry = GetMeldGeometry(nSeat);
-    int32_t nAlong = geometry.nGroupStep * ((17 - nTop) / 4);
+    const SeatMeldGeometry geometry = GetSeatMeldGeometry(nSeat);
+    int32_t nAlong = geometry.nStart + geometry.nGroupStep * ((17 - nTop) / 4);
     int32_t nMiddleAlong = nAlong;
     for (int32_t i = 0; i < 3; ++i) {
         MJTile &tile = *GetHandTile(nSeat, nTop - i);
@@ -201,7 +200,7 @@ void CMJGameBase::PlaceClaimMeld(int32_t nSeat, std::span<const uint8_t> body, i
             tile.nDirection = nDiscarder;
         if (i == 1)
             nMiddleAlong = nAlong;
-        PlaceAlongEdge(nSeat, tile, nAlong, nSize, bSideways ? kMeldSidewaysDrop : 0);
+        PlaceAlongEdge(nSeat, tile, nAlong, nSize, bSideways ? geometry.nSidewaysAcross : 0);
         nAlong += nSize;
     }
     if (!bGang)
@@ -222,8 +221,8 @@ void CMJGameBase::PlaceConcealedGangAt(int32_t nSeat, std::span<const uint8_t> b
     // word, which the server fills like the others.
     const std::array<int32_t, 3> faces = {ReadBodyFace(body, kBodyFace2), ReadBodyFace(body, kBodyFace4),
                                           ReadBodyFace(body, kBodyFace3)};
-    const SeatMeldGeometry &geometry = GetMeldGeometry(nSeat);
-    const int32_t nGroupAlong = geometry.nGroupStep * ((17 - nTop) / 4);
+    const SeatMeldGeometry geometry = GetSeatMeldGeometry(nSeat);
+    const int32_t nGroupAlong = geometry.nStart + geometry.nGroupStep * ((17 - nTop) / 4);
     for (int32_t i = 0; i < 3; ++i) {
         MJTile &tile = *GetHandTile(nSeat, nTop - i);
         SetMeldRecord(nSeat, tile, kMeldTypeGang);
@@ -246,7 +245,10 @@ void CMJGameBase::PlaceAddedGangAt(int32_t nSeat, std::span<const uint8_t> body)
     const int32_t nKey = GetSortKey(nFace);
     for (int32_t nTop : kMeldGroupTops) {
         const MJTile *pTop = GetHandTile(nSeat, nTop);
-        if (pTop == nullptr || pTop->bUsed == 0 || GetSortKey(pTop->nFace) != nKey)
+        // Only a peng group takes the fourth tile; a concealed tile that
+        // happens to stand at a group's top is no group.
+        if (pTop == nullptr || pTop->bUsed == 0 || pTop->nMeldType != kMeldTypePeng ||
+            GetSortKey(pTop->nFace) != nKey)
             continue;
         RemoveAddedGangTile(nSeat, body);
         for (int32_t i = 0; i < 4; ++i)
@@ -257,7 +259,7 @@ void CMJGameBase::PlaceAddedGangAt(int32_t nSeat, std::span<const uint8_t> body)
         fourth.nFace = nFace;
         fourth.nX = middle.nX;
         fourth.nY = middle.nY;
-        if (GetMeldGeometry(nSeat).bVertical)
+        if (GetSeatMeldGeometry(nSeat).bVertical)
             fourth.nX -= kGangTopRise;
         else
             fourth.nY -= kGangTopRise;
@@ -292,7 +294,6 @@ void CMJGameBase::RevealWinnerHandAt(int32_t nSeat, ConstFaceList faces)
 
 void CMJGameBase::LayHandOpen(int32_t nSeat, int32_t nFirst, int32_t nLast)
 {
-    const int32_t nLength = GetSeatAreaLength(nSeat);
     for (int32_t nPos = nFirst; nPos <= nLast; ++nPos) {
         MJTile *pTile = GetHandTile(nSeat, nPos);
         if (pTile == nullptr)
@@ -300,8 +301,14 @@ void CMJGameBase::LayHandOpen(int32_t nSeat, int32_t nFirst, int32_t nLast)
         pTile->bUsed = 1;
         pTile->bInHand = 0;
         pTile->nDirection = GetOppositeSeat(nSeat);
-        PlaceAlongEdge(nSeat, *pTile, nLength - kRevealFarEnd - kRevealStep * (nPos - 1), kRevealStep, 0);
+        PlaceRevealedTile(nSeat, *pTile, nPos);
     }
+}
+
+void CMJGameBase::PlaceRevealedTile(int32_t nSeat, MJTile &tile, int32_t nPos)
+{
+    const int32_t nLength = GetSeatRectLength(nSeat);
+    PlaceAlongEdge(nSeat, tile, nLength - kRevealFarEnd - kRevealStep * (nPos - 1), kRevealStep, 0);
 }
 
 void CMJGameBase::ShowWinningTile(int32_t nSeat, int32_t nFace)
@@ -330,7 +337,7 @@ void CMJGameBase::ShowWinningTile(int32_t nSeat, int32_t nFace)
         break;
     default:
         pTile->nX = area.nRight - area.nLeft - kRevealStep;
-        pTile->nY = GetMeldGeometry(kOwnSeat).nLine;
+        pTile->nY = GetSeatMeldGeometry(kOwnSeat).nLine;
         break;
     }
 }

@@ -68,14 +68,10 @@ void CMJGame::AddChatLine(const std::string &gbkText)
 
 uint32_t CMJGame::OnAnimationCommand(const engine::EngineMessage &message)
 {
+    if (message.dwCommand >= kCmdDiceFinished && message.dwCommand <= kCmdDealFinished)
+        return OnDealCommand(message);
     const std::span<const int32_t> words = ParamWords(GetResources(), message.param);
-    const int32_t nFirst = words.empty() ? -1 : words[0];
     switch (message.dwCommand) {
-    case 210002: OnDiceFinished(); break;
-    case 210003: if (!words.empty()) ShowDealtHand(nFirst); break;
-    case 210004: RevealFlowers(); break;
-    case 210005: if (!words.empty()) ShowSeatFlowers(nFirst); break;
-    case 210006: OnDealFinished(); break;
     case 210007:
     case 210008: OnReplacementTileArrived(message.dwCommand, words); break;
     default: break;

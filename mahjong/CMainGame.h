@@ -140,8 +140,6 @@ public:
     void FlashMainWindow() override;
     void ToggleAutoPlay() override;
 
-    // ---- hooks the other table issues fill ----
-    virtual bool IsJokerRoom() const { return false; }
 
     // ---- ready icons, waiting animation and see-cards button ----
     void ShowReadyIcons() override;
@@ -156,6 +154,24 @@ public:
     engine::GameEntity *GetWaitingEntity(int i) const { return m_waitingFrames[static_cast<size_t>(i)]; }
 
 
+    // ---- money, dealer dice and this game's table forms ----
+    static constexpr int32_t kMaxStake = 99999999;
+    void ShowCaptions() override;
+    virtual void ShowDealerDice();
+    // Digits of a stake, at least 1 and at most the eight digit planes.
+    static int32_t CountDigits(int32_t nValue);
+    static int32_t PowerOfTen(int32_t n);
+    // A room that plays with a joker: bit 8 of the first room option word.
+    bool IsJokerRoom() const;
+    void EnableChiChoices() override;
+    void EnableGangChoices() override;
+
+protected:
+    SeatMeldGeometry GetSeatMeldGeometry(int32_t nSeat) const override;
+    bool IsDiceSoundOn() const override { return true; }
+    void ClearOfflineMarks() override { m_offline = {}; }
+    bool IsJokerIndex(int32_t nIndex) const;
+
 protected:
     // ---- own claims, draw and discard ----
     int32_t ExecuteChi() override;
@@ -165,8 +181,6 @@ protected:
     int32_t DiscardOwnTile(int32_t nPos) override;
     // The server's echo of the own gang is not placed a second time.
     void OnOwnMeldPlaced(uint32_t dwCode, std::span<const uint8_t> body) override { NoteOwnMeld(dwCode, body); }
-    // The joker's tile index in a joker room, else -1.
-    int32_t GetJokerIndex() const;
     void ClearOwnSelectionAndRebuild();
     // Steps of the own time-out: a claim the player was choosing tiles for,
     // the added gang among them, and the discard of the drawn tile.

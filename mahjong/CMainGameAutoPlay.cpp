@@ -94,26 +94,17 @@ void CMainGame::FlashMainWindow()
         pHost->FlashMainWindow();
 }
 
-int32_t CMainGame::GetJokerIndex() const
-{
-    const CGameRule *pRule = GetGameRule();
-    if (!IsJokerRoom() || pRule == nullptr)
-        return -1;
-    return TileRules::IndexOf(pRule->GetWildFace1(), 0);
-}
-
 // Concealed tiles and peng tiles; in a joker room the joker never makes a
 // gang.
 void CMainGame::CheckOwnGang()
 {
-    const int32_t nJoker = GetJokerIndex();
     std::array<int32_t, kFaceListSize> list {};
     list.fill(kFaceNone);
     for (int32_t nPos = 0; nPos < GetRowLimit18(); ++nPos) {
         const MJTile &tile = *GetHandTile(kOwnSeat, nPos);
         if (tile.bUsed == 0 || tile.nMeldType == kMeldTypeGang || tile.nMeldType == kMeldTypeChi)
             continue;
-        if (nJoker < 0 || TileRules::IndexOf(tile.nFace, 0) != nJoker)
+        if (!IsJokerIndex(TileRules::IndexOf(tile.nFace, 0)))
             list[static_cast<size_t>(nPos)] = tile.nFace;
     }
     OfferOwnGang(list);
@@ -290,7 +281,6 @@ void CMainGame::LoadAIWeights()
 
 int32_t CMainGame::ChooseBestDiscard()
 {
-    const int32_t nJoker = GetJokerIndex();
     std::array<int32_t, kFaceListSize> indexes {};
     indexes.fill(kFaceNone);
     for (int32_t nPos = 0; nPos <= kLastSelectablePos; ++nPos) {
@@ -299,7 +289,7 @@ int32_t CMainGame::ChooseBestDiscard()
             continue;
         indexes[static_cast<size_t>(nPos)] = TileRules::IndexOf(tile.nFace, GetRuleFlags());
         // The joker is worth nothing to this evaluation: it goes first.
-        if (nJoker >= 0 && TileRules::IndexOf(tile.nFace, 0) == nJoker)
+        if (IsJokerIndex(TileRules::IndexOf(tile.nFace, 0)))
             return nPos;
     }
     std::array<int32_t, AIHandEvaluator::kIndexSlots> remaining {};

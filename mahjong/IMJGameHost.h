@@ -82,4 +82,8 @@ public:
     virtual void ClearSeatMarks() = 0;
     // Starts the table pane's one-second clock timer afresh (id 10000).
     virtual void StartClockTimer() = 0;
+
+    // ---- table scene ----
+    // The room's first option word (bit 8: a joker room).
+    virtual uint32_t GetRoomOptions() const { return 0; }
 };

@@ -165,3 +165,5 @@ int32_t CMainGameHost::GetTableWidth() const { return const_cast<CMainApp &>(m_a
 int32_t CMainGameHost::GetTableHeight() const { return const_cast<CMainApp &>(m_app).GetGame()->GetTableHeight(); }
 
 void CMainGameHost::OnSettlementClosed() { m_app.GetGame()->OnSettlementClosed(); }
+
+uint32_t CMainGameHost::GetRoomOptions() const { return m_app.GetRoomOptions(); }

@@ -39,6 +39,7 @@ public:
     void ShowTimedBox(const std::string &gbkText, int nSeconds, uint32_t dwStyle) override;
     void HandPlayerStarted(std::span<const uint8_t> record) override;
     bool GetSeatCaption(int32_t nSeat, std::string &gbkCaption, bool &bHighlight) const override;
+    uint32_t GetRoomOptions() const override;
 
     // ---- turn flow ----
     uint32_t GetSeatUserId(int32_t nChair) const override;

@@ -23,6 +23,7 @@ public:
     void CopyScoresToScorePane() override { m_calls.push_back("copy scores"); }
     uint32_t GetClockTimerId() const override { return m_dwClockTimer; }
     void FlashMainWindow() override { m_calls.push_back("flash"); }
+    uint32_t GetRoomOptions() const override { return m_dwRoomOptions; }
     CMJGameConnection *GetConnection() override { return m_pConnection; }
     uint32_t GetMyUserId() const override { return m_dwUserId; }
     uint32_t GetRoomId() const override { return m_dwRoomId; }
@@ -92,6 +93,7 @@ public:
     bool m_bGameRunning = false;
     bool m_bMainWindow = true;
     uint32_t m_dwClockTimer = 0;
+    uint32_t m_dwRoomOptions = 0;
     CMJGameConnection *m_pConnection = nullptr;
     uint32_t m_dwUserId = 12;
     uint32_t m_dwRoomId = 7;

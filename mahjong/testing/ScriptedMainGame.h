@@ -27,7 +27,6 @@ public:
     static constexpr uint32_t kStatusNoTile = 229101;
 
     bool IsOnlooker() const override { return m_bLooker; }
-    bool IsJokerRoom() const override { return m_bJokerRoom; }
 
     // ---- the scripted connection ----
     int32_t RequestHu() override { return static_cast<int32_t>(Status("request hu")); }
@@ -119,7 +118,6 @@ public:
     ReplyWords m_reply {};
     bool m_bAnnounceOk = true;
     bool m_bLooker = false;
-    bool m_bJokerRoom = false;
     std::vector<std::string> m_calls;
     // Engine commands that reached the game, with the reply words of a
     // command that carried them.

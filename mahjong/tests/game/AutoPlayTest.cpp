@@ -176,9 +176,9 @@ TEST_F(AutoPlayCase, JokerRoomDiscardsTheJokerFirst)
     // Without the joker rule the lone east wind would go.
     SetOwnHand({Wan(5), Wan(7, 2), Wan(8), kEast});
     SetStateWord(CGameRule::kStateWildFace1, Wan(7));
-    Game().m_bJokerRoom = true;
+    m_app.m_dwRoomOptions = 8;  // the joker room's option bit
     EXPECT_EQ(Game().ChooseBestDiscard(), 1);
-    Game().m_bJokerRoom = false;
+    m_app.m_dwRoomOptions = 0;
     EXPECT_EQ(Game().ChooseBestDiscard(), 3);
 }
 

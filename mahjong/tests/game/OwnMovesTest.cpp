@@ -103,8 +103,9 @@ TEST_F(OwnMovesCase, DiscardAppliesOnlyWhenTheServerSaysDone)
     ASSERT_NE(pSpare, nullptr);
     EXPECT_TRUE(pSpare->IsShown());
     EXPECT_EQ(pSpare->GetDepth(), CMJGame::kSpareTileDiscardDepth);
-    EXPECT_EQ(pSpare->GetX(), 80 + Game().GetMetric(kMetricLargeWidth) / 2);
-    EXPECT_EQ(pSpare->GetY(), 4 + Game().GetMetric(kMetricLargeHeight) / 2);
+    const engine::Rect area = Game().GetSeatRect(kOwn);
+    EXPECT_EQ(pSpare->GetX(), area.nLeft + 80 + Game().GetMetric(kMetricLargeWidth) / 2);
+    EXPECT_EQ(pSpare->GetY(), area.nTop + 4 + Game().GetMetric(kMetricLargeHeight) / 2);
     EXPECT_EQ(ImageOf(pSpare).nSourceX, Game().GetImageColumn(Wan(3)) * Game().GetMetric(kMetricLargeWidth));
     RunFor(200);
     EXPECT_TRUE(Routed(CMJGame::kCmdDiscardLanded));
@@ -139,8 +140,9 @@ TEST_F(OwnMovesCase, DrawBringsTheTileAndClearsItsWallPlace)
 
     // The spare tile starts up and left of the place and slides onto it.
     const engine::GameEntity *pSpare = Game().GetSpareTile();
-    const int32_t x = Game().GetMetric(kMetricLargeWidth) / 2;
-    const int32_t y = Game().GetMetric(kMetricLargeHeight) / 2;
+    const engine::Rect area = Game().GetSeatRect(kOwn);
+    const int32_t x = area.nLeft + Game().GetHandTile(kOwn, 0)->nX + Game().GetMetric(kMetricLargeWidth) / 2;
+    const int32_t y = area.nTop + Game().GetHandTile(kOwn, 0)->nY + Game().GetMetric(kMetricLargeHeight) / 2;
     EXPECT_EQ(pSpare->GetX(), x - 10);
     EXPECT_EQ(pSpare->GetY(), y - 10);
     EXPECT_EQ(pSpare->GetDepth(), 321);
@@ -451,11 +453,11 @@ TEST_F(OwnMovesCase, GangCheckOffersOnlyWhatTheHandStillHolds)
     // A gang of the joker's tile is not offered in a joker room.
     SetOwnHand({Wan(9, 3), Wan(9), Wan(9, 1), Wan(9, 2)});
     SetStateWord(CGameRule::kStateWildFace1, Wan(9));
-    Game().m_bJokerRoom = true;
+    m_app.m_dwRoomOptions = 8;  // the joker room's option bit
     Game().m_calls.clear();
     Game().CheckOwnGang();
     EXPECT_TRUE(Game().Called("button 2=0"));
-    Game().m_bJokerRoom = false;
+    m_app.m_dwRoomOptions = 0;
     Game().m_calls.clear();
     Game().CheckOwnGang();
     EXPECT_TRUE(Game().Called("button 2=1"));

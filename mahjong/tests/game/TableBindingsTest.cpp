@@ -327,11 +327,11 @@ TEST_F(TableDragTest, DragFollowsTheMouseAndDropsWhereTheTileIs)
     Send(210021, 1);
     EXPECT_FALSE(Game().IsDragActive());
     EXPECT_EQ(Entity(1)->GetDepth(), nDepth);
-    // Dropped on the third tile: it goes in before it, as the hand's own
-    // drop does.
+    // Dropped on the third tile: it takes that place, the tiles between
+    // move one place toward where it came from.
     EXPECT_EQ((std::vector<int32_t> {Game().GetHandTile(kOwn, 1)->nFace, Game().GetHandTile(kOwn, 2)->nFace,
                                      Game().GetHandTile(kOwn, 3)->nFace, Game().GetHandTile(kOwn, 4)->nFace}),
-              (std::vector<int32_t> {2, 1, 3, 4}));
+              (std::vector<int32_t> {2, 3, 1, 4}));
     EXPECT_TRUE(Called("rebuild 3"));
 }
 

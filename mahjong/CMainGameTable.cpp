@@ -1,0 +1,203 @@
+// This game's forms on the table: the stake in silver with its digit
+// planes, the banker's dice, the left seat's meld start and the chi and
+// gang choices with the joker room's exception.
+#include "mahjong/CMainGame.h"
+
+#include "mahjong/IMJGameHost.h"
+#include "mahjong/rules/CGameRule.h"
+#include "mahjong/rules/TileRules.h"
+
+#include "engine/core/GameEntity.h"
+#include "engine/core/ImageEntity.h"
+#include "engine/core/PlaneEntity.h"
+#include "platform/GbkText.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kDigitWidth = 12;
+constexpr int32_t kDieFrameWidth = 40;
+constexpr int32_t kDieFrameHeight = 39;
+constexpr int32_t kDieSize = 40;
+constexpr int32_t kTableLayer = 2;
+constexpr uint32_t kNoBackColor = 0xFF00FF;
+constexpr uint32_t kMoneyTextColor = 0xFFFF;
+constexpr uint32_t kJokerRoomBit = 8;
+constexpr int32_t kLeftSeatMeldStart = 10;
+
+bool IsDieValue(int32_t v)
+{
+    return v >= 1 && v <= 6;
+}
+
+}  // namespace
+
+int32_t CMainGame::CountDigits(int32_t nValue)
+{
+    if (nValue < 1)
+        return 1;
+    int32_t nDigits = 0;
+    for (; nValue > 0 && nDigits < kMoneyDigits; nValue /= 10)
+        ++nDigits;
+    return nDigits;
+}
+
+int32_t CMainGame::PowerOfTen(int32_t n)
+{
+    if (n < 0)
+        return 0;
+    int32_t nValue = 1;
+    for (int32_t i = 0; i < n && i < 9; ++i)
+        nValue *= 10;
+    return nValue;
+}
+
+void CMainGame::ShowCaptions()
+{
+    SetFont(16, 400, platform::Gbk(u8"宋体"));
+    SetTextColor(kMoneyTextColor);
+    if (m_pMoneyIcon == nullptr || m_pMoneyLabel == nullptr)
+        return;
+    const auto drawFrame = [this](engine::GameEntity *pPlane, const engine::ImageRef &ref, int32_t nSourceX,
+                                  int32_t nWidth) {
+        engine::PlaneEntity(*pPlane).Clear();
+        DrawImageOnPlaneAt(pPlane->GetId(), 0, 0, nWidth, ref.nHeight, ref.dwResourceId, ref.nSourceX + nSourceX,
+                           ref.nSourceY, nWidth, ref.nHeight, 0.0);
+    };
+    const engine::Rect info = GetInfoRect();
+    const int32_t nIconX = (info.nLeft + info.nRight) / 2 - 50;
+    const int32_t nIconY = (info.nTop + info.nBottom) / 2 + 1;
+    const engine::ImageRef icon = GetFrameRefByName("YINZI", 0);
+    drawFrame(m_pMoneyIcon, icon, 0, icon.nWidth);
+    MoveEntity(m_pMoneyIcon, nIconX, nIconY);
+    ShowEntity(m_pMoneyIcon, 1);
+
+    // A stake of the server outside 0..99,999,999 would pick a digit cell
+    // outside the strip; it is held to what the eight planes show.
+    const CGameRule *pRule = GetGameRule();
+    int32_t nValue = std::clamp(pRule != nullptr ? pRule->GetSilverStake() : 0, 0, kMaxStake);
+    const int32_t nDigits = CountDigits(nValue);
+    const engine::ImageRef digits = GetFrameRefByName("YINNUM", 0);
+    int32_t x = nIconX + 6;
+    for (int32_t i = 0; i < kMoneyDigits; ++i) {
+        engine::GameEntity *pDigit = m_moneyDigits[static_cast<size_t>(i)];
+        if (pDigit == nullptr)
+            continue;
+        if (i >= nDigits) {
+            ShowEntity(pDigit, 0);
+            continue;
+        }
+        const int32_t nPower = PowerOfTen(nDigits - 1 - i);
+        const int32_t nDigit = nValue / nPower;
+        nValue %= nPower;
+        x += kDigitWidth;
+        drawFrame(pDigit, digits, kDigitWidth * nDigit, kDigitWidth);
+        MoveEntity(pDigit, x, nIconY);
+        ShowEntity(pDigit, 1);
+    }
+    drawFrame(m_pMoneyLabel, GetFrameRefByName("YINLIANG", 0), 0, GetFrameRefByName("YINLIANG", 0).nWidth);
+    MoveEntity(m_pMoneyLabel, x + 20, nIconY + 1);
+    ShowEntity(m_pMoneyLabel, 1);
+    ShowDealerDice();
+}
+
+void CMainGame::ShowDealerDice()
+{
+    const CGameRule *pRule = GetGameRule();
+    if (pRule == nullptr)
+        return;
+    const int32_t nSeat = ChairToSeat(pRule->GetBankerChair());
+    if (nSeat < 0 || nSeat >= kSeatCount)
+        return;
+    std::array<int32_t, 4> dice {};
+    pRule->GetStateWords23(dice);
+    const engine::Rect a = GetSeatRect(nSeat);
+    struct Place {
+        int32_t x, y;
+    };
+    const Place kPlaces[kSeatCount][2] = {
+        {{a.nLeft - 23, a.nTop + 100}, {a.nLeft - 23, a.nTop + 130}},
+        {{a.nLeft + 110, a.nTop - 20}, {a.nLeft + 140, a.nTop - 20}},
+        {{a.nRight + 24, a.nBottom - 100}, {a.nRight + 24, a.nBottom - 130}},
+        {{a.nLeft + 300, a.nTop + 110}, {a.nLeft + 270, a.nTop + 110}},
+    };
+    for (size_t i = 0; i < m_dealerDice.size(); ++i) {
+        // The two entities are made once and shown again each hand, so that
+        // a long session does not pile up dice.
+        engine::GameEntity *&pDie = m_dealerDice[i];
+        const uint32_t dwImage = m_dealerDiceIds[i];
+        if (pDie == nullptr)
+            pDie = CreateImageEntity(kTableLayer, -100, -100, dwImage, 0, 0, kDieFrameWidth, kDieFrameHeight, "",
+                                     kNoBackColor);
+        if (pDie == nullptr)
+            continue;
+        if (!IsDieValue(dice[i])) {
+            ShowEntity(pDie, 0);
+            continue;
+        }
+        const int32_t nSourceX = kDieFrameWidth * (dice[i] - 1);
+        engine::ImageEntity(*pDie).Create(dwImage, nSourceX, 0, kDieFrameWidth, kDieFrameHeight, 0, kNoBackColor);
+        pDie->SetSize(kDieSize, kDieSize);
+        const Place &at = kPlaces[static_cast<size_t>(nSeat)][i];
+        MoveEntity(pDie, at.x, at.y);
+        ShowEntity(pDie, 1);
+    }
+}
+
+CMJGameBase::SeatMeldGeometry CMainGame::GetSeatMeldGeometry(int32_t nSeat) const
+{
+    SeatMeldGeometry geometry = CMJGame::GetSeatMeldGeometry(nSeat);
+    if (nSeat == 0)
+        geometry.nStart += kLeftSeatMeldStart;
+    return geometry;
+}
+
+bool CMainGame::IsJokerRoom() const
+{
+    const IMJGameHost *pHost = GetGameHost();
+    return pHost != nullptr && (pHost->GetRoomOptions() & kJokerRoomBit) != 0;
+}
+
+bool CMainGame::IsJokerIndex(int32_t nIndex) const
+{
+    const CGameRule *pRule = GetGameRule();
+    return IsJokerRoom() && pRule != nullptr && nIndex == TileRules::IndexOf(pRule->GetWildFace1(), 0);
+}
+
+void CMainGame::EnableChiChoices()
+{
+    const OperateRecord &record = GetOperateRecord(kOperateChi);
+    const int32_t nListed = std::clamp(record.nCount, 0, kFaceListSize);
+    for (int32_t nPos = 0; nPos < 14; ++nPos) {
+        MJTile &tile = *GetHandTile(kOwnSeat, nPos);
+        if (tile.bInHand == 0 || tile.bUsed == 0)
+            continue;
+        tile.bDisabled = 1;
+        const bool bListed = std::find(record.nFaces, record.nFaces + nListed, tile.nFace) != record.nFaces + nListed;
+        if (bListed && !IsJokerIndex(TileRules::IndexOf(tile.nFace, 0)))
+            tile.bDisabled = 0;
+    }
+}
+
+void CMainGame::EnableGangChoices()
+{
+    std::array<int32_t, 64> counts {};
+    for (int32_t nPos = 0; nPos < GetRowLimit18(); ++nPos) {
+        const MJTile &tile = *GetHandTile(kOwnSeat, nPos);
+        if (tile.bUsed == 0 || tile.nMeldType == kMeldTypeGang || tile.nMeldType == kMeldTypeChi)
+            continue;
+        // Hidden and unknown faces have no index (-10); they count nowhere.
+        const int32_t nIndex = TileRules::IndexOf(tile.nFace, 0);
+        if (nIndex >= 1 && nIndex < 64)
+            ++counts[static_cast<size_t>(nIndex)];
+    }
+    for (int32_t nPos = 0; nPos < 14; ++nPos) {
+        MJTile &tile = *GetHandTile(kOwnSeat, nPos);
+        if (tile.bInHand == 0 || tile.bUsed == 0)
+            continue;
+        const int32_t nIndex = TileRules::IndexOf(tile.nFace, 0);
+        const bool bFour = nIndex >= 1 && nIndex < 64 && counts[static_cast<size_t>(nIndex)] == 4;
+        tile.bDisabled = bFour && !IsJokerIndex(nIndex) ? 0 : 1;
+    }
+}

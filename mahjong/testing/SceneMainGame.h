@@ -1,0 +1,75 @@
+#pragma once
+// This game's object with a flower row and fakes of the hand-start and
+// end-of-deal handlers, so that the table scene runs on its own; the deal
+// commands it routes are recorded.
+#include "mahjong/CMainGame.h"
+#include "mahjong/rules/CGameRule.h"
+
+#include "engine/core/GameEntity.h"
+
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+class SceneMainGame : public CMainGame {
+public:
+    using CMainGame::CMainGame;
+
+    bool IsOnlooker() const override { return m_bLooker; }
+
+    void ShowFlowerRow(int32_t nSeat) override
+    {
+        CheckBindings();
+        for (int32_t i = 0; i < GetFlowerCount(); ++i) {
+            if (MJTile *pTile = GetFlowerTile(nSeat, i))
+                ShowTileRecord(*pTile, kRowFlower, nSeat, i, GetFlowerArea(nSeat));
+        }
+    }
+    uint32_t OnAnimationCommand(const engine::EngineMessage &message) override
+    {
+        m_commands.push_back(message.dwCommand);
+        return CMainGame::OnAnimationCommand(message);
+    }
+
+    // The hand-start handler's part that this scene needs: the table state
+    // stored, the table cleared, flowers and the own hand set up, the wall
+    // shown and the dice thrown.
+    bool StartHand(std::span<const uint8_t> body)
+    {
+        CGameRule *pRule = GetGameRule();
+        if (pRule == nullptr || !pRule->SetTableState(body))
+            return false;
+        ClearOfflineMarks();
+        ResetScene();
+        RestoreFlowers();
+        if (ChairToSeat(pRule->GetBankerChair()) == kOwnSeat)
+            GetHandTile(kOwnSeat, 0)->bUsed = 1;
+        std::array<int32_t, kFaceListSize> own;
+        own.fill(kFaceNone);
+        if (!IsOnlooker())
+            pRule->GetOwnHandTiles(own);
+        SetHandFromList(kOwnSeat, own);
+        RefreshRows(kRowWall);
+        SetRunningFlagOn();
+        StartDealAnimation();
+        return true;
+    }
+    // The end-of-deal handler's part: the own hand sorted, the stake shown
+    // and every row laid out.
+    void OnDealFinished() override
+    {
+        m_bDealFinished = true;
+        const int32_t nLast = GetLastHandTile(kOwnSeat);
+        if (nLast >= 0)
+            SortTiles(*GetHandRow(kOwnSeat), HasDrawnTile(kOwnSeat) != 0 ? 0 : 1, nLast);
+        ShowCaptions();
+        RefreshRows(100);
+    }
+    int32_t GetDealerDieCount() const { return static_cast<int32_t>(m_dealerDice.size()); }
+
+    bool m_bLooker = false;
+    bool m_bDealFinished = false;
+    std::vector<uint32_t> m_commands;
+
+};

@@ -1,0 +1,213 @@
+// The table restored from the rule object's snapshot: the scene it leaves
+// (golden dump), the current tile, the onlooker's hidden hand, the wall
+// from its break and front, and snapshot words that would run past a row.
+#include "SceneTestSupport.h"
+
+namespace {
+
+// Word numbers of the snapshot storage.
+constexpr size_t kMeldWords = 49;
+constexpr size_t kMeldTableWords = 172;
+constexpr size_t kDiscardWords = kMeldWords + 5 * kMeldTableWords;
+constexpr size_t kDiscardCountWords = kDiscardWords + 4 * 36;
+constexpr size_t kFlowerWords = kDiscardCountWords + 4;
+constexpr size_t kFlowerCountWords = kFlowerWords + 4 * 36;
+constexpr size_t kHandCountWords = kFlowerCountWords + 4 + 8;
+constexpr size_t kOwnHandWords = kHandCountWords + 4;
+static_assert(kOwnHandWords + 32 == CMainGameRule::kSnapshotWords);
+
+class RestoreTest : public SceneTest {
+protected:
+    std::span<int32_t, CMainGameRule::kSnapshotWords> Snapshot() { return m_rule.GetSnapshotStorage(); }
+    void SetDiscards(int32_t nChair, std::initializer_list<int32_t> faces, int32_t nCount = -1)
+    {
+        size_t i = kDiscardWords + 36 * static_cast<size_t>(nChair);
+        for (int32_t nFace : faces)
+            Snapshot()[i++] = nFace;
+        Snapshot()[kDiscardCountWords + static_cast<size_t>(nChair)] =
+            nCount >= 0 ? nCount : static_cast<int32_t>(faces.size());
+    }
+    void SetHandCount(int32_t nChair, int32_t n) { Snapshot()[kHandCountWords + static_cast<size_t>(nChair)] = n; }
+    void SetOwnHand(std::initializer_list<int32_t> faces)
+    {
+        std::fill(Snapshot().begin() + kOwnHandWords, Snapshot().end(), -1);
+        size_t i = kOwnHandWords;
+        for (int32_t nFace : faces)
+            Snapshot()[i++] = nFace;
+    }
+    // A hand in progress: chair 3's turn, no drawn tile held, discards at
+    // three chairs, a flower and a peng of chair 2.
+    void TypicalSnapshot()
+    {
+        std::fill(Snapshot().begin(), Snapshot().end(), 0);
+        std::fill(Snapshot().begin() + kDiscardWords, Snapshot().begin() + kDiscardCountWords, -1);
+        std::fill(Snapshot().begin() + kFlowerWords, Snapshot().begin() + kFlowerCountWords, -1);
+        Snapshot()[CGameRule::kStateSilverStake] = 500;
+        Snapshot()[CGameRule::kStateBankerChair] = 2;
+        Snapshot()[CGameRule::kStateTurnChair] = 3;
+        Snapshot()[CGameRule::kStateOptions] = CGameRule::kOptionHandRunning;
+        Snapshot()[CGameRule::kStateDice] = 2;
+        Snapshot()[CGameRule::kStateDice + 1] = 6;
+        Snapshot()[CGameRule::kStateWallBreak] = 40;
+        Snapshot()[CGameRule::kStateWallTailCount] = 3;
+        Snapshot()[CGameRule::kStateWallFront] = 100;
+        for (size_t w : {CGameRule::kStateWildFace1, CGameRule::kStateWildFace2, CGameRule::kStateFlippedFace})
+            Snapshot()[w] = -1;
+        SetDiscards(0, {1, 38, 76});
+        SetDiscards(1, {110, 120});
+        SetDiscards(3, {50, 60, 70, 80, 90, 100, 5, 6, 7, 8, 9});
+        Snapshot()[kFlowerWords + 36 * 2] = 137;
+        Snapshot()[kFlowerCountWords + 2] = 1;
+        // A peng of 南 claimed by chair 2 from chair 1.
+        const size_t nPeng = kMeldWords + kMeldPeng * kMeldTableWords + 2 * 42;
+        for (size_t w = 0; w < 3; ++w)
+            Snapshot()[nPeng + w] = 112 + static_cast<int32_t>(w);
+        Snapshot()[nPeng + 4] = 1;
+        Snapshot()[kMeldWords + kMeldPeng * kMeldTableWords + 168 + 2] = 1;
+        for (int32_t nChair = 0; nChair < 4; ++nChair)
+            SetHandCount(nChair, 13);
+        SetOwnHand({3, 30, 60, 61, 62, 100, 101, 120, 121, 2, 12, 22, 32});
+    }
+};
+
+TEST_F(RestoreTest, RestoreLeavesTheGoldenScene)
+{
+    Start(kLarge);
+    TypicalSnapshot();
+    Game().RefreshTable();
+    Game().RefreshRows(100);
+    Run(100);
+    ExpectGolden(DumpEntities(), "restore_large.txt");
+    EXPECT_EQ(Game().GetRunningFlag(), 1);
+    EXPECT_EQ(m_connection.m_sent, (std::vector<uint32_t> {1}));
+}
+
+TEST_F(RestoreTest, PreviousPlayersLastDiscardBecomesTheCurrentTile)
+{
+    Start(kLarge);
+    TypicalSnapshot();
+    Game().RefreshTable();
+    // Chair 3 is to play; the own seat played before it.
+    const int32_t nBefore = Game().GetNextSeat(Game().ChairToSeat(3));
+    ASSERT_EQ(nBefore, 3);
+    EXPECT_EQ(Game().GetCurrentTile(3)->bUsed, 1);
+    EXPECT_EQ(Game().GetCurrentTile(3)->nFace, 76);
+    EXPECT_EQ(Game().GetLastDiscard(3), 1);
+    // With the drawn tile held the discard stays where it is.
+    TypicalSnapshot();
+    Snapshot()[CGameRule::kStateOptions] = CGameRule::kOptionHandRunning | CGameRule::kOptionHoldsDrawnTile;
+    Game().RefreshTable();
+    EXPECT_EQ(Game().GetCurrentTile(3)->bUsed, 0);
+    EXPECT_EQ(Game().GetLastDiscard(3), 2);
+    EXPECT_EQ(Game().HasDrawnTile(Game().ChairToSeat(3)), 1) << "the player to move holds a drawn tile";
+}
+
+TEST_F(RestoreTest, OwnHandIsRestoredSortedAndShown)
+{
+    Start(kLarge);
+    TypicalSnapshot();
+    Game().RefreshTable();
+    std::vector<int32_t> faces;
+    for (int32_t nPos = 1; nPos <= 13; ++nPos) {
+        const MJTile &t = *Game().GetHandTile(3, nPos);
+        EXPECT_EQ(t.bUsed, 1);
+        EXPECT_GT(t.nObject, 0) << nPos;
+        faces.push_back(t.nFace);
+    }
+    EXPECT_EQ(faces, (std::vector<int32_t> {121, 120, 101, 100, 62, 61, 60, 32, 22, 3, 30, 12, 2}));
+    EXPECT_EQ(Game().GetHandTile(3, 14)->bUsed, 0);
+}
+
+TEST_F(RestoreTest, OnlookerSeesHiddenTilesAndSendsNothing)
+{
+    struct Case {
+        int32_t nCount;
+        int32_t nShown;
+    };
+    for (const Case &c : {Case {13, 13}, Case {14, 14}}) {
+        SCOPED_TRACE(c.nCount);
+        TearDown();
+        Start(kLarge);
+        m_connection.m_sent.clear();
+        Game().m_bLooker = true;
+        TypicalSnapshot();
+        Snapshot()[CGameRule::kStateTurnChair] = 0;
+        SetHandCount(0, c.nCount);
+        Game().RefreshTable();
+        int32_t nHidden = 0;
+        for (int32_t nPos = 0; nPos < 18; ++nPos) {
+            const MJTile &t = *Game().GetHandTile(3, nPos);
+            nHidden += t.bUsed != 0 && t.bInHand != 0 && t.nFace == kFaceHidden ? 1 : 0;
+        }
+        EXPECT_EQ(nHidden, c.nShown);
+        EXPECT_TRUE(m_connection.m_sent.empty());
+        EXPECT_EQ(m_rule.GetOptions(), 1) << "the onlooker's wall restore sets the options";
+    }
+}
+
+TEST_F(RestoreTest, WallIsClearedFromTheBreakToTheFront)
+{
+    Start(kLarge);
+    TypicalSnapshot();
+    Snapshot()[CGameRule::kStateWallBreak] = 10;
+    Snapshot()[CGameRule::kStateWallFront] = 20;
+    Snapshot()[CGameRule::kStateWallTailCount] = 0;
+    Game().ResetScene();
+    Game().RestoreWall();
+    for (int32_t i = 0; i < 136; ++i)
+        EXPECT_EQ(Game().GetWallTile(i)->bUsed, i >= 10 && i < 20 ? 0 : 1) << i;
+    // Tail draws come a stack at a time from before the break, upper first.
+    Snapshot()[CGameRule::kStateWallTailCount] = 3;
+    Game().ResetScene();
+    Game().RestoreWall();
+    for (int32_t i = 4; i < 10; ++i)
+        EXPECT_EQ(Game().GetWallTile(i)->bUsed, i == 6 || i == 8 || i == 9 ? 0 : 1) << i;
+}
+
+// Every count and position of the snapshot comes from the server; none may
+// run past its row, loop without end or index below zero.
+TEST_F(RestoreTest, HostileSnapshotWordsStayInsideTheRows)
+{
+    struct Case {
+        const char *pszName;
+        size_t nWord;
+        int32_t nValue;
+    };
+    const Case kCases[] = {
+        {"negative tail count", CGameRule::kStateWallTailCount, -5},
+        {"tail count past the wall", CGameRule::kStateWallTailCount, 100000},
+        {"negative break", CGameRule::kStateWallBreak, -7},
+        {"break past the wall", CGameRule::kStateWallBreak, 1000},
+        {"front past the wall", CGameRule::kStateWallFront, 999},
+        {"discard count past the row", kDiscardCountWords + 3, 99},
+        {"negative discard count", kDiscardCountWords + 3, -3},
+        {"flower count past the row", kFlowerCountWords + 2, 50},
+        {"meld count past the table", kMeldWords + 168 + 2, 9},
+        {"own hand count past the hand", kHandCountWords, 40},
+        {"banker chair outside", CGameRule::kStateBankerChair, 77},
+        {"turn chair outside", CGameRule::kStateTurnChair, -4},
+        {"flipped tile outside", CGameRule::kStateFlippedPos, 5000},
+    };
+    Start(kLarge);
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        TypicalSnapshot();
+        // Full rows behind the counts, so that a count that is not held
+        // would read and write past them.
+        for (size_t i = 0; i < 36; ++i) {
+            Snapshot()[kDiscardWords + 3 * 36 + i] = 40;
+            Snapshot()[kFlowerWords + 2 * 36 + i] = 137;
+        }
+        for (size_t r = 0; r < 6; ++r)
+            for (size_t w = 0; w < 3; ++w)
+                Snapshot()[kMeldWords + 2 * 42 + r * 7 + w] = 112;
+        Snapshot()[c.nWord] = c.nValue;
+        Game().RefreshTable();
+        Game().RefreshRows(100);
+        EXPECT_LE(Game().GetLastDiscard(2), 35);
+        EXPECT_LE(Game().GetLastHandTile(3), 17);
+        EXPECT_TRUE(Game().GetFlippedTileBigRect().IsEmpty());
+    }
+}
+
+}  // namespace
