@@ -165,9 +165,6 @@ public:
 
     // ---- filled in by later parts of the table ----
     virtual void ShowReadyIcons() {}
-    virtual void LoadAIWeights() {}
-    virtual void ToggleAutoPlay() {}
-
     // ---- tile bindings, commands and table furniture ----
     // Words of an EntityBinding entry after its entity.
     enum BindingWord : size_t {
@@ -244,6 +241,35 @@ public:
     bool IsDragActive() const { return m_drag.bActive != 0; }
     // Pending while the sort sweep or its fade runs.
     uint32_t GetPointingHandEvent() const { return m_dwHandEvent; }
+
+    // ---- own claims, draw and discard; turn time-out; auto-play ----
+    // The spare tile waits this long before the replacement tile after a
+    // gang or a flower flies in; the meld is drawn first.
+    static constexpr uint32_t kReplacementWaitMs = 200;
+    static constexpr int32_t kSpareTileDiscardDepth = 1800;
+    static constexpr double kSpareTileDrawSpeed = 4.0;
+    static constexpr uint32_t kSoundDiscard = 29103;
+    static constexpr uint32_t kSoundDraw = 29104;
+    static constexpr uint32_t kCmdGangReplacement = 210007;
+    static constexpr uint32_t kCmdFlowerReplacement = 210008;
+    static constexpr uint32_t kCmdAutoPlayClick = 210034;
+    static constexpr uint32_t kCmdAutoPlayRightClick = 210035;
+    static constexpr uint32_t kCmdDrawnTileLanded = 210056;
+    static constexpr uint32_t kCmdDiscardLanded = 210057;
+    static constexpr uint32_t kCmdWildMarkEnd = 210060;
+    static constexpr uint32_t kWildMarkMs = 1000;
+
+    int32_t ExecuteHu() override;
+    int32_t ExecuteExposedGang() override;
+    int32_t ExecutePeng() override;
+    int32_t DrawOwnTile() override;
+    void MarkDrawnWildTile() override;
+    void CheckOwnGang() override;
+    void ShowFlowerRow(int32_t nSeat) override;
+    // This game's layer carries the time-out and auto-play out.
+    virtual void ToggleAutoPlay() {}
+    virtual void LoadAIWeights() {}
+
 
     // ---- turn flow: clock, voices, requests, operate bar, turn start ----
     // Engine messages of the turn flow.
@@ -424,14 +450,27 @@ public:
     void SetRandomSource(std::function<int32_t()> random) { m_random = std::move(random); }
 
     // ---- hooks the other table issues fill ----
-    virtual void MarkDrawnWildTile() {}
-    virtual void CheckOwnGang() {}
-    virtual void SetHuOption(int32_t /*nFlags*/) {}
-    virtual void FlashMainWindow() {}
-    virtual void StopTurnTimers() {}
-    virtual void AddFlower(int32_t /*nSeat*/, int32_t /*nFace*/) {}
 
 protected:
+    // ---- own claims, draw and discard ----
+    int32_t ExecuteChi() override;
+    int32_t ExecuteConcealedGang(int32_t nFace) override;
+    int32_t ExecuteAddedGang(int32_t nFace) override;
+    int32_t ReplaceOwnFlower(int32_t nPos) override;
+    int32_t DiscardOwnTile(int32_t nPos) override;
+    // The reply's words in a tracked block, posted after the replacement
+    // wait; the router frees it.
+    void PostReplacementAfterWait(uint32_t dwCommand, const ReplyWords &reply);
+    // The tile image cell of a face on the spare tile.
+    void ShowFaceOnSpareTile(int32_t nFace);
+    // Clears the seat's current tile and redraws it; gives its face.
+    int32_t TakeCurrentTile(int32_t nSeat);
+    // The added gang's copies in the hand: the three other faces of the tile.
+    std::array<int32_t, 3> GetCopies(int32_t nFace) const;
+    // A gang placed by the own execution, under the code of the broadcast
+    // that will echo it.
+    virtual void OnOwnMeldPlaced(uint32_t /*dwCode*/, std::span<const uint8_t> /*body*/) {}
+
     // [SKIN] Default is edited by hand; anything outside the table is 0.
     static int ClampSkinIndex(int nIndex) { return nIndex >= 0 && nIndex < kStyleCount ? nIndex : 0; }
     IMJGameHost *GetGameHost() const { return m_pGameHost; }

@@ -264,6 +264,42 @@ public:
     // Escapement of a seat font in tenths of a degree.
     int32_t GetSeatFontEscapement(int32_t nSeat) const;
 
+    // ---- own claims, draw and discard; turn time-out ----
+    // A move request's body as sent (16 words) and its reply (8 words).
+    using MoveBody = std::array<int32_t, 16>;
+    using ReplyWords = std::array<int32_t, 8>;
+    // Take-over timers of the table pane: draw and discard for another seat.
+    static constexpr uint32_t kTimerDrawForSeat = 10;
+    static constexpr uint32_t kTimerDiscardForSeat = 11;
+    static constexpr uint32_t kTakeOverPeriodMs = 1000;
+    // Reply statuses of the move requests.
+    static constexpr uint32_t kStatusDone = 10;
+    static constexpr uint32_t kStatusChooseTiles = 210050;
+    static constexpr uint32_t kStatusRequestFailed = 10100;
+    static constexpr uint32_t kStatusDiscardRefused = 229450;
+    static constexpr int32_t kHuOptionBit = 0x08;
+    // A lost request (status 0 or 10100) or one of the server's known
+    // refusals: no move was made.
+    static bool IsMoveRefused(uint32_t dwStatus);
+
+    virtual int32_t ExecuteExposedGang() { return 0; }
+    virtual int32_t ExecutePeng() { return 0; }
+    virtual int32_t DrawOwnTile() { return 0; }
+    virtual void MarkDrawnWildTile();
+    virtual void CheckOwnGang();
+    virtual void SetHuOption(int32_t nFlags);
+    virtual void FlashMainWindow() {}
+    virtual void AddFlower(int32_t nSeat, int32_t nFace);
+    virtual void ShowFlowerRow(int32_t /*nSeat*/) {}
+    virtual void Send229505() {}
+    // The turn ran out: the clock tick or the server's time-out message.
+    virtual void OnTurnTimeout() {}
+    // Kills the take-over timers and disarms the take-over of the turn.
+    virtual void StopTurnTimers();
+    int32_t GetClaimChoice() const { return m_bClaimChoice; }
+    void SetClaimChoice(int32_t bChoice) { m_bClaimChoice = bChoice; }
+    bool IsSeatTimerRunning(uint32_t dwId) const;
+
     // ---- turn flow: clock words, move log, tile copies and voices ----
     // The move log keeps this many bytes of each body.
     static constexpr size_t kMoveLogBodyBytes = 64;
@@ -414,7 +450,6 @@ public:
     virtual void RestoreHands();
 
     // ---- hooks the other table issues fill ----
-    virtual void OnTurnTimeout() {}
     virtual bool RequestPengAnnounce() { return false; }
     virtual bool RequestChiAnnounce() { return false; }
     virtual bool RequestGangAnnounce(std::span<int32_t, kGangReplyWords> /*reply*/) { return false; }
@@ -423,10 +458,7 @@ public:
     virtual int32_t RequestHu() { return 0; }
     virtual bool RequestDrawForSeat() { return false; }
     virtual bool RequestDiscardForSeat() { return false; }
-    virtual int32_t ExecutePeng() { return 0; }
-    virtual int32_t ExecuteExposedGang() { return 0; }
     virtual void SetOperateButton(int32_t /*nCode*/, int32_t /*bEnable*/) {}
-    virtual void ShowFlowerRow(int32_t /*nSeat*/) {}
 
     // ---- table layout, table restore and own-tile choices ----
     // Sizes of the large (standing own) tile; the engine level takes them
@@ -476,6 +508,20 @@ protected:
     // Repaints the own hand area on the table pane.
     virtual void RedrawOwnHand();
     void PlayTileLiftSound();
+
+    // ---- own claims, draw and discard; turn time-out ----
+    // Starts a take-over timer on the table pane unless it runs.
+    void StartSeatTimer(uint32_t dwId, uint32_t dwPeriodMs);
+    // The turn and claim seconds of the table state (0 without a rule object).
+    int32_t GetTurnSeconds() const;
+    int32_t GetClaimSeconds() const;
+    // The common success steps of an own move that takes the turn.
+    void TakeTurn();
+    // Counts bUsed, bInHand and bRaised records among positions 0-13.
+    int32_t CountRaisedOwnTiles(int32_t *pFirst) const;
+    // Offers the gang button for a four of a kind in the list (faces by hand
+    // position, -1 for none).
+    void OfferOwnGang(std::span<const int32_t, kFaceListSize> list);
 
     // Classic meld line across the seat's edge, and the along-edge steps.
     struct SeatMeldGeometry {

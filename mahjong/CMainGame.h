@@ -3,6 +3,7 @@
 // display's planes, the game start (restore, waiting animation or start
 // button), its timers, and the step from a closed settlement to the next
 // hand. The one instance lives in the application. UI thread only.
+#include "mahjong/AIHandEvaluator.h"
 #include "mahjong/CMJGame.h"
 #include "net/IMJGamePushTarget.h"
 
@@ -104,11 +105,41 @@ public:
     // ---- filled in by later parts of the table ----
     virtual void ShowStartButton() {}
     virtual void ShowSeeCardsButton() {}
-    virtual void OnTakeOverDelay() {}
-    virtual void OnTakeOverTimer(uint32_t /*dwTimerId*/) {}
-    virtual void AutoPlayTick() {}
+
+    // ---- turn time-out, take-over of seats and auto-play ----
     // Auto-play is on while three or more turns in a row timed out.
-    virtual bool IsAutoPlayOn() const { return m_nTimeOuts >= 3; }
+    static constexpr int32_t kAutoPlayTimeOuts = 3;
+    virtual bool IsAutoPlayOn() const { return m_nTimeOuts >= kAutoPlayTimeOuts; }
+    void OnTurnTimeout() override;
+    void StopTurnTimers() override;
+    virtual void ArmTakeOver();
+    virtual int32_t CountSeatsBefore(int32_t nSeat) const;
+    virtual void StartTakeOverDelay(uint32_t dwMs);
+    virtual void StopTakeOverDelay();
+    // Timer 9: the delay is over.
+    virtual void OnTakeOverDelay();
+    // Timers 10 and 11: draw or discard for the seat the clock points at.
+    virtual void OnTakeOverTimer(uint32_t dwTimerId);
+    virtual void AutoPlayTick();
+    void LoadAIWeights() override;
+    virtual int32_t AnalyseSuits(std::span<const int32_t, kFaceListSize> list, int32_t *pMainSuit, int32_t *pOddTile,
+                                 int32_t nStrict) const;
+    virtual int32_t ChooseBestDiscard();
+    virtual int32_t EvaluateHand(std::span<const int32_t, kFaceListSize> hand,
+                                 std::span<const int32_t, AIHandEvaluator::kIndexSlots> remaining,
+                                 std::span<const int32_t, AIHandEvaluator::kSuitSlots> meldSuits, int32_t nExcluded);
+    const AIHandEvaluator::AIWeights &GetAIWeights() const { return m_aiWeights; }
+    int32_t GetOffline(int32_t nSeat) const;
+    void SetOffline(int32_t nSeat, int32_t bOffline);
+    // The own claims and moves hide the operate bar panel first.
+    int32_t ExecuteHu() override;
+    int32_t ExecuteExposedGang() override;
+    int32_t ExecutePeng() override;
+    int32_t DrawOwnTile() override;
+    void CheckOwnGang() override;
+    void FlashMainWindow() override;
+    void ToggleAutoPlay() override;
+
 
     // ---- ready icons, waiting animation and see-cards button ----
     void ShowReadyIcons() override;
@@ -122,8 +153,6 @@ public:
     }
     engine::GameEntity *GetWaitingEntity(int i) const { return m_waitingFrames[static_cast<size_t>(i)]; }
 
-    // ---- hooks the other table issues fill ----
-    virtual void ArmTakeOver() {}
 
     // ---- money, dealer dice and this game's table forms ----
     static constexpr int32_t kMaxStake = 99999999;
@@ -144,6 +173,31 @@ protected:
     bool IsJokerIndex(int32_t nIndex) const;
 
 protected:
+    // ---- own claims, draw and discard ----
+    int32_t ExecuteChi() override;
+    int32_t ExecuteConcealedGang(int32_t nFace) override;
+    int32_t ExecuteAddedGang(int32_t nFace) override;
+    int32_t ReplaceOwnFlower(int32_t nPos) override;
+    int32_t DiscardOwnTile(int32_t nPos) override;
+    // The server's echo of the own gang is not placed a second time.
+    void OnOwnMeldPlaced(uint32_t dwCode, std::span<const uint8_t> body) override { NoteOwnMeld(dwCode, body); }
+    void ClearOwnSelectionAndRebuild();
+    // Steps of the own time-out: a claim the player was choosing tiles for,
+    // the added gang among them, and the discard of the drawn tile.
+    bool CompleteClaimChoice();
+    bool CompleteAddedGang();
+    void DiscardOnTimeout();
+    void RunAutoPlayRules();
+    void AutoPlayOwnGang();
+    void AutoPlayChi();
+    bool IsButtonClickable(SceneButton eButton) const;
+    bool IsChiChoosing();
+    // Copies of each tile index not yet seen on the table or in the own hand,
+    // and the own exposed melds per suit.
+    void CountUnseenTiles(std::span<int32_t, AIHandEvaluator::kIndexSlots> remaining,
+                          std::span<int32_t, AIHandEvaluator::kSuitSlots> meldSuits);
+    AIHandEvaluator::AIWeights m_aiWeights;
+
     std::array<engine::GameEntity *, kSeatCount> m_readyIcons {};
     std::array<engine::GameEntity *, 2> m_dealerDice {};
     engine::GameEntity *m_pMoneyLabel = nullptr;

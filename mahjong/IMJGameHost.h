@@ -34,6 +34,10 @@ public:
     // 0 while none runs.
     virtual uint32_t GetClockTimerId() const = 0;
 
+    // ---- own moves and auto-play ----
+    // Flashes the main window once when it is not the foreground window.
+    virtual void FlashMainWindow() {}
+
     // ---- tile bindings, commands and table furniture ----
     // The game-server connection; null while there is none.
     virtual CMJGameConnection *GetConnection() = 0;

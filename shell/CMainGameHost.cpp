@@ -8,7 +8,7 @@
 #include "net/CGameConnection.h"
 #include "platform/GbkText.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstring>
 
 std::string CMainGameHost::GetGameIniPath() const { return m_app.GetGameIniPath(); }
@@ -61,6 +61,13 @@ uint32_t CMainGameHost::GetClockTimerId() const
     CMainFrame *pFrame = m_app.GetFrame();
     CZQGameTableView *pTable = pFrame != nullptr ? pFrame->GetTableView() : nullptr;
     return pTable != nullptr && pTable->IsSecondTimerRunning() ? pTable->GetSecondTimerId() : 0;
+}
+
+void CMainGameHost::FlashMainWindow()
+{
+    CMainFrame *pFrame = m_app.GetFrame();
+    if (pFrame != nullptr && !pFrame->isActiveWindow())
+        QApplication::alert(pFrame);
 }
 
 CMJGameConnection *CMainGameHost::GetConnection() { return &m_app.GetMainConnection(); }

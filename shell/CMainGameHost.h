@@ -28,6 +28,7 @@ public:
     // enter and game-data replies fill them; no push changes them.
     void CopyScoresToScorePane() override;
     uint32_t GetClockTimerId() const override;
+    void FlashMainWindow() override;
     CMJGameConnection *GetConnection() override;
     uint32_t GetMyUserId() const override;
     uint32_t GetRoomId() const override;

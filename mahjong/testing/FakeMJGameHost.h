@@ -22,6 +22,7 @@ public:
     void RefreshSeatPanel() override { m_calls.push_back("refresh seats"); }
     void CopyScoresToScorePane() override { m_calls.push_back("copy scores"); }
     uint32_t GetClockTimerId() const override { return m_dwClockTimer; }
+    void FlashMainWindow() override { m_calls.push_back("flash"); }
     uint32_t GetRoomOptions() const override { return m_dwRoomOptions; }
     CMJGameConnection *GetConnection() override { return m_pConnection; }
     uint32_t GetMyUserId() const override { return m_dwUserId; }

@@ -1,0 +1,102 @@
+#pragma once
+// Shared fixture of the own-move, time-out and auto-play tests: this game's
+// object with a scripted connection (ScriptedMainGame) on the generated art
+// tree, attached to a recording host window, with a manual engine clock, a
+// recording table pane for the window timers and a rule object whose turn
+// and claim times the test reads back.
+#include "mahjong/tests/game/MainGameTestSupport.h"
+#include "mahjong/testing/ScriptedMainGame.h"
+
+#include <vector>
+
+class OwnMovesTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kTableWidth = 995;
+    static constexpr int32_t kTableHeight = 990;
+    static constexpr int32_t kTurnSeconds = 15;
+    static constexpr int32_t kClaimSeconds = 8;
+    static constexpr uint32_t kClockTimer = 10001;
+
+    void SetUp() override
+    {
+        engine::SetExeDir(MJ_ASSET_DIR);
+        engine::SetEngineShell(&m_shell);
+        engine::SetEngineClock(&m_clock);
+        engine::ResetLastEngineTime();
+        m_app.m_strIni = m_dir.GetPath() + "game.ini";
+        m_app.m_bGameRunning = true;
+        m_app.m_dwClockTimer = kClockTimer;
+        SetStateWord(CGameRule::kStateTurnTime, kTurnSeconds);
+        SetStateWord(CGameRule::kStateClaimTime, kClaimSeconds);
+        SetStateWord(CGameRule::kStateWildFace1, -1);
+        SetStateWord(CGameRule::kStateWildFace2, -1);
+        SetStateWord(CGameRule::kStateFlippedFace, -1);
+        m_pGame = MakeGame();
+        m_pDriver = std::make_unique<engine::GameHostDriver>(m_window);
+    }
+    void TearDown() override
+    {
+        m_pDriver.reset();
+        m_pGame.reset();
+        engine::SetEngineClock(nullptr);
+        engine::ResetLastEngineTime();
+        engine::SetEngineShell(nullptr);
+    }
+
+    virtual std::unique_ptr<ScriptedMainGame> MakeGame()
+    {
+        return std::make_unique<ScriptedMainGame>(m_host, &m_rule, &m_app);
+    }
+    // Screen set-up, data initialisation and game start: the scene exists.
+    void Start()
+    {
+        ASSERT_TRUE(m_pDriver->AttachEngine(m_pGame.get()));
+        m_pDriver->OnInitialUpdate(kTableWidth, kTableHeight);
+        m_pDriver->StartEngine(kTableWidth, kTableHeight);
+        Game().m_calls.clear();
+    }
+    // Runs the engine for the given time in frame steps.
+    void RunFor(uint32_t dwMs)
+    {
+        for (uint32_t t = 0; t < dwMs; t += 50) {
+            m_clock.Advance(50);
+            m_pDriver->OnFrameTimer();
+        }
+    }
+    ScriptedMainGame &Game() { return *m_pGame; }
+    void SetStateWord(size_t nWord, int32_t nValue) { m_rule.GetTableStateStorage()[nWord] = nValue; }
+
+    // Concealed faces from position nFirst on; position 0 is the drawn tile.
+    void SetOwnHand(const std::vector<int32_t> &faces, int32_t nFirst = 0)
+    {
+        *Game().GetHandRow(CMJGameBase::kOwnSeat) = {};
+        for (size_t i = 0; i < faces.size(); ++i) {
+            MJTile &tile = *Game().GetHandTile(CMJGameBase::kOwnSeat, nFirst + static_cast<int32_t>(i));
+            tile.nFace = faces[i];
+            tile.bUsed = faces[i] >= 0 ? 1 : 0;
+            tile.bInHand = 1;
+            tile.nShow = kShowFace;
+        }
+    }
+    std::vector<int32_t> OwnFaces(int32_t nFirst, int32_t nLast)
+    {
+        std::vector<int32_t> faces;
+        for (int32_t nPos = nFirst; nPos <= nLast; ++nPos) {
+            const MJTile &tile = *Game().GetHandTile(CMJGameBase::kOwnSeat, nPos);
+            faces.push_back(tile.bUsed != 0 ? tile.nFace : -1);
+        }
+        return faces;
+    }
+    void PointClockAt(int32_t nSeat) { Game().GetClock().nPointTo = 2 * nSeat; }
+
+    platform::testing::TempDir m_dir;
+    AbortOnFatalShell m_shell;
+    platform::ManualClock m_clock {1000};
+    FakeRuleHost m_host;
+    MainGameRule m_rule {m_host};
+    FakeMJGameHost m_app;
+    FakeMainTableView m_view;
+    engine::testing::FakeHostWindow m_window;
+    std::unique_ptr<ScriptedMainGame> m_pGame;
+    std::unique_ptr<engine::GameHostDriver> m_pDriver;
+};
