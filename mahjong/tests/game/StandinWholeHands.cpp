@@ -30,7 +30,7 @@ public:
                  std::vector<uint8_t> &reply, bool bWait) override
     {
         strText.clear();
-        m_codes.push_back(dwCode);
+        (bWait ? m_codes : m_unwaited).push_back(dwCode);
         if (m_dropNext.erase(dwCode) != 0) {
             // The reply is lost on the way: the waited request times out.
             m_table.OnRequest(1, dwCode, bWait, body);
@@ -43,6 +43,7 @@ public:
     }
 
     std::vector<uint32_t> m_codes;
+    std::vector<uint32_t> m_unwaited;
     std::set<uint32_t> m_dropNext;
 
 private:
@@ -176,6 +177,7 @@ StandinWholeHands::~StandinWholeHands()
 CStandinGame &StandinWholeHands::Table() { return m_p->table; }
 CMainGame &StandinWholeHands::Game() { return *m_p->pGame; }
 const std::vector<uint32_t> &StandinWholeHands::Requests() const { return m_p->link.m_codes; }
+const std::vector<uint32_t> &StandinWholeHands::UnwaitedRequests() const { return m_p->link.m_unwaited; }
 void StandinWholeHands::DropNextReply(uint32_t dwCode) { m_p->link.m_dropNext.insert(dwCode); }
 
 void StandinWholeHands::DeliverPushes()
@@ -317,8 +319,9 @@ void ExpectSeededHands(uint32_t dwSeed, int32_t nHands)
                          << " hands ended; table phase " << int(table.Table().GetPhase()) << ", turn chair "
                          << table.Table().GetTurnChair();
     // The client played its own chair: a ready for every hand, and moves.
+    const std::vector<uint32_t> &readies = table.UnwaitedRequests();
+    EXPECT_GE(std::count(readies.begin(), readies.end(), StandinCode::kReady), nHands);
     const std::vector<uint32_t> &codes = table.Requests();
-    EXPECT_GE(std::count(codes.begin(), codes.end(), StandinCode::kReady), nHands);
     EXPECT_GT(std::count(codes.begin(), codes.end(), StandinCode::kDiscard), 0);
     std::printf("seed %u: %d hands, %.1f ms CPU per hand\n", dwSeed, nHands, dCpuMs / nHands);
 }

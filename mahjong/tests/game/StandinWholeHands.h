@@ -29,7 +29,9 @@ public:
     void Run(uint32_t dwMs);
     CStandinGame &Table();
     CMainGame &Game();
+    // The codes the client sent, waited for a reply and not.
     const std::vector<uint32_t> &Requests() const;
+    const std::vector<uint32_t> &UnwaitedRequests() const;
     void DropNextReply(uint32_t dwCode);
     int32_t GetHandsEnded() const { return m_nHandsEnded; }
     int32_t GetMismatches() const { return m_mismatches; }
