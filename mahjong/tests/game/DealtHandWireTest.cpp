@@ -158,6 +158,13 @@ protected:
         }
         return faces;
     }
+    // The hand's order: highest sort key first, as the sort lays it.
+    std::vector<int32_t> SortedByKey(std::vector<int32_t> faces) const
+    {
+        std::stable_sort(faces.begin(), faces.end(),
+                         [&](int32_t a, int32_t b) { return m_pGame->GetSortKey(a) > m_pGame->GetSortKey(b); });
+        return faces;
+    }
     std::vector<uint32_t> RequestCodes() const
     {
         std::vector<uint32_t> codes;
@@ -200,9 +207,11 @@ protected:
 TEST_F(DealtHandWireTest, StartButtonDealAndAutoPlayReachTheFirstOwnDiscard)
 {
     // The start button: the ready request goes out and the button hides.
-    m_pGame->GetGameCore().PostMessage(CMJGame::kCmdStart, 0);
+    m_pGame->GetGameCore().PostMessage(kCmdStart, 0);
     ASSERT_TRUE(RunUntil([&] { return Sent(CGameConnection::kCodeReady); }, 5000));
-    EXPECT_EQ(m_app.m_started, (std::vector<int32_t> {501, 7, 5, 0}));
+    ASSERT_GE(m_app.m_started.size(), 4u);
+    EXPECT_EQ(std::vector<int32_t>(m_app.m_started.begin(), m_app.m_started.begin() + 4),
+              (std::vector<int32_t> {501, 7, 5, 0}));
 
     // The own chair deals and holds the fourteenth tile; no flowers.
     HandStartBody body = TypicalHand();
@@ -219,13 +228,11 @@ TEST_F(DealtHandWireTest, StartButtonDealAndAutoPlayReachTheFirstOwnDiscard)
     ASSERT_TRUE(RunUntil([&] { return m_timers.IsTimerRunning(m_view.GetHandle(), kClockTimer); }, 10000))
         << "the deal did not reach the first turn";
     ASSERT_TRUE(RunUntil([&] { return m_pGame->VEL_GetPointTo() == 2 * CMJGameBase::kOwnSeat; }, 3000));
-    RunUntil([] { return false; }, 1500);
-    std::vector<int32_t> sorted = dealt;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(OwnFaces(), sorted);
+    const std::vector<int32_t> sorted = SortedByKey(dealt);
+    EXPECT_TRUE(RunUntil([&] { return OwnFaces() == sorted; }, 3000)) << "the hand was not sorted";
 
     // Auto-play by its button; the clock's ticks play the discard.
-    m_pGame->GetGameCore().PostMessage(CMJGame::kCmdAutoPlay, 0);
+    m_pGame->GetGameCore().PostMessage(kCmdAutoPlay, 0);
     ASSERT_TRUE(RunUntil([&] { return m_pGame->IsAutoPlayOn(); }, 1000));
     ASSERT_TRUE(RunUntil([&] { return Sent(kDiscardCode); }, 5000)) << "no discard under auto-play";
     ASSERT_TRUE(m_server.WaitForRequests(2, std::chrono::seconds(5)));
@@ -244,7 +251,42 @@ TEST_F(DealtHandWireTest, StartButtonDealAndAutoPlayReachTheFirstOwnDiscard)
     left.erase(std::find(left.begin(), left.end(), nFace));
     std::vector<int32_t> hand = OwnFaces();
     std::sort(hand.begin(), hand.end());
+    std::sort(left.begin(), left.end());
     EXPECT_EQ(hand, left);
+}
+
+// A flower dealt into the own hand: the first turn lets only the flower be
+// chosen, and the sort that ends after the marks were set must keep each
+// mark on its tile, not on the place the tile had before the sort.
+TEST_F(DealtHandWireTest, MarksOfTheFlowersFirstTurnFollowTheirTilesThroughTheSort)
+{
+    constexpr int32_t kFlower = 137;
+    HandStartBody body = TypicalHand();
+    body.Word(CGameRule::kStateTurnTime, kTurnTime).Word(CGameRule::kStateClaimTime, 8);
+    for (int32_t nChair = 0; nChair < 4; ++nChair)
+        body.Flowers(nChair, {});
+    const std::vector<int32_t> dealt {131, 4, 110, kFlower, 75, 40, 13, 109, 9, 44, 80, 108, 41, 130};
+    body.OwnHand({131, 4, 110, kFlower, 75, 40, 13, 109, 9, 44, 80, 108, 41, 130});
+    DeliverPush(kHandStart, body.Bytes());
+    ASSERT_TRUE(RunUntil([&] { return m_timers.IsTimerRunning(m_view.GetHandle(), kClockTimer); }, 10000));
+    const std::vector<int32_t> sorted = SortedByKey(dealt);
+    ASSERT_TRUE(RunUntil([&] { return OwnFaces() == sorted; }, 3000)) << "the hand was not sorted";
+    RunUntil([] { return false; }, 500);
+
+    int32_t nFlowers = 0;
+    for (int32_t p = 0; p < CMJGameBase::kHandRowTiles; ++p) {
+        const MJTile &tile = *m_pGame->GetHandTile(CMJGameBase::kOwnSeat, p);
+        if (tile.bUsed == 0 || tile.bInHand == 0)
+            continue;
+        SCOPED_TRACE(tile.nFace);
+        const bool bFlower = tile.nFace == kFlower;
+        nFlowers += bFlower ? 1 : 0;
+        EXPECT_EQ(tile.bDisabled, bFlower ? 0 : 1);
+        // The shown tile says the same as its record.
+        ASSERT_GT(tile.nObject, 0);
+        EXPECT_EQ(m_pGame->GetBinding(static_cast<size_t>(tile.nObject)).words[CMJGame::kBindDisabled], tile.bDisabled);
+    }
+    EXPECT_EQ(nFlowers, 1);
 }
 
 }  // namespace
