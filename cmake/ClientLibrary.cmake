@@ -29,9 +29,9 @@ if(client_testing_sources)
   add_library(client_testing STATIC ${client_testing_sources})
   set_target_properties(client_testing PROPERTIES AUTOMOC ON)
   target_link_libraries(client_testing PUBLIC client platform_qt_testing engine_testing)
-  set(client_test_libs client client_testing server_standin hall_standin)
+  set(client_test_libs client client_testing server_standin server_standin_testing hall_standin)
 else()
-  set(client_test_libs client platform_qt_testing engine_testing server_standin hall_standin)
+  set(client_test_libs client platform_qt_testing engine_testing server_standin server_standin_testing hall_standin)
 endif()
 
 # One test program per folder, each with a QApplication on the offscreen platform.

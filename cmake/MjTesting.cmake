@@ -18,11 +18,13 @@ add_test(NAME xvfb_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-fixture stop ${
 set_tests_properties(xvfb_start PROPERTIES FIXTURES_SETUP xvfb LABELS x11)
 set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP xvfb LABELS x11)
 
-# mj_add_tests(NAME exe DIR dir LIBS libs... [QT] [X11])
+# mj_add_tests(NAME exe DIR dir LIBS libs... [QT] [X11] [LONG])
 # Builds every .cpp of DIR into one GoogleTest program. QT gives it a main that
 # owns a QApplication; X11 runs it under the Xvfb fixture with the label x11.
+# LONG labels its tests long: scripts/test leaves them out unless asked
+# (scripts/test asan -L long runs them).
 function(mj_add_tests)
-  cmake_parse_arguments(T "QT;X11" "NAME;DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;X11;LONG" "NAME;DIR" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
   add_executable(${T_NAME} ${sources})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock)
@@ -38,6 +40,9 @@ function(mj_add_tests)
     # One display serves every x11 test: a capture that runs beside another
     # test's window reads that window's pixels, so they take turns.
     set(extra LABELS x11 FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb_display)
+  endif()
+  if(T_LONG)
+    list(APPEND extra LABELS long)
   endif()
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${T_NAME} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60

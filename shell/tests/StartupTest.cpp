@@ -235,8 +235,12 @@ TEST_F(Startup, NetworkCheckThatFailsThreeTimesGivesItsBoxAndCloses)
     server.SetReply(201140, refused);
     EXPECT_FALSE(app.RecoverConnection());
     EXPECT_EQ(app.vecPauses, (std::vector<uint32_t> { 3000, 3000, 3000 }));
-    auto codes = RequestCodes();
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), 201140u), 3);
+    // The stand-in lists a request just after its answer went out, so the
+    // last one can still be on its way into the list.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        auto codes = RequestCodes();
+        return std::count(codes.begin(), codes.end(), 201140u) == 3;
+    }, kBoundMs));
     ASSERT_EQ(app.vecBoxes.size(), 1u);
     EXPECT_EQ(app.vecBoxes[0].strText, G(u8"您的网络出现了异常，请重新登录大厅。"));
     EXPECT_EQ(app.vecBoxes[0].nSeconds, 10);

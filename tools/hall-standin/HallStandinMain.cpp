@@ -2,7 +2,11 @@
 //
 //   hall-standin --client PATH [--root DIR] [--user ID] [--chair N]
 //                [--table N] [--server-host HOST] [--server-port PORT]
-//                [--game ID] [--sign TEXT] [--no-start]
+//                [--game ID] [--sign TEXT] [--table-file FILE] [--no-start]
+//
+// --table-file reads the table description the game server stand-in reads
+// (seats, the client's chair, room and table), so both agree on who sits
+// where; it overrides --user, --chair and --table.
 //
 // It writes the hall's files under the root (and qarn.ini into $MJ_SYSTEM_DIR
 // or the default system directory), listens on the hall link, starts the
@@ -15,6 +19,7 @@
 #include "tools/hall-standin/HallClientLauncher.h"
 #include "tools/hall-standin/HallPayloadBuilder.h"
 #include "tools/hall-standin/HallStandinFiles.h"
+#include "tools/server-standin/StandinTableDesc.h"
 
 #include <sys/wait.h>
 
@@ -35,6 +40,7 @@ struct Options {
     std::string strSign = "standin-signature";
     bool bStartClient = true;
     HallCommandFields fields;
+    StandinTableDesc table;
 };
 
 bool ParseOptions(int argc, char **argv, Options &options)
@@ -63,18 +69,32 @@ bool ParseOptions(int argc, char **argv, Options &options)
     number("user", options.fields.nUserId);
     number("chair", options.fields.nChair);
     number("table", options.fields.nTableNo);
+    options.table = MakeDefaultTableDesc(options.fields.nUserId, options.fields.nChair);
+    options.table.nRoomId = options.fields.nRoomId;
+    options.table.nTableNo = options.fields.nTableNo;
+    // The file gives the seats, the client's chair, room and table.
+    if (values.count("table-file") != 0) {
+        std::string strError;
+        if (!LoadTableDesc(values["table-file"], options.table, strError)) {
+            std::fprintf(stderr, "hall-standin: %s\n", strError.c_str());
+            return false;
+        }
+        options.fields.nChair = options.table.nClientChair;
+        options.fields.nUserId = options.table.seats[size_t(options.table.nClientChair)].nUserId;
+        options.fields.nRoomId = options.table.nRoomId;
+        options.fields.nTableNo = options.table.nTableNo;
+    }
     number("server-port", options.fields.nPort);
     number("game", options.fields.nGameId);
     return !options.bStartClient || !options.strClient.empty();
 }
 
-std::vector<uint8_t> MakeSnapshot(const HallCommandFields &fields)
+std::vector<uint8_t> MakeSnapshot(const HallCommandFields &fields, const StandinTableDesc &table)
 {
     std::vector<UserRecord> seated;
-    const char8_t *names[] = { u8"东家", u8"南家", u8"西家", u8"北家" };
     for (int32_t nChair = 0; nChair < 4; ++nChair) {
-        int32_t nUserId = nChair == fields.nChair ? fields.nUserId : 200000 + nChair;
-        seated.push_back(MakeHallUser(nUserId, platform::Gbk(names[nChair]), nChair));
+        const StandinSeatDesc &seat = table.seats[size_t(nChair)];
+        seated.push_back(MakeHallUser(seat.nUserId, seat.strName, nChair));
     }
     RoomInfo room = MakeHallRoom(platform::Gbk(u8"练习室"));
     room.nOption1 = fields.nOption1;
@@ -91,7 +111,8 @@ int main(int argc, char **argv)
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: hall-standin --client PATH [--root DIR] [--user ID] [--chair N] [--table N]"
-                             " [--server-host HOST] [--server-port PORT] [--game ID] [--sign TEXT] [--no-start]\n");
+                             " [--server-host HOST] [--server-port PORT] [--game ID] [--sign TEXT] [--table-file FILE]"
+                             " [--no-start]\n");
         return 2;
     }
     if (options.strRoot.empty())
@@ -109,7 +130,7 @@ int main(int argc, char **argv)
     }
     std::string strSocket = platform::HallLink::GetSocketPath(options.fields.dwHallWindow);
     CHallStandin hall(options.fields.dwHallWindow);
-    hall.SetSnapshot(MakeSnapshot(options.fields));
+    hall.SetSnapshot(MakeSnapshot(options.fields, options.table));
     hall.SetSign(options.fields.nUserId, options.strSign);
     if (!hall.Start(strSocket)) {
         std::fprintf(stderr, "hall-standin: cannot listen on %s\n", strSocket.c_str());

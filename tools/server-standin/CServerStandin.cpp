@@ -61,6 +61,8 @@ void CServerStandin::Stop()
     {
         std::lock_guard<std::mutex> guard(m_lock);
         sessions.swap(m_closed);
+        sessions.insert(sessions.end(), m_kept.begin(), m_kept.end());
+        m_kept.clear();
         if (m_pSession)
             sessions.push_back(std::move(m_pSession));
         m_actions.clear();
@@ -81,6 +83,44 @@ void CServerStandin::SetDefaultReply(CStandinReply reply)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_defaultReply = std::move(reply);
+}
+
+void CServerStandin::SetRequestHandler(RequestHandler handler)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_handler = std::move(handler);
+}
+
+void CServerStandin::SetReplyFault(uint32_t dwCode, CStandinFault eFault)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_faults[dwCode] = eFault;
+}
+
+void CServerStandin::SetLossHandler(LossHandler handler)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_lossHandler = std::move(handler);
+}
+
+size_t CServerStandin::GetSessionNumber() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_pSession ? m_pSession->nNumber : 0;
+}
+
+void CServerStandin::SetKeepEarlierSessions(bool bKeep)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bKeepSessions = bKeep;
+}
+
+bool CServerStandin::PushTo(size_t nSession, const CStandinReply &push)
+{
+    auto session = FindSession(0, nSession);
+    if (!session)
+        return false;
+    return SendMessage(*session, push, kZelFrameTypeMessage, ++m_nPushId);
 }
 
 bool CServerStandin::WaitForSessions(size_t n, std::chrono::milliseconds timeout)
@@ -245,7 +285,8 @@ void CServerStandin::RunActions()
         action();
 }
 
-// One client at a time: a new one replaces the current connection.
+// One client at a time: a new one replaces the current connection, unless
+// earlier sessions are kept, when it only becomes the current one.
 void CServerStandin::AcceptOne()
 {
     int fd = accept4(m_nListenFd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -256,16 +297,20 @@ void CServerStandin::AcceptOne()
     auto session = std::make_shared<Session>();
     session->pSocket = std::make_unique<ZelSocket>(m_params);
     std::shared_ptr<Session> previous;
+    bool bKeep = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        session->nNumber = ++m_nAccepted;
         previous = std::exchange(m_pSession, session);
+        bKeep = m_bKeepSessions;
         m_nLosses = 0;
         m_late.clear();
     }
     if (previous) {
-        previous->pSocket->Close();
+        if (!bKeep)
+            previous->pSocket->Close();
         std::lock_guard<std::mutex> guard(m_lock);
-        m_closed.push_back(std::move(previous));
+        (bKeep ? m_kept : m_closed).push_back(std::move(previous));
     }
     ZelStartOptions options;
     options.eMode = ZelSocketMode::Server;
@@ -282,18 +327,44 @@ void CServerStandin::AcceptOne()
     m_changed.notify_all();
 }
 
+std::shared_ptr<CServerStandin::Session> CServerStandin::FindSession(uint32_t dwChannelId, size_t nNumber) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto matches = [&](const std::shared_ptr<Session> &session) {
+        return session && (nNumber != 0 ? session->nNumber == nNumber
+                                        : session->pSocket->GetChannelId() == dwChannelId);
+    };
+    if (matches(m_pSession))
+        return m_pSession;
+    for (const auto &kept : m_kept)
+        if (matches(kept))
+            return kept;
+    return nullptr;
+}
+
 void CServerStandin::OnNetMessage(ZelNetMessage &&message)
 {
-    auto session = GetSession();
-    if (!session || session->pSocket->GetChannelId() != message.header.dwChannelId)
+    auto session = FindSession(message.header.dwChannelId, 0);
+    if (!session)
         return;
     if (message.header.dwMessageId == 0) {
-        std::lock_guard<std::mutex> guard(m_lock);
-        ++m_nLosses;
-        m_changed.notify_all();
+        LossHandler onLoss;
+        const size_t nSession = session->nNumber;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (session == m_pSession)
+                ++m_nLosses;
+            m_changed.notify_all();
+            onLoss = m_lossHandler;
+        }
+        if (onLoss) {
+            auto order = LockOrder();
+            onLoss(nSession);
+        }
         return;
     }
     CStandinRequest request;
+    request.nSession = session->nNumber;
     request.dwCode = message.body.header.GetCode();
     request.dwMessageId = message.header.dwMessageId;
     request.bReplyWanted = message.header.dwReplyWanted != 0;
@@ -310,11 +381,38 @@ void CServerStandin::OnNetMessage(ZelNetMessage &&message)
 void CServerStandin::Answer(Session &session, const CStandinRequest &request)
 {
     CStandinReply reply;
+    RequestHandler handler;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         auto it = m_replies.find(request.dwCode);
         reply = it != m_replies.end() ? it->second : m_defaultReply;
+        if (it == m_replies.end())
+            handler = m_handler;
     }
+    if (!handler) {
+        AnswerWith(session, request, reply);
+        return;
+    }
+    auto order = LockOrder();
+    CStandinHandled handled = handler(request);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto fault = m_faults.find(request.dwCode);
+        if (fault != m_faults.end()) {
+            handled.reply.eFault = fault->second;
+            m_faults.erase(fault);
+        }
+    }
+    if (handled.bReply)
+        AnswerWith(session, request, handled.reply);
+    for (const CStandinReply &push : handled.pushes)
+        SendMessage(session, push, kZelFrameTypeMessage, ++m_nPushId);
+    for (const auto &[nSession, push] : handled.pushesToOthers)
+        PushTo(nSession, push);
+}
+
+void CServerStandin::AnswerWith(Session &session, const CStandinRequest &request, const CStandinReply &reply)
+{
     switch (reply.eFault) {
     case CStandinFault::Silence:
         return;

@@ -14,12 +14,15 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/channel/ZelSocket.h"
 #include "tools/server-standin/CStandinReply.h"
 
 struct CStandinRequest {
+    // Which connection since Start sent it, from 1.
+    size_t nSession = 0;
     uint32_t dwCode = 0;
     uint32_t dwMessageId = 0;
     bool bReplyWanted = false;
@@ -27,8 +30,21 @@ struct CStandinRequest {
     std::vector<uint8_t> data;
 };
 
+// What a request handler made of a request: the reply (sent only when the
+// request wanted one) and the pushes that follow it.
+struct CStandinHandled {
+    bool bReply = true;
+    CStandinReply reply;
+    std::vector<CStandinReply> pushes;
+    // Pushes to other connections, by session number, sent after those.
+    std::vector<std::pair<size_t, CStandinReply>> pushesToOthers;
+};
+
 class CServerStandin : private IZelMessageSink {
 public:
+    using RequestHandler = std::function<CStandinHandled(const CStandinRequest &)>;
+    using LossHandler = std::function<void(size_t nSession)>;
+
     explicit CServerStandin(const ZelChannelParams &params = ZelGameChannelParams());
     ~CServerStandin() override;
     CServerStandin(const CServerStandin &) = delete;
@@ -42,6 +58,22 @@ public:
     // The answer to a request code; other codes get the default (status 10, no data).
     void SetReply(uint32_t dwCode, CStandinReply reply);
     void SetDefaultReply(CStandinReply reply);
+    // Codes without a SetReply entry go to the handler, which answers by the
+    // state of a game; a fault set for a code spoils the handler's next
+    // reply to it once (a dropped or late reply, a cut connection).
+    void SetRequestHandler(RequestHandler handler);
+    void SetReplyFault(uint32_t dwCode, CStandinFault eFault);
+    void SetLossHandler(LossHandler handler);
+    // Held while a request is handled and its answer sent; whoever else
+    // pushes takes it too, so pushes leave in the order the game made them.
+    std::unique_lock<std::mutex> LockOrder() { return std::unique_lock<std::mutex>(m_orderLock); }
+    // The current connection's number (from 1 since Start; 0: none).
+    size_t GetSessionNumber() const;
+    // Keeps earlier connections open and answered when a new one comes, so
+    // a player and an onlooker can sit at one table; off by default.
+    void SetKeepEarlierSessions(bool bKeep);
+    // A push to the connection of that number, current or kept.
+    bool PushTo(size_t nSession, const CStandinReply &push);
 
     // Waits until n clients have greeted (in all, since Start).
     bool WaitForSessions(size_t n, std::chrono::milliseconds timeout);
@@ -64,6 +96,7 @@ public:
 
 private:
     struct Session {
+        size_t nNumber = 0;
         std::unique_ptr<ZelSocket> pSocket;
         // Send counters are drawn under the send lock, as each frame is
         // built for sending, so they go out on the wire in order.
@@ -81,11 +114,14 @@ private:
     void RunActions();
     void PostAction(std::function<void()> action);
     void Answer(Session &session, const CStandinRequest &request);
+    void AnswerWith(Session &session, const CStandinRequest &request, const CStandinReply &reply);
     // Builds the frames of one message under the send lock and sends them.
     bool SendMessage(Session &session, const CStandinReply &reply, uint32_t dwType, uint32_t dwMessageId);
     bool SendFrames(Session &session, const std::vector<std::vector<uint8_t>> &frames, bool bByteByByte);
     bool SendFramesLocked(Session &session, const std::vector<std::vector<uint8_t>> &frames, bool bByteByByte);
     std::shared_ptr<Session> GetSession() const;
+    // By channel id, or by number when nNumber is not 0.
+    std::shared_ptr<Session> FindSession(uint32_t dwChannelId, size_t nNumber) const;
     void CloseSession(bool bReset);
 
     ZelChannelParams m_params;
@@ -100,6 +136,9 @@ private:
     std::condition_variable m_changed;
     std::shared_ptr<Session> m_pSession;
     std::vector<std::shared_ptr<Session>> m_closed;  // kept until Stop: their workers may still run
+    std::vector<std::shared_ptr<Session>> m_kept;    // earlier connections still served
+    bool m_bKeepSessions = false;
+    size_t m_nAccepted = 0;
     size_t m_nSessions = 0;
     size_t m_nLosses = 0;
     std::vector<uint8_t> m_greeting;
@@ -108,4 +147,8 @@ private:
     CStandinReply m_defaultReply;
     std::vector<LateReply> m_late;
     std::deque<std::function<void()>> m_actions;
+    RequestHandler m_handler;
+    LossHandler m_lossHandler;
+    std::map<uint32_t, CStandinFault> m_faults;
+    std::mutex m_orderLock;
 };

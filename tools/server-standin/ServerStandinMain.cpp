@@ -1,50 +1,92 @@
-// server-standin [--port N]: serves the game channel on 127.0.0.1 until
-// SIGINT or SIGTERM with the table script (version check, enter, keep-alive,
-// leave); every other waited request gets status 10 without data.
+// server-standin [--port N] [--table FILE] [--seed N] [--user ID] [--chair N]:
+// serves one table's game channel on 127.0.0.1 until SIGINT or SIGTERM: the
+// client at its chair, three scripted seats at the others, whole hands one
+// after another. The table comes from FILE (the one the hall stand-in
+// reads) or from the defaults; --seed, --user and --chair change it.
 #include <csignal>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 
-#include "tools/server-standin/CServerStandin.h"
-#include "tools/server-standin/StandinTableScript.h"
+#include "tools/server-standin/CStandinGameServer.h"
+
+namespace {
+
+bool ParseLong(const char *pText, long nLow, long nHigh, long &nOut)
+{
+    char *pEnd = nullptr;
+    long nValue = std::strtol(pText, &pEnd, 10);
+    if (*pText == '\0' || *pEnd != '\0' || nValue < nLow || nValue > nHigh)
+        return false;
+    nOut = nValue;
+    return true;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: server-standin [--port N] [--table FILE] [--seed N] [--user ID] [--chair N]\n");
+    return 2;
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
-    long nPort = 0;
+    long nPort = 0, nSeed = -1, nUser = -1, nChair = -1;
+    std::string strTable;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
-            char *pEnd = nullptr;
-            nPort = std::strtol(argv[++i], &pEnd, 10);
-            if (*pEnd != '\0' || nPort < 0 || nPort > 65535) {
-                std::fprintf(stderr, "server-standin: bad port %s\n", argv[i]);
-                return 2;
-            }
-        } else {
-            std::fprintf(stderr, "usage: server-standin [--port N]\n");
+        const std::string strArg = argv[i];
+        if (i + 1 >= argc)
+            return Usage();
+        const char *pValue = argv[++i];
+        bool bGood = true;
+        if (strArg == "--port")
+            bGood = ParseLong(pValue, 0, 65535, nPort);
+        else if (strArg == "--seed")
+            bGood = ParseLong(pValue, 0, 0xffffffffL, nSeed);
+        else if (strArg == "--user")
+            bGood = ParseLong(pValue, 1, 0x7fffffffL, nUser);
+        else if (strArg == "--chair")
+            bGood = ParseLong(pValue, 0, 3, nChair);
+        else if (strArg == "--table")
+            strTable = pValue;
+        else
+            return Usage();
+        if (!bGood) {
+            std::fprintf(stderr, "server-standin: bad value for %s: %s\n", strArg.c_str(), pValue);
             return 2;
         }
     }
+    StandinTableDesc desc =
+        MakeDefaultTableDesc(nUser > 0 ? int32_t(nUser) : 100001, nChair >= 0 ? int32_t(nChair) : 0);
+    std::string strError;
+    if (!strTable.empty() && !LoadTableDesc(strTable, desc, strError)) {
+        std::fprintf(stderr, "server-standin: %s\n", strError.c_str());
+        return 2;
+    }
+    if (nSeed >= 0)
+        desc.dwSeed = uint32_t(nSeed);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    CServerStandin server;
-    ApplyTableScript(server);
+    platform::TickClock clock;
+    CStandinGameServer server(desc, clock);
     if (!server.Start(static_cast<uint16_t>(nPort))) {
         std::fprintf(stderr, "server-standin: cannot listen on port %ld\n", nPort);
         return 1;
     }
-    std::printf("server-standin listening on 127.0.0.1:%u\n", server.GetPort());
+    std::printf("server-standin listening on 127.0.0.1:%u\n", server.GetServer().GetPort());
     std::fflush(stdout);
     // Each request is named on a line of its own as it arrives, so a script
     // can tell when the client has reached the table.
     size_t nSeen = 0;
-    timespec slice { 0, 200 * 1000 * 1000 };
+    timespec slice{0, 200 * 1000 * 1000};
     while (sigtimedwait(&signals, nullptr, &slice) < 0) {
-        std::vector<CStandinRequest> requests = server.GetRequests();
+        std::vector<CStandinRequest> requests = server.GetServer().GetRequests();
         for (; nSeen < requests.size(); ++nSeen)
             std::printf("server-standin: request %u\n", requests[nSeen].dwCode);
         std::fflush(stdout);

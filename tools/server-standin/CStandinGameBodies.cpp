@@ -1,0 +1,214 @@
+// The bodies that carry the table: the hand start, the settlement, the own
+// hand and the snapshot of a running hand.
+#include "tools/server-standin/CStandinGame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/GbkText.h"
+#include "tools/server-standin/StandinTiles.h"
+#include "tools/server-standin/StandinWords.h"
+
+namespace W = StandinWords;
+
+namespace {
+
+constexpr size_t kFlowerSlots = 36;
+constexpr size_t kHandSlots = 32;
+constexpr size_t kRecordWords = CMainGameRule::kResultRecordWords;
+// The settlement's scoring items, in the order of the record words 3 on.
+constexpr const char8_t *kScoringItems = u8"平胡|自摸|门前清|杠上开花|抢杠|海底捞月|碰碰胡|清一色";
+enum ScoringItem {
+    kPlain,
+    kSelfDrawn,
+    kConcealed,
+    kGangDraw,
+    kRobbing,
+    kLastTile,
+    kTriplets,
+    kOneSuit,
+    kItems,
+};
+constexpr size_t kFirstItemWord = 3;
+constexpr size_t kGangPartsWord = 36;
+
+int32_t SuitOfFace(int32_t nFace)
+{
+    return StandinTiles::IndexOf(nFace) / 10;
+}
+
+}  // namespace
+
+// Words 0-48 of the hand start and of the snapshot's state.
+static void PutTableState(std::vector<uint8_t> &body, const StandinTableDesc &desc, int32_t nHand, int32_t nBanker,
+                          const std::array<int32_t, 4> &dice, int32_t nBreak)
+{
+    W::Set(body, 8, nHand);
+    W::Set(body, 9, desc.nSilverStake);
+    W::Set(body, 10, desc.nPointStake);
+    W::Set(body, 11, nBanker);
+    W::Set(body, 18, desc.nTurnSeconds);
+    W::Set(body, 21, 1);
+    for (size_t n = 0; n < 4; ++n)
+        W::Set(body, 23 + n, dice[n]);
+    W::Set(body, 28, 1);
+    W::Set(body, 29, 1);
+    W::Set(body, 32, nBreak);
+    W::Set(body, 34, -1);
+    W::Set(body, 35, -1);
+    W::Set(body, 36, -1);
+    W::Set(body, 39, desc.nClaimSeconds);
+}
+
+std::vector<uint8_t> CStandinGame::HandStartBody(int nClient) const
+{
+    std::vector<uint8_t> body(CMainGameRule::kTableStateBodyBytes, 0);
+    PutTableState(body, m_desc, m_nHand, m_nBanker, m_dice, m_nBreak);
+    const StandinSeat &banker = m_seats[size_t(m_nBanker)];
+    W::Set(body, 13, m_nBanker);
+    W::Set(body, 14, 0x101);
+    W::Set(body, 15, StandinTiles::IsWinningHand(banker.hand, 0) ? StandinClaim::kHu : 0);
+    W::Set(body, 37, m_nDealTailTaken);
+    W::Set(body, 38, (m_nBreak + 53) % StandinWallTiles());
+    for (size_t n = 0; n < 4; ++n) {
+        W::Set(body, 49 + n, int32_t(m_seats[n].hand.size()));
+        W::SetList(body, 85 + n * kFlowerSlots, kFlowerSlots, m_seats[n].flowers);
+        W::Set(body, 229 + n, int32_t(m_seats[n].flowers.size()));
+    }
+    auto it = m_clients.find(nClient);
+    const bool bPlayer = it != m_clients.end() && !it->second.bLookOn;
+    W::SetList(body, 53, kHandSlots, bPlayer ? std::span<const int32_t>(m_seats[size_t(it->second.nChair)].hand)
+                                             : std::span<const int32_t>());
+    return body;
+}
+
+std::vector<uint8_t> CStandinGame::HandTilesBody(int32_t nChair) const
+{
+    const auto &hand = m_seats[size_t(nChair)].hand;
+    auto body = W::Make(3, {m_desc.seats[size_t(nChair)].nUserId, nChair, int32_t(hand.size())});
+    for (size_t n = 0; n < hand.size() && n < kHandSlots; ++n)
+        W::Set(body, 3 + n, hand[n]);
+    return body;
+}
+
+CMainGameRule::TableSnapshot CStandinGame::MakeSnapshot(int nClient) const
+{
+    CMainGameRule::TableSnapshot snapshot{};
+    std::vector<uint8_t> state(CMainGameRule::kTableStateWords * 4, 0);
+    PutTableState(state, m_desc, m_nHand, m_nBanker, m_dice, m_nBreak);
+    const bool bRunning = IsHandRunning();
+    W::Set(state, 13, m_nTurn);
+    W::Set(state, 14, (bRunning ? 0x1 : 0) | (m_seats[size_t(m_nTurn)].bHoldsDrawn ? 0x100 : 0));
+    W::Set(state, 37, m_nTailTaken);
+    W::Set(state, 38, (m_nBreak + m_nFrontTaken) % StandinWallTiles());
+    std::memcpy(snapshot.nTableState.data(), state.data(), state.size());
+    TableRecords &records = snapshot.records;
+    std::memset(&records, 0xff, sizeof(records));
+    for (auto &table : records.meld)
+        std::fill(std::begin(table.nCount), std::end(table.nCount), 0);
+    for (size_t nChair = 0; nChair < 4; ++nChair) {
+        const StandinSeat &seat = m_seats[nChair];
+        for (const StandinMeld &meld : seat.melds) {
+            MeldTable &table = records.meld[static_cast<int>(meld.eKind)];
+            int32_t &nCount = table.nCount[nChair];
+            if (nCount >= 6)
+                continue;
+            int32_t *pRecord = table.nRecord[nChair][nCount++];
+            std::fill(pRecord, pRecord + 7, 0);
+            // Peng and chi: two hand faces and the claimed one; gangs: three
+            // faces and the fourth.
+            std::vector<int32_t> faces = meld.handFaces;
+            if (meld.eKind == StandinMeldKind::AddedGang)
+                faces.push_back(meld.nClaimed), faces.push_back(meld.nAdded);
+            else if (meld.nClaimed >= 0)
+                faces.push_back(meld.nClaimed);
+            for (size_t n = 0; n < 4; ++n)
+                pRecord[n] = n < faces.size() ? faces[n] : -1;
+            pRecord[4] = meld.nFrom;
+        }
+        std::copy_n(seat.discards.begin(), std::min(seat.discards.size(), kFlowerSlots), records.nDiscard[nChair]);
+        records.nDiscardCount[nChair] = int32_t(std::min(seat.discards.size(), kFlowerSlots));
+        std::copy_n(seat.flowers.begin(), std::min(seat.flowers.size(), kFlowerSlots), records.nFlower[nChair]);
+        records.nFlowerCount[nChair] = int32_t(std::min(seat.flowers.size(), kFlowerSlots));
+        snapshot.nHandTileCounts[nChair] = int32_t(seat.hand.size());
+    }
+    snapshot.nOwnHand.fill(-1);
+    auto it = m_clients.find(nClient);
+    if (it != m_clients.end() && !it->second.bLookOn) {
+        const auto &hand = m_seats[size_t(it->second.nChair)].hand;
+        std::copy_n(hand.begin(), std::min(hand.size(), kHandSlots), snapshot.nOwnHand.begin());
+    }
+    return snapshot;
+}
+
+std::vector<uint8_t> CStandinGame::HandEndBody(int32_t nWinner, int32_t nFrom, int32_t nFace, bool bSelfDrawn,
+                                               bool bRobbing, std::array<int32_t, 4> &scoreChange) const
+{
+    std::vector<uint8_t> body(CMainGameRule::kHandResultBodyBytes + 4 * CMainGameRule::kResultRecordBytes, 0);
+    const size_t nRecords = CMainGameRule::kHandResultBodyBytes / 4;
+    W::Set(body, 0, nWinner < 0 ? 2 : 0x2000000);
+    W::Set(body, 2, 4);
+    std::array<int32_t, kItems> items{};
+    if (nWinner >= 0) {
+        const StandinSeat &seat = m_seats[size_t(nWinner)];
+        std::vector<int32_t> all = seat.hand;
+        bool bOpen = false;
+        bool bTriplets = StandinTiles::IsAllTriplets(seat.hand);
+        for (const StandinMeld &meld : seat.melds) {
+            all.insert(all.end(), meld.handFaces.begin(), meld.handFaces.end());
+            bOpen = bOpen || meld.eKind != StandinMeldKind::ConcealedGang;
+            bTriplets = bTriplets && meld.eKind != StandinMeldKind::Chi;
+        }
+        const int32_t nSuit = SuitOfFace(all.front());
+        items[kPlain] = 1;
+        items[kSelfDrawn] = bSelfDrawn ? 1 : 0;
+        items[kConcealed] = bOpen ? 0 : 1;
+        items[kGangDraw] = bSelfDrawn && m_bAfterGang ? 1 : 0;
+        items[kRobbing] = bRobbing ? 1 : 0;
+        items[kLastTile] = bSelfDrawn && GetWallLeft() == 0 ? 1 : 0;
+        items[kTriplets] = bTriplets ? 2 : 0;
+        items[kOneSuit] = nSuit < 3 && std::all_of(all.begin(), all.end(), [&](int32_t f) {
+            return SuitOfFace(f) == nSuit;
+        }) ? 4 : 0;
+        int32_t nFan = 0;
+        for (int32_t nValue : items)
+            nFan += nValue;
+        const int32_t nPoints = nFan * m_desc.nPointStake;
+        for (int32_t n = 0; n < 4; ++n)
+            if (n != nWinner && (bSelfDrawn || n == nFrom)) {
+                scoreChange[size_t(n)] -= nPoints;
+                scoreChange[size_t(nWinner)] += nPoints;
+            }
+    }
+    const std::string strTitle = platform::Gbk(u8"新手");
+    for (size_t n = 0; n < 4; ++n) {
+        const StandinSeat &seat = m_seats[n];
+        W::Set(body, 40 + n, seat.nScore);
+        W::Set(body, 48 + n, seat.nSilver);
+        W::Set(body, 72 + n, scoreChange[n]);
+        W::Set(body, 80 + n, scoreChange[n] * m_desc.nSilverStake);
+        W::Set(body, 96 + n, 1);
+        std::memcpy(body.data() + 104 * 4 + n * 16, strTitle.data(), std::min<size_t>(strTitle.size(), 15));
+        W::Set(body, 165 + n, int32_t(n) == nWinner ? 1 : 0);
+        W::SetList(body, 212 + n * kHandSlots, kHandSlots, seat.hand);
+        const size_t nRecord = nRecords + n * kRecordWords;
+        if (int32_t(n) == nWinner)
+            for (size_t i = 0; i < items.size(); ++i)
+                W::Set(body, nRecord + kFirstItemWord + i, items[i]);
+        for (const StandinMeld &meld : seat.melds) {
+            const size_t nPart = meld.eKind == StandinMeldKind::ExposedGang     ? 0
+                                 : meld.eKind == StandinMeldKind::ConcealedGang ? 1
+                                 : meld.eKind == StandinMeldKind::AddedGang     ? 2
+                                                                                : 3;
+            if (nPart < 3)
+                W::Set(body, nRecord + kGangPartsWord + nPart, W::Get(body, nRecord + kGangPartsWord + nPart) + 1);
+        }
+    }
+    W::Set(body, 169, bSelfDrawn ? -1 : nFrom);
+    W::Set(body, 170, nWinner);
+    W::Set(body, 171, nFace);
+    W::Set(body, 181, 4);
+    const std::string strItems = platform::Gbk(kScoringItems);
+    std::memcpy(body.data() + 340 * 4, strItems.data(), std::min<size_t>(strItems.size(), 73 * 4 - 1));
+    return body;
+}
