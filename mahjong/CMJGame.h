@@ -562,6 +562,7 @@ protected:
     void SetButtonFrame(SceneButton e, int32_t nFrame);
     uint32_t OnButtonEnter(uintptr_t param);
     void OnSortFinished();
+    void SortKeepingMarks(int32_t nFirst, int32_t nLast);
     void OnSystemBarUnfolded();
     void OnOwnTileDrawn();
     void OnOwnDiscardShown();

@@ -15,7 +15,9 @@
 #include "mahjong/rules/CGameRule.h"
 #include "net/CMJGameConnection.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -307,9 +309,38 @@ void CMJGame::OnSortFinished()
     const int32_t nFirst = HasDrawnTile(kOwnSeat) != 0 ? 0 : 1;
     const int32_t nLast = GetLastHandTile(kOwnSeat);
     if (nLast >= nFirst)
-        SortTiles(*GetHandRow(kOwnSeat), nFirst, nLast);
+        SortKeepingMarks(nFirst, nLast);
     RebuildHands(kOwnSeat);
     FadeEntityTo(m_pPointingHand, kHandFadeStep, 0.0, m_dwHandEvent, 0, 0, 0, 0, 0);
+}
+
+void CMJGame::SortKeepingMarks(int32_t nFirst, int32_t nLast)
+{
+    // The sweep ends after the turn may have marked the choosable tiles (the
+    // first turn's flowers): the hand sort moves faces only, so the marks
+    // are carried to wherever their tile's face went. Every real face is one
+    // tile; a face met twice (hidden faces) carries nothing.
+    HandRow &row = *GetHandRow(kOwnSeat);
+    struct Marks {
+        int32_t nFace;
+        int32_t bDisabled;
+        int32_t bRaised;
+    };
+    std::vector<Marks> marks;
+    for (int32_t i = nFirst; i <= nLast; ++i) {
+        const MJTile &tile = row[static_cast<size_t>(i)];
+        marks.push_back({tile.nFace, tile.bDisabled, tile.bRaised});
+    }
+    SortTiles(row, nFirst, nLast);
+    for (int32_t i = nFirst; i <= nLast; ++i) {
+        MJTile &tile = row[static_cast<size_t>(i)];
+        const auto same = [&tile](const Marks &m) { return m.nFace == tile.nFace; };
+        const auto it = std::find_if(marks.begin(), marks.end(), same);
+        if (it == marks.end() || std::count_if(marks.begin(), marks.end(), same) != 1)
+            continue;
+        tile.bDisabled = it->bDisabled;
+        tile.bRaised = it->bRaised;
+    }
 }
 
 // ---- player commands ----

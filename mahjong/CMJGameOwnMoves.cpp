@@ -411,33 +411,15 @@ void CMJGame::CheckOwnGang()
 
 void CMJGame::ShowFlowerRow(int32_t nSeat)
 {
-    const int32_t w = m_metrics[kMetricLargeWidth];
-    const int32_t h = m_metrics[kMetricLargeHeight];
-    const engine::Rect area = GetSeatRect(nSeat);
+    // Flowers lie in the seat's flower area with the seat's own cell, as the
+    // deal and the restore lay them; a record whose binding went stale is
+    // freed first so that it shows again.
+    if (nSeat < 0 || nSeat >= kSeatCount)
+        return;
+    CheckBindings();
+    const engine::Rect area = GetFlowerArea(nSeat);
     for (int32_t nPos = 0; nPos < kFlowerRowTiles; ++nPos) {
-        MJTile *pTile = GetFlowerTile(nSeat, nPos);
-        if (pTile == nullptr || pTile->bUsed == 0 || pTile->nObject != 0)
-            continue;
-        const int32_t nEntry = FindFreeBinding();
-        if (nEntry == 0)
-            return;
-        MJTile &tile = *pTile;
-        tile.nObject = nEntry;
-        EntityBinding &binding = m_bindings[static_cast<size_t>(nEntry)];
-        binding.words[kBindKind] = kRowFlower;
-        binding.words[kBindSeat] = nSeat;
-        binding.words[kBindIndex] = nPos;
-        binding.words[kBindShow] = tile.nShow;
-        binding.words[kBindDirection] = tile.nDirection;
-        binding.words[kBindFace] = tile.nFace;
-        binding.words[kBindDisabled] = tile.bDisabled;
-        binding.words[kBindRaised] = tile.bRaised;
-        engine::GameEntity *pEntity = binding.pEntity;
-        if (pEntity == nullptr)
-            continue;
-        pEntity->SetDepth(tile.nDepth);
-        pEntity->SetImage(m_imageIds[kImgLarge], GetImageColumn(tile.nFace) * w, 0, w, h, engine::kMagentaKey);
-        MoveEntity(pEntity, area.nLeft + tile.nX + w / 2, area.nTop + tile.nY + h / 2);
-        ShowEntity(pEntity, 1);
+        if (MJTile *pTile = GetFlowerTile(nSeat, nPos))
+            ShowTileRecord(*pTile, kRowFlower, nSeat, nPos, area);
     }
 }

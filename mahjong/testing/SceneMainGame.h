@@ -1,7 +1,7 @@
 #pragma once
-// This game's object with a flower row and fakes of the hand-start and
-// end-of-deal handlers, so that the table scene runs on its own; the deal
-// commands it routes are recorded.
+// This game's object with fakes of the hand-start and end-of-deal
+// handlers, so that the table scene runs on its own; the deal commands it
+// routes are recorded.
 #include "mahjong/CMainGame.h"
 #include "mahjong/rules/CGameRule.h"
 
@@ -18,14 +18,6 @@ public:
 
     bool IsOnlooker() const override { return m_bLooker; }
 
-    void ShowFlowerRow(int32_t nSeat) override
-    {
-        CheckBindings();
-        for (int32_t i = 0; i < GetFlowerCount(); ++i) {
-            if (MJTile *pTile = GetFlowerTile(nSeat, i))
-                ShowTileRecord(*pTile, kRowFlower, nSeat, i, GetFlowerArea(nSeat));
-        }
-    }
     uint32_t OnAnimationCommand(const engine::EngineMessage &message) override
     {
         m_commands.push_back(message.dwCommand);

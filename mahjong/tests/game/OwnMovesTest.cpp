@@ -4,6 +4,7 @@
 #include "mahjong/tests/game/OwnMovesTestSupport.h"
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -203,6 +204,41 @@ TEST_F(OwnMovesCase, FlowerWithoutReplacementPassesTheTurn)
     EXPECT_FALSE(Routed(CMJGame::kCmdFlowerReplacement));
 }
 
+// A flower added at any seat lies in that seat's flower area with that
+// seat's cell (lying at the side seats, upright across the table), at its
+// row place: the same place the deal and the restore give it.
+TEST_F(OwnMovesCase, FlowerRowUsesTheSeatsFlowerAreaAndCell)
+{
+    std::set<int32_t> widths;
+    for (int32_t nSeat = 0; nSeat < 4; ++nSeat) {
+        SCOPED_TRACE(nSeat);
+        Game().AddFlower(nSeat, kFlowerFace);
+        Game().AddFlower(nSeat, kFlowerFace + 1);
+        Game().ShowFlowerRow(nSeat);
+        const engine::Rect area = Game().GetFlowerArea(nSeat);
+        for (int32_t nPos = 0; nPos < 2; ++nPos) {
+            const MJTile &tile = *Game().GetFlowerTile(nSeat, nPos);
+            ASSERT_GT(tile.nObject, 0);
+            const engine::GameEntity *pEntity = Game().GetBinding(static_cast<size_t>(tile.nObject)).pEntity;
+            const CMJGame::TileCell cell = Game().GetTileCell(kRowFlower, nSeat, tile);
+            EXPECT_TRUE(pEntity->IsShown());
+            EXPECT_EQ(ImageOf(pEntity).nSourceX, cell.nSourceX);
+            EXPECT_EQ(pEntity->GetWidth(), cell.nWidth);
+            EXPECT_EQ(pEntity->GetX(), area.nLeft + tile.nX + cell.nWidth / 2 + 1);
+            EXPECT_EQ(pEntity->GetY(), area.nTop + tile.nY + cell.nHeight / 2 + 1);
+            widths.insert(cell.nWidth);
+        }
+        // Shown again, a bound flower keeps its one entity.
+        const int32_t nEntry = Game().GetFlowerTile(nSeat, 0)->nObject;
+        Game().ShowFlowerRow(nSeat);
+        EXPECT_EQ(Game().GetFlowerTile(nSeat, 0)->nObject, nEntry);
+    }
+    EXPECT_GT(widths.size(), 1u) << "every seat drew the same cell";
+    // A seat outside the table shows nothing and touches nothing.
+    Game().ShowFlowerRow(4);
+    Game().ShowFlowerRow(-1);
+}
+
 TEST_F(OwnMovesCase, FlowerReplacementFliesInAfterTheWait)
 {
     SetOwnHand({kFlowerFace, Wan(2), Wan(3)});
@@ -216,8 +252,6 @@ TEST_F(OwnMovesCase, FlowerReplacementFliesInAfterTheWait)
     ASSERT_GT(nEntry, 0);
     EXPECT_EQ(Game().GetBinding(static_cast<size_t>(nEntry)).words[CMJGame::kBindKind], kRowFlower);
     EXPECT_TRUE(Game().GetBinding(static_cast<size_t>(nEntry)).pEntity->IsShown());
-    EXPECT_EQ(ImageOf(Game().GetBinding(static_cast<size_t>(nEntry)).pEntity).nSourceX,
-              Game().GetImageColumn(kFlowerFace) * Game().GetMetric(kMetricLargeWidth));
     EXPECT_FALSE(Routed(CMJGame::kCmdFlowerReplacement));
     CMJGameBase::ReplyWords reply {};
     RunFor(400);
