@@ -103,8 +103,8 @@ public:
     bool IsWaitingAnimationOn() const { return m_bWaitingOn; }
 
     // ---- filled in by later parts of the table ----
-    virtual void ShowStartButton() {}
-    virtual void ShowSeeCardsButton() {}
+    virtual void ShowStartButton();
+    virtual void ShowSeeCardsButton();
 
     // ---- turn time-out, take-over of seats and auto-play ----
     // Auto-play is on while three or more turns in a row timed out.
@@ -167,6 +167,7 @@ public:
     void EnableGangChoices() override;
 
 protected:
+    void ShowSceneButton(SceneButton e);
     SeatMeldGeometry GetSeatMeldGeometry(int32_t nSeat) const override;
     bool IsDiceSoundOn() const override { return true; }
     void ClearOfflineMarks() override { m_offline = {}; }

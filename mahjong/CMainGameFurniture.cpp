@@ -60,3 +60,18 @@ void CMainGame::ShowWaitingFrame(int32_t nFrame)
 }
 
 void CMainGame::EnableSeeCardsButton() { EnableImageButton(GetSceneButton(kBtnSeeCards), true); }
+
+// An aborted game leaves the start button disabled; offering it again gives
+// it back its hover and click.
+void CMainGame::ShowStartButton() { ShowSceneButton(kBtnStart); }
+
+void CMainGame::ShowSeeCardsButton() { ShowSceneButton(kBtnSeeCards); }
+
+void CMainGame::ShowSceneButton(SceneButton e)
+{
+    engine::GameControl *pButton = GetSceneButton(e);
+    if (pButton == nullptr)
+        return;
+    EnableImageButton(pButton, true);
+    ShowEntity(pButton->GetEntity(), 1);
+}

@@ -366,3 +366,20 @@ TEST_F(TableScreenshotTest, UnwritableFolderShowsTheBoxAndNoLine)
 }
 
 }  // namespace
+
+TEST_F(TableFurnitureTest, StartAndSeeCardsButtonsComeBackShownAndEnabled)
+{
+    for (CMJGame::SceneButton e : {CMJGame::kBtnStart, CMJGame::kBtnSeeCards}) {
+        engine::GameControl *pButton = Game().GetSceneButton(e);
+        Game().EnableImageButton(pButton, false);
+        Game().ShowEntity(pButton->GetEntity(), 0);
+    }
+    Game().ShowStartButton();
+    Game().ShowSeeCardsButton();
+    for (CMJGame::SceneButton e : {CMJGame::kBtnStart, CMJGame::kBtnSeeCards}) {
+        EXPECT_TRUE(Button(e)->IsShown());
+        EXPECT_DOUBLE_EQ(Button(e)->GetAlpha(), 0.8);
+        EXPECT_EQ(Game().GetSceneButton(e)->GetEvent(engine::kEventEnter)->nCommand,
+                  static_cast<int32_t>(kCmdButtonEnter));
+    }
+}
