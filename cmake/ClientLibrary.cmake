@@ -54,6 +54,37 @@ foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
   endif()
 endforeach()
 
+# Twenty whole hands of the client against the stand-in's table (label long),
+# on the game tests' whole-hand harness.
+if(TARGET game_tests)
+  mj_add_tests(NAME game_long_tests DIR ${CMAKE_SOURCE_DIR}/mahjong/tests/game/long LIBS ${client_test_libs} QT LONG)
+  target_sources(game_long_tests PRIVATE ${CMAKE_SOURCE_DIR}/mahjong/tests/game/StandinWholeHands.cpp)
+  target_compile_definitions(game_long_tests PRIVATE MJ_RES_DIR="${CMAKE_SOURCE_DIR}/res/"
+                             MJ_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/mahjong/tests/game")
+  if(TARGET asset_tree)
+    target_compile_definitions(game_long_tests PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")
+    add_dependencies(game_long_tests asset_tree)
+  endif()
+endif()
+
+# The client's CPU time per auto-played hand, beside the table core's bench
+# (scripts/bench finds it there); defined here, after the client library.
+if(TARGET game_long_tests AND MJ_BENCH)
+  mj_add_bench(NAME client_hand_bench
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/standin_hand/ClientHandBench.cpp
+            ${CMAKE_SOURCE_DIR}/mahjong/tests/game/StandinWholeHands.cpp
+    LIBS ${client_test_libs} GTest::gtest)
+  if(TARGET client_hand_bench)
+    set_target_properties(client_hand_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/standin_hand)
+    target_compile_definitions(client_hand_bench PRIVATE MJ_RES_DIR="${CMAKE_SOURCE_DIR}/res/"
+                               MJ_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/mahjong/tests/game")
+    if(TARGET asset_tree)
+      target_compile_definitions(client_hand_bench PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")
+      add_dependencies(client_hand_bench asset_tree)
+    endif()
+  endif()
+endif()
+
 # The program the hall starts.
 add_executable(mjclient ${CMAKE_SOURCE_DIR}/shell/main.cpp)
 target_link_libraries(mjclient PRIVATE client)

@@ -1,7 +1,6 @@
-// CPU time per auto-played hand at the stand-in table. Today it measures the
-// table core and the scripted client driver; the client's own game object
-// joins the loop once it plays its seat, and the figure then becomes the
-// client's time per hand.
+// CPU time per auto-played hand of the stand-in's table core and the
+// scripted client driver alone; ClientHandBench.cpp measures the client's
+// game object playing its chair.
 #include <benchmark/benchmark.h>
 
 #include "platform/TickClock.h"

@@ -1,0 +1,57 @@
+#pragma once
+// Whole hands with the client playing its own chair against the stand-in's
+// table core, in one process on fake time: the game object's requests go
+// straight to the table, the table's pushes go through the application's
+// dispatcher, the game runs on a manual engine clock and fake window timers,
+// and the table's turn and claim times run on a clock advanced with them.
+// A driver does what the person at the table would: it closes the
+// settlement, presses start and turns auto-play on for every hand. Before
+// each settlement is shown, the client's rows must hold what the table holds.
+#include "tools/server-standin/CStandinGame.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainGame;
+
+// The table, the game object and the person at the table, on fake time.
+class StandinWholeHands {
+public:
+    explicit StandinWholeHands(const StandinTableDesc &desc);
+    ~StandinWholeHands();
+    static StandinTableDesc Desc(uint32_t dwSeed);
+
+    bool IsStarted() const { return m_bStarted; }
+    // Plays until nHands more hands have ended or dwBoundMs of fake time passed.
+    bool PlayHands(int32_t nHands, uint32_t dwBoundMs);
+    void Run(uint32_t dwMs);
+    CStandinGame &Table();
+    CMainGame &Game();
+    // The codes the client sent, waited for a reply and not.
+    const std::vector<uint32_t> &Requests() const;
+    const std::vector<uint32_t> &UnwaitedRequests() const;
+    void DropNextReply(uint32_t dwCode);
+    int32_t GetHandsEnded() const { return m_nHandsEnded; }
+    int32_t GetMismatches() const { return m_mismatches; }
+    const std::vector<std::string> &GetReport() const { return m_report; }
+
+private:
+    struct Parts;
+    void DeliverPushes();
+    void Act();
+    int32_t CompareRows();
+
+    std::unique_ptr<Parts> m_p;
+    bool m_bStarted = false;
+    bool m_bStartDue = false;
+    bool m_bAutoPlayDue = false;
+    int32_t m_nHandsEnded = 0;
+    int32_t m_mismatches = 0;
+    std::vector<std::string> m_report;
+};
+
+// Plays nHands seeded hands and reports every difference as a failure; prints
+// the client's CPU time per hand.
+void ExpectSeededHands(uint32_t dwSeed, int32_t nHands);
