@@ -216,7 +216,6 @@ protected:
     void ShowReadyIcon(int32_t nSeat, bool bShow);
     void RevealHandsAtEnd(std::span<const int32_t> result);
     void PlayHandEndVoice(std::span<const int32_t> result);
-    void ShowWinEffect(int32_t nSeat);
     void HideCaptionPlanes();
     void FillClaimRecords(int32_t nSeat, int32_t nFace, std::span<const int32_t, 4> claimFlags);
     bool IsOwnMeldEcho(uint32_t dwCode, int32_t nSeat, std::span<const uint8_t> body);

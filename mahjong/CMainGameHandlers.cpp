@@ -24,10 +24,8 @@ namespace {
 
 constexpr int32_t kSoundHandTiles = 29102;
 constexpr int32_t kSoundHandEnd = 29106;
-constexpr int32_t kSoundWin = 29107;
 constexpr uint32_t kPlaySync = 0;
 constexpr uint32_t kPlayAsync = 5;
-constexpr uint32_t kPlayAsyncNoStop = 0x11;
 constexpr uint32_t kWaitingPeriodMs = 500;
 // Words of the hand result.
 constexpr size_t kResultFlags = 0;
@@ -40,8 +38,6 @@ constexpr size_t kResultQuietEnd = 175;
 constexpr size_t kResultRecordCount = 181;
 constexpr int32_t kResultHoldsWinningTile = 0x2000000;
 constexpr int32_t kChairs = 4;
-constexpr int32_t kWinEffectDepth = 6000;
-constexpr int32_t kWinEffectShowMs = 1500;
 
 bool IsChair(int32_t nChair) { return nChair >= 0 && nChair < kChairs; }
 
@@ -149,7 +145,7 @@ void CMainGame::RevealHandsAtEnd(std::span<const int32_t> hand)
             nFace = SanitizeListFace(nFace);
         const int32_t nSeat = ChairToSeat(nChair);
         if (hand[kResultWinMarks + static_cast<size_t>(nChair)] > 0) {
-            ShowWinEffect(nSeat);
+            PlayWinEffect(nSeat);
             if (bHoldsWinningTile)
                 std::replace(faces.begin(), faces.end(), nWinningFace, kFaceNone);
             RevealSeatHand(nSeat, faces);
@@ -173,24 +169,6 @@ void CMainGame::PlayHandEndVoice(std::span<const int32_t> hand)
     if (!IsChair(nWinner))
         return;
     PlaySeatVoiceFile(ChairToSeat(nWinner), hand[kResultDiscarder] == -1 ? "zimo.wav" : "hu1.wav");
-}
-
-void CMainGame::ShowWinEffect(int32_t nSeat)
-{
-    PlayResourceSound(kSoundWin, kPlayAsyncNoStop);
-    const engine::ImageRef hu = GetFrameRef(m_imageIds[kImgHu], 0);
-    const engine::Rect area = GetSeatRect(nSeat);
-    engine::GameEntity *pHu = CreateImageEntity(2, (area.nLeft + area.nRight) / 2, (area.nTop + area.nBottom) / 2,
-                                                hu.dwResourceId, 0, 0, hu.nWidth, hu.nHeight, "",
-                                                engine::kMagentaKey);
-    if (pHu == nullptr)
-        return;
-    pHu->SetDepth(kWinEffectDepth);
-    // Grows from a quarter of its size, stays a moment and goes.
-    const uint32_t dwChain = NewEventId();
-    ResizeEntityTo(pHu, hu.nWidth / 4, hu.nHeight / 4, hu.nWidth, hu.nHeight, std::max(hu.nWidth / 10, 1),
-                   std::max(hu.nHeight / 10, 1), dwChain, 30, {});
-    ShowEntityAfter(pHu, 0, dwChain, kWinEffectShowMs, 0, 0, 1);
 }
 
 void CMainGame::OnPlayerReady(int32_t nChair)
