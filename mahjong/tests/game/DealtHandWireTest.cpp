@@ -6,6 +6,7 @@
 // which the server reads back.
 #include "SceneTestSupport.h"
 
+#include "mahjong/testing/TimerTableView.h"
 #include "net/CMainNotifyHandler.h"
 #include "net/testing/FakeNotifyApp.h"
 #include "net/testing/FakeNotifyFrame.h"
@@ -33,38 +34,6 @@ int32_t WordAt(const std::vector<uint8_t> &bytes, size_t nWord)
         std::memcpy(&nValue, &bytes[4 * nWord], 4);
     return nValue;
 }
-
-// The table pane's part the game needs here: a window whose timers the
-// timer service runs and hands to the game, as the shell's table view does.
-class TimerTableView : public platform::MessageTarget, public IMainTableView {
-public:
-    TimerTableView() { SetMainTableView(this); }
-    ~TimerTableView() override { SetMainTableView(nullptr); }
-
-    void OnTimer(uint32_t nIDEvent) override
-    {
-        if (m_pGame != nullptr)
-            m_pGame->OnTimer(nIDEvent);
-    }
-    void InvalidateRect(const engine::Rect &) override {}
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    engine::EnginePoint GetCursorPos() const override { return {}; }
-    void SetTimer(uint32_t dwId, uint32_t dwPeriodMs) override { platform::SetTimer(GetHandle(), dwId, dwPeriodMs); }
-    void KillTimer(uint32_t dwId) override { platform::KillTimer(GetHandle(), dwId); }
-
-    CMainGame *m_pGame = nullptr;
-};
-
-// The application side, whose one-second clock runs on the table view.
-class TimedGameHost : public FakeMJGameHost {
-public:
-    explicit TimedGameHost(TimerTableView &view) : m_view(view) {}
-    void StartClockTimer() override { m_view.SetTimer(GetClockTimerId(), 1000); }
-
-private:
-    TimerTableView &m_view;
-};
 
 class DealtHandWireTest : public ::testing::Test {
 protected:

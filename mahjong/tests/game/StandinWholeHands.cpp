@@ -3,6 +3,7 @@
 
 #include "SceneTestSupport.h"
 
+#include "mahjong/testing/TimerTableView.h"
 #include "net/CMainNotifyHandler.h"
 #include "net/testing/FakeNotifyApp.h"
 #include "net/testing/FakeNotifyFrame.h"
@@ -48,37 +49,6 @@ public:
 
 private:
     CStandinGame &m_table;
-};
-
-// The table pane's part the game needs: a window whose timers the timer
-// service runs and hands to the game, as the shell's table view does.
-class TimerTableView : public platform::MessageTarget, public IMainTableView {
-public:
-    TimerTableView() { SetMainTableView(this); }
-    ~TimerTableView() override { SetMainTableView(nullptr); }
-
-    void OnTimer(uint32_t nIDEvent) override
-    {
-        if (m_pGame != nullptr)
-            m_pGame->OnTimer(nIDEvent);
-    }
-    void InvalidateRect(const engine::Rect &) override {}
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    engine::EnginePoint GetCursorPos() const override { return {}; }
-    void SetTimer(uint32_t dwId, uint32_t dwPeriodMs) override { platform::SetTimer(GetHandle(), dwId, dwPeriodMs); }
-    void KillTimer(uint32_t dwId) override { platform::KillTimer(GetHandle(), dwId); }
-
-    CMainGame *m_pGame = nullptr;
-};
-
-class TimedGameHost : public FakeMJGameHost {
-public:
-    explicit TimedGameHost(TimerTableView &view) : m_view(view) {}
-    void StartClockTimer() override { m_view.SetTimer(GetClockTimerId(), 1000); }
-
-private:
-    TimerTableView &m_view;
 };
 
 constexpr uint32_t kClockTimer = 10001;
