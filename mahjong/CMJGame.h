@@ -461,6 +461,7 @@ protected:
     // The reply's words in a tracked block, posted after the replacement
     // wait; the router frees it.
     void PostReplacementAfterWait(uint32_t dwCommand, const ReplyWords &reply);
+    void EnterClaimChoice(int32_t nField);
     // The tile image cell of a face on the spare tile.
     void ShowFaceOnSpareTile(int32_t nFace);
     // Clears the seat's current tile and redraws it; gives its face.

@@ -93,6 +93,14 @@ void CMJGame::ShowFaceOnSpareTile(int32_t nFace)
     m_pSpareTile->SetImage(m_imageIds[kImgLarge], GetImageColumn(nFace) * w, 0, w, h, engine::kMagentaKey);
 }
 
+// The server asks which tiles the claim takes: the claim waits in its
+// choice state with the clock on its field.
+void CMJGame::EnterClaimChoice(int32_t nField)
+{
+    SetClaimChoice(1);
+    SetClockField(nField);
+}
+
 int32_t CMJGame::ExecuteHu()
 {
     if (IsOnlooker())
@@ -102,8 +110,7 @@ int32_t CMJGame::ExecuteHu()
         return 0;
     const auto dwStatus = static_cast<uint32_t>(HasDrawnTile(kOwnSeat) != 0 ? RequestSelfDrawnHu() : RequestHu());
     if (dwStatus == kStatusChooseTiles) {
-        SetClaimChoice(1);
-        SetClockField(kFieldHu);
+        EnterClaimChoice(kFieldHu);
         RebuildHands(kOwnSeat);
         return 0;
     }
@@ -153,8 +160,7 @@ int32_t CMJGame::ExecuteAddedGang(int32_t nFace)
     if (dwStatus == kStatusChooseTiles) {
         SetOperateButton(kOperateHu, 0);
         GetClock().nSeconds = GetClaimSeconds();
-        SetClaimChoice(1);
-        SetClockField(kFieldGang);
+        EnterClaimChoice(kFieldGang);
         RebuildHands(kOwnSeat);
         return 0;
     }
@@ -181,8 +187,7 @@ int32_t CMJGame::ExecuteExposedGang()
     ReplyWords reply {};
     const uint32_t dwStatus = RequestGangOnDiscardEx(body, reply);
     if (dwStatus == kStatusChooseTiles) {
-        SetClaimChoice(1);
-        SetClockField(kFieldGang);
+        EnterClaimChoice(kFieldGang);
         RebuildHands(kOwnSeat);
         return 0;
     }
@@ -205,8 +210,7 @@ int32_t CMJGame::ExecutePeng()
     MoveBody body {};
     const uint32_t dwStatus = RequestPengMeld(body);
     if (dwStatus == kStatusChooseTiles) {
-        SetClaimChoice(1);
-        SetClockField(kFieldPeng);
+        EnterClaimChoice(kFieldPeng);
         return 0;
     }
     if (dwStatus != kStatusDone)
@@ -247,8 +251,7 @@ int32_t CMJGame::ExecuteChi()
     MoveBody body {};
     const uint32_t dwStatus = RequestChiMeldEx(pair[0], pair[1], body);
     if (dwStatus == kStatusChooseTiles) {
-        SetClaimChoice(1);
-        SetClockField(kFieldChi);
+        EnterClaimChoice(kFieldChi);
         return 0;
     }
     if (dwStatus != kStatusDone)
