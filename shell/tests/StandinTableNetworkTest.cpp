@@ -56,6 +56,7 @@ TEST_F(StandinTableNetwork, LostDrawReplyIsRecoveredFromTheTableAndTheHandPlaysO
     EXPECT_TRUE(TableTurnIs(kOwnChair, StandinPhase::Turn));
     ExpectRowsMatch();
     EXPECT_EQ(ShownHandOf(kOwnChair).concealed.size(), 14u);
+    EXPECT_NE(Game().HasDrawnTile(kOwnSeat), 0);
     EXPECT_EQ(ClockSeat(), kOwnSeat);
 
     // The hand goes on to its end, the program playing its chair.
@@ -74,6 +75,8 @@ TEST_F(StandinTableNetwork, UnansweredChecksTellThePlayerAndCloseTheProgram)
     ASSERT_EQ(App().vecBoxes.size(), 1u);
     EXPECT_EQ(App().vecBoxes[0].strText, G(u8"您的网络出现了异常，请重新登录大厅。"));
     EXPECT_TRUE(App().vecBoxes[0].bModal);
+    EXPECT_EQ(App().vecBoxes[0].nSeconds, 10);
+    EXPECT_EQ(App().vecBoxes[0].dwStyle, 0x41u) << "OK and cancel, information icon";
     EXPECT_FALSE(IsConnected());
     EXPECT_TRUE(QTest::qWaitFor([&] { return App().nLoopEnds > 0; }, kBoundMs));
     // Nothing else went out after the failed check.

@@ -64,6 +64,7 @@ TEST_F(StandinTableReentry, ProgramStartedMidHandRestoresItsChairAndPlaysOn)
     EXPECT_TRUE(App().vecBoxes.empty());
     ExpectRowsMatch();
     EXPECT_EQ(ShownHandOf(kOwnChair).melded.size(), 4u);
+    EXPECT_NE(Game().HasDrawnTile(kOwnSeat), 0);
     EXPECT_EQ(ClockSeat(), kOwnSeat);
     EXPECT_EQ(Game().GetRunningFlag(), 1);
 
