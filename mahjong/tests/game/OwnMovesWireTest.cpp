@@ -2,12 +2,10 @@
 // stand-in server: the requests go out on the wire, the server's replies
 // decide, and the server reads back what the table sent.
 #include "mahjong/tests/game/OwnMovesTestSupport.h"
+#include "mahjong/tests/game/StandinWireTestSupport.h"
 
-#include "net/CMJGameConnection.h"
 #include "net/testing/FakeConnectionApp.h"
 #include "net/testing/ServerMessageSpy.h"
-#include "net/tests/socket/RecordingSink.h"
-#include "tools/server-standin/CServerStandin.h"
 
 #include <cstring>
 
@@ -31,14 +29,6 @@ std::vector<uint8_t> LittleEndianWords(std::initializer_list<int32_t> words)
     return bytes;
 }
 
-int32_t WordAt(const std::vector<uint8_t> &bytes, size_t nWord)
-{
-    int32_t nValue = 0;
-    if (bytes.size() >= 4 * (nWord + 1))
-        std::memcpy(&nValue, &bytes[4 * nWord], 4);
-    return nValue;
-}
-
 // The scripted game with the table's own draw and discard requests, which
 // build their bodies and go through the host's connection.
 class WireGame : public ScriptedMainGame {
@@ -53,12 +43,7 @@ protected:
     void SetUp() override
     {
         m_connectionApp.m_pGame = &m_spy;
-        m_connection.SetNotifyThread(&m_sink);
-        ASSERT_TRUE(m_server.Start());
-        ASSERT_TRUE(m_connection.EnableEncryption());
-        int nProxyFailed = 0;
-        ASSERT_TRUE(m_connection.ConnectToServer("", "127.0.0.1", m_server.GetPort(), &nProxyFailed));
-        ASSERT_TRUE(m_server.WaitForSessions(1, std::chrono::seconds(5)));
+        ASSERT_NO_FATAL_FAILURE(ConnectToStandin(m_server, m_connection, m_sink));
         OwnMovesTest::SetUp();
         Start();
         // No claim is on offer: the operate buttons are off as between turns.
