@@ -9,6 +9,12 @@
 
 #include <vector>
 
+constexpr int32_t kOwn = CMJGameBase::kOwnSeat;
+// Faces of the characters and bamboo: value 1-9, copy 0-3; the first east wind.
+constexpr int32_t Wan(int32_t nValue, int32_t nCopy = 0) { return nCopy * 9 + nValue - 1; }
+constexpr int32_t Tiao(int32_t nValue, int32_t nCopy = 0) { return 36 + nCopy * 9 + nValue - 1; }
+constexpr int32_t kEast = 108;
+
 class OwnMovesTest : public EngineGameTest<ScriptedMainGame> {
 protected:
     static constexpr int32_t kTurnSeconds = 15;
