@@ -2,8 +2,8 @@
 // of the hand: claims (peng, chi, gang on a discard) and hu, flowers in the
 // wall, an offline seat the client takes over; and fixed deals for the paths
 // a seeded hand seldom reaches: the wall running out, the own concealed and
-// added gangs, a self-drawn hu on a gang's replacement, robbing an added
-// gang either way, a flower with nothing left to replace it.
+// added gangs, a self-drawn hu on a gang's or a flower's replacement,
+// robbing an added gang either way, a flower with nothing left to replace it.
 // Every hand must end with the client's rows as the table holds them, and
 // the client must have sent the requests the path calls for.
 #include "StandinWholeHands.h"
@@ -117,6 +117,16 @@ void ExpectChair1FlowerWithoutReplacement(const StandinWholeHands &table)
     EXPECT_EQ(word(3), 1);
     EXPECT_EQ(word(4), TileRules::kFirstFlowerFace);
     EXPECT_EQ(word(5), -1) << "no replacement";
+}
+
+// The client waits on 1p or 4p; its second draw is a flower whose
+// replacement, a 4p, wins. The other seats hold lone tiles and let the drawn
+// dragons go.
+StandinDealPlan SelfDrawnOnAFlowersReplacement()
+{
+    return WriteDeal({"E 123m 456m 789m 99p 23p", "147m 147p 147s ESWN", "147m 147p 147s ESWN",
+                      "147m 147p 147s ESWN"},
+                     "FFF*", "4p");
 }
 
 // Four 1-characters dealt: the gang's replacement, a 5-characters, completes
@@ -309,6 +319,14 @@ INSTANTIATE_TEST_SUITE_P(
                   .waited = {kConcealedGang, kHu},
                   .pfnDeal = ConcealedGangThenSelfDrawn,
                   .replies = {{kConcealedGang, kSuccess}, {kHu, kSuccess}},
+                  .nWinner = 0,
+                  .nDiscarder = -1,
+                  .nHuKind = 2},
+        Scenario {.pszName = "SelfDrawnOnAFlowersReplacement",
+                  .nFlowers = 1,
+                  .waited = {kFlower, kHu},
+                  .pfnDeal = SelfDrawnOnAFlowersReplacement,
+                  .replies = {{kFlower, kSuccess}, {kHu, kSuccess}},
                   .nWinner = 0,
                   .nDiscarder = -1,
                   .nHuKind = 2},
