@@ -156,7 +156,10 @@ bool CGameConnection::Request(std::string &strText, uint32_t dwCode, std::span<c
     }
     ZelMessage message;
     bool bTimedOut = false;
-    if (!SendRequest(ZelAppHeader::ForCode(dwCode), body, bWait, &message, &bTimedOut, GetRequestTimeout(dwCode))) {
+    std::chrono::milliseconds timeout = GetRequestTimeout(dwCode);
+    if (m_timeoutCap.count() > 0)
+        timeout = std::min(timeout, m_timeoutCap);
+    if (!SendRequest(ZelAppHeader::ForCode(dwCode), body, bWait, &message, &bTimedOut, timeout)) {
         if (bTimedOut) {
             dwStatus = kStatusTimedOut;
             strText = platform::Gbk(Text::kTimedOut);

@@ -81,6 +81,9 @@ public:
     virtual bool Request(std::string &strText, uint32_t dwCode, std::span<const uint8_t> body, uint32_t &dwStatus,
                          std::vector<uint8_t> &reply, bool bWait);
     virtual std::chrono::milliseconds GetRequestTimeout(uint32_t dwCode) const;
+    // Test seam: no request waits longer than this (zero: each code's own
+    // time). Lets a test walk through a lost reply without the real waits.
+    void SetRequestTimeoutCap(std::chrono::milliseconds cap) { m_timeoutCap = cap; }
     // Sets the text of the statuses it knows; any other leaves it as it was.
     virtual void GetErrorText(std::string &strText, uint32_t dwStatus) const;
     IGameConnectionApp &GetApp() const { return m_app; }
@@ -126,4 +129,5 @@ private:
     ProxySettings m_proxy;
     IZelMessageSink *m_pNotifySink = nullptr;
     CGameSocket m_proxySocket;
+    std::chrono::milliseconds m_timeoutCap {0};
 };

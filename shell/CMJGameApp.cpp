@@ -34,7 +34,18 @@ bool CMJGameApp::InitInstance(const std::string &strCommandLine)
 {
     if (CMJGameBase *pGame = GetClassicGame())
         SetViewMode(pGame->GetViewMode());
-    return CGameApp::InitInstance(strCommandLine);
+    if (!CGameApp::InitInstance(strCommandLine))
+        return false;
+    // The game object learns from the command line whether it watches: an
+    // onlooker restores without telling the table it is back, offers the
+    // see-cards button instead of the start button, and never moves for
+    // the chair it watches.
+    const bool bOnlooker = IsLookOn() != 0;
+    if (CMJGameBase *pGame = GetGame())
+        pGame->SetOnlooker(bOnlooker);
+    if (CMJGameBase *pClassic = GetClassicGame())
+        pClassic->SetOnlooker(bOnlooker);
+    return true;
 }
 
 bool CMJGameApp::IsGameRunning() const

@@ -28,7 +28,8 @@ public:
 
     CMJGameApp(std::string strShortName, int nDefaultPort, uint32_t dwVersionHigh, uint32_t dwVersionLow);
 
-    // The view mode is copied from the game object, then the generic start.
+    // The view mode is copied from the game object, then the generic start;
+    // after it the game object knows whether the program watches.
     bool InitInstance(const std::string &strCommandLine) override;
 
     // View mode 2: running while the game's flag is exactly 1.

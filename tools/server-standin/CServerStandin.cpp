@@ -171,7 +171,16 @@ bool CServerStandin::SendMessage(Session &session, const CStandinReply &reply, u
 {
     std::lock_guard<std::mutex> guard(session.sendLock);
     auto frames = BuildStandinFrames(m_params, reply, dwType, dwMessageId, session.counters);
-    return SendFramesLocked(session, frames, reply.eFault == CStandinFault::ByteByByte);
+    const bool bSent = SendFramesLocked(session, frames, reply.eFault == CStandinFault::ByteByByte);
+    if (bSent && dwType == kZelFrameTypeMessage)
+        ++session.nPushesSent;
+    return bSent;
+}
+
+size_t CServerStandin::GetPushesSent(size_t nSession) const
+{
+    auto session = FindSession(0, nSession);
+    return session ? session->nPushesSent.load() : 0;
 }
 
 bool CServerStandin::SendRaw(const std::vector<uint8_t> &bytes, bool bByteByByte)

@@ -6,6 +6,7 @@
 // Threads: an accept thread, which also runs the actions that must close a
 // connection; each connection's channel worker, which answers requests. The
 // public calls may come from any thread.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -74,6 +75,9 @@ public:
     void SetKeepEarlierSessions(bool bKeep);
     // A push to the connection of that number, current or kept.
     bool PushTo(size_t nSession, const CStandinReply &push);
+    // Pushes that went out whole to that connection (0 once it is gone), so
+    // a test can wait until its client has taken them all.
+    size_t GetPushesSent(size_t nSession) const;
 
     // Waits until n clients have greeted (in all, since Start).
     bool WaitForSessions(size_t n, std::chrono::milliseconds timeout);
@@ -102,6 +106,7 @@ private:
         // built for sending, so they go out on the wire in order.
         ZelFrameCounters counters;
         std::mutex sendLock;
+        std::atomic<size_t> nPushesSent {0};
     };
     struct LateReply {
         CStandinReply reply;

@@ -137,6 +137,7 @@ struct StandinHandResult {
     int32_t nWinner = -1;  // -1: a drawn hand
     int32_t nDiscarder = -1;  // -1: self-drawn
     int32_t nWinningFace = -1;
+    bool bRobbing = false;  // the winning face came off the discarder's added gang
     std::array<int32_t, 4> nScoreChange{};
     std::vector<uint8_t> body;
 };
@@ -148,6 +149,12 @@ struct StandinDealPlan {
     std::vector<int32_t> frontDraws;
     std::vector<int32_t> tailDraws;
     int32_t nBreak = -1;  // -1: from the dice
+    // Tiles the wall still gives after the deal, front and tail together;
+    // -1: all it holds. A short wall runs a hand out in a few draws.
+    int32_t nDrawsLeft = -1;
+    // When the wall is out, the chair due to draw asks for its tile and is
+    // told there is none, rather than the table ending the hand first.
+    bool bAskEmptyWall = false;
 };
 
 class CStandinGame {
@@ -175,7 +182,7 @@ public:
     int32_t GetBanker() const { return m_nBanker; }
     int32_t GetHandNumber() const { return m_nHand; }
     bool IsHandRunning() const { return m_ePhase != StandinPhase::WaitingReady; }
-    int32_t GetWallLeft() const { return StandinWallTiles() - m_nTaken; }
+    int32_t GetWallLeft() const { return m_nWallEnd - m_nTaken; }
     const std::array<int32_t, 4> &GetClaimFlags() const { return m_claimFlags; }
     int32_t GetLastDiscard() const { return m_nDiscardFace; }
     const StandinHandResult &GetLastResult() const { return m_result; }
@@ -218,6 +225,9 @@ private:
     int32_t TakeFront(int32_t &nWallIndex);
     int32_t TakeTail(int32_t &nWallIndex);
     bool DrawFor(int32_t nChair, std::vector<uint8_t> *pReply);
+    // 0x08 when the chair's hand, its new tile included, wins self-drawn.
+    int32_t SelfDrawnFlags(int32_t nChair) const;
+    std::vector<uint8_t> ReplacementReply(int32_t nChair, int32_t nReplacement, int32_t nWallIndex) const;
     void Discard(int32_t nChair, int32_t nFace);
     bool ReplaceFlower(int32_t nChair, int32_t nFace, std::vector<uint8_t> *pReply);
     bool ConcealedGang(int32_t nChair, int32_t nIndex, std::vector<uint8_t> *pReply);
@@ -283,6 +293,8 @@ private:
     std::array<int32_t, 136> m_wall{};
     std::array<bool, 136> m_taken{};
     int32_t m_nTaken = 0;
+    int32_t m_nWallEnd = 136;  // places the hand may take, the deal included
+    bool m_bAskEmptyWall = false;
     int32_t m_nFrontTaken = 0;
     int32_t m_nTailTaken = 0;
     int32_t m_nTailStep = 0;

@@ -291,7 +291,7 @@ void CStandinGame::ExecuteClaim(int32_t nChair, const Claim &claim)
         PushAll(kGangAnnounced, W::Make(8, {nChair, nChair, m_nDiscardFace, 1}));
     int32_t nWallIndex = -1;
     const int32_t nReplacement = TakeTail(nWallIndex);
-    m_lastGangReply = W::Make(8, {nChair, nReplacement, nWallIndex, 0});
+    m_lastGangReply = ReplacementReply(nChair, nReplacement, nWallIndex);
     PushEach(kGangDone, [&](int nClient) {
         auto body = Head(nChair);
         W::Set(body, 4, m_nDiscarder);

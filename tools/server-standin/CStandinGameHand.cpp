@@ -57,12 +57,16 @@ void CStandinGame::StartHand()
     if (plan.nBreak >= 0 && plan.nBreak < kWall)
         m_nBreak = plan.nBreak;
     m_nFrontTaken = m_nTailTaken = m_nTailStep = m_nTaken = 0;
+    m_nWallEnd = kWall;
+    m_bAskEmptyWall = plan.bAskEmptyWall;
     m_taken.fill(false);
     m_bAfterGang = false;
     m_nDiscarder = m_nDiscardFace = m_nGangFace = -1;
     m_claimFlags = {};
     Deal(plan);
     ReplaceDealtFlowers();
+    if (plan.nDrawsLeft >= 0)
+        m_nWallEnd = std::min(kWall, m_nTaken + plan.nDrawsLeft);
     m_nDealTailTaken = m_nTailTaken;
     m_nTurn = m_nBanker;
     m_seats[size_t(m_nBanker)].bHoldsDrawn = true;
@@ -191,10 +195,11 @@ void CStandinGame::StartDraw(int32_t nChair)
     m_ePhase = StandinPhase::Draw;
     m_nTurn = nChair;
     m_bAfterGang = false;
-    if (GetWallLeft() <= 0) {
+    if (GetWallLeft() <= 0 && !m_bAskEmptyWall) {
         EndDrawn();
         return;
     }
+    // A scripted seat asks at once; its draw from an empty wall ends the hand.
     m_dwDue = IsScripted(nChair) ? Now() : 0;
 }
 
@@ -209,14 +214,32 @@ bool CStandinGame::DrawFor(int32_t nChair, std::vector<uint8_t> *pReply)
     StandinSeat &seat = m_seats[size_t(nChair)];
     seat.hand.insert(seat.hand.begin(), nFace);
     seat.bHoldsDrawn = true;
-    const int32_t nFlags =
-        StandinTiles::IsWinningHand(seat.hand, int32_t(seat.melds.size())) ? StandinClaim::kHu : 0;
     if (pReply != nullptr)
-        *pReply = W::Make(8, {nChair, nFace, nIndex, nFlags});
+        *pReply = W::Make(8, {nChair, nFace, nIndex, SelfDrawnFlags(nChair)});
     PushEach(kDrawn, [&](int nClient) { return W::Make(8, {nChair, FaceFor(nClient, nChair, nFace), nIndex}); },
              ClientOfChair(nChair));
     StartTurn(nChair, m_desc.dwThinkMs);
     return true;
+}
+
+int32_t CStandinGame::SelfDrawnFlags(int32_t nChair) const
+{
+    const StandinSeat &seat = m_seats[size_t(nChair)];
+    return StandinTiles::IsWinningHand(seat.hand, int32_t(seat.melds.size())) ? StandinClaim::kHu : 0;
+}
+
+// The reply to a gang: the replacement from the tail, and whether it wins.
+// The gang's meld is already laid and the replacement not yet in the hand.
+std::vector<uint8_t> CStandinGame::ReplacementReply(int32_t nChair, int32_t nReplacement, int32_t nWallIndex) const
+{
+    int32_t nFlags = 0;
+    if (nReplacement >= 0) {
+        const StandinSeat &seat = m_seats[size_t(nChair)];
+        std::vector<int32_t> hand = seat.hand;
+        hand.push_back(nReplacement);
+        nFlags = StandinTiles::IsWinningHand(hand, int32_t(seat.melds.size())) ? StandinClaim::kHu : 0;
+    }
+    return W::Make(8, {nChair, nReplacement, nWallIndex, nFlags});
 }
 
 void CStandinGame::Discard(int32_t nChair, int32_t nFace)
@@ -266,7 +289,7 @@ bool CStandinGame::ReplaceFlower(int32_t nChair, int32_t nFace, std::vector<uint
     else
         seat.hand.erase(it);
     if (pReply != nullptr)
-        *pReply = W::Make(8, {nChair, nReplacement, nIndex, 0});
+        *pReply = W::Make(8, {nChair, nReplacement, nIndex, nReplacement >= 0 ? SelfDrawnFlags(nChair) : 0});
     PushEach(kFlowerDone, [&](int nClient) {
         return W::Make(7, {0, 0, 0, nChair, nFace, FaceFor(nClient, nChair, nReplacement), nIndex});
     }, ClientOfChair(nChair));
@@ -289,7 +312,7 @@ bool CStandinGame::ConcealedGang(int32_t nChair, int32_t nIndex, std::vector<uin
     int32_t nWallIndex = -1;
     const int32_t nReplacement = TakeTail(nWallIndex);
     if (pReply != nullptr)
-        *pReply = W::Make(8, {nChair, nReplacement, nWallIndex, 0});
+        *pReply = ReplacementReply(nChair, nReplacement, nWallIndex);
     PushEach(kConcealedGangDone, [&](int nClient) {
         auto body = Head(nChair);
         W::SetList(body, 5, 4, faces);
@@ -342,7 +365,7 @@ bool CStandinGame::AddedGang(int32_t nChair, std::vector<uint8_t> *pReply)
     int32_t nWallIndex = -1;
     const int32_t nReplacement = TakeTail(nWallIndex);
     if (pReply != nullptr)
-        *pReply = W::Make(8, {nChair, nReplacement, nWallIndex, 0});
+        *pReply = ReplacementReply(nChair, nReplacement, nWallIndex);
     PushEach(kAddedGangDone, [&](int nClient) {
         auto body = Head(nChair);
         W::Set(body, 5, nFace);
@@ -353,7 +376,7 @@ bool CStandinGame::AddedGang(int32_t nChair, std::vector<uint8_t> *pReply)
     m_nLastClaimChair = nChair;
     m_eLastClaim = ClaimKind::Gang;
     m_nLastClaimSerial = m_nClaimSerial;
-    m_lastGangReply = pReply != nullptr ? *pReply : W::Make(8, {nChair, nReplacement, nWallIndex, 0});
+    m_lastGangReply = pReply != nullptr ? *pReply : ReplacementReply(nChair, nReplacement, nWallIndex);
     if (nReplacement < 0) {
         EndDrawn();
         return true;
@@ -384,6 +407,7 @@ void CStandinGame::Hu(int32_t nChair, int32_t nFrom, int32_t nFace, bool bRobbin
     m_result.nWinner = nChair;
     m_result.nDiscarder = nFrom;
     m_result.nWinningFace = nFace;
+    m_result.bRobbing = bRobbing;
     m_result.nScoreChange = scoreChange;
     for (size_t n = 0; n < 4; ++n) {
         m_seats[n].nScore += scoreChange[n];
@@ -405,6 +429,7 @@ void CStandinGame::EndDrawn()
     m_result.nWinner = -1;
     m_result.nDiscarder = -1;
     m_result.nWinningFace = -1;
+    m_result.bRobbing = false;
     m_result.nScoreChange = scoreChange;
     PushAll(kHandEnd, m_result.body);
     m_ePhase = StandinPhase::WaitingReady;

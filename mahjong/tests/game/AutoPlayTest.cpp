@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr int32_t kOwn = CMJGameBase::kOwnSeat;
-constexpr int32_t Wan(int32_t nValue, int32_t nCopy = 0) { return nCopy * 9 + nValue - 1; }
-constexpr int32_t Tiao(int32_t nValue, int32_t nCopy = 0) { return 36 + nCopy * 9 + nValue - 1; }
-constexpr int32_t kEast = 108;
-
 using Button = CMJGame::SceneButton;
 
 class AutoPlayCase : public OwnMovesTest {

@@ -5,20 +5,13 @@
 // one-second timer (on fake time) drives auto-play to the first own discard,
 // which the server reads back.
 #include "SceneTestSupport.h"
+#include "StandinWireTestSupport.h"
 
 #include "mahjong/testing/TimerTableView.h"
-#include "net/CMainNotifyHandler.h"
-#include "net/testing/FakeNotifyApp.h"
-#include "net/testing/FakeNotifyFrame.h"
-#include "net/testing/FakeNotifyPanes.h"
 #include "net/testing/ServerMessageSpy.h"
-#include "net/tests/socket/RecordingSink.h"
 #include "platform/qt/MessageLayer.h"
 #include "platform/qt/TimerService.h"
 #include "platform/qt/testing/FakeTimerService.h"
-#include "tools/server-standin/CServerStandin.h"
-
-#include <cstring>
 
 namespace {
 
@@ -27,33 +20,17 @@ constexpr uint32_t kDiscardCode = 221080;
 constexpr uint32_t kClockTimer = 10001;
 constexpr int32_t kTurnTime = 15;
 
-int32_t WordAt(const std::vector<uint8_t> &bytes, size_t nWord)
-{
-    int32_t nValue = 0;
-    if (bytes.size() >= 4 * (nWord + 1))
-        std::memcpy(&nValue, &bytes[4 * nWord], 4);
-    return nValue;
-}
-
 class DealtHandWireTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         platform::SetTimerService(&m_timers);
-        engine::SetExeDir(MJ_ASSET_DIR);
-        engine::SetEngineShell(&m_shell);
-        engine::SetEngineClock(&m_clock);
-        engine::ResetLastEngineTime();
+        SetEngineHooks(m_shell, m_clock);
 
         m_connectionApp.m_nMyChair = 0;
         m_connectionApp.m_dwMyUserId = 501;
         m_connectionApp.m_pGame = &m_spy;
-        m_connection.SetNotifyThread(&m_sink);
-        ASSERT_TRUE(m_server.Start());
-        ASSERT_TRUE(m_connection.EnableEncryption());
-        int nProxyFailed = 0;
-        ASSERT_TRUE(m_connection.ConnectToServer("", "127.0.0.1", m_server.GetPort(), &nProxyFailed));
-        ASSERT_TRUE(m_server.WaitForSessions(1, std::chrono::seconds(5)));
+        ASSERT_NO_FATAL_FAILURE(ConnectToStandin(m_server, m_connection, m_sink));
 
         m_app.m_strIni = m_dir.GetPath() + "game.ini";
         m_app.m_pConnection = &m_connection;
@@ -69,13 +46,7 @@ protected:
         ASSERT_TRUE(m_pDriver->AttachEngine(m_pGame.get()));
         m_pDriver->OnInitialUpdate(kLargeWidth, kLargeHeight);
         m_pDriver->StartEngine(kLargeWidth, kLargeHeight);
-
-        m_notifyApp.m_nMyChair = 0;
-        m_notifyApp.m_dwMyUserId = 501;
-        m_notifyApp.m_pRule = &m_rule;
-        m_notifyApp.m_pGame = m_pGame.get();
-        m_notifyApp.m_pSeatPanel = &m_seats;
-        m_notifyApp.m_pFrame = &m_frame;
+        m_pushes.Attach(m_rule, *m_pGame);
     }
     void TearDown() override
     {
@@ -84,9 +55,7 @@ protected:
         m_view.m_pGame = nullptr;
         m_pDriver.reset();
         m_pGame.reset();
-        engine::SetEngineClock(nullptr);
-        engine::ResetLastEngineTime();
-        engine::SetEngineShell(nullptr);
+        ClearEngineHooks();
         platform::SetTimerService(nullptr);
     }
 
@@ -115,7 +84,7 @@ protected:
         ASSERT_TRUE(m_sink.WaitForCount(nBefore + 1));
         const ZelNetMessage message = m_sink.GetMessages().back();
         ASSERT_EQ(message.body.header.GetCode(), dwCode);
-        m_handler.Dispatch(dwCode, message.body.data);
+        m_pushes.Dispatch(dwCode, message.body.data);
     }
     std::vector<int32_t> OwnFaces()
     {
@@ -166,11 +135,7 @@ protected:
     CMJGameConnection m_connection {m_connectionApp};
     std::unique_ptr<CMainGame> m_pGame;
     std::unique_ptr<engine::GameHostDriver> m_pDriver;
-    NotifyCallLog m_log;
-    FakeNotifyApp m_notifyApp {m_log};
-    FakeNotifyFrame m_frame {m_log};
-    FakeSeatPanel m_seats {m_log};
-    CMainNotifyHandler m_handler {m_notifyApp};
+    PushDispatcher m_pushes;
 };
 
 TEST_F(DealtHandWireTest, StartButtonDealAndAutoPlayReachTheFirstOwnDiscard)

@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr int32_t kOwn = CMJGameBase::kOwnSeat;
-
-// Faces of the characters and bamboo: value 1-9, copy 0-3.
-constexpr int32_t Wan(int32_t nValue, int32_t nCopy = 0) { return nCopy * 9 + nValue - 1; }
-constexpr int32_t Tiao(int32_t nValue, int32_t nCopy = 0) { return 36 + nCopy * 9 + nValue - 1; }
 constexpr int32_t kFlowerFace = 140;
 
 // A body word by its byte offset.

@@ -9,20 +9,21 @@
 
 #include <vector>
 
-class OwnMovesTest : public ::testing::Test {
+constexpr int32_t kOwn = CMJGameBase::kOwnSeat;
+// Faces of the characters and bamboo: value 1-9, copy 0-3; the first east wind.
+constexpr int32_t Wan(int32_t nValue, int32_t nCopy = 0) { return nCopy * 9 + nValue - 1; }
+constexpr int32_t Tiao(int32_t nValue, int32_t nCopy = 0) { return 36 + nCopy * 9 + nValue - 1; }
+constexpr int32_t kEast = 108;
+
+class OwnMovesTest : public EngineGameTest<ScriptedMainGame> {
 protected:
-    static constexpr int32_t kTableWidth = 995;
-    static constexpr int32_t kTableHeight = 990;
     static constexpr int32_t kTurnSeconds = 15;
     static constexpr int32_t kClaimSeconds = 8;
     static constexpr uint32_t kClockTimer = 10001;
 
     void SetUp() override
     {
-        engine::SetExeDir(MJ_ASSET_DIR);
-        engine::SetEngineShell(&m_shell);
-        engine::SetEngineClock(&m_clock);
-        engine::ResetLastEngineTime();
+        EngineGameTest::SetUp();
         m_app.m_strIni = m_dir.GetPath() + "game.ini";
         m_app.m_bGameRunning = true;
         m_app.m_dwClockTimer = kClockTimer;
@@ -34,14 +35,6 @@ protected:
         m_pGame = MakeGame();
         m_pDriver = std::make_unique<engine::GameHostDriver>(m_window);
     }
-    void TearDown() override
-    {
-        m_pDriver.reset();
-        m_pGame.reset();
-        engine::SetEngineClock(nullptr);
-        engine::ResetLastEngineTime();
-        engine::SetEngineShell(nullptr);
-    }
 
     virtual std::unique_ptr<ScriptedMainGame> MakeGame()
     {
@@ -50,9 +43,7 @@ protected:
     // Screen set-up, data initialisation and game start: the scene exists.
     void Start()
     {
-        ASSERT_TRUE(m_pDriver->AttachEngine(m_pGame.get()));
-        m_pDriver->OnInitialUpdate(kTableWidth, kTableHeight);
-        m_pDriver->StartEngine(kTableWidth, kTableHeight);
+        ASSERT_NO_FATAL_FAILURE(EngineGameTest::Start());
         Game().m_calls.clear();
     }
     // Runs the engine for the given time in frame steps.
@@ -63,8 +54,6 @@ protected:
             m_pDriver->OnFrameTimer();
         }
     }
-    ScriptedMainGame &Game() { return *m_pGame; }
-    void SetStateWord(size_t nWord, int32_t nValue) { m_rule.GetTableStateStorage()[nWord] = nValue; }
 
     // Concealed faces from position nFirst on; position 0 is the drawn tile.
     void SetOwnHand(const std::vector<int32_t> &faces, int32_t nFirst = 0)
@@ -88,15 +77,4 @@ protected:
         return faces;
     }
     void PointClockAt(int32_t nSeat) { Game().GetClock().nPointTo = 2 * nSeat; }
-
-    platform::testing::TempDir m_dir;
-    AbortOnFatalShell m_shell;
-    platform::ManualClock m_clock {1000};
-    FakeRuleHost m_host;
-    MainGameRule m_rule {m_host};
-    FakeMJGameHost m_app;
-    FakeMainTableView m_view;
-    engine::testing::FakeHostWindow m_window;
-    std::unique_ptr<ScriptedMainGame> m_pGame;
-    std::unique_ptr<engine::GameHostDriver> m_pDriver;
 };

@@ -2,21 +2,14 @@
 // stand-in server: the requests go out on the wire, the server's replies
 // decide, and the server reads back what the table sent.
 #include "mahjong/tests/game/OwnMovesTestSupport.h"
+#include "mahjong/tests/game/StandinWireTestSupport.h"
 
-#include "net/CMJGameConnection.h"
 #include "net/testing/FakeConnectionApp.h"
 #include "net/testing/ServerMessageSpy.h"
-#include "net/tests/socket/RecordingSink.h"
-#include "tools/server-standin/CServerStandin.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr int32_t kOwn = CMJGameBase::kOwnSeat;
-constexpr int32_t Wan(int32_t nValue, int32_t nCopy = 0) { return nCopy * 9 + nValue - 1; }
-constexpr int32_t Tiao(int32_t nValue, int32_t nCopy = 0) { return 36 + nCopy * 9 + nValue - 1; }
-constexpr int32_t kEast = 108;
 
 constexpr size_t kDrawBytes = 96;
 
@@ -29,14 +22,6 @@ std::vector<uint8_t> LittleEndianWords(std::initializer_list<int32_t> words)
         nOffset += 4;
     }
     return bytes;
-}
-
-int32_t WordAt(const std::vector<uint8_t> &bytes, size_t nWord)
-{
-    int32_t nValue = 0;
-    if (bytes.size() >= 4 * (nWord + 1))
-        std::memcpy(&nValue, &bytes[4 * nWord], 4);
-    return nValue;
 }
 
 // The scripted game with the table's own draw and discard requests, which
@@ -53,12 +38,7 @@ protected:
     void SetUp() override
     {
         m_connectionApp.m_pGame = &m_spy;
-        m_connection.SetNotifyThread(&m_sink);
-        ASSERT_TRUE(m_server.Start());
-        ASSERT_TRUE(m_connection.EnableEncryption());
-        int nProxyFailed = 0;
-        ASSERT_TRUE(m_connection.ConnectToServer("", "127.0.0.1", m_server.GetPort(), &nProxyFailed));
-        ASSERT_TRUE(m_server.WaitForSessions(1, std::chrono::seconds(5)));
+        ASSERT_NO_FATAL_FAILURE(ConnectToStandin(m_server, m_connection, m_sink));
         OwnMovesTest::SetUp();
         Start();
         // No claim is on offer: the operate buttons are off as between turns.

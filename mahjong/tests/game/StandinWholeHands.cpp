@@ -40,9 +40,12 @@ public:
         const StandinAnswer answer = m_table.OnRequest(1, dwCode, bWait, body);
         dwStatus = answer.dwStatus;
         reply = answer.data;
+        if (bWait)
+            m_exchanges.push_back({dwCode, dwStatus, {body.begin(), body.end()}});
         return true;
     }
 
+    std::vector<StandinWholeHands::Exchange> m_exchanges;
     std::vector<uint32_t> m_codes;
     std::vector<uint32_t> m_unwaited;
     std::set<uint32_t> m_dropNext;
@@ -148,6 +151,7 @@ CStandinGame &StandinWholeHands::Table() { return m_p->table; }
 CMainGame &StandinWholeHands::Game() { return *m_p->pGame; }
 const std::vector<uint32_t> &StandinWholeHands::Requests() const { return m_p->link.m_codes; }
 const std::vector<uint32_t> &StandinWholeHands::UnwaitedRequests() const { return m_p->link.m_unwaited; }
+const std::vector<StandinWholeHands::Exchange> &StandinWholeHands::Exchanges() const { return m_p->link.m_exchanges; }
 void StandinWholeHands::DropNextReply(uint32_t dwCode) { m_p->link.m_dropNext.insert(dwCode); }
 
 void StandinWholeHands::DeliverPushes()
@@ -156,6 +160,7 @@ void StandinWholeHands::DeliverPushes()
     for (const StandinPush &push : p.table.TakePushes()) {
         if (push.nClient != 1)
             continue;
+        m_pushes.push_back(push);
         if (push.dwCode == StandinCode::kHandStart) {
             p.app.m_bGameRunning = true;
             m_bAutoPlayDue = true;
@@ -164,8 +169,12 @@ void StandinWholeHands::DeliverPushes()
             m_mismatches += CompareRows();
             p.app.m_bGameRunning = false;
         }
+        const size_t nOpened = p.app.m_calls.size();
         p.handler.Dispatch(push.dwCode, push.body);
         if (push.dwCode == StandinCode::kHandEnd) {
+            if (std::find(p.app.m_calls.begin() + ptrdiff_t(nOpened), p.app.m_calls.end(), "open settlement") !=
+                p.app.m_calls.end())
+                m_settlements.push_back(p.app.m_settlementResult);
             ++m_nHandsEnded;
             m_bStartDue = true;
         }
@@ -243,13 +252,16 @@ int32_t StandinWholeHands::CompareRows()
         if (tile.bUsed != 0 && tile.bInHand != 0)
             own.push_back(tile.nFace);
     }
-    // A discard won on is already in the winner's hand at the table; the
-    // client shows it on the discarder's side until the settlement.
+    // A discard won on, or a robbed added gang's tile, is already in the
+    // winner's hand at the table; the client shows it where it came from
+    // until the settlement.
     const StandinHandResult &result = m_p->table.GetLastResult();
     std::vector<int32_t> held = m_p->table.GetSeat(0).hand;
     const auto won = std::find(held.begin(), held.end(), result.nWinningFace);
     if (result.nWinner == 0 && result.nDiscarder >= 0 && result.nDiscarder != 0 && won != held.end())
         held.erase(won);
+    if (result.bRobbing && result.nDiscarder == 0 && result.nWinner != 0)
+        held.push_back(result.nWinningFace);
     report("own hand", own, held);
     for (int32_t nChair = 0; nChair < 4; ++nChair) {
         const int32_t nSeat = game.ChairToSeat(nChair);
@@ -263,7 +275,7 @@ int32_t StandinWholeHands::CompareRows()
         // A discard won on stays on the discarder's side until the
         // settlement shows it in the winner's hand.
         held = m_p->table.GetSeat(nChair).discards;
-        if (result.nWinner >= 0 && result.nDiscarder == nChair)
+        if (result.nWinner >= 0 && result.nDiscarder == nChair && !result.bRobbing)
             held.push_back(result.nWinningFace);
         report("discards of chair " + std::to_string(nChair), discards, held);
         std::vector<int32_t> flowers;

@@ -32,6 +32,17 @@ public:
     // The codes the client sent, waited for a reply and not.
     const std::vector<uint32_t> &Requests() const;
     const std::vector<uint32_t> &UnwaitedRequests() const;
+    // Every waited request with the status the table answered, and its body.
+    struct Exchange {
+        uint32_t dwCode = 0;
+        uint32_t dwStatus = 0;
+        std::vector<uint8_t> body;
+    };
+    const std::vector<Exchange> &Exchanges() const;
+    // The pushes the client was given, in order.
+    const std::vector<StandinPush> &Pushes() const { return m_pushes; }
+    // The hand result each settlement the client opened was given.
+    const std::vector<std::vector<int32_t>> &Settlements() const { return m_settlements; }
     void DropNextReply(uint32_t dwCode);
     int32_t GetHandsEnded() const { return m_nHandsEnded; }
     int32_t GetMismatches() const { return m_mismatches; }
@@ -50,6 +61,8 @@ private:
     int32_t m_nHandsEnded = 0;
     int32_t m_mismatches = 0;
     std::vector<std::string> m_report;
+    std::vector<std::vector<int32_t>> m_settlements;
+    std::vector<StandinPush> m_pushes;
 };
 
 // Plays nHands seeded hands and reports every difference as a failure; prints

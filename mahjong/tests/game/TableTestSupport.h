@@ -4,35 +4,15 @@
 // art tree, attached through the host driver to a recording host window,
 // with a manual engine clock, a recording table pane, a fake connection and
 // the own hand area laid out by the test.
-#include "mahjong/rules/CMainGameRule.h"
-#include "mahjong/rules/testing/FakeRuleHost.h"
-#include "mahjong/testing/FakeMJGameHost.h"
-#include "mahjong/testing/FakeMainTableView.h"
+#include "MainGameTestSupport.h"
+
 #include "mahjong/testing/TableRecordingGame.h"
 #include "net/CMJGameConnection.h"
 #include "net/testing/FakeConnectionApp.h"
 
-#include "engine/core/EngineClock.h"
 #include "engine/core/GameControl.h"
-#include "engine/core/GameEntity.h"
-#include "engine/core/GameHostDriver.h"
 #include "engine/core/InputState.h"
-#include "engine/resource/EngineFiles.h"
-#include "engine/resource/EngineShell.h"
 #include "engine/resource/ResourceManager.h"
-#include "engine/tests/FacadeTestSupport.h"
-#include "platform/GbkText.h"
-#include "platform/TickClock.h"
-#include "platform/tests/TempDir.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <string>
 
 // A connection whose ready and look-at-tiles requests answer what the test
 // sets, without a server.
@@ -57,63 +37,24 @@ public:
     int m_nLookAt = 0;
 };
 
-class TableAbortOnFatalShell : public engine::IEngineShell {
-public:
-    void ShowModalBox(const std::string &gbkText, const std::string &, engine::BoxIcon) override
-    {
-        std::fprintf(stderr, "fatal: %s\n", platform::GbkToUtf8(gbkText).c_str());
-        std::abort();
-    }
-    bool IsMainWindowVisible() override { return true; }
-    void RequestQuit() override {}
-};
-
-class TableRule : public CMainGameRule {
-public:
-    using CMainGameRule::CMainGameRule;
-    using CMainGameRule::GetTableStateStorage;
-};
-
-class TableTest : public ::testing::Test {
+class TableTest : public EngineGameTest<TableRecordingGame> {
 protected:
-    static constexpr int32_t kWidth = 995;
-    static constexpr int32_t kHeight = 990;
     static constexpr int32_t kOwn = CMJGameBase::kOwnSeat;
 
     void SetUp() override
     {
-        engine::SetExeDir(MJ_ASSET_DIR);
-        engine::SetEngineShell(&m_shell);
-        engine::SetEngineClock(&m_clock);
-        engine::ResetLastEngineTime();
+        EngineGameTest::SetUp();
         m_app.m_strProgramDir = m_dir.GetPath();
         m_app.m_pConnection = &m_connection;
         m_pGame = std::make_unique<TableRecordingGame>(m_host, &m_rule, &m_app);
         m_pGame->m_seatRects = {engine::Rect {10, 100, 70, 600}, engine::Rect {200, 10, 700, 80},
                                 engine::Rect {935, 100, 995, 600}, engine::Rect {150, 880, 900, 960}};
         m_pDriver = std::make_unique<engine::GameHostDriver>(m_window);
-        ASSERT_TRUE(m_pDriver->AttachEngine(m_pGame.get()));
-        m_pDriver->OnInitialUpdate(kWidth, kHeight);
-        m_pDriver->StartEngine(kWidth, kHeight);
+        ASSERT_NO_FATAL_FAILURE(Start());
         Game().m_calls.clear();
         m_app.m_calls.clear();
         m_host.m_sounds.clear();
     }
-    void TearDown() override
-    {
-        m_pDriver.reset();
-        m_pGame.reset();
-        engine::SetEngineClock(nullptr);
-        engine::ResetLastEngineTime();
-        engine::SetEngineShell(nullptr);
-    }
-
-    TableRecordingGame &Game() { return *m_pGame; }
-    bool Called(const std::string &call) const
-    {
-        return std::find(m_pGame->m_calls.begin(), m_pGame->m_calls.end(), call) != m_pGame->m_calls.end();
-    }
-    void SetStateWord(size_t nWord, int32_t nValue) { m_rule.GetTableStateStorage()[nWord] = nValue; }
 
     // Own concealed tiles at positions nFirst.., 54 apart as the engine
     // hand lays them.
@@ -151,16 +92,6 @@ protected:
         Game().DispatchMessages();
     }
 
-    platform::testing::TempDir m_dir;
-    TableAbortOnFatalShell m_shell;
-    platform::ManualClock m_clock {1000};
-    FakeRuleHost m_host;
-    TableRule m_rule {m_host};
-    FakeMJGameHost m_app;
     FakeConnectionApp m_connectionApp;
     FakeTableConnection m_connection {m_connectionApp};
-    FakeMainTableView m_view;
-    engine::testing::FakeHostWindow m_window;
-    std::unique_ptr<TableRecordingGame> m_pGame;
-    std::unique_ptr<engine::GameHostDriver> m_pDriver;
 };

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int32_t kOwn = CMJGameBase::kOwnSeat;
-constexpr int32_t Wan(int32_t nValue, int32_t nCopy = 0) { return nCopy * 9 + nValue - 1; }
-
 class TakeOverCase : public OwnMovesTest {
 protected:
     void SetUp() override

@@ -84,7 +84,7 @@ TEST_F(ClockTest, AnOfflineSeatsTurnIsTakenOverInsteadOfTimedOut)
 
 TEST_F(ClockTest, TheClockStartsForTheSeatToActUnlessTheHandAlreadyMoved)
 {
-    SetState(CGameRule::kStateTurnChair, 2);
+    SetStateWord(CGameRule::kStateTurnChair, 2);
     Game().StartTurnClock();
     EXPECT_EQ(Game().GetClock().nPointTo, 2);
     EXPECT_EQ(Game().GetClock().nHandFrame, 2);
@@ -94,14 +94,14 @@ TEST_F(ClockTest, TheClockStartsForTheSeatToActUnlessTheHandAlreadyMoved)
     // A discard during the deal moved the hand: it stays where it went.
     Game().VEL_MoveClockHand(2, 4);
     Game().SetClockSeconds(5);
-    SetState(CGameRule::kStateOptions, CGameRule::kOptionHandRunning | CGameRule::kOptionHoldsDrawnTile);
+    SetStateWord(CGameRule::kStateOptions, CGameRule::kOptionHandRunning | CGameRule::kOptionHoldsDrawnTile);
     Game().StartTurnClock();
     EXPECT_EQ(Game().GetClock().nPointTo, 4);
     EXPECT_EQ(Game().GetClockSeconds(), 5);
     EXPECT_EQ(Game().GetClock().bShown, 1);
 
     Game().ResetScene();
-    SetState(CGameRule::kStateTurnChair, 0);
+    SetStateWord(CGameRule::kStateTurnChair, 0);
     Clear();
     Game().StartTurnClock();
     EXPECT_EQ(Game().GetClock().nPointTo, 6);

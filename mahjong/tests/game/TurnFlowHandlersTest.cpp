@@ -100,9 +100,9 @@ TEST_F(HandlersTest, HandStartClearsTheLastHandFillsTheFlowersAndStartsTheDeal)
 
 TEST_F(HandlersTest, TheEndOfTheDealBeginsTheFirstOwnTurnAndStartsTheClock)
 {
-    SetState(CGameRule::kStateTurnChair, 0);
-    SetState(CGameRule::kStateFirstTurnFlags, 0x08);
-    SetState(CGameRule::kStateOptions, CGameRule::kOptionHandRunning | CGameRule::kOptionHoldsDrawnTile);
+    SetStateWord(CGameRule::kStateTurnChair, 0);
+    SetStateWord(CGameRule::kStateFirstTurnFlags, 0x08);
+    SetStateWord(CGameRule::kStateOptions, CGameRule::kOptionHandRunning | CGameRule::kOptionHoldsDrawnTile);
     Game().GetGameCore().PostMessage(CMJGame::kCmdDealFinished, 0);
     RunFor(50);
     EXPECT_EQ(Game().m_calls,
@@ -115,7 +115,7 @@ TEST_F(HandlersTest, TheEndOfTheDealBeginsTheFirstOwnTurnAndStartsTheClock)
 
     // Another seat's first turn: no own steps; an onlooker hides the toolbar.
     Clear();
-    SetState(CGameRule::kStateTurnChair, 2);
+    SetStateWord(CGameRule::kStateTurnChair, 2);
     Game().m_bLooker = true;
     Game().BeginFirstTurn();
     EXPECT_EQ(Game().m_calls, (std::vector<std::string> {"layout toolbar"}));
@@ -186,7 +186,7 @@ TEST_F(HandlersTest, AHandEndWithoutTheRecordsItCountsChangesNothing)
     const std::vector<int32_t> before = Records();
     Push(kHandEnd, result.Cut(kResultBytes + 4 * kRecordBytes - 1));
     EXPECT_EQ(Records(), before);
-    EXPECT_TRUE(m_log.m_calls.empty()) << "no chat line, no player list";
+    EXPECT_TRUE(m_pushes.m_log.m_calls.empty()) << "no chat line, no player list";
     EXPECT_TRUE(m_app.m_calls.empty());
     EXPECT_EQ(Game().GetRunningFlag(), 1);
     // A negative count asks for no records.

@@ -9,10 +9,6 @@
 
 #include "mahjong/testing/RecordingMJGameConnection.h"
 #include "mahjong/testing/TurnFlowMainGame.h"
-#include "net/CMainNotifyHandler.h"
-#include "net/testing/FakeNotifyApp.h"
-#include "net/testing/FakeNotifyFrame.h"
-#include "net/testing/FakeNotifyPanes.h"
 
 #include <cstring>
 
@@ -39,19 +35,14 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-class TurnFlowTest : public ::testing::Test {
+class TurnFlowTest : public EngineGameTest<TurnFlowMainGame> {
 protected:
-    static constexpr int32_t kTableWidth = 995;
-    static constexpr int32_t kTableHeight = 990;
     static constexpr int32_t kTurnTime = 15;
     static constexpr int32_t kClaimTime = 8;
 
     void SetUp() override
     {
-        engine::SetExeDir(MJ_ASSET_DIR);
-        engine::SetEngineShell(&m_shell);
-        engine::SetEngineClock(&m_clock);
-        engine::ResetLastEngineTime();
+        EngineGameTest::SetUp();
         m_app.m_strIni = m_dir.GetPath() + "game.ini";
         m_app.m_pConnection = &m_connection;
         m_app.m_dwUserId = 501;
@@ -75,35 +66,23 @@ protected:
         m_pGame->GetResources().UnloadBass();
         m_pGame->GetResources().SetSampleLibrary(&m_samples);
         m_pDriver = std::make_unique<engine::GameHostDriver>(m_window);
-        ASSERT_TRUE(m_pDriver->AttachEngine(m_pGame.get()));
-        m_pDriver->OnInitialUpdate(kTableWidth, kTableHeight);
-        m_pDriver->StartEngine(kTableWidth, kTableHeight);
-        m_notifyApp.m_nMyChair = 0;
-        m_notifyApp.m_dwMyUserId = 501;
-        m_notifyApp.m_pRule = &m_rule;
-        m_notifyApp.m_pGame = m_pGame.get();
-        m_notifyApp.m_pSeatPanel = &m_seats;
-        m_notifyApp.m_pFrame = &m_frame;
+        ASSERT_NO_FATAL_FAILURE(Start());
+        m_pushes.Attach(m_rule, *m_pGame);
         m_connection.m_app.m_pGame = m_pGame.get();
-        SetState(CGameRule::kStateTurnTime, kTurnTime);
-        SetState(CGameRule::kStateClaimTime, kClaimTime);
-        SetState(CGameRule::kStateOptions, CGameRule::kOptionHandRunning);
+        SetStateWord(CGameRule::kStateTurnTime, kTurnTime);
+        SetStateWord(CGameRule::kStateClaimTime, kClaimTime);
+        SetStateWord(CGameRule::kStateOptions, CGameRule::kOptionHandRunning);
         Clear();
     }
     void TearDown() override
     {
         engine::ResourceManager &registry = m_pGame->GetResources();
-        m_pDriver.reset();
-        m_pGame.reset();
+        ReleaseGame();
         registry.UnloadBass();
         registry.SetSampleLibrary(nullptr);
-        engine::SetEngineClock(nullptr);
-        engine::ResetLastEngineTime();
-        engine::SetEngineShell(nullptr);
+        ClearEngineHooks();
     }
 
-    TurnFlowMainGame &Game() { return *m_pGame; }
-    void SetState(size_t nWord, int32_t nValue) { m_rule.GetTableStateStorage()[nWord] = nValue; }
     void Clear()
     {
         Game().m_calls.clear();
@@ -111,10 +90,10 @@ protected:
         m_app.m_calls.clear();
         m_host.m_sounds.clear();
         m_pSound->vecCalls.clear();
-        m_log.m_calls.clear();
+        m_pushes.m_log.m_calls.clear();
         m_connection.m_sent.clear();
     }
-    void Push(uint32_t dwCode, std::span<const uint8_t> body) { m_handler.Dispatch(dwCode, body); }
+    void Push(uint32_t dwCode, std::span<const uint8_t> body) { m_pushes.Dispatch(dwCode, body); }
     // Engine frames every 10 ms for that long.
     void RunFor(uint32_t dwMs)
     {
@@ -152,10 +131,6 @@ protected:
         for (int32_t nCode = 1; nCode <= 5; ++nCode)
             states += IsButtonEnabled(nCode) ? '1' : '0';
         return states;
-    }
-    bool Called(const std::string &call) const
-    {
-        return std::find(m_pGame->m_calls.begin(), m_pGame->m_calls.end(), call) != m_pGame->m_calls.end();
     }
     // Concealed faces at hand positions 1.. of the seat, shown.
     void SetHand(int32_t nSeat, const std::vector<int32_t> &faces, int32_t nDrawn = -1)
@@ -200,22 +175,8 @@ protected:
         return words;
     }
 
-    platform::testing::TempDir m_dir;
-    AbortOnFatalShell m_shell;
-    platform::ManualClock m_clock {1000};
-    FakeRuleHost m_host;
-    MainGameRule m_rule {m_host};
-    FakeMJGameHost m_app;
-    FakeMainTableView m_view;
-    engine::testing::FakeHostWindow m_window;
     RecordingMJGameConnection m_connection;
     platform::FakeSampleLibrary m_samples;
     platform::FakeSystemSound *m_pSound = nullptr;
-    std::unique_ptr<TurnFlowMainGame> m_pGame;
-    std::unique_ptr<engine::GameHostDriver> m_pDriver;
-    NotifyCallLog m_log;
-    FakeNotifyApp m_notifyApp {m_log};
-    FakeNotifyFrame m_frame {m_log};
-    FakeSeatPanel m_seats {m_log};
-    CMainNotifyHandler m_handler {m_notifyApp};
+    PushDispatcher m_pushes;
 };

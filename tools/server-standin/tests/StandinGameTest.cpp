@@ -5,7 +5,36 @@
 
 namespace {
 
-using StandinGameTest = StandinTableFixture;
+class StandinGameTest : public StandinTableFixture {
+protected:
+    // The others play on, the client passing each claim it is offered, until
+    // the client's own draw is due.
+    void PassUntilOwnDraw()
+    {
+        for (int n = 0; n < 200 && !(m_pGame->GetPhase() == StandinPhase::Draw && m_pGame->GetTurnChair() == 0);
+             ++n) {
+            if (m_pGame->GetPhase() == StandinPhase::Claim && m_pGame->GetClaimFlags()[0] != 0)
+                m_pClient->Pass();
+            Advance(500);
+        }
+    }
+};
+
+// The faces given, then 1 to 9 of the suit in the one copy.
+std::vector<int32_t> WithRun(std::vector<int32_t> faces, int32_t nSuit, int32_t nCopy)
+{
+    for (int32_t v = 1; v <= 9; ++v)
+        faces.push_back(Suited(nSuit, v, nCopy));
+    return faces;
+}
+
+// The banker's hand of the robbing tests: his lone 4-characters goes first.
+std::vector<int32_t> BankerWithLoneFourCharacters()
+{
+    std::vector<int32_t> banker = WithRun({Suited(0, 4, 0)}, 1, 1);
+    banker.insert(banker.end(), {Suited(2, 6, 1), Suited(2, 7, 1), Suited(2, 8, 1), Suited(2, 7, 2)});
+    return banker;
+}
 
 // Plays until nTarget hands have ended, checking the table after each move.
 void PlayHands(StandinTableFixture &table, CStandinClientDriver &client, CStandinGame &game, int32_t nTarget,
@@ -123,31 +152,20 @@ TEST_F(StandinGameTest, WholeSeededHandsRunToSettlementAndReplayTheSame)
 // Chair 1 deals and lets its lone east wind go; the client holds two.
 StandinDealPlan EastPlan()
 {
-    std::vector<int32_t> banker = {Suited(2, 5, 0)};
-    for (int32_t v = 1; v <= 9; ++v)
-        banker.push_back(Suited(0, v, 0));
-    for (int32_t v = 1; v <= 3; ++v)
-        banker.push_back(Suited(1, v, 0));
-    banker.push_back(Honour(1, 0));
-    std::vector<int32_t> client = {Honour(1, 1), Honour(1, 2)};
-    for (int32_t v = 1; v <= 9; ++v)
-        client.push_back(Suited(0, v, 1));
-    client.push_back(Suited(1, 5, 1));
-    client.push_back(Suited(1, 7, 1));
+    std::vector<int32_t> banker = WithRun({Suited(2, 5, 0)}, 0, 0);
+    banker.insert(banker.end(), {Suited(1, 1, 0), Suited(1, 2, 0), Suited(1, 3, 0), Honour(1, 0)});
+    std::vector<int32_t> client = WithRun({Honour(1, 1), Honour(1, 2)}, 0, 1);
+    client.insert(client.end(), {Suited(1, 5, 1), Suited(1, 7, 1)});
     // Chair 3 waits on the east wind alone.
-    std::vector<int32_t> waiting;
-    for (int32_t v = 1; v <= 9; ++v)
-        waiting.push_back(Suited(0, v, 2));
-    for (int32_t v = 7; v <= 9; ++v)
-        waiting.push_back(Suited(1, v, 2));
-    waiting.push_back(Honour(1, 3));
+    std::vector<int32_t> waiting = WithRun({}, 0, 2);
+    waiting.insert(waiting.end(), {Suited(1, 7, 2), Suited(1, 8, 2), Suited(1, 9, 2), Honour(1, 3)});
     StandinDealPlan plan;
     plan.hands = {client, banker, {}, waiting};
     plan.nBreak = 40;
     return plan;
 }
 
-class StandinClaimTest : public StandinTableFixture {
+class StandinClaimTest : public StandinGameTest {
 protected:
     void SetUp() override
     {
@@ -388,11 +406,7 @@ TEST_F(StandinGameTest, LookOnIsGrantedShowsFacesAndIsWithdrawn)
     AdvanceDeal();
     m_pClient->Discard(m_pClient->GetHand()[5]);
     Deliver();
-    for (int n = 0; n < 200 && !(m_pGame->GetPhase() == StandinPhase::Draw && m_pGame->GetTurnChair() == 0); ++n) {
-        if (m_pGame->GetPhase() == StandinPhase::Claim && m_pGame->GetClaimFlags()[0] != 0)
-            m_pClient->Pass();
-        Advance(500);
-    }
+    PassUntilOwnDraw();
     ASSERT_TRUE(m_pGame->IsHandRunning());
     StandinAnswer draw = m_pClient->Draw();
     Deliver();
@@ -410,11 +424,7 @@ TEST_F(StandinGameTest, LookOnIsGrantedShowsFacesAndIsWithdrawn)
     ASSERT_EQ(permission.size(), 2u);
     EXPECT_EQ(W::Get(permission[1].body, 5), 0);
     m_pClient->Discard(m_pClient->GetHand()[0]);
-    for (int n = 0; n < 200 && !(m_pGame->GetPhase() == StandinPhase::Draw && m_pGame->GetTurnChair() == 0); ++n) {
-        if (m_pGame->GetPhase() == StandinPhase::Claim && m_pGame->GetClaimFlags()[0] != 0)
-            m_pClient->Pass();
-        Advance(500);
-    }
+    PassUntilOwnDraw();
     if (m_pGame->IsHandRunning()) {
         m_pClient->Draw();
         Deliver();
@@ -447,11 +457,7 @@ TEST_F(StandinClaimTest, AddedGangOnOwnPengIsAnnouncedThenMade)
     ASSERT_EQ(looker.Enter().dwStatus, kEntered);
     ASSERT_EQ(ClaimPeng().dwStatus, kSuccess);
     ASSERT_EQ(m_pClient->Discard(Suited(1, 5, 1)).dwStatus, kSuccess);
-    for (int n = 0; n < 200 && !(m_pGame->GetPhase() == StandinPhase::Draw && m_pGame->GetTurnChair() == 0); ++n) {
-        if (m_pGame->GetPhase() == StandinPhase::Claim && m_pGame->GetClaimFlags()[0] != 0)
-            m_pClient->Pass();
-        Advance(500);
-    }
+    PassUntilOwnDraw();
     ASSERT_TRUE(m_pGame->IsHandRunning());
     StandinAnswer draw = m_pClient->Draw();
     ASSERT_EQ(W::Get(draw.data, 1), Honour(1, 3));
@@ -510,13 +516,10 @@ TEST_F(StandinGameTest, DrawnHandEndsWithFlagTwoAndTheBankerStays)
 TEST_F(StandinClaimTest, ChiByTheNextChairIsMadeWithTheChosenPair)
 {
     // The banker lets his lone 9-dots go; the client holds 7 and 8 of dots.
-    std::vector<int32_t> banker = {Suited(2, 9, 0)};
-    for (int32_t v = 1; v <= 9; ++v)
-        banker.push_back(Suited(0, v, 0));
+    std::vector<int32_t> banker = WithRun({Suited(2, 9, 0)}, 0, 0);
     banker.insert(banker.end(), {Suited(1, 1, 0), Suited(1, 1, 3), Suited(1, 2, 0), Suited(1, 3, 0)});
-    std::vector<int32_t> client = {Suited(2, 7, 1), Suited(2, 8, 1), Suited(1, 5, 1), Suited(1, 7, 1)};
-    for (int32_t v = 1; v <= 9; ++v)
-        client.push_back(Suited(0, v, 1));
+    const std::vector<int32_t> client =
+        WithRun({Suited(2, 7, 1), Suited(2, 8, 1), Suited(1, 5, 1), Suited(1, 7, 1)}, 0, 1);
     StandinDealPlan plan = Plan({client, banker, {}, {}});
     EnterAndDeal(&plan);
     AdvanceDeal();
@@ -552,14 +555,9 @@ TEST_F(StandinClaimTest, ClientRobsAScriptedAddedGang)
 {
     // The banker lets his lone 4-characters go; chair 3 pengs it (the client,
     // waiting on 1 or 4 of characters, passes) and later draws the fourth.
-    std::vector<int32_t> banker = {Suited(0, 4, 0)};
-    for (int32_t v = 1; v <= 9; ++v)
-        banker.push_back(Suited(1, v, 1));
-    banker.insert(banker.end(), {Suited(2, 6, 1), Suited(2, 7, 1), Suited(2, 8, 1), Suited(2, 7, 2)});
-    std::vector<int32_t> client = {Suited(0, 2, 0), Suited(0, 3, 0), Suited(2, 5, 0), Suited(2, 5, 3)};
-    for (int32_t v = 1; v <= 9; ++v)
-        client.push_back(Suited(1, v, 0));
-    StandinDealPlan plan = Plan({client, banker, {}, {Suited(0, 4, 1), Suited(0, 4, 2)}});
+    const std::vector<int32_t> client =
+        WithRun({Suited(0, 2, 0), Suited(0, 3, 0), Suited(2, 5, 0), Suited(2, 5, 3)}, 1, 0);
+    StandinDealPlan plan = Plan({client, BankerWithLoneFourCharacters(), {}, {Suited(0, 4, 1), Suited(0, 4, 2)}});
     plan.frontDraws = {Honour(5, 0), Honour(6, 0), Honour(7, 0), Suited(0, 4, 3)};
     EnterAndDeal(&plan);
     AdvanceDeal();
@@ -607,17 +605,11 @@ TEST_F(StandinClaimTest, ScriptedSeatRobsTheClientsAddedGang)
 {
     // The client pengs the banker's 4-characters while chair 3, waiting on it,
     // sits silent; later the client draws the fourth and chair 3 robs it.
-    std::vector<int32_t> banker = {Suited(0, 4, 0)};
-    for (int32_t v = 1; v <= 9; ++v)
-        banker.push_back(Suited(1, v, 1));
-    banker.insert(banker.end(), {Suited(2, 6, 1), Suited(2, 7, 1), Suited(2, 8, 1), Suited(2, 7, 2)});
-    std::vector<int32_t> client = {Suited(0, 4, 1), Suited(0, 4, 2), Suited(2, 1, 0), Suited(2, 1, 3)};
-    for (int32_t v = 1; v <= 9; ++v)
-        client.push_back(Suited(1, v, 0));
-    std::vector<int32_t> waiting = {Suited(0, 2, 2), Suited(0, 3, 2), Suited(2, 5, 2), Suited(2, 5, 3)};
-    for (int32_t v = 1; v <= 9; ++v)
-        waiting.push_back(Suited(1, v, 2));
-    StandinDealPlan plan = Plan({client, banker, {}, waiting});
+    const std::vector<int32_t> client =
+        WithRun({Suited(0, 4, 1), Suited(0, 4, 2), Suited(2, 1, 0), Suited(2, 1, 3)}, 1, 0);
+    const std::vector<int32_t> waiting =
+        WithRun({Suited(0, 2, 2), Suited(0, 3, 2), Suited(2, 5, 2), Suited(2, 5, 3)}, 1, 2);
+    StandinDealPlan plan = Plan({client, BankerWithLoneFourCharacters(), {}, waiting});
     plan.frontDraws = {Honour(5, 0), Honour(6, 0), Honour(7, 0), Suited(0, 4, 3)};
     EnterAndDeal(&plan);
     m_pGame->SetSeatSilent(3, true);

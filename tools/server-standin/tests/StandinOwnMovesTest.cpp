@@ -31,6 +31,7 @@ TEST_F(StandinOwnMovesTest, DealtFlowerConcealedGangAndSelfDrawnHu)
     ASSERT_EQ(gang.dwStatus, kSuccess);
     EXPECT_EQ(W::Get(gang.data, 1), 6);
     EXPECT_EQ(W::Get(gang.data, 2), 39) << "the second tail tile";
+    EXPECT_EQ(W::Get(gang.data, 3), StandinClaim::kHu) << "the replacement wins: the client may hu";
     ExpectTilesConserved();
     StandinAnswer hu = m_pClient->Hu(2);
     ASSERT_EQ(hu.dwStatus, kSuccess);
