@@ -93,11 +93,13 @@ if(TARGET asset_tree)
   add_dependencies(mjclient asset_tree)
 endif()
 
-# The three programs as scripts/play runs them, on the test Xvfb: the client
-# must reach the table; the screen there is kept in the artifacts.
+# The three programs as scripts/play runs them, on the test Xvfb: the table,
+# its start button drawn, must show within 10 s of their start; a click on
+# that button must get a hand dealt and the client playing it. The table and
+# the dealt hand are kept in the artifacts.
 add_test(NAME play_smoke
-  COMMAND ${MJ_TEST_ENV} --x11 ${CMAKE_BINARY_DIR}/xvfb ${CMAKE_SOURCE_DIR}/scripts/play --on-display 1
-          --build-dir ${CMAKE_BINARY_DIR} --shots ${MJ_ARTIFACT_DIR}/play)
+  COMMAND ${MJ_TEST_ENV} --x11 ${CMAKE_BINARY_DIR}/xvfb ${CMAKE_SOURCE_DIR}/scripts/play --on-display 0
+          --within 10 --build-dir ${CMAKE_BINARY_DIR} --shots ${MJ_ARTIFACT_DIR}/play)
 set_tests_properties(play_smoke PROPERTIES LABELS x11 FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb_display TIMEOUT 120
   ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "tools/server-standin/CStandinGameServer.h"
 
@@ -81,14 +82,22 @@ int main(int argc, char **argv)
     }
     std::printf("server-standin listening on 127.0.0.1:%u\n", server.GetServer().GetPort());
     std::fflush(stdout);
-    // Each request is named on a line of its own as it arrives, so a script
-    // can tell when the client has reached the table.
+    // Each request is named on a line of its own as it arrives, and each
+    // hand as it is dealt, so a script can tell when the client has reached
+    // the table and when its hands begin.
     size_t nSeen = 0;
+    int32_t nHandsLogged = 0;
     timespec slice{0, 200 * 1000 * 1000};
     while (sigtimedwait(&signals, nullptr, &slice) < 0) {
         std::vector<CStandinRequest> requests = server.GetServer().GetRequests();
         for (; nSeen < requests.size(); ++nSeen)
             std::printf("server-standin: request %u\n", requests[nSeen].dwCode);
+        const auto [nHand, nBanker] = server.WithGame(
+            [](CStandinGame &game) { return std::pair(game.GetHandNumber(), game.GetBanker()); });
+        if (nHand > nHandsLogged) {
+            nHandsLogged = nHand;
+            std::printf("server-standin: hand %d dealt, banker at chair %d\n", int(nHand), int(nBanker));
+        }
         std::fflush(stdout);
     }
     server.Stop();
