@@ -146,23 +146,9 @@ protected:
     CStandinGameServer &Table() { return *pServer; }
     CServerStandin &Channel() { return pServer->GetServer(); }
 
-    // The hall's snapshot of the table: four seats, and the program among
-    // the onlookers when it watches; extra onlookers by user id.
     void SetSnapshot(int nLookOn, const std::vector<int32_t> &otherLookers = {})
     {
-        std::vector<UserRecord> seated;
-        for (int32_t nChair = 0; nChair < 4; ++nChair) {
-            if (nChair == kOwnChair && nLookOn == 0)
-                seated.push_back(MakeHallUser(kOwnId, "me", nChair));
-            else
-                seated.push_back(MakeHallUser(200000 + nChair, "p" + std::to_string(nChair), nChair));
-        }
-        std::vector<UserRecord> lookers;
-        if (nLookOn != 0)
-            lookers.push_back(MakeHallUser(kOwnId, "me", kOwnChair, 1));
-        for (int32_t nUserId : otherLookers)
-            lookers.push_back(MakeHallUser(nUserId, "lk" + std::to_string(nUserId), kOwnChair, 1));
-        hall.SetSnapshot(BuildTableSnapshot(room, kTableNo, seated, lookers));
+        hall.SetSnapshot(SeatedSnapshot(room, nLookOn, otherLookers));
     }
     std::string CommandLine(int nLookOn)
     {

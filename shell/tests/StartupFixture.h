@@ -40,6 +40,26 @@ inline std::string G(std::u8string_view text)
     return platform::Gbk(text);
 }
 
+// The hall's snapshot of the table: four seats, the program at its chair
+// or, when it watches, among the onlookers; extra onlookers by user id.
+inline std::vector<uint8_t> SeatedSnapshot(const RoomInfo &room, int nLookOn,
+                                           const std::vector<int32_t> &otherLookers = {})
+{
+    std::vector<UserRecord> seated;
+    for (int32_t nChair = 0; nChair < 4; ++nChair) {
+        if (nChair == kOwnChair && nLookOn == 0)
+            seated.push_back(MakeHallUser(kOwnId, "me", nChair));
+        else
+            seated.push_back(MakeHallUser(200000 + nChair, "p" + std::to_string(nChair), nChair));
+    }
+    std::vector<UserRecord> lookers;
+    if (nLookOn != 0)
+        lookers.push_back(MakeHallUser(kOwnId, "me", kOwnChair, 1));
+    for (int32_t nUserId : otherLookers)
+        lookers.push_back(MakeHallUser(nUserId, "lk" + std::to_string(nUserId), kOwnChair, 1));
+    return BuildTableSnapshot(room, kTableNo, seated, lookers);
+}
+
 // App: CTestMainApp or a test subclass of it.
 template <typename App>
 class StartupFixtureT : public ::testing::Test {
@@ -73,20 +93,7 @@ protected:
                std::to_string(kOwnChair) + "|" + std::to_string(nLookOn) + "|0|title|" +
                std::to_string(server.GetPort());
     }
-    void SetSnapshot(int nLookOn = 0)
-    {
-        std::vector<UserRecord> seated;
-        for (int32_t nChair = 0; nChair < 4; ++nChair) {
-            if (nChair == kOwnChair && nLookOn == 0)
-                seated.push_back(MakeHallUser(kOwnId, "me", nChair));
-            else
-                seated.push_back(MakeHallUser(200000 + nChair, "p" + std::to_string(nChair), nChair));
-        }
-        std::vector<UserRecord> lookers;
-        if (nLookOn != 0)
-            lookers.push_back(MakeHallUser(kOwnId, "me", kOwnChair, 1));
-        hall.SetSnapshot(BuildTableSnapshot(room, kTableNo, seated, lookers));
-    }
+    void SetSnapshot(int nLookOn = 0) { hall.SetSnapshot(SeatedSnapshot(room, nLookOn)); }
     // Starts the program and waits until it entered the table.
     void StartAndEnter(int nLookOn = 0)
     {
