@@ -13,6 +13,7 @@
 
 #include "engine/core/EngineClock.h"
 #include "mahjong/CMainGame.h"
+#include "mahjong/testing/RowDifference.h"
 #include "net/tests/socket/RecordingSink.h"
 #include "platform/TickClock.h"
 #include "tools/server-standin/CStandinGameServer.h"
@@ -300,17 +301,9 @@ protected:
     {
         std::vector<std::string> lines;
         auto compare = [&](const std::string &what, std::vector<int32_t> shown, std::vector<int32_t> held) {
-            std::sort(shown.begin(), shown.end());
-            std::sort(held.begin(), held.end());
-            if (shown == held)
-                return;
-            std::string line = what + ": program";
-            for (int32_t n : shown)
-                line += " " + std::to_string(n);
-            line += " / table";
-            for (int32_t n : held)
-                line += " " + std::to_string(n);
-            lines.push_back(line);
+            std::string line = RowDifference(what, "program", std::move(shown), std::move(held));
+            if (!line.empty())
+                lines.push_back(line);
         };
         for (int32_t nChair = 0; nChair < 4; ++nChair) {
             const StandinSeat seat = Read([&](const CStandinGame &game) { return game.GetSeat(nChair); });

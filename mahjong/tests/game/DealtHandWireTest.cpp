@@ -30,7 +30,7 @@ protected:
         m_connectionApp.m_nMyChair = 0;
         m_connectionApp.m_dwMyUserId = 501;
         m_connectionApp.m_pGame = &m_spy;
-        ASSERT_NO_FATAL_FAILURE(ConnectToStandin(m_server, m_connection, m_sink));
+        ASSERT_TRUE(ConnectToStandin(m_server, m_connection, m_sink));
 
         m_app.m_strIni = m_dir.GetPath() + "game.ini";
         m_app.m_pConnection = &m_connection;

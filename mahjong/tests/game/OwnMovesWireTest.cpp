@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         m_connectionApp.m_pGame = &m_spy;
-        ASSERT_NO_FATAL_FAILURE(ConnectToStandin(m_server, m_connection, m_sink));
+        ASSERT_TRUE(ConnectToStandin(m_server, m_connection, m_sink));
         OwnMovesTest::SetUp();
         Start();
         // No claim is on offer: the operate buttons are off as between turns.

@@ -1,6 +1,8 @@
 // The whole-hand harness: the table, the game object and the person at it.
 #include "StandinWholeHands.h"
 
+#include "mahjong/testing/RowDifference.h"
+
 #include "SceneTestSupport.h"
 
 #include "mahjong/testing/TimerTableView.h"
@@ -231,19 +233,14 @@ int32_t StandinWholeHands::CompareRows()
     CMainGame &game = *m_p->pGame;
     int32_t nMismatches = 0;
     auto report = [&](const std::string &what, std::vector<int32_t> shown, std::vector<int32_t> held) {
-        std::sort(shown.begin(), shown.end());
-        std::sort(held.begin(), held.end());
-        if (shown == held)
+        const StandinHandResult &result = m_p->table.GetLastResult();
+        const std::string strHand = "hand " + std::to_string(m_nHandsEnded + 1) + " (winner " +
+                                    std::to_string(result.nWinner) + ", discarder " +
+                                    std::to_string(result.nDiscarder) + ") " + what;
+        std::string line = RowDifference(strHand, "client", std::move(shown), std::move(held));
+        if (line.empty())
             return;
         ++nMismatches;
-        const StandinHandResult &result = m_p->table.GetLastResult();
-        std::string line = "hand " + std::to_string(m_nHandsEnded + 1) + " (winner " + std::to_string(result.nWinner) +
-                           ", discarder " + std::to_string(result.nDiscarder) + ") " + what + ": client";
-        for (int32_t n : shown)
-            line += " " + std::to_string(n);
-        line += " / table";
-        for (int32_t n : held)
-            line += " " + std::to_string(n);
         m_report.push_back(line);
     };
     std::vector<int32_t> own;

@@ -3,6 +3,7 @@
 // on the connection goes to a recording notify thread, and the server keeps
 // every request for the test to read back.
 #include "net/CMJGameConnection.h"
+#include "net/testing/StandinConnect.h"
 #include "net/tests/socket/RecordingSink.h"
 #include "tools/server-standin/CServerStandin.h"
 
@@ -12,18 +13,6 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-// Starts the server and connects to it with encryption on; the test fails
-// unless the server sees the session within a generous bound.
-inline void ConnectToStandin(CServerStandin &server, CMJGameConnection &connection, RecordingSink &sink)
-{
-    connection.SetNotifyThread(&sink);
-    ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(connection.EnableEncryption());
-    int nProxyFailed = 0;
-    ASSERT_TRUE(connection.ConnectToServer("", "127.0.0.1", server.GetPort(), &nProxyFailed));
-    ASSERT_TRUE(server.WaitForSessions(1, std::chrono::seconds(5)));
-}
 
 // A little-endian word of a body the server read; 0 past the body's end.
 inline int32_t WordAt(const std::vector<uint8_t> &bytes, size_t nWord)

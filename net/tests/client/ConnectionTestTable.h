@@ -11,6 +11,7 @@
 #include "net/CMainConnection.h"
 #include "net/testing/FakeConnectionApp.h"
 #include "net/testing/ServerMessageSpy.h"
+#include "net/testing/StandinConnect.h"
 #include "net/tests/socket/RecordingSink.h"
 #include "platform/GbkText.h"
 #include "tools/server-standin/CServerStandin.h"
@@ -31,12 +32,7 @@ struct ConnectionTable {
     ConnectionTable()
     {
         app.m_pGame = &game;
-        connection.SetNotifyThread(&sink);
-        EXPECT_TRUE(server.Start());
-        EXPECT_TRUE(connection.EnableEncryption());
-        int nProxyFailed = 0;
-        EXPECT_TRUE(connection.ConnectToServer("", "127.0.0.1", server.GetPort(), &nProxyFailed));
-        EXPECT_TRUE(server.WaitForSessions(1, std::chrono::seconds(5)));
+        EXPECT_TRUE(ConnectToStandin(server, connection, sink));
     }
 
     // The nth request the server saw (1-based), once it arrived.
