@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "net/IServerMessageQueue.h"
+#include "net/testing/RecordedMessage.h"
 
 class ServerMessageSpy : public IServerMessageQueue {
 public:
-    struct Call {
-        uint32_t dwCode = 0;
-        std::vector<uint8_t> body;
-    };
+    using Call = RecordedMessage;
 
     void QueueServerMessage(uint32_t dwCode, std::span<const uint8_t> body) override
     {

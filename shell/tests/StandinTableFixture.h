@@ -14,6 +14,7 @@
 #include "engine/core/EngineClock.h"
 #include "mahjong/CMainGame.h"
 #include "mahjong/testing/RowDifference.h"
+#include "net/testing/RecordedMessage.h"
 #include "net/tests/socket/RecordingSink.h"
 #include "platform/TickClock.h"
 #include "tools/server-standin/CStandinGameServer.h"
@@ -31,10 +32,7 @@ namespace W = StandinWords;
 // The program, with every push it took kept in order.
 class CTableProgramApp : public CTestMainApp {
 public:
-    struct Push {
-        uint32_t dwCode = 0;
-        std::vector<uint8_t> body;
-    };
+    using Push = RecordedMessage;
 
     void DispatchNotify(uint32_t dwCode, std::span<const uint8_t> data) override
     {
