@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -245,6 +246,20 @@ QRect AcceptanceTable::TableWindow() const
         if (window.width() * window.height() > best.width() * best.height())
             best = window;
     return best;
+}
+
+std::optional<QRect> AcceptanceTable::WaitForNewWindow(const std::string &strWhat, const std::vector<QRect> &before)
+{
+    std::optional<QRect> found;
+    WaitFor(strWhat, [&] {
+        for (const QRect &window : ClientWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end()) {
+                found = window;
+                return true;
+            }
+        return false;
+    });
+    return found;
 }
 
 QSize AcceptanceTable::ScreenSize() const

@@ -64,6 +64,9 @@ public:
     // Every visible window of the client.
     std::vector<QRect> ClientWindows() const;
     QSize ScreenSize() const;
+    // Waits for a window of the client that is not among those before (a
+    // menu, a picker, a dialog) and gives its place.
+    std::optional<QRect> WaitForNewWindow(const std::string &strWhat, const std::vector<QRect> &before);
 
     // A player's hands.
     void MoveTo(QPoint at);
