@@ -1,5 +1,6 @@
 #include "TableLayout.h"
 
+#include <QImage>
 #include <QSettings>
 
 namespace {
@@ -20,8 +21,6 @@ constexpr int kTableMargin = 10;
 // and 12 up from its bottom, at these distances from the rightmost.
 constexpr int kToolWidth = 51, kToolHeight = 25, kToolFromRight = 25, kToolFromBottom = 12;
 constexpr int kToolOffsets[] = {204, 153, 102, 51, 0};
-// The operate bar: 40 x 40 places.
-constexpr int kOperateCell = 40, kOperatePlaces = 4;
 constexpr int kPlateWidth = 200, kPlateHeight = 50, kPlateGap = 25;
 
 int ReadInt(QSettings &ini, const char *pKey, int nDefault)
@@ -44,7 +43,27 @@ SkinLayout SkinLayout::Read(const std::string &strSkinIni)
     return skin;
 }
 
-TableLayout::TableLayout(QRect window, SkinLayout skin) : m_window(window), m_skin(skin) {}
+OperateBarLook OperateBarLook::Read(const std::string &strStyleDir, int nPlaces)
+{
+    OperateBarLook look;
+    look.nPlaces = nPlaces;
+    auto width = [&](const char *pName, int nDefault) {
+        for (const char *pExt : {".png", ".bmp"}) {
+            const QImage image(QString::fromStdString(strStyleDir + "/" + pName + pExt));
+            if (!image.isNull())
+                return image.width();
+        }
+        return nDefault;
+    };
+    look.nLeft = width("frame0_left", look.nLeft);
+    look.nMiddle = width("frame0_main", look.nMiddle);
+    look.nRight = width("frame0_right", look.nRight);
+    return look;
+}
+
+TableLayout::TableLayout(QRect window, SkinLayout skin, OperateBarLook bar) : m_window(window), m_skin(skin), m_bar(bar)
+{
+}
 
 int TableLayout::TableWidth() const
 {
@@ -155,19 +174,19 @@ QPoint TableLayout::OwnTile(int n) const
 QRect TableLayout::OperateBar() const
 {
     // Left of the right-hand seat, 30 above the own seat's area.
-    const int nWidth = kOperatePlaces * kOperateCell;
+    const int nWidth = m_bar.nLeft + m_bar.nPlaces * m_bar.nMiddle + m_bar.nRight;
     const QRect right = SeatRect(2), own = SeatRect(3);
     int x = m_window.x() + TableWidth() - nWidth / 2 - right.width() - 20;
     if (x + nWidth / 2 > right.left())
         x = right.left() - nWidth / 2;
     const int y = own.top() - 20 - 10;
-    return QRect(x - nWidth / 2, y - kOperateCell / 2, nWidth, kOperateCell);
+    return QRect(x - (nWidth + 1) / 2, y - m_bar.nMiddle / 2, nWidth, m_bar.nMiddle);
 }
 
 QPoint TableLayout::OperateButton(int nPlace) const
 {
     const QRect bar = OperateBar();
-    return QPoint(bar.left() + nPlace * kOperateCell + kOperateCell / 2, bar.center().y());
+    return QPoint(bar.left() + m_bar.nLeft + nPlace * m_bar.nMiddle + m_bar.nMiddle / 2, bar.center().y());
 }
 
 QRect TableLayout::SeatPlate(int nSeat) const

@@ -19,11 +19,20 @@ struct SkinLayout {
     static SkinLayout Read(const std::string &strSkinIni);
 };
 
+// The operate bar's pieces (the style's frame0_left, _main and _right
+// pictures): a left end, one middle piece per place, a right end.
+struct OperateBarLook {
+    int nPlaces = 5;  // pass, hu, gang, peng, chi (the table offers chi)
+    int nLeft = 10, nMiddle = 48, nRight = 10;
+    // Reads the piece widths from the style's folder of pictures.
+    static OperateBarLook Read(const std::string &strStyleDir, int nPlaces = 5);
+};
+
 enum class ToolButton { AutoPlay, Music, Skin, Sort, Screenshot };
 
 class TableLayout {
 public:
-    explicit TableLayout(QRect window, SkinLayout skin = SkinLayout());
+    explicit TableLayout(QRect window, SkinLayout skin = SkinLayout(), OperateBarLook bar = OperateBarLook());
 
     // The table pane: the left 14/18 of the screen, the frame's full height.
     QRect TablePane() const;
@@ -48,7 +57,7 @@ public:
     // (n = 0 the rightmost, where the drawn tile stands).
     QRect OwnHand() const;
     QPoint OwnTile(int n) const;
-    // The operate bar of four places (pass, hu, gang, peng; no chi here).
+    // The operate bar and its places (pass, hu, gang, peng, chi).
     QRect OperateBar() const;
     QPoint OperateButton(int nPlace) const;
     // The seat plates (200 x 50) beside the four relative seats (3 the own).
@@ -62,7 +71,7 @@ public:
     // The report list's header line in the program's default font.
     static constexpr int kListHeaderHeight = 20;
     static constexpr int kInputHeight = 20;
-    static constexpr int kPassPlace = 0, kHuPlace = 1, kGangPlace = 2, kPengPlace = 3;
+    static constexpr int kPassPlace = 0, kHuPlace = 1, kGangPlace = 2, kPengPlace = 3, kChiPlace = 4;
 
 private:
     QPoint Table(int x, int y) const { return QPoint(m_window.x() + x, m_window.y() + y); }
@@ -72,4 +81,5 @@ private:
 
     QRect m_window;
     SkinLayout m_skin;
+    OperateBarLook m_bar;
 };
