@@ -171,8 +171,13 @@ bool AcceptanceTable::WaitForTable()
         const QRect window = TableWindow();
         if (window.isEmpty())
             return false;
-        const TableLayout layout(window);
-        return Shows(strStart, layout.StartButton());
+        // The frame's own caption bar, when it draws one, is this high.
+        for (int nCaption : {0, kCaptionBarHeight}) {
+            m_nCaption = nCaption;
+            if (Shows(strStart, TableLayout(PaneArea()).StartButton()))
+                return true;
+        }
+        return false;
     });
 }
 
@@ -260,6 +265,11 @@ std::optional<QRect> AcceptanceTable::WaitForNewWindow(const std::string &strWha
         return false;
     });
     return found;
+}
+
+QRect AcceptanceTable::PaneArea() const
+{
+    return TableWindow().adjusted(0, m_nCaption, 0, 0);
 }
 
 QSize AcceptanceTable::ScreenSize() const

@@ -30,6 +30,8 @@ struct TableSetup {
 
 class AcceptanceTable {
 public:
+    static constexpr int kCaptionBarHeight = 24;
+
     // strName names the run's folder of pictures.
     explicit AcceptanceTable(std::string strName, std::string strDisplay = std::string());
     ~AcceptanceTable();
@@ -61,6 +63,10 @@ public:
 
     // The client's table window on the screen (the largest it maps).
     QRect TableWindow() const;
+    // The part of the table window the panes fill: below the caption bar
+    // that holds the skin button, when the window draws one (WaitForTable
+    // finds out where the table starts).
+    QRect PaneArea() const;
     // Every visible window of the client.
     std::vector<QRect> ClientWindows() const;
     QSize ScreenSize() const;
@@ -97,6 +103,7 @@ private:
     std::string m_strArtifacts;
     std::string m_strSignals;
     int m_nPort = 0;
+    int m_nCaption = 0;
     ChildProcess m_server;
     ChildProcess m_hall;
 };

@@ -24,7 +24,7 @@ TEST(Acceptance, ExitByTheCloseButton)
         setup.env.emplace_back("ASAN_OPTIONS", pAsan);
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
-    const TableLayout layout(table.TableWindow(),
+    const TableLayout layout(table.PaneArea(),
                              SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
     table.Grab("before");
     table.Click(layout.CloseButton());

@@ -53,7 +53,7 @@ bool HasWord(const std::vector<uint8_t> &body, int32_t nValue)
 struct MenuFixture : testing::Test {
     TableLayout Layout() const
     {
-        return TableLayout(table.TableWindow(), SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
+        return TableLayout(table.PaneArea(), SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
     }
 
     // Right-clicks the row and waits for the menu window.

@@ -22,7 +22,7 @@ TEST(Acceptance, SeatsFollowPlayersWhoSitLeaveAndAreReseated)
                         "on reseat reseat 100001 200002 300001 200001\n";
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
-    const TableLayout layout(table.TableWindow(),
+    const TableLayout layout(table.PaneArea(),
                              SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
     auto row = [&](int nRow) { return QRect(layout.PlayerRow(nRow) - QPoint(30, 8), QSize(100, 16)); };
     auto plate = [&](int nSeat) { return layout.SeatPlate(nSeat) & layout.TablePane(); };

@@ -13,7 +13,7 @@ TEST(Acceptance, TableShowsItsPanesAndTheSeatPlatesAfterTheDeal)
     AcceptanceTable table("table-shows");
     ASSERT_TRUE(table.Start());
     ASSERT_TRUE(table.WaitForTable());
-    const QRect window = table.TableWindow();
+    const QRect window = table.PaneArea();
     const SkinLayout skin = SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini");
     const TableLayout layout(window, skin);
     const QImage entered = table.Grab("entered");

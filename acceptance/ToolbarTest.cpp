@@ -73,7 +73,7 @@ void CheckFurnitureApart(AcceptanceTable &table, const std::string &strSize)
 {
     ASSERT_TRUE(table.Start());
     ASSERT_TRUE(table.WaitForTable());
-    const TableLayout layout(table.TableWindow(),
+    const TableLayout layout(table.PaneArea(),
                              SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"),
                              OperateBarLook::Read(AcceptanceTable::ProgramDir() + "/skins/Classic"));
     // By the layout rules.
@@ -115,7 +115,7 @@ TEST(Acceptance, FurnitureKeepsApartAt1280x1024AndEachToolActs)
     CheckFurnitureApart(table, "1280x1024");
     if (testing::Test::HasFatalFailure())
         return;
-    const TableLayout layout(table.TableWindow(),
+    const TableLayout layout(table.PaneArea(),
                              SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
     // Each press shows: a chat line (screenshot, auto-play), the hand swept
     // and sorted, the tiles in another skin. Music is heard, not seen, and

@@ -64,7 +64,7 @@ TEST(Acceptance, AWholeHandByClicksAlone)
     setup.strScenario = strScenario;
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
-    const TableLayout layout(table.TableWindow(),
+    const TableLayout layout(table.PaneArea(),
                              SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"),
                              OperateBarLook::Read(AcceptanceTable::ProgramDir() + "/skins/Classic"));
     table.Click(layout.StartButton());
