@@ -49,22 +49,29 @@ std::string ReadWhole(const std::string &strPath)
     return text.str();
 }
 
-// The chosen skin's folder name, from the game ini's [SKIN] Path.
+// The chosen skin's folder name, from the game ini's [SKIN] Path; the
+// program's first skin when it has chosen none yet.
 std::string ChosenSkin()
 {
+    if (GameIni().empty())
+        return "skin1";
     const std::string strPath = QSettings(QString::fromStdString(GameIni()), QSettings::IniFormat)
                                     .value("SKIN/Path").toString().toStdString();
     return fs::path(strPath).parent_path().filename().string();
 }
 
-// Keeps the game ini as it was before the test, for the tests after it.
-class KeepFile {
+// Keeps the program's game ini as it was before the test (or leaves none
+// when there was none), for the tests after it.
+class KeepGameIni {
 public:
-    explicit KeepFile(std::string strPath) : m_strPath(std::move(strPath)), m_strText(ReadWhole(m_strPath)) {}
-    ~KeepFile()
+    KeepGameIni() : m_strPath(GameIni()), m_strText(ReadWhole(m_strPath)) {}
+    ~KeepGameIni()
     {
+        std::error_code error;
         if (!m_strPath.empty())
             std::ofstream(m_strPath, std::ios::binary) << m_strText;
+        else if (!GameIni().empty())
+            fs::remove(GameIni(), error);
     }
 
 private:
@@ -125,9 +132,7 @@ TEST(Acceptance, TheSkinMenuChangesTheSkinWhichStaysChosen)
 {
     const std::vector<std::string> skins = InstalledSkins();
     ASSERT_GE(skins.size(), 2u) << "a second window skin to change to";
-    const std::string strIni = GameIni();
-    ASSERT_FALSE(strIni.empty());
-    KeepFile keep(strIni);
+    KeepGameIni keep;
     const std::string strFrom = ChosenSkin();
     std::string strTo;
     for (const std::string &strSkin : skins)
