@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +30,11 @@ std::vector<char *> Pointers(std::vector<std::string> &strings)
         dup2(fdOut, STDERR_FILENO);
         close(fdOut);
     }
-    // A group of its own, so the terminal's signals to the suite stay the suite's.
+    // A group of its own, so the terminal's signals to the suite stay the
+    // suite's; and it ends with the suite, should the suite be killed
+    // before it could stop it.
     setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     std::vector<char *> args = Pointers(argv);
     execv(args[0], args.data());
     _exit(127);
