@@ -138,22 +138,22 @@ TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
     }
 }
 
-TEST(PixImageHostileTest, AnAnimationStopsWhereItsCopiesWouldPassTheCap)
+TEST(PixImageHostileTest, AnAnimationOnAWideScreenComposesInOnePicture)
 {
-    // 65535 x 12000 at 1 bit: 94 MiB. The first frame and the copy kept
-    // for the second fit; a third picture does not, so the scan ends with
-    // the first frame instead of asking for the third.
-    const Bytes file = MakeWideScreenGif(65535, 12000, 3);
+    // 65535 x 12000 at 1 bit: 94 MiB. Every frame is composed into the one
+    // canvas, so the second frame needs no second picture.
+    const Bytes file = MakeWideScreenGif(65535, 12000, 2);
     auto pImage = std::make_unique<PixImage>();
-    pImage->SetFrame(2);
+    pImage->SetFrame(1);
     fixtures::AllocationMeter meter;
     ASSERT_TRUE(pImage->Decode(file.data(), file.size(), PixType::Gif)) << pImage->GetLastError();
-    EXPECT_EQ(pImage->GetNumFrames(), 3);
+    EXPECT_EQ(pImage->GetNumFrames(), 2);
     EXPECT_EQ(pImage->GetWidth(), 65535u);
     EXPECT_EQ(pImage->GetPixelIndex(0, 11999), 1);
-    EXPECT_EQ(pImage->GetPixelIndex(1, 11999), 0) << "the second frame was composed";
+    EXPECT_EQ(pImage->GetPixelIndex(1, 11999), 1) << "the second frame was not composed";
+    EXPECT_EQ(pImage->GetPixelIndex(2, 11999), 0);
     if (meter.IsAvailable()) {
-        EXPECT_LE(meter.GetPeakBytes(), PIXIMAGE_MAX_MEMORY + kAllowanceBytes);
+        EXPECT_LE(meter.GetPeakBytes(), uint64_t{pImage->GetSize()} + kAllowanceBytes);
     }
 }
 
