@@ -5,14 +5,21 @@
 // full frames of a dithered picture (smooth shapes with noise in the
 // indices, as a converted photograph has). Prints our time over the
 // reference's against the goal, twice: decoding again and again in this
-// process, and decoding once in a fresh process (a child started for each
-// measurement, which meets every page of its pictures for the first time,
-// as a program loading its art does).
+// process with a warm heap, and decoding once in a fresh process (a child
+// started for each measurement, which meets every page of its pictures for
+// the first time, as a program loading its art does).
+//
+// In this process the heap is kept warm for both sides: left to itself,
+// the allocator gives a decode's freed megabytes back to the system or not
+// depending on what the benchmark before it left on the heap, so the side
+// that runs second decoded into warm pages and the first into fresh ones
+// every time (a factor of six on the animation, from the order alone).
 #include <benchmark/benchmark.h>
 
 #include "bench/common/RatioReporter.h"
 #include <gif_lib.h>
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -286,6 +293,8 @@ int main(int argc, char **argv)
 {
     if (argc == 5 && std::strcmp(argv[1], kChildFlag) == 0)
         return DecodeOnceAndReport(argv[2], argv[3], std::atoi(argv[4]));
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
