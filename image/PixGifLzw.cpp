@@ -59,6 +59,12 @@ int PixGifLzw::ReadFileByte()
 // block cut short by the end keeps the bytes it had.
 void PixGifLzw::GatherBlocks()
 {
+    // Once per decode the buffer is made as large as the rest of the file
+    // (up to a cap): growing it block by block would copy a large frame's
+    // data a few times over and touch twice its pages.
+    const int64_t nLeft = int64_t{m_pFile->Size()} - (m_nReadAheadStart + m_nReadAheadPos);
+    if (nLeft > 0 && m_data.capacity() < static_cast<size_t>(std::min<int64_t>(nLeft, kMaxReservedData)))
+        m_data.reserve(static_cast<size_t>(std::min<int64_t>(nLeft, kMaxReservedData)));
     for (;;) {
         const int nLength = ReadFileByte();
         if (nLength <= 0)

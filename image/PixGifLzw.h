@@ -49,6 +49,9 @@ private:
     // final character of a string.
     static constexpr int kStackLimit = 4094;
     static constexpr int kReadAheadBytes = 16383;
+    // What the data buffer reserves at most ahead of need; larger frames
+    // grow it as they come.
+    static constexpr int64_t kMaxReservedData = 16 << 20;
 
     void Begin(PixFile *pFile);
     int ReadFileByte();

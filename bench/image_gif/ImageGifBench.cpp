@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -208,11 +209,20 @@ int DecodeOnceAndReport(const char *szSide, const char *szPath, int nFrames)
     return bOk ? 0 : 1;
 }
 
+// The folder the fresh-process inputs are written to, made on first use and
+// removed when the program ends.
+std::string &InputFolder()
+{
+    static std::string dir;
+    return dir;
+}
+
 const std::string &InputPath(int64_t nWhich)
 {
     static const std::array<std::string, 2> paths = [] {
         char szDir[] = "/tmp/image_gif_bench.XXXXXX";
-        const std::string dir = mkdtemp(szDir) != nullptr ? szDir : "/tmp";
+        InputFolder() = mkdtemp(szDir) != nullptr ? szDir : "";
+        const std::string dir = InputFolder().empty() ? "/tmp" : InputFolder();
         std::string out[2];
         for (int i = 0; i < 2; ++i) {
             out[i] = dir + (i == 0 ? "/animation.gif" : "/full-frames.gif");
@@ -309,6 +319,8 @@ int main(int argc, char **argv)
     reporter.PrintCounterRatio("GIF ten full frames, one decode in a fresh process, vs giflib the same way",
                                "BM_OurGifFreshProcess/1/iterations:21", "BM_GiflibFreshProcess/1/iterations:21",
                                "decode_ms", 1.0);
+    if (!InputFolder().empty())
+        std::filesystem::remove_all(InputFolder());
     benchmark::Shutdown();
     return 0;
 }
