@@ -77,7 +77,11 @@ std::string AcceptanceTable::ClientPath()
     const std::string strPrefix = EnvOr("MJ_ACCEPTANCE_PREFIX", "");
     if (strPrefix.empty())
         return std::string(MJ_BUILD_DIR) + "/mjclient";
-    return fs::exists(strPrefix + "/bin/mjclient") ? strPrefix + "/bin/mjclient" : strPrefix + "/mjclient";
+    // cmake --install lays the program folder out under lib/mjclient/.
+    for (const char *pPlace : {"/lib/mjclient/mjclient", "/bin/mjclient"})
+        if (fs::exists(strPrefix + pPlace))
+            return strPrefix + pPlace;
+    return strPrefix + "/mjclient";
 }
 
 std::string AcceptanceTable::ProgramDir()

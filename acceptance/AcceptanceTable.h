@@ -8,7 +8,8 @@
 //
 // The programs come from the build tree the suite was built in. With
 // MJ_ACCEPTANCE_PREFIX set, the client is the one installed under that
-// prefix (DIR/bin/mjclient, else DIR/mjclient), with its data beside it.
+// prefix (DIR/lib/mjclient/mjclient as cmake --install lays it out, else
+// DIR/bin/mjclient or DIR/mjclient), with its data beside it.
 #include <QImage>
 #include <QPoint>
 #include <QRect>
