@@ -55,9 +55,9 @@ endfunction()
 # also builds as a libFuzzer program.
 #
 # An input too slow to be a seed (the fuzzer would time out loading it) is a
-# kept regression of its own: slow/NAME beside slow/NAME.bound, whose one
-# line "max_ms=N max_mb=M" bounds its replay's time and the memory it may
-# take above the picture the input declares. Each is its own test; the
+# kept regression of its own: slow/NAME beside slow/NAME.bound, whose line
+# "max_ms=N max_mb=M" (the others say why) bounds its replay's time and the
+# memory it may take above the picture the input declares. Each is its own test; the
 # bound is checked in optimised builds without sanitizers, where time and
 # memory mean what they will mean for the program, and other builds replay
 # the input without it.
@@ -87,7 +87,7 @@ function(mj_add_fuzz)
     get_filename_component(input_name ${input} NAME)
     file(STRINGS ${bound} limits REGEX "^max_ms=[0-9]+ max_mb=[0-9]+$")
     if(NOT limits)
-      message(FATAL_ERROR "${bound}: expected one line \"max_ms=N max_mb=M\"")
+      message(FATAL_ERROR "${bound}: expected a line \"max_ms=N max_mb=M\"")
     endif()
     set(limit_args)
     if(MJ_FUZZ_CHECK_BOUNDS)
