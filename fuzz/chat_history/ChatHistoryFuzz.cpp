@@ -15,6 +15,19 @@ namespace {
 // The history is a few dozen short lines; more only repeats them.
 constexpr size_t kMaxInputBytes = 16 * 1024;
 
+// One pane serves every input (building it costs far more than a load); each
+// input starts from an empty input list.
+CMJGameChatView &GetView()
+{
+    static FakeGameChatHost host;
+    static CMJGameChatView *pView = [] {
+        auto *pNew = new CMJGameChatView;
+        pNew->SetChatHost(&host);
+        return pNew;
+    }();
+    return *pView;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -23,13 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     fuzz::EnsureApplication();
     const std::string strPath = fuzz::WriteScratchFile("history.txt", data, size);
-    FakeGameChatHost host;
-    CMJGameChatView view;
-    view.SetChatHost(&host);
-    if (!view.LoadInputHistory(strPath))
-        std::abort();
+    CMJGameChatView &view = GetView();
     auto *pInput = view.findChild<QComboBox *>();
-    if (pInput == nullptr || static_cast<size_t>(pInput->count()) > size)
+    if (pInput == nullptr)
+        std::abort();
+    pInput->clear();
+    if (!view.LoadInputHistory(strPath) || static_cast<size_t>(pInput->count()) > size)
         std::abort();
     fuzz::DeliverPosted();
     return 0;
