@@ -185,7 +185,7 @@ protected:
     int32_t ExecuteAddedGang(int32_t nFace) override;
     int32_t ReplaceOwnFlower(int32_t nPos) override;
     int32_t DiscardOwnTile(int32_t nPos) override;
-    // The server's echo of the own gang is not placed a second time.
+    // The server's echo of an own meld or flower is not placed a second time.
     void OnOwnMovePlaced(uint32_t dwCode, int32_t nFace) override { NoteOwnMove(dwCode, nFace); }
     void ClearOwnSelectionAndRebuild();
     // Steps of the own time-out: a claim the player was choosing tiles for,
