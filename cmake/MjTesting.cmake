@@ -24,15 +24,17 @@ set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP xvfb LABELS x11)
 # so the cases of a suite share a process safely. A heavy case runs in a
 # process of its own, "Suite.Case", so that the heavy ones spread over the
 # cores and none holds up a group.
-set(MJ_TEST_TIMEOUT 300)
+# A group's time-out: light cases by the dozen on a machine loaded ten
+# times over (a group takes seconds of processor time).
+set(MJ_TEST_TIMEOUT 900)
 # The heavy cases: "seconds regex" (on Suite.Case), their ctest time-out and
 # why they need it. The bounds are generous, for a loaded machine under
-# ASan: no test asserts speed, a time-out only ends a hang.
+# ASan: no test asserts speed, a time-out only ends a hang. Each takes
+# seconds of processor time alone (the blitter case some 12 s); a busy
+# machine stretches that tenfold.
 set(MJ_TESTS_HEAVY
   # Every blit path against the literal reference over all rect shapes.
-  "900 ^Blitter\\.FastPathsEqualTheLiteralReference$"
-  # Each case loads the whole table's art; one does so once per entry case.
-  "600 ^MainGameHookTest\\."
+  "1200 ^Blitter\\.FastPathsEqualTheLiteralReference$"
   # Runs the asset generator (an ASan build) into a folder of its own.
   "900 ^AssetTree\\.SecondRunWritesTheSameBytes$"
   # Whole hands through the table core and the program, on fake time.

@@ -191,6 +191,7 @@ protected:
     void StartProgram(int nLookOn = 0, const std::vector<int32_t> &otherLookers = {})
     {
         SetSnapshot(nLookOn, otherLookers);
+        programInFlight = ChannelInFlight();
         pApp = std::make_unique<CTableProgramApp>();
         pApp->SetExeDir(exeDir.GetPath());
         pApp->SetScreenSize(1280, 1024);
