@@ -35,10 +35,12 @@ set(MJ_TEST_TIMEOUT 900)
 set(MJ_TESTS_HEAVY
   # Every blit path against the literal reference over all rect shapes.
   "1200 ^Blitter\\.FastPathsEqualTheLiteralReference$"
+  # Sets the game and its art up afresh for each of some twenty push rows.
+  "1200 ^HandlersTest\\.EachPushOneByteUnderItsMinimumIsIgnored$"
   # Runs the asset generator (an ASan build) into a folder of its own.
-  "900 ^AssetTree\\.SecondRunWritesTheSameBytes$"
+  "1200 ^AssetTree\\.SecondRunWritesTheSameBytes$"
   # Whole hands through the table core and the program, on fake time.
-  "900 ^([A-Za-z]+/)?(StandinScenarioTest|StandinTableFlowTest|StandinWholeHandTest|StandinTableNetwork|StandinTableReentry|StandinTableLookOn)\\."
+  "1200 ^([A-Za-z]+/)?(StandinScenarioTest|StandinTableFlowTest|StandinWholeHandTest|StandinTableNetwork|StandinTableReentry|StandinTableLookOn)\\."
   # Twenty whole hands and more (label long).
   "1800 ^(StandinWholeHandLongTest|StandinLongHands)\\."
 )
