@@ -98,6 +98,7 @@ bool ZelSocket::Start(int fd, IZelMessageSink *pSink, const ZelStartOptions &opt
     m_bStopping = false;
     m_bReported = false;
     m_nBytesReceived = 0;
+    m_pBacklog = std::make_shared<ZelBacklog>(m_nBacklogCap);
     m_fd = fd;
     m_nStopFd = platform::OpenEventWake();
     m_nChannelId = ZelNextChannelId();
@@ -322,27 +323,39 @@ size_t ZelSocket::SendAll(std::span<const uint8_t> bytes)
 void ZelSocket::RunWorker()
 {
     auto record = GetConnection();
+    std::shared_ptr<ZelBacklog> pBacklog = m_pBacklog;
     bool bReading = true;
     while (!m_bStopping.load()) {
-        pollfd entries[2] = {{m_nStopFd.load(), POLLIN, 0}, {m_fd.load(), POLLIN, 0}};
+        // While the owner is behind, the socket is left unread and the
+        // worker waits for the backlog to drain instead.
+        const bool bHeld = bReading && pBacklog->IsFull();
+        pollfd entries[2] = {{m_nStopFd.load(), POLLIN, 0}, {bHeld ? pBacklog->GetWakeFd() : m_fd.load(), POLLIN, 0}};
         int n = poll(entries, bReading ? 2 : 1, -1);
         if (n < 0 && errno != EINTR)
             break;
         if (entries[0].revents != 0)
             break;
-        if (bReading && entries[1].revents != 0 && !ReceivePass(*record))
+        if (entries[1].revents == 0)
+            continue;
+        if (bHeld)
+            platform::DrainEventWake(pBacklog->GetWakeFd());
+        else if (!ReceivePass(*record, *pBacklog))
             bReading = false;
     }
 }
 
-// Reads and handles block by block until the socket is empty. False when
-// the channel has reported its loss and reading ends.
-bool ZelSocket::ReceivePass(ZelConnection &record)
+// Reads and handles block by block until the socket is empty or the backlog
+// is full. False when the channel has reported its loss and reading ends.
+// The block read last may complete messages past the cap: the backlog stays
+// below the cap plus one block's worth of messages.
+bool ZelSocket::ReceivePass(ZelConnection &record, const ZelBacklog &backlog)
 {
     uint8_t block[kReceiveBlockBytes];
     for (;;) {
         if (m_bReported.load())
             return false;
+        if (backlog.IsFull())
+            return true;
         ssize_t n = recv(m_fd.load(), block, sizeof(block), 0);
         if (n > 0) {
             m_nBytesReceived += uint64_t(n);
@@ -469,6 +482,7 @@ void ZelSocket::DeliverMessage(ZelReceivedItem &item)
     message.header.dwMessageId = item.dwMessageId;
     message.header.dwReplyWanted = item.bReplyWanted ? 1 : 0;
     message.header.dwChannelId = m_nChannelId.load();
+    message.ticket = ZelBacklogTicket(m_pBacklog, message.body.data.size() + kZelBacklogMessageBytes);
     m_pSink->OnNetMessage(std::move(message));
 }
 

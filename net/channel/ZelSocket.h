@@ -12,6 +12,18 @@
 // socket error, a bad frame or a reply-protocol error once as code 2; either
 // report stops reading, and the channel stays open until the owner closes it.
 //
+// Back-pressure: the worker stops reading while the bytes of delivered
+// messages that the owner has not finished with reach the backlog's cap
+// (ZelBacklog), and reads again once they fall below it. The server's further
+// bytes wait in TCP; nothing is dropped. A waited request is not exempt: its
+// reply shares the one ordered stream with the pushes, and a reply that the
+// server sends behind more than the cap of pushes cannot be reached without
+// keeping those pushes in memory or dropping them. While the UI thread waits
+// it does not take pushes, so such a request ends at its own time-out (every
+// wait has one: no deadlock); the held pushes then go to the window in order,
+// reading resumes and the reply, now late, is discarded. A reply behind fewer
+// pushes than the cap is read while they wait, as before.
+//
 // Request and reply: one waited request per connection at a time. Its
 // expectation (the message id it waits for) is set in the same critical
 // section that clears the reply slot, and the worker stores a reply with its
@@ -97,6 +109,13 @@ public:
     // Server mode: the text of the peer's greeting.
     std::vector<uint8_t> GetGreeting() const;
     uint64_t GetBytesReceived() const { return m_nBytesReceived.load(); }
+    // Bytes of delivered messages the owner still holds, and their highest
+    // count since the start.
+    size_t GetBacklogBytes() const { return m_pBacklog->GetBytes(); }
+    size_t GetBacklogPeakBytes() const { return m_pBacklog->GetPeakBytes(); }
+
+    // Test seam: the backlog's cap from the next start on.
+    void SetBacklogCap(size_t nBytes) { m_nBacklogCap = nBytes; }
 
     // Test seam: runs in a waited or plain send after the expectation is set
     // and before the first frame leaves, with the new message id.
@@ -118,7 +137,7 @@ private:
 
     // Worker thread.
     void RunWorker();
-    bool ReceivePass(ZelConnection &record);
+    bool ReceivePass(ZelConnection &record, const ZelBacklog &backlog);
     bool HandleBytes(ZelConnection &record, std::span<const uint8_t> bytes);
     bool HandleItem(ZelConnection &record, ZelReceivedItem &item);
     bool HandleReplyPart(ZelConnection &record, ZelReceivedItem &item);
@@ -137,6 +156,10 @@ private:
     std::atomic<bool> m_bReported{false};
     std::atomic<int> m_nInFlight{0};
     std::atomic<uint64_t> m_nBytesReceived{0};
+    size_t m_nBacklogCap = kZelBacklogCapBytes;
+    // Replaced at each start, before the worker runs; tickets of an earlier
+    // start give their bytes back to the backlog they came from.
+    std::shared_ptr<ZelBacklog> m_pBacklog = std::make_shared<ZelBacklog>();
     std::thread m_worker;
     // Guards the record pointer only; never held with a record's locks.
     mutable std::mutex m_objectLock;
