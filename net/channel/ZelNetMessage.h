@@ -30,9 +30,10 @@ struct ZelNetMessage {
     ZelBacklogTicket ticket;
 };
 
-// The owner's end of the channel. OnNetMessage runs on the channel's worker
-// thread (a loss from a failed send: on the sending thread) and must not
-// close the channel from there.
+// The owner's end of the channel. OnNetMessage runs on the thread that reads
+// the channel: its worker, or a thread waiting in a request for its reply (a
+// loss from a failed send: on the sending thread), one at a time and in
+// arrival order; it must not close the channel from there.
 class IZelMessageSink {
 public:
     virtual ~IZelMessageSink() = default;

@@ -26,14 +26,26 @@
 //
 // Request and reply: one waited request per connection at a time. Its
 // expectation (the message id it waits for) is set in the same critical
-// section that clears the reply slot, and the worker stores a reply with its
-// message id, so a waiter only ever takes its own reply.
+// section that clears the reply slot, and a reply is stored with its message
+// id, so a waiter only ever takes its own reply.
+//
+// Who reads: one reader at a time holds the read lock and runs the receive
+// pass (the socket, the frame assembler, delivery). Normally the worker; but
+// a waited request reads for itself while it waits, so its reply is read,
+// checked and decoded on the requesting thread without a hand-off through
+// the worker (one thread switch less per request, and no wake-up of the
+// worker). The request withdraws the socket from the worker's epoll set,
+// which changes what the worker waits for without waking it; pushes that the
+// requester reads go to the sink from its thread, in order. The worker takes
+// the socket back shortly after the last request's wait, on a timer, so
+// requests in a row do not each pay for the change.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -122,8 +134,8 @@ public:
     void SetBeforeSendHook(std::function<void(uint32_t)> hook) { m_beforeSend = std::move(hook); }
 
 protected:
-    // Worker thread: sees every block of received bytes before the frame
-    // assembler. True takes the bytes away from it (the channel then neither
+    // The reading thread (the worker, or a requester waiting for its reply):
+    // sees every block of received bytes before the frame assembler. True takes the bytes away from it (the channel then neither
     // cuts nor checks them); the default leaves them.
     virtual bool OnReceiveData(ZelConnection &record, std::span<const uint8_t> bytes);
 
@@ -133,9 +145,21 @@ private:
     std::shared_ptr<ZelConnection> GetConnection() const;
     bool SendFrames(ZelConnection &record, const std::vector<std::vector<uint8_t>> &frames);
     bool WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *pReply, std::chrono::milliseconds timeout);
+    bool ReadForReply(ZelConnection &record, uint32_t dwId, std::chrono::milliseconds slice);
+    // Whether the worker's epoll set holds the socket: while reading goes on,
+    // no requester reads and the backlog has room.
+    bool OpenWorkerEvents();
+    void UpdateArming();
+    void UpdateArmingLocked();
+    void OnHandBackTimer();
+    class ReaderClaim;
+    // SendParts; with pClaim, a waited request's claim on reading is taken
+    // before the first frame leaves.
+    bool SendMessageParts(std::span<const uint8_t> composed, bool bReplyWanted, uint32_t *pdwMessageId,
+                          std::optional<ReaderClaim> *pClaim);
     void WaitForRequestsInFlight();
 
-    // Worker thread.
+    // The reading thread, under the read lock.
     void RunWorker();
     bool ReceivePass(ZelConnection &record, const ZelBacklog &backlog);
     bool HandleBytes(ZelConnection &record, std::span<const uint8_t> bytes);
@@ -161,10 +185,21 @@ private:
     // start give their bytes back to the backlog they came from.
     std::shared_ptr<ZelBacklog> m_pBacklog = std::make_shared<ZelBacklog>();
     std::thread m_worker;
+    // Held by whoever reads the socket and runs the assembler.
+    std::timed_mutex m_readLock;
+    // Guards the worker's epoll set and what decides its arming.
+    std::mutex m_armLock;
+    int m_nEpollFd = -1;
+    int m_nTimerFd = -1;
+    int m_nRequesterReads = 0;
+    ZelClock::time_point m_lastClaimEnd;
+    // A requester has had the socket, and the timer will hand it back.
+    bool m_bHandBackPending = false;
+    bool m_bArmed = false;
     // Guards the record pointer only; never held with a record's locks.
     mutable std::mutex m_objectLock;
     std::shared_ptr<ZelConnection> m_pConnection;
-    // Worker only.
+    // Under the read lock.
     std::unique_ptr<ZelFrameAssembler> m_pAssembler;
     std::unique_ptr<ZelGreetingReader> m_pGreetingReader;
     std::function<void(uint32_t)> m_beforeSend;

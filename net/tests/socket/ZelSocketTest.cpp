@@ -561,8 +561,9 @@ TEST(ZelSocket, FloodDuringAHeldReplyStaysUnderTheBacklogCap)
         flood.join();
         EXPECT_EQ(bOk, row.bReplyRead);
         EXPECT_EQ(bTimedOut, !row.bReplyRead);
-        if (row.bReplyRead)
+        if (row.bReplyRead) {
             EXPECT_EQ(sink.GetHeldCount(), row.nPushes);  // the reply passed them
+        }
 
         for (uint32_t i = 0; i < row.nPushes; ++i) {
             ZelNetMessage message;
