@@ -1,5 +1,7 @@
 #include "net/channel/ZelSocket.h"
 
+#include "net/channel/ZelCpu.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
@@ -31,6 +33,27 @@ constexpr int kWorkerEvents = 4;
 // of the worker's set each; a push that comes between them reaches the
 // owner at most this much later (the frame timer ticks every 10 ms).
 constexpr auto kHandBackDelay = std::chrono::milliseconds(2);
+
+// A peer nearby answers within microseconds, sooner than a sleeping thread
+// wakes on another processor: a requester that may run beside the peer
+// looks for its reply this long before it sleeps.
+constexpr auto kReplyLookTime = std::chrono::microseconds(50);
+// How often a thread asks again whether it may run on several processors.
+constexpr auto kAffinityRecheck = std::chrono::seconds(1);
+
+// The answer of ZelCpuMayRunElsewhere, asked at most once a second per
+// thread: the question is a system call, and a request should not pay it.
+bool MayRunBesideThePeer()
+{
+    thread_local bool bElsewhere = false;
+    thread_local ZelClock::time_point nextCheck;
+    const auto now = ZelClock::now();
+    if (now >= nextCheck) {
+        bElsewhere = ZelCpuMayRunElsewhere();
+        nextCheck = now + kAffinityRecheck;
+    }
+    return bElsewhere;
+}
 
 void StartTimer(int nTimerFd, ZelClock::duration wait)
 {
@@ -299,6 +322,9 @@ bool ZelSocket::WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *p
                              std::chrono::milliseconds timeout)
 {
     auto deadline = ZelClock::now() + timeout;
+    // On one processor the peer cannot answer while we look.
+    if (MayRunBesideThePeer())
+        LookForReply(record, dwId, std::min(deadline, ZelClock::now() + kReplyLookTime));
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(record.lock);
@@ -321,6 +347,17 @@ bool ZelSocket::WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *p
         *pReply = std::move(record.reply);
     record.reply = {};
     return true;
+}
+
+// Reads without waiting until the reply is in or the time is up.
+void ZelSocket::LookForReply(ZelConnection &record, uint32_t dwId, ZelDeadline until)
+{
+    std::unique_lock<std::timed_mutex> reading(m_readLock, std::try_to_lock);
+    if (!reading)
+        return;
+    while (record.dwReadyId.load(std::memory_order_acquire) != dwId && !m_bReported.load() &&
+           !m_pBacklog->IsFull() && ZelClock::now() < until)
+        ReceivePass(record, *m_pBacklog);
 }
 
 // One wait of at most a slice for the socket (or, while the backlog is full,

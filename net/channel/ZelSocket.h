@@ -146,6 +146,7 @@ private:
     bool SendFrames(ZelConnection &record, const std::vector<std::vector<uint8_t>> &frames);
     bool WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *pReply, std::chrono::milliseconds timeout);
     bool ReadForReply(ZelConnection &record, uint32_t dwId, std::chrono::milliseconds slice);
+    void LookForReply(ZelConnection &record, uint32_t dwId, ZelDeadline until);
     // Whether the worker's epoll set holds the socket: while reading goes on,
     // no requester reads and the backlog has room.
     bool OpenWorkerEvents();

@@ -584,6 +584,20 @@ TEST(ZelSocket, FloodDuringAHeldReplyStaysUnderTheBacklogCap)
     }
 }
 
+// A waited request reads for itself and then hands the socket back to the
+// worker, which must go on delivering pushes with no request to carry them.
+TEST(ZelSocket, PushesAfterAWaitedRequestReachTheSink)
+{
+    Loopback loop;
+    for (uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(loop.Request(kEnterTable, {}, kNeverReached).bOk);
+        ASSERT_TRUE(loop.server.Push(Shaped(CStandinFault::None, 211001 + i, {})));
+        ASSERT_TRUE(loop.sink.WaitForCount(i + 1));
+        EXPECT_EQ(loop.sink.GetMessages().back().body.header.GetCode(), 211001 + i);
+    }
+}
+
 TEST(ZelSocket, LossIsReportedOnceAndSendsGoOn)
 {
     enum class Loss { Orderly, Reset, BadCrcPush };
