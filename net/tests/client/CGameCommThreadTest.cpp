@@ -4,6 +4,7 @@
 #include "net/channel/ZelSocket.h"
 #include "net/testing/FakeCommDlgApp.h"
 #include "platform/GbkText.h"
+#include "platform/WaitPump.h"
 #include "platform/qt/BlockingWait.h"
 #include "tools/server-standin/CServerStandin.h"
 
@@ -163,6 +164,56 @@ TEST_F(CGameCommThreadTest, DropsMessagesBeforeATargetAndThoseOfAnEarlierChannel
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_relay.GetDialog()->isVisible(); }, 60000));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(m_window.m_codes, std::vector<uint32_t>{1004});
+}
+
+// Pushes that flood in while the UI thread waits for a held reply stay in
+// the channel's backlog through the relay, the window's queue and the
+// blocking wait, so the channel stops reading at its cap and leaves the rest
+// in TCP. The reply stands behind more than the cap, so the wait ends at its
+// time-out; then the window takes every push in order, and as it does the
+// channel reads the rest.
+TEST_F(CGameCommThreadTest, FloodDuringAHeldReplyWaitsInTcpUntilTheWindowTakesIt)
+{
+    constexpr size_t kCap = 8 * 1024;
+    constexpr uint32_t kPushes = 40;
+    constexpr uint32_t kFirstCode = 300000;
+    constexpr uint32_t kEnterTable = 201001;
+    m_socket.SetBacklogCap(kCap);
+    Connect();
+    SetTarget();
+    platform::BlockingWait::InstallWaitPump();
+    m_server.SetReply(kEnterTable, [] {
+        CStandinReply reply;
+        reply.eFault = CStandinFault::Late;
+        return reply;
+    }());
+    std::thread flood([&] {
+        ASSERT_TRUE(m_server.WaitForRequests(1, 5000ms));
+        for (uint32_t i = 0; i < kPushes; ++i) {
+            CStandinReply push = PushWithCode(kFirstCode + i);
+            push.data.resize(1000, uint8_t(i));
+            ASSERT_TRUE(m_server.Push(push));
+        }
+        EXPECT_EQ(m_server.ReleaseLateReplies(), 1u);
+    });
+    ZelMessage reply;
+    bool bTimedOut = false;
+    const bool bOk =
+        m_socket.SendRequest(ZelAppHeader::ForCode(kEnterTable), {}, true, &reply, &bTimedOut, 2000ms);
+    flood.join();
+    platform::SetWaitPump({});
+    EXPECT_FALSE(bOk);
+    EXPECT_TRUE(bTimedOut);
+    EXPECT_TRUE(m_window.m_codes.empty());
+    EXPECT_GE(m_socket.GetBacklogBytes(), kCap);
+
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < kPushes; ++i)
+        expected.push_back(kFirstCode + i);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.m_codes.size() >= kPushes; }, 60000));
+    EXPECT_EQ(m_window.m_codes, expected);
+    EXPECT_LT(m_socket.GetBacklogPeakBytes(), 2 * kCap);
+    EXPECT_EQ(m_socket.GetBacklogBytes(), 0u);
 }
 
 // A text payload that counts its own destruction.
