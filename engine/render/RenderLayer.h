@@ -99,10 +99,18 @@ public:
     // Appends each pending block's own rectangle to changed, in the order
     // queued, and empties the pending list.
     void TakeChanged(std::vector<Rect> &changed);
+    // Hands the pending blocks over as they are (blocks must be empty; it
+    // gets them, the layer keeps the emptied list's room).
+    void TakePending(std::vector<EntityGeometry> &blocks) { blocks.swap(m_pending); }
     // Appends the depth-list entries that meet a piece of cover, each with
     // the pieces it meets. The cover is disjoint and in band order, as
     // SplitIntoDisjointRects gives it.
     void BuildDrawList(const std::vector<Rect> &cover);
+    // A frame that redraws the whole screen rect: the depth-list entries
+    // that meet it, as BuildDrawList of that single piece finds them (an
+    // entry off the screen is neither drawn nor advanced), each drawn once
+    // inside it without a piece list.
+    void BuildScreenDrawList(const Rect &screen);
     // The whole depth list, each with box.
     void BuildFullDrawList(const Rect &box);
     const std::vector<DrawItem> &GetDrawList() const { return m_drawList; }
