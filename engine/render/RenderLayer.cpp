@@ -369,7 +369,7 @@ void RenderLayer::RemoveSorted(uint32_t dwHandle)
 
 // ---- dirty rectangles ----
 
-Rect RenderLayer::DirtyRectOf(EntityGeometry &block) const
+Rect RenderLayer::TurnedOrClippedDirtyRectOf(EntityGeometry &block) const
 {
     Rect rect;
     const int64_t x = block.nScreenX, y = block.nScreenY;
@@ -422,6 +422,18 @@ Rect ReachOf(const EntityGeometry &g)
                        int64_t{g.nScreenY} + r + 1);
 }
 
+// IntersectRect (EntityRectOf (g), screen) is not empty, without holding
+// each side to 32 bits: the screen lies well inside that range, so the
+// comparisons come out the same.
+bool MeetsScreen(const EntityGeometry &g, const Rect &screen)
+{
+    const int64_t nLeft = int64_t{g.nScreenX} - HalfOf(g.nWidth);
+    const int64_t nTop = int64_t{g.nScreenY} - HalfOf(g.nHeight);
+    const int64_t nRight = nLeft + g.nWidth + 1, nBottom = nTop + g.nHeight + 1;
+    return nLeft < nRight && nTop < nBottom && nLeft < screen.nRight && nRight > screen.nLeft &&
+           nTop < screen.nBottom && nBottom > screen.nTop;
+}
+
 }  // namespace
 
 void RenderLayer::BuildDrawList(const std::vector<Rect> &cover)
@@ -459,9 +471,8 @@ void RenderLayer::BuildScreenDrawList(const Rect &screen)
 {
     for (RenderEntry *pEntry : m_depthList) {
         const EntityGeometry &g = *pEntry->pGeometry;
-        const Rect reach = ReachOf(g);
-        const bool bMeets = !reach.IsEmpty() && !IntersectRect(reach, screen).IsEmpty() &&
-                            (g.dAngle == 0.0 || RotatedMeetsRect(g, screen));
+        const bool bMeets = g.dAngle == 0.0 ? MeetsScreen(g, screen)
+                                            : !IntersectRect(ReachOf(g), screen).IsEmpty() && RotatedMeetsRect(g, screen);
         const bool bForced = pEntry->nForcedRedraw != 0;
         pEntry->nForcedRedraw = 0;
         if (bForced || bMeets)

@@ -132,10 +132,19 @@ public:
     size_t GetEntryCount() const { return m_entries.size(); }
 
     // The dirty rectangle of a queued block (a rotated block's radius is
-    // computed and stored into it when below 1).
-    Rect DirtyRectOf(EntityGeometry &block) const;
+    // computed and stored into it when below 1). Unturned, unclipped blocks,
+    // nearly all of them, are worked out here: a frame asks for hundreds.
+    Rect DirtyRectOf(EntityGeometry &block) const
+    {
+        if (block.dAngle != 0.0 || (block.dwFlags & kGeometryClip) != 0)
+            return TurnedOrClippedDirtyRectOf(block);
+        const int64_t nLeft = int64_t{block.nScreenX} - (int64_t{block.nWidth} + 1) / 2;
+        const int64_t nTop = int64_t{block.nScreenY} - (int64_t{block.nHeight} + 1) / 2;
+        return ClampedRect(nLeft, nTop, nLeft + block.nWidth, nTop + block.nHeight);
+    }
 
 private:
+    Rect TurnedOrClippedDirtyRectOf(EntityGeometry &block) const;
     bool IsVisible(EntityGeometry &geometry) const;
     bool MeetsRect(const EntityGeometry &geometry, const Rect &rect) const;
     void Recull();
