@@ -90,7 +90,9 @@ void WriteTextField(std::span<char> field, std::string_view text)
         return;
     std::fill(field.begin(), field.end(), '\0');
     size_t n = platform::GbkCutLength(text.substr(0, text.find('\0')), field.size() - 1);
-    std::memcpy(field.data(), text.data(), n);
+    // An empty view may have no data at all.
+    if (n != 0)
+        std::memcpy(field.data(), text.data(), n);
 }
 
 std::string BytesToHex(std::span<const uint8_t> bytes)
