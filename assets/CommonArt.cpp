@@ -247,13 +247,33 @@ void CommonArt::MakeFelt()
     m_canvas.SaveBmp(Path("TableCloth0.bmp"), felt);
 }
 
-void CommonArt::GenerateWindowSkin()
+const WindowSkinLook &GetFirstWindowSkin()
 {
-    const std::string dir = "skins/skin1/";
-    QImage operate = AssetCanvas::MakeImage(64, 36, QColor(70, 90, 120));
+    static const WindowSkinLook look{"skins/skin1/", "skin1", QColor(70, 90, 120), QColor(90, 110, 140),
+                                     QColor(60, 80, 110), kFelt, QColor(235, 230, 215),
+                                     "LeftIn=0 0 0\r\nLeftOut=128 128 128\r\nRightIn=212 208 200\r\n"
+                                     "RightOut=255 255 255\r\n",
+                                     "WaitBarfg=40 120 200\r\nWaitBarbg=230 230 230\r\n"};
+    return look;
+}
+
+const WindowSkinLook &GetSecondWindowSkin()
+{
+    static const WindowSkinLook look{"skins/skin2/", "skin2", QColor(140, 70, 40), QColor(170, 100, 60),
+                                     QColor(150, 50, 30), QColor(110, 40, 40), QColor(245, 225, 200),
+                                     "LeftIn=64 0 0\r\nLeftOut=160 96 64\r\nRightIn=230 200 170\r\n"
+                                     "RightOut=255 245 230\r\n",
+                                     "WaitBarfg=200 90 40\r\nWaitBarbg=245 230 210\r\n"};
+    return look;
+}
+
+void CommonArt::GenerateWindowSkin(const WindowSkinLook &look)
+{
+    const std::string &dir = look.strFolder;
+    QImage operate = AssetCanvas::MakeImage(64, 36, look.operate);
     {
         QPainter painter(&operate);
-        painter.setPen(QColor(90, 110, 140));
+        painter.setPen(look.operateLine);
         painter.drawLine(0, 0, 63, 0);
     }
     m_canvas.SaveBmp(dir + "OperateBK.bmp", operate);
@@ -264,11 +284,11 @@ void CommonArt::GenerateWindowSkin()
         AssetCanvas::DrawCentred(painter, QRectF(0, 0, 24, 24), "庄", AssetCanvas::Font(16, true), Qt::white);
     }
     m_canvas.SaveBmp(dir + "MJ_ZHUANG.bmp", banker);
-    m_canvas.SaveBmp(dir + "TableCloth.bmp", AssetCanvas::MakeImage(64, 64, kFelt));
-    m_canvas.SaveBmp(dir + "SplitterVerBK.bmp", AssetCanvas::MakeImage(8, 64, QColor(60, 80, 110)));
-    m_canvas.SaveBmp(dir + "SplitterHorBK.bmp", AssetCanvas::MakeImage(64, 6, QColor(60, 80, 110)));
-    m_canvas.SaveBmp(dir + "CommDlgBK.bmp", AssetCanvas::MakeImage(320, 120, QColor(235, 230, 215)));
-    QImage icon = AssetCanvas::MakeImage(32, 32, kFelt);
+    m_canvas.SaveBmp(dir + "TableCloth.bmp", AssetCanvas::MakeImage(64, 64, look.cloth));
+    m_canvas.SaveBmp(dir + "SplitterVerBK.bmp", AssetCanvas::MakeImage(8, 64, look.splitter));
+    m_canvas.SaveBmp(dir + "SplitterHorBK.bmp", AssetCanvas::MakeImage(64, 6, look.splitter));
+    m_canvas.SaveBmp(dir + "CommDlgBK.bmp", AssetCanvas::MakeImage(320, 120, look.dialog));
+    QImage icon = AssetCanvas::MakeImage(32, 32, look.cloth);
     {
         QPainter painter(&icon);
         AssetCanvas::DrawCentred(painter, QRectF(0, 0, 32, 32), "麻", AssetCanvas::Font(24, true), Qt::white);
@@ -290,15 +310,15 @@ void CommonArt::GenerateWindowSkin()
     for (int k = 1; k <= 12; ++k)
         classic += "DICE" + std::to_string(k) + "=DICE" + std::to_string(k) + ".bmp\r\n";
     m_canvas.SaveBytes(dir + "skin.ini",
-                       "[SKIN]\r\nName=skin1\r\n"
+                       "[SKIN]\r\nName=" + look.strName + "\r\n"
                        "[BitmapResource]\r\nOperateBK=OperateBK.bmp\r\nMJ_ZHUANG=MJ_ZHUANG.bmp\r\n"
                        "TableCloth=TableCloth.bmp\r\nSplitterVerBK=SplitterVerBK.bmp\r\n"
                        "SplitterHorBK=SplitterHorBK.bmp\r\nCommDlgBK=CommDlgBK.bmp\r\n" +
                            classic +
                            "[DLGBAR]\r\nBTNWidth=50\r\nBTNHeight=36\r\nAdvertLeft=3\r\nAdvertTop=3\r\n"
-                       "[SPLITTER]\r\nVerWidth=8\r\nHorHeight=6\r\n"
-                       "[FRAMECOLOR]\r\nLeftIn=0 0 0\r\nLeftOut=128 128 128\r\nRightIn=212 208 200\r\nRightOut=255 255 255\r\n"
-                       "[CommColors]\r\nWaitBarfg=40 120 200\r\nWaitBarbg=230 230 230\r\n");
+                           "[SPLITTER]\r\nVerWidth=8\r\nHorHeight=6\r\n"
+                           "[FRAMECOLOR]\r\n" +
+                           look.pszFrameColors + "[CommColors]\r\n" + look.pszCommColors);
 }
 
 void CommonArt::Generate()

@@ -18,10 +18,12 @@ int main(int argc, char **argv)
     assets::AssetCanvas canvas(argv[1]);
     assets::CommonArt common(canvas);
     common.Generate();
-    common.GenerateWindowSkin();
     assets::StyleArt classic(canvas, {"Classic", QColor(250, 248, 235), QColor(40, 120, 80), false});
     classic.Generate();
-    classic.GenerateClassic("skins/skin1/");
+    for (const assets::WindowSkinLook *pLook : {&assets::GetFirstWindowSkin(), &assets::GetSecondWindowSkin()}) {
+        common.GenerateWindowSkin(*pLook);
+        classic.GenerateClassic(pLook->strFolder);
+    }
     assets::StyleArt(canvas, {"Carton", QColor(255, 245, 225), QColor(200, 110, 40), true}).Generate();
     assets::SoundArt sound(canvas);
     sound.GenerateEffects();

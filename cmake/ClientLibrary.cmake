@@ -42,8 +42,10 @@ foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${test_dir}/*.cpp)
   if(test_sources)
     mj_add_tests(NAME ${test_name} DIR ${CMAKE_SOURCE_DIR}/${test_dir} LIBS ${client_test_libs} QT)
-    # The program's built-in resources as they are in the source tree.
-    target_compile_definitions(${test_name} PRIVATE MJ_RES_DIR="${CMAKE_SOURCE_DIR}/res/")
+    # The program's built-in resources as the build lays them out beside
+    # mjclient (cmake/ProgramTree.cmake).
+    target_compile_definitions(${test_name} PRIVATE MJ_RES_DIR="${CMAKE_BINARY_DIR}/res/")
+    add_dependencies(${test_name} program_res)
     # The test folder itself, for golden files kept beside the tests.
     target_compile_definitions(${test_name} PRIVATE MJ_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/${test_dir}")
     # The generated art and sound tree beside mjclient (assets/).
@@ -59,8 +61,9 @@ endforeach()
 if(TARGET game_tests)
   mj_add_tests(NAME game_long_tests DIR ${CMAKE_SOURCE_DIR}/mahjong/tests/game/long LIBS ${client_test_libs} QT LONG)
   target_sources(game_long_tests PRIVATE ${CMAKE_SOURCE_DIR}/mahjong/tests/game/StandinWholeHands.cpp)
-  target_compile_definitions(game_long_tests PRIVATE MJ_RES_DIR="${CMAKE_SOURCE_DIR}/res/"
+  target_compile_definitions(game_long_tests PRIVATE MJ_RES_DIR="${CMAKE_BINARY_DIR}/res/"
                              MJ_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/mahjong/tests/game")
+  add_dependencies(game_long_tests program_res)
   if(TARGET asset_tree)
     target_compile_definitions(game_long_tests PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")
     add_dependencies(game_long_tests asset_tree)
@@ -76,8 +79,9 @@ if(TARGET game_long_tests AND MJ_BENCH)
     LIBS ${client_test_libs} GTest::gtest)
   if(TARGET client_hand_bench)
     set_target_properties(client_hand_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/standin_hand)
-    target_compile_definitions(client_hand_bench PRIVATE MJ_RES_DIR="${CMAKE_SOURCE_DIR}/res/"
+    target_compile_definitions(client_hand_bench PRIVATE MJ_RES_DIR="${CMAKE_BINARY_DIR}/res/"
                                MJ_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/mahjong/tests/game")
+    add_dependencies(client_hand_bench program_res)
     if(TARGET asset_tree)
       target_compile_definitions(client_hand_bench PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")
       add_dependencies(client_hand_bench asset_tree)

@@ -2,7 +2,6 @@
 
 #include "controls/ControlText.h"
 #include "platform/GbkText.h"
-#include "shell/ShellText.h"
 
 #include <QHeaderView>
 #include <algorithm>

@@ -1,10 +1,11 @@
 #include "controls/CCustomTabCtrl.h"
 
+#include "controls/CSkinBitmaps.h"
+#include "controls/ControlDrawing.h"
+#include "controls/ControlText.h"
+
 #include "platform/qt/TimerService.h"
 #include "platform/qt/WidgetFonts.h"
-#include "shell/CSkinLibrary.h"
-#include "shell/ShellDrawing.h"
-#include "shell/ShellText.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -76,7 +77,7 @@ void CCustomTabCtrl::SetClock(const platform::IClock *pClock)
 
 void CCustomTabCtrl::LoadSkinBackground()
 {
-    SetBackground(CSkinLibrary::Instance().GetBitmapRes("OperateBK"));
+    SetBackground(CSkinBitmaps::Instance().GetBitmapRes("OperateBK"));
 }
 
 void CCustomTabCtrl::SetBackground(const QPixmap *pBitmap)

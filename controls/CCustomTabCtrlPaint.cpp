@@ -4,7 +4,7 @@
 
 #include "platform/GbkText.h"
 #include "platform/qt/SystemColors.h"
-#include "shell/ShellDrawing.h"
+#include "controls/ControlDrawing.h"
 
 #include <QLineEdit>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "controls/CSkinSplitterWnd.h"
 
-#include "shell/ShellDrawing.h"
+#include "controls/ControlDrawing.h"
 
 #include <QMouseEvent>
 #include <QPainter>

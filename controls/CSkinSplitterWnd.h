@@ -32,6 +32,8 @@ public:
     static constexpr int kSplitterGap = 5;   // room between panes
     static constexpr int kBorder = 1;        // around the inside rectangle
     static constexpr int kMaxRowCols = 16;
+    // The drawing style that tiles the skin's bar pictures over the bars.
+    static constexpr int kStyleBitmap = 2;
 
     enum SplitType { kSplitBox, kSplitBar, kSplitIntersection, kSplitBorder };
     enum PaneEdge { kPaneNoEdge, kPaneClientEdge };

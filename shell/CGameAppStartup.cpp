@@ -157,7 +157,8 @@ void CGameApp::LeaveAndDisconnect()
 void CGameApp::ListSoundSets(std::vector<std::string> &listA, std::vector<std::string> &listB) const
 {
     std::error_code error;
-    std::filesystem::directory_iterator it(m_strExeDir + "Sound", error);
+    // The voices' folder of the program's tree (sound/00, sound/10, ...).
+    std::filesystem::directory_iterator it(m_strExeDir + "sound", error);
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         if (!it->is_directory(error))
             continue;
@@ -278,8 +279,9 @@ void CGameApp::OpenUrl(const std::string &strAddress, bool bSigned)
                     kOpenUrlSeconds);
     // The address is carried as a string of its own length: web pages hand
     // over addresses of any size.
+    // The launcher returns at once, long before a browser shows the page:
+    // the text stays its seconds rather than vanish unseen.
     OpenInBrowser(BuildSignedUrl(strAddress, bSigned));
-    ShowWaitText(nullptr, false);
 }
 
 void CGameApp::OpenInBrowser(const std::string &strAddress)

@@ -49,6 +49,8 @@ bool CGameFrameWnd::Create()
 {
     if (!OnCreateClient())
         return false;
+    // The skin button: its press comes back as WM_FRAME_SKINMENU.
+    CSkinLibrary::Instance().PrepareFrame(this, GetHandle());
     StartFrameTimer(kTimerHallWatch, kHallWatchMs);
     return true;
 }
@@ -335,7 +337,7 @@ void CGameFrameWnd::ApplySkin()
             platform::SendMessage(pDialog->GetHandle(), CCommDlg::WM_COMM_SETSKINPATH, 0, 0,
                                   std::make_unique<TextPayload>(strSkin));
     }
-    pSkins->LoadSkin();
+    CSkinLibrary::Instance().SwitchSkin(strSkin);
     LoadSkinBitmaps();
     showMaximized();
 }
@@ -362,7 +364,9 @@ void CGameFrameWnd::OnNoticeFile(std::unique_ptr<platform::MessagePayload> paylo
     QFile file(QString::fromStdString(pDownload->strLocalFile));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    QByteArray bytes = file.readAll();
+    // The downloader wrote no more than this; the file is in a folder others
+    // can write to.
+    QByteArray bytes = file.read(CNoticeDownloader::kMaxNoticeBytes);
     file.close();
     file.remove();
     if (CGameChatViewvok *pChat = GetChatView())

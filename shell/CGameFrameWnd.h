@@ -123,6 +123,7 @@ protected:
     // FALSE keeps the window open.
     virtual bool ConfirmExit();
     virtual void OnGameStart(std::unique_ptr<platform::MessagePayload> payload) = 0;
+    // The skin pictures of the frame and its panes, again after a skin change.
     virtual void LoadSkinBitmaps() {}
     CGameApp &GetApp() const { return m_app; }
 

@@ -5,7 +5,10 @@
 #include "shell/CGameChatViewvok.h"
 #include "shell/CMJGameApp.h"
 #include "shell/CMJOperateView.h"
+#include "shell/CMJGameTableView.h"
 #include "shell/CPlayerView.h"
+#include "shell/CMainSeatPanel.h"
+#include "shell/CSkinLibrary.h"
 #include "shell/CZQGameTableView.h"
 #include "shell/ShellMessages.h"
 
@@ -70,4 +73,31 @@ void CMJGameFrameWnd::ApplyPaneSizes()
     m_pRight->SetRowInfo(3, 0, 0);
     m_pOuter->RecalcLayout();
     m_pRight->RecalcLayout();
+}
+
+void CMJGameFrameWnd::LoadSkinBitmaps()
+{
+    CSkinLibrary &skin = CSkinLibrary::Instance();
+    const QPixmap *pVertical = skin.GetBitmapRes("SplitterVerBK");
+    const QPixmap *pHorizontal = skin.GetBitmapRes("SplitterHorBK");
+    for (CSkinSplitterWnd *pSplitter : { m_pOuter, m_pRight }) {
+        if (pSplitter == nullptr)
+            continue;
+        pSplitter->SetBitmaps(pVertical != nullptr ? *pVertical : QPixmap(),
+                              pHorizontal != nullptr ? *pHorizontal : QPixmap());
+        pSplitter->SetDrawStyle(CSkinSplitterWnd::kStyleBitmap);
+    }
+    if (m_pOperate != nullptr)
+        m_pOperate->ApplySkin();
+    // The advert pane keeps the skin's background too: after a skin change
+    // it takes the new one with the others.
+    if (m_pAdvert != nullptr)
+        m_pAdvert->ApplySkin();
+    if (auto *pClassic = dynamic_cast<CMJGameTableView *>(m_pTable)) {
+        pClassic->LoadSkinBitmaps();
+    } else if (CSeatPanel *pSeats = m_mjApp.GetSeatPanel()) {
+        // The engine table's own skin pictures: its game's drawing resources
+        // are none here, the seat panel's banker mark.
+        pSeats->LoadBankerBitmap();
+    }
 }

@@ -40,6 +40,9 @@ public:
                                 std::unique_ptr<platform::MessagePayload> payload) override;
 
 protected:
+    // The splitters' bar pictures, the operate, advert and table panes' skin
+    // pictures, all from the current skin.
+    void LoadSkinBitmaps() override;
     // The two splitters with the panes in their cells; false when one failed.
     bool CreateSplitters(QWidget *pTable, QWidget *pOperate, QWidget *pAdvert, QWidget *pPlayers, QWidget *pChat);
     CMJGameApp &GetMJApp() const { return m_mjApp; }

@@ -1,10 +1,10 @@
 #include "shell/CMJOperateView.h"
 
+#include "controls/ControlDrawing.h"
 #include "net/CWaitCursor.h"
 #include "shell/CSkinLibrary.h"
 #include "shell/CSkinManager.h"
 #include "shell/IOperateHost.h"
-#include "shell/ShellDrawing.h"
 #include "shell/ShellMessages.h"
 
 #include <QPainter>

@@ -34,6 +34,14 @@ void CNoticeDownloader::Start(std::string strAddress, const std::string &strLoca
     pDownload->strLocalFile = strLocalFile;
     QUrl url(QString::fromStdString(platform::GbkToUtf8(strAddress)));
     QNetworkReply *pReply = m_pManager->get(QNetworkRequest(url));
+    // The reply buffers no more than one byte past the cap before the
+    // progress below cuts it off; a declared length over the cap ends it at
+    // once.
+    pReply->setReadBufferSize(kMaxNoticeBytes + 1);
+    connect(pReply, &QNetworkReply::downloadProgress, this, [pReply](qint64 nReceived, qint64 nTotal) {
+        if (nReceived > kMaxNoticeBytes || nTotal > kMaxNoticeBytes)
+            pReply->abort();
+    });
     m_running.emplace_back(pReply, std::move(pDownload));
     ++m_nStarted;
 }
@@ -62,9 +70,14 @@ bool CNoticeDownloader::WriteNotice(QNetworkReply *pReply, const std::string &st
     QFile file(QString::fromStdString(strFile));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
+    qint64 nWritten = 0;
     for (QByteArray chunk = first; !chunk.isEmpty(); chunk = pReply->read(kChunkBytes)) {
-        if (file.write(chunk) != chunk.size())
+        nWritten += chunk.size();
+        // An answer that ended before its progress was seen.
+        if (nWritten > kMaxNoticeBytes || file.write(chunk) != chunk.size()) {
+            file.remove();
             return false;
+        }
     }
     return true;
 }

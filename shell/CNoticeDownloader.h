@@ -5,7 +5,9 @@
 // downloads in flight never share a file) and posts WM_FRAME_NOTIFYFILE
 // with its NoticeDownload to the frame; the slots do nothing else, so none
 // of the frame's logic runs inside a blocking wait. A download that fails or
-// is not a notice posts a NoticeDownload whose result flag is clear.
+// is not a notice posts a NoticeDownload whose result flag is clear, and so
+// does one whose answer is longer than kMaxNoticeBytes: it is cut off as
+// soon as that shows, and never held whole in memory.
 // Downloads in flight end with this object, which the frame owns: nothing
 // of a gone frame is touched, nothing is freed twice.
 #include "platform/qt/MessageLayer.h"
@@ -32,6 +34,11 @@ public:
     static constexpr const char *kMarker = "<notify>";
     // Chunks of at most this many bytes, as the file has always been written.
     static constexpr qint64 kChunkBytes = 1023;
+    // The longest notice taken. A notice is a few lines of chat markup shown
+    // at the table (well under 4 KiB in practice); 64 KiB leaves room for
+    // any real one while a server that answers with an endless or huge body
+    // costs at most this much memory and chat text.
+    static constexpr qint64 kMaxNoticeBytes = 64 * 1024;
 
     CNoticeDownloader(platform::HWND hFrame, QObject *pParent = nullptr);
     ~CNoticeDownloader() override;

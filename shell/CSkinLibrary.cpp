@@ -1,21 +1,12 @@
 #include "shell/CSkinLibrary.h"
 
-#include "platform/GbkText.h"
-#include "platform/IniFile.h"
+#include "controls/CSkinBitmaps.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPaths.h"
-#include "shell/ShellText.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QToolButton>
-
-namespace {
-
-// A skin.ini value has at most this many bytes.
-constexpr size_t kMaxSkinValueBytes = 259;
-
-}  // namespace
 
 CSkinLibrary &CSkinLibrary::Instance()
 {
@@ -27,7 +18,7 @@ bool CSkinLibrary::LoadSkin(const std::string &strSkinIni)
 {
     if (!FileExists(strSkinIni, false))
         return false;
-    m_strSkinIni = strSkinIni;
+    CSkinBitmaps::Instance().SetSkinIni(strSkinIni);
     return true;
 }
 
@@ -38,7 +29,12 @@ bool CSkinLibrary::SwitchSkin(const std::string &strSkinIni)
 
 void CSkinLibrary::UnloadSkin()
 {
-    m_strSkinIni.clear();
+    CSkinBitmaps::Instance().SetSkinIni({});
+}
+
+const std::string &CSkinLibrary::GetSkinIni() const
+{
+    return CSkinBitmaps::Instance().GetSkinIni();
 }
 
 bool CSkinLibrary::PrepareFrame(QMainWindow *pFrame, platform::HWND hFrame)
@@ -48,6 +44,10 @@ bool CSkinLibrary::PrepareFrame(QMainWindow *pFrame, platform::HWND hFrame)
     auto *pButton = new QToolButton(pFrame);
     pButton->setText(QString::fromUtf8("皮肤"));
     pButton->setAutoRaise(true);
+    // The caption's place: a bar above the panes, in the window itself, as
+    // a desktop without a window manager draws no caption at all.
+    pFrame->menuBar()->setNativeMenuBar(false);
+    pFrame->menuBar()->setFixedHeight(kCaptionBarHeight);
     pFrame->menuBar()->setCornerWidget(pButton, Qt::TopRightCorner);
     QObject::connect(pButton, &QToolButton::clicked, pButton, [pButton, pFrame, hFrame] {
         QRect rect(pButton->mapTo(pFrame, QPoint(0, 0)), pButton->size());
@@ -59,25 +59,7 @@ bool CSkinLibrary::PrepareFrame(QMainWindow *pFrame, platform::HWND hFrame)
 
 const QPixmap *CSkinLibrary::GetBitmapRes(const std::string &strName)
 {
-    if (m_strSkinIni.empty())
-        return nullptr;
-    std::string strKey = m_strSkinIni + '\n' + strName;
-    auto it = m_bitmaps.find(strKey);
-    if (it != m_bitmaps.end())
-        return it->second.get();
-    std::string strFile =
-        platform::GetPrivateProfileString("BitmapResource", strName, "", m_strSkinIni, kMaxSkinValueBytes);
-    TrimSpaces(strFile);
-    std::unique_ptr<QPixmap> pBitmap;
-    if (!strFile.empty()) {
-        std::string strPath = GetPathPart(m_strSkinIni, kPathDrive | kPathDir) + platform::GbkToUtf8(strFile);
-        auto pLoaded = std::make_unique<QPixmap>(QString::fromStdString(strPath));
-        if (!pLoaded->isNull())
-            pBitmap = std::move(pLoaded);
-    }
-    const QPixmap *pResult = pBitmap.get();
-    m_bitmaps[strKey] = std::move(pBitmap);
-    return pResult;
+    return CSkinBitmaps::Instance().GetBitmapRes(strName);
 }
 
 void CSkinLibrary::NotifyHiding(QWidget *)

@@ -30,16 +30,19 @@ public:
     bool LoadSkin(const std::string &strSkinIni);
     bool SwitchSkin(const std::string &strSkinIni);
     void UnloadSkin();
-    const std::string &GetSkinIni() const { return m_strSkinIni; }
+    const std::string &GetSkinIni() const;
+
+    // The bar above the frame's panes that holds the skin button at its
+    // right end, in pixels: the panes start this far below the frame's top.
+    static constexpr int kCaptionBarHeight = 24;
 
     // Gives the frame the skin button; a press posts WM_FRAME_SKINMENU to
     // hFrame with the button's rectangle relative to the frame.
     bool PrepareFrame(QMainWindow *pFrame, platform::HWND hFrame);
     QToolButton *GetSkinButton() const { return m_pButton; }
 
-    // The file that [BitmapResource] names for this key in the current skin
-    // folder, loaded once; null when the skin has no such picture. The
-    // library owns it for the rest of the run: callers never free it.
+    // The current skin's picture of that name (CSkinBitmaps); null when the
+    // skin has none. Callers never free it.
     const QPixmap *GetBitmapRes(const std::string &strName);
 
     // Calls whose drawing the unskinned build does not need.
@@ -50,10 +53,6 @@ public:
     int GetHideNotifyCount() const { return m_nHideNotifies; }
 
 private:
-    std::string m_strSkinIni;
-    // By skin file and key; kept across skin changes, as callers may still
-    // hold a bitmap of the previous skin.
-    std::map<std::string, std::unique_ptr<QPixmap>> m_bitmaps;
     QPointer<QToolButton> m_pButton;
     int m_nHideNotifies = 0;
 };

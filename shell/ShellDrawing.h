@@ -18,14 +18,6 @@ class QWidget;
 void DrawTransparent(QPainter &painter, int x, int y, int nWidth, int nHeight, const QImage &source, int nSourceX,
                      int nSourceY, platform::COLORREF crKey);
 
-// Tiles the bitmap over the rectangle with the tiles aligned to the
-// coordinate origin, so neighbouring rectangles tiled apart still line up; a
-// null or empty bitmap fills the rectangle with the colour instead.
-void TileBitmap(QPainter &painter, const QRect &rect, const QPixmap *pBitmap, platform::COLORREF crFill);
-
-// The size of a GBK text in the font.
-QSize GetTextSize(const QFont &font, std::string_view gbkText);
-
 // n scaled by the screen's dots per inch over 96, truncated; the factors are
 // read once.
 int ScaleByDpiX(int n);

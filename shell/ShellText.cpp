@@ -53,27 +53,6 @@ void TrimSpaces(std::string &strText)
     strText = strText.substr(nStart, nEnd - nStart + 1);
 }
 
-int SplitByBar(char *pszText, char **ppFields, int nMax, char **ppRest)
-{
-    if (ppRest != nullptr)
-        *ppRest = nullptr;
-    if (pszText == nullptr || ppFields == nullptr || nMax <= 0)
-        return 0;
-    int nCount = 0;
-    char *p = pszText;
-    while (nCount < nMax) {
-        ppFields[nCount++] = p;
-        char *pBar = std::strchr(p, '|');
-        if (pBar == nullptr)
-            return nCount;
-        *pBar = '\0';
-        p = pBar + 1;
-    }
-    if (ppRest != nullptr)
-        *ppRest = p;
-    return nCount;
-}
-
 void CopyBounded(char *pszDest, const char *pszSource, int nCount)
 {
     if (pszDest == nullptr || pszSource == nullptr)
@@ -82,17 +61,6 @@ void CopyBounded(char *pszDest, const char *pszSource, int nCount)
         std::strcpy(pszDest, pszSource);
     else if (nCount > 0)
         std::strncpy(pszDest, pszSource, size_t(nCount));
-}
-
-void WriteTextField(std::span<char> field, std::string_view text)
-{
-    if (field.empty())
-        return;
-    std::fill(field.begin(), field.end(), '\0');
-    size_t n = platform::GbkCutLength(text.substr(0, text.find('\0')), field.size() - 1);
-    // An empty view may have no data at all.
-    if (n != 0)
-        std::memcpy(field.data(), text.data(), n);
 }
 
 std::string BytesToHex(std::span<const uint8_t> bytes)

@@ -215,29 +215,52 @@ TEST(AssetTree, MusicPlaysOnTheRealDevice)
 
 namespace {
 
-// Every picture the window skin names exists and decodes; the operate
+// Every picture each window skin names exists and decodes; the operate
 // pane's buttons get their size.
-TEST(AssetTree, WindowSkinNamesOnlyPicturesItHas)
+TEST(AssetTree, WindowSkinsNameOnlyPicturesTheyHave)
 {
-    const std::string ini = (kTree / "skins" / "skin1" / "skin.ini").string();
-    EXPECT_EQ(platform::GetPrivateProfileInt("DLGBAR", "BTNWidth", 0, ini), 50);
-    EXPECT_EQ(platform::GetPrivateProfileInt("DLGBAR", "BTNHeight", 0, ini), 36);
-    struct Case {
-        const char *key;
-        int nWidth;
-        int nHeight;
-    };
-    for (const Case &c : {Case {"CommDlgBK", 320, 120}, Case {"OperateBK", 64, 36}, Case {"MJ_ZHUANG", 24, 24},
-                          Case {"MJ_LARGE2", 47 * 42, 60}, Case {"MJ_SMALL0", 47 * 22, 23},
-                          Case {"MJ_SMALLBACK1", 17, 26}, Case {"CLOCK_HAND", 448, 56},
-                          Case {"CLOCK_DIGIT", 80, 17}, Case {"DICE12", 954, 99}, Case {"SplitterVerBK", 8, 64}}) {
-        const std::string file = platform::GetPrivateProfileString("BitmapResource", c.key, "", ini, 260);
-        ASSERT_FALSE(file.empty()) << c.key;
-        QImage image(QString::fromStdString((kTree / "skins" / "skin1" / file).string()));
-        EXPECT_EQ(image.width(), c.nWidth) << c.key;
-        EXPECT_EQ(image.height(), c.nHeight) << c.key;
+    for (const char *pszSkin : {"skin1", "skin2"}) {
+        SCOPED_TRACE(pszSkin);
+        const std::string ini = (kTree / "skins" / pszSkin / "skin.ini").string();
+        EXPECT_EQ(platform::GetPrivateProfileString("SKIN", "Name", "", ini, 260), pszSkin);
+        EXPECT_EQ(platform::GetPrivateProfileInt("DLGBAR", "BTNWidth", 0, ini), 50);
+        EXPECT_EQ(platform::GetPrivateProfileInt("DLGBAR", "BTNHeight", 0, ini), 36);
+        struct Case {
+            const char *key;
+            int nWidth;
+            int nHeight;
+        };
+        for (const Case &c : {Case {"CommDlgBK", 320, 120}, Case {"OperateBK", 64, 36}, Case {"MJ_ZHUANG", 24, 24},
+                              Case {"MJ_LARGE2", 47 * 42, 60}, Case {"MJ_SMALL0", 47 * 22, 23},
+                              Case {"MJ_SMALLBACK1", 17, 26}, Case {"CLOCK_HAND", 448, 56},
+                              Case {"CLOCK_DIGIT", 80, 17}, Case {"DICE12", 954, 99}, Case {"SplitterVerBK", 8, 64}}) {
+            const std::string file = platform::GetPrivateProfileString("BitmapResource", c.key, "", ini, 260);
+            ASSERT_FALSE(file.empty()) << c.key;
+            QImage image(QString::fromStdString((kTree / "skins" / pszSkin / file).string()));
+            EXPECT_EQ(image.width(), c.nWidth) << c.key;
+            EXPECT_EQ(image.height(), c.nHeight) << c.key;
+        }
+        EXPECT_FALSE(QImage(QString::fromStdString((kTree / "skins" / pszSkin / "skin.ico").string())).isNull());
     }
-    EXPECT_FALSE(QImage(QString::fromStdString((kTree / "skins" / "skin1" / "skin.ico").string())).isNull());
+}
+
+// A skin change shows: the pictures the panes and splitters tile differ in
+// colour between the two skins, and so do the colours their ini files give.
+TEST(AssetTree, TheTwoWindowSkinsDifferInColour)
+{
+    auto pixelOf = [](const char *pszSkin, const char *pszKey) {
+        const std::string ini = (kTree / "skins" / pszSkin / "skin.ini").string();
+        const std::string file = platform::GetPrivateProfileString("BitmapResource", pszKey, "", ini, 260);
+        return QImage(QString::fromStdString((kTree / "skins" / pszSkin / file).string())).pixel(3, 3);
+    };
+    for (const char *pszKey : {"OperateBK", "SplitterVerBK", "SplitterHorBK", "TableCloth", "CommDlgBK"})
+        EXPECT_NE(pixelOf("skin1", pszKey), pixelOf("skin2", pszKey)) << pszKey;
+    auto valueOf = [](const char *pszSkin, const char *pszSection, const char *pszKey) {
+        return platform::GetPrivateProfileString(pszSection, pszKey, "",
+                                                 (kTree / "skins" / pszSkin / "skin.ini").string(), 260);
+    };
+    EXPECT_NE(valueOf("skin1", "FRAMECOLOR", "LeftOut"), valueOf("skin2", "FRAMECOLOR", "LeftOut"));
+    EXPECT_NE(valueOf("skin1", "CommColors", "WaitBarfg"), valueOf("skin2", "CommColors", "WaitBarfg"));
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "platform/qt/TimerService.h"
 #include "platform/qt/WidgetFonts.h"
 #include "platform/tests/TempDir.h"
-#include "shell/CSkinLibrary.h"
-#include "shell/ShellDrawing.h"
+#include "controls/CSkinBitmaps.h"
+#include "controls/ControlDrawing.h"
 
 #include <QApplication>
 #include <fstream>
@@ -433,12 +433,12 @@ TEST_F(CCustomTabCtrlTest, SkinBackgroundIsTheSkinsOperateBitmap)
     blue.fill(QColor(0, 0, 255));
     ASSERT_TRUE(blue.save(QString::fromStdString(dir.GetPath() + "bk.bmp"), "BMP"));
     std::ofstream(dir.GetPath() + "skin.ini") << "[BitmapResource]\r\nOperateBK=bk.bmp\r\n";
-    ASSERT_TRUE(CSkinLibrary::Instance().LoadSkin(dir.GetPath() + "skin.ini"));
+    CSkinBitmaps::Instance().SetSkinIni(dir.GetPath() + "skin.ini");
 
     auto pTab = MakeTab(kProgramStyle, 200, 20, {"aa"});
     pTab->LoadSkinBackground();
     EXPECT_EQ(PixelAt(DrawStripImage(*pTab), 150, 5), platform::RGB(0, 0, 255));
-    CSkinLibrary::Instance().UnloadSkin();
+    CSkinBitmaps::Instance().SetSkinIni({});
 }
 
 TEST_F(CCustomTabCtrlTest, VerticalStripTurnsPointsAndPicture)

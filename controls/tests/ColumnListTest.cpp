@@ -1,7 +1,7 @@
 #include "controls/CColumnListCtrl.h"
 
 #include "platform/GbkText.h"
-#include "shell/ShellText.h"
+#include "controls/ControlText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 #include "controls/CHtmlCtrl.h"
 #include "controls/testing/FakeHtmlLoader.h"
 #include "platform/qt/WidgetFonts.h"
-#include "shell/ShellPaths.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 
 #include <QBuffer>
@@ -187,10 +186,9 @@ TEST_F(HtmlViewTest, TheHostListOfTheStandInHallReadsBackThroughTheFilter)
     files.strHallRoot = strDir + "hall/";
     files.advertHosts = {"localhost", "ads.example.com:8080"};
     ASSERT_TRUE(WriteHallFiles(files));
-    // The pane's path: the hall root named in the shared ini.
-    m_view.SetUrlListFile(GetAdvertDomainPath());
+    // Where the shell finds it under the hall root (its own test checks that).
+    m_view.SetUrlListFile(strDir + "hall/Share/advert/domain.dat");
     unsetenv("MJ_SYSTEM_DIR");
-    EXPECT_EQ(m_view.GetUrlListFile(), strDir + "hall/Share/advert/domain.dat");
     m_view.EnableUrlFilter(1);
     for (const char *pszUrl : {"http://localhost/advert/window/1/zq.htm", "http://www.ads.example.com:8080/",
                                "http://ads.example.com/", "http://127.0.0.1/"})

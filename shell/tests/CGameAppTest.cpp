@@ -5,7 +5,9 @@
 #include "tools/hall-standin/HallPayloadBuilder.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -87,6 +89,60 @@ TEST(CGameAppCommandLine, RelaunchSelfWritesTheFieldsBack)
     EXPECT_EQ(strEntry.substr(strEntry.find(' ') + 1), "\"1234|h|5|777|4|100001|12|2|0|1|T|31183|8|64|9\"");
     EXPECT_EQ(app.IsLookOn(), 0);
     EXPECT_EQ(app.GetHallParam9(), 1);
+}
+
+// The argument text follows the program path and one blank in at most 1024
+// bytes with the terminator; it is cut before a character that would not
+// fit whole.
+TEST(CGameAppCommandLine, RelaunchWithArgsStartsTheOwnProgramWithTheText)
+{
+    CTestGameApp app;
+    ASSERT_TRUE(app.ParseHallCommandLine("1234|h|5|777|4|100001|12|2|1|0|T|31183"));
+    ASSERT_TRUE(app.RelaunchWithArgs("a b|c"));
+    ASSERT_EQ(app.vecStarts.size(), 1u);
+    const std::string strProgram = app.vecStarts[0].substr(0, app.vecStarts[0].find(' '));
+    EXPECT_FALSE(strProgram.empty());
+    EXPECT_EQ(app.vecStarts[0], strProgram + " a b|c");
+    EXPECT_EQ(app.IsLookOn(), 0);
+    EXPECT_EQ(app.GetHallParam9(), 1);
+
+    const size_t nRoom = 1024 - 1 - (strProgram.size() + 1);
+    const std::string strTwoByte = platform::Gbk(u8"中");
+    struct Row {
+        const char *pszName;
+        std::string strText;
+        std::string strExpected;
+    };
+    const Row rows[] = {
+        {"just fits", std::string(nRoom, 'x'), std::string(nRoom, 'x')},
+        {"one byte over", std::string(nRoom + 1, 'x'), std::string(nRoom, 'x')},
+        {"a character across the end", std::string(nRoom - 1, 'x') + strTwoByte, std::string(nRoom - 1, 'x')},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pszName);
+        app.vecStarts.clear();
+        ASSERT_TRUE(app.RelaunchWithArgs(row.strText));
+        ASSERT_EQ(app.vecStarts.size(), 1u);
+        EXPECT_EQ(app.vecStarts[0], strProgram + " " + row.strExpected);
+    }
+}
+
+// The voices lie in the tree's "sound/": folders beginning with 0 and 1 are
+// the two lists; other folders and files are not voices.
+TEST(CGameAppSoundSets, SoundSetsAreTheTreesVoiceFolders)
+{
+    platform::testing::TempDir dir;
+    for (const char *pszFolder : {"00", "01", "10", "Classic", "2x"})
+        std::filesystem::create_directories(dir.GetPath() + "sound/" + pszFolder);
+    std::ofstream(dir.GetPath() + "sound/0file.wav") << "x";
+    CTestGameApp app;
+    app.SetExeDir(dir.GetPath());
+    std::vector<std::string> listA;
+    std::vector<std::string> listB;
+    app.ListSoundSets(listA, listB);
+    std::sort(listA.begin(), listA.end());
+    EXPECT_EQ(listA, (std::vector<std::string> {"00", "01"}));
+    EXPECT_EQ(listB, (std::vector<std::string> {"10"}));
 }
 
 class CGameAppRecords : public ::testing::Test {

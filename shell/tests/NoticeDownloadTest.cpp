@@ -5,6 +5,7 @@
 #include "shell/tests/StartupFixture.h"
 
 #include "shell/CGameChatViewvok.h"
+#include "shell/CNoticeDownloader.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -27,6 +28,8 @@ public:
     std::string GetAddress() const { return "127.0.0.1:" + std::to_string(m_server.serverPort()); }
     void SetBody(QByteArray body) { m_body = std::move(body); }
     void SetHold(bool bHold) { m_bHold = bHold; }
+    // Without it the body ends where the connection closes.
+    void SetLengthHeader(bool bLength) { m_bLength = bLength; }
     int GetRequests() const { return m_nRequests; }
     QByteArray GetLastPath() const { return m_lastPath; }
 
@@ -40,14 +43,15 @@ private:
         m_lastPath = request.split(' ').value(1);
         if (m_bHold)
             return;
-        pSocket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_body.size()) +
-                       "\r\nConnection: close\r\n\r\n" + m_body);
+        const QByteArray length = m_bLength ? "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n" : "";
+        pSocket->write("HTTP/1.1 200 OK\r\n" + length + "Connection: close\r\n\r\n" + m_body);
         pSocket->disconnectFromHost();
     }
 
     QTcpServer m_server;
     QByteArray m_body;
     bool m_bHold = false;
+    bool m_bLength = true;
     int m_nRequests = 0;
     QByteArray m_lastPath;
 };
@@ -127,6 +131,60 @@ TEST_F(NoticeDownload, ANoticeInAnyCaseReachesTheChatAndItsFileGoes)
             EXPECT_EQ(pChat->GetLines().size(), nLines);
         }
         EXPECT_EQ(TempFiles(), 0u);
+    }
+}
+
+// Keeps the downloads the downloader posts back.
+class CNoticeTarget : public platform::MessageTarget {
+public:
+    platform::LRESULT OnMessage(platform::UINT message, platform::WPARAM, platform::LPARAM,
+                                std::unique_ptr<platform::MessagePayload> payload) override
+    {
+        if (auto *pDownload = dynamic_cast<::NoticeDownload *>(payload.get()); message == WM_FRAME_NOTIFYFILE && pDownload)
+            done.push_back(*pDownload);
+        return 0;
+    }
+    std::vector<::NoticeDownload> done;
+};
+
+// An answer longer than the cap is cut off, with or without its length
+// declared, and leaves no file; one of exactly the cap is written whole.
+TEST(NoticeDownloadCap, AnAnswerOverTheCapIsDropped)
+{
+    struct Row {
+        const char *pszName;
+        qint64 nBytes;
+        bool bLength;
+        bool bWritten;
+    };
+    const qint64 nCap = CNoticeDownloader::kMaxNoticeBytes;
+    const Row rows[] = {
+        { "declared, exactly the cap", nCap, true, true },
+        { "undeclared, exactly the cap", nCap, false, true },
+        { "declared, one byte over", nCap + 1, true, false },
+        { "undeclared, one byte over", nCap + 1, false, false },
+        { "undeclared, far over", 64 * nCap, false, false },
+    };
+    platform::testing::TempDir dir;
+    CLocalWebServer web;
+    CNoticeTarget target;
+    CNoticeDownloader downloader(target.GetHandle());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pszName);
+        web.SetBody("<notify>" + QByteArray(int(row.nBytes) - 8, 'a'));
+        web.SetLengthHeader(row.bLength);
+        const std::string strFile = dir.GetPath() + "notice.txt";
+        target.done.clear();
+        downloader.Start(web.GetAddress() + "/notify/game/1.txt", strFile);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !target.done.empty(); }, kBoundMs));
+        EXPECT_EQ(target.done[0].bWritten, row.bWritten);
+        std::error_code error;
+        if (row.bWritten) {
+            EXPECT_EQ(std::filesystem::file_size(strFile, error), uint64_t(nCap));
+            std::filesystem::remove(strFile, error);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(strFile, error));
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "shell/ShellDrawing.h"
 
+#include "controls/ControlDrawing.h"
+
 #include <QPainter>
 #include <gtest/gtest.h>
 

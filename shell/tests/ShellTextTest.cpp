@@ -4,6 +4,9 @@
 
 #include "platform/GbkText.h"
 #include "platform/tests/TempDir.h"
+#include "tools/hall-standin/HallStandinFiles.h"
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,20 @@ TEST(ShellPaths, PartsAndExistence)
     EXPECT_TRUE(FileExists(dir.GetPath(), true));
     EXPECT_FALSE(FileExists(dir.GetPath(), false));
     EXPECT_FALSE(FileExists(dir.GetPath() + "missing", false));
+}
+
+// The advert host list lies under the hall root that the shared ini names.
+TEST(ShellPaths, AdvertHostListIsUnderTheStandInHallsRoot)
+{
+    platform::testing::TempDir dir;
+    setenv("MJ_SYSTEM_DIR", dir.GetPath().c_str(), 1);
+    HallFiles files;
+    files.strSystemDir = dir.GetPath();
+    files.strHallRoot = dir.GetPath() + "hall/";
+    ASSERT_TRUE(WriteHallFiles(files));
+    const std::string strPath = GetAdvertDomainPath();
+    unsetenv("MJ_SYSTEM_DIR");
+    EXPECT_EQ(strPath, dir.GetPath() + "hall/Share/advert/domain.dat");
 }
 
 }  // namespace
