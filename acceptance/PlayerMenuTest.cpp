@@ -96,7 +96,8 @@ TEST_F(MenuFixture, AnOnlookerGetsARowAndLookOnIsGrantedAndWithdrawn)
     setup.strScenario = "on onlooker onlooker 400001 0 看客\n";
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
-    const QRect onlookerRow(Layout().PlayerRow(4) - QPoint(30, 8), QSize(100, 16));
+    // An onlooker's row has no portrait: his name starts at the list's left edge.
+    const QRect onlookerRow(QPoint(Layout().PlayerList().left() + 2, Layout().PlayerRow(4).y() - 8), QSize(120, 16));
     ASSERT_EQ(CountPixels(table.Grab("before"), onlookerRow, IsInk), 0) << "four players, no fifth row yet";
     table.Signal("onlooker");
     ASSERT_TRUE(table.WaitFor("the onlooker's row", [&] { return CountPixels(table.Grab("onlooker"), onlookerRow, IsInk) > 10; }));

@@ -1,12 +1,38 @@
-// The table as it first shows, and after the deal: its panes, and every seat
-// plate with its player's name and the banker's mark.
+// The table as it first shows, and after the deal: its panes, every seat
+// plate with its player's name, and the banker's dice.
 #include "AcceptanceTable.h"
 #include "ScreenPicture.h"
 #include "TableLayout.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
+
+// Whether one of the six faces of a die picture (40 per face, drawn 40 x 40)
+// is shown with its centre near centre; only the part on the screen counts.
+bool ShowsDie(const QImage &screen, const QImage &faces, QPoint centre, QRgb cloth)
+{
+    constexpr int kFace = TableLayout::kDieSize, kSlack = 6;
+    const QRect drawn(centre - QPoint(kFace / 2, kFace / 2), QSize(kFace, kFace));
+    const QRect seen = drawn & screen.rect();
+    if (seen.height() < kFace / 3)
+        return false;
+    for (int nFace = 0; nFace < faces.width() / kFace; ++nFace) {
+        // The face's rounded corners let the cloth through.
+        QImage face(kFace, kFace, QImage::Format_RGB32);
+        face.fill(cloth);
+        QPainter(&face).drawImage(face.rect(), faces, QRect(nFace * kFace, 0, kFace, faces.height()));
+        const QImage part = face.copy(seen.translated(-drawn.topLeft()));
+        const QRect near(seen.topLeft() - QPoint(kSlack, kSlack), QSize(2 * kSlack + 1, 2 * kSlack + 1));
+        if (FindPicture(screen, part, near))
+            return true;
+    }
+    return false;
+}
 
 TEST(Acceptance, TableShowsItsPanesAndTheSeatPlatesAfterTheDeal)
 {
@@ -29,19 +55,28 @@ TEST(Acceptance, TableShowsItsPanesAndTheSeatPlatesAfterTheDeal)
 
     table.Click(layout.StartButton());
     ASSERT_TRUE(table.WaitFor("the first hand dealt", [&] { return table.ServerLog().find("hand 1 dealt") != std::string::npos; }));
-    ASSERT_TRUE(table.WaitFor("every seat plate with its name", [&] {
+    // At the hand's start every seat is highlighted: each plate's name in yellow.
+    ASSERT_TRUE(table.WaitFor("every seat plate with its name in yellow", [&] {
         const QImage dealt = table.Grab("dealt");
         for (int nSeat = 0; nSeat < 4; ++nSeat)
-            if (CountPixels(dealt, layout.SeatPlate(nSeat) & layout.TablePane(), IsPlateText) < 20)
+            if (CountPixels(dealt, layout.SeatPlate(nSeat) & layout.TablePane(), IsYellowText) < 20)
                 return false;
         return true;
     }));
-    // The banker (chair 0, the client's own seat) has the skin's banker mark by its plate.
-    const QImage banker(QString::fromStdString(AcceptanceTable::ProgramDir() + "/skins/skin1/MJ_ZHUANG.bmp"));
-    ASSERT_FALSE(banker.isNull());
-    EXPECT_TRUE(table.WaitFor("the banker's mark by the own plate", [&] {
+    // The engine's table draws no banker picture on the plates: the banker
+    // (chair 0, the client's own seat) is shown by the hand's two dice beside
+    // his seat.
+    const std::string strCommon = AcceptanceTable::ProgramDir() + "/skins/Common/";
+    const std::array<QImage, 2> dice = {QImage(QString::fromStdString(strCommon + "dice1.png")),
+                                        QImage(QString::fromStdString(strCommon + "dice2.png"))};
+    ASSERT_FALSE(dice[0].isNull() || dice[1].isNull());
+    EXPECT_TRUE(table.WaitFor("the banker's dice beside the own seat", [&] {
         const QImage dealt = table.Grab("dealt");
-        return FindPicture(dealt, banker, layout.SeatPlate(3).adjusted(-100, -100, 100, 0)).has_value();
+        const QRgb cloth = MeanColour(dealt, layout.TablePane().adjusted(40, 40, -40, -40));
+        for (int nDie = 0; nDie < 2; ++nDie)
+            if (!ShowsDie(dealt, dice[size_t(nDie)], layout.BankerDie(3, nDie), cloth))
+                return false;
+        return true;
     }));
 }
 
