@@ -4,34 +4,37 @@
 #include "ScreenPicture.h"
 #include "TableLayout.h"
 
-#include <QPainter>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
-// Whether one of the six faces of a die picture (40 per face, drawn 40 x 40)
-// is shown with its centre near centre; only the part on the screen counts.
-bool ShowsDie(const QImage &screen, const QImage &faces, QPoint centre, QRgb cloth)
+// The two dice overlap: each is looked for by its part outside the other.
+QRect Uncovered(QRect r, QRect cover)
 {
-    constexpr int kFace = TableLayout::kDieSize, kSlack = 6;
-    const QRect drawn(centre - QPoint(kFace / 2, kFace / 2), QSize(kFace, kFace));
-    const QRect seen = drawn & screen.rect();
-    if (seen.height() < kFace / 3)
-        return false;
-    for (int nFace = 0; nFace < faces.width() / kFace; ++nFace) {
-        // The face's rounded corners let the cloth through.
-        QImage face(kFace, kFace, QImage::Format_RGB32);
-        face.fill(cloth);
-        QPainter(&face).drawImage(face.rect(), faces, QRect(nFace * kFace, 0, kFace, faces.height()));
-        const QImage part = face.copy(seen.translated(-drawn.topLeft()));
-        const QRect near(seen.topLeft() - QPoint(kSlack, kSlack), QSize(2 * kSlack + 1, 2 * kSlack + 1));
-        if (FindPicture(screen, part, near))
-            return true;
-    }
-    return false;
+    if (cover.left() <= r.left() && cover.right() < r.right())
+        r.setLeft(std::max(r.left(), cover.right() + 1));
+    else if (cover.right() >= r.right() && cover.left() > r.left())
+        r.setRight(std::min(r.right(), cover.left() - 1));
+    else if (cover.top() <= r.top() && cover.bottom() < r.bottom())
+        r.setTop(std::max(r.top(), cover.bottom() + 1));
+    else if (cover.bottom() >= r.bottom() && cover.top() > r.top())
+        r.setBottom(std::min(r.bottom(), cover.top() - 1));
+    return r;
+}
+
+// Whether a die's face shows in the part seen of the screen: mostly white,
+// with dark pips.
+bool ShowsDie(const QImage &screen, QRect seen)
+{
+    seen &= screen.rect();
+    const int nArea = seen.width() * seen.height();
+    const int nWhite =
+        CountPixels(screen, seen, [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; });
+    const int nPips = CountPixels(screen, seen, [](QRgb p) { return qGray(p) < 110; });
+    return nArea > 0 && nWhite * 2 > nArea && nPips >= 10;
 }
 
 TEST(Acceptance, TableShowsItsPanesAndTheSeatPlatesAfterTheDeal)
@@ -65,16 +68,17 @@ TEST(Acceptance, TableShowsItsPanesAndTheSeatPlatesAfterTheDeal)
     }));
     // The engine's table draws no banker picture on the plates: the banker
     // (chair 0, the client's own seat) is shown by the hand's two dice beside
-    // his seat.
-    const std::string strCommon = AcceptanceTable::ProgramDir() + "/skins/Common/";
-    const std::array<QImage, 2> dice = {QImage(QString::fromStdString(strCommon + "dice1.png")),
-                                        QImage(QString::fromStdString(strCommon + "dice2.png"))};
-    ASSERT_FALSE(dice[0].isNull() || dice[1].isNull());
+    // his seat, where the cloth showed before the deal. The dice overlap.
+    constexpr int k = TableLayout::kDieSize;
+    std::array<QRect, 2> drawn;
+    for (int nDie = 0; nDie < 2; ++nDie)
+        drawn[size_t(nDie)] = QRect(layout.BankerDie(3, nDie) - QPoint(k / 2, k / 2), QSize(k, k));
+    const QRect pair = drawn[0] | drawn[1];
+    EXPECT_FALSE(ShowsDie(entered, pair)) << "no dice before the deal";
     EXPECT_TRUE(table.WaitFor("the banker's dice beside the own seat", [&] {
         const QImage dealt = table.Grab("dealt");
-        const QRgb cloth = MeanColour(dealt, layout.TablePane().adjusted(40, 40, -40, -40));
         for (int nDie = 0; nDie < 2; ++nDie)
-            if (!ShowsDie(dealt, dice[size_t(nDie)], layout.BankerDie(3, nDie), cloth))
+            if (!ShowsDie(dealt, Uncovered(drawn[size_t(nDie)], drawn[size_t(1 - nDie)]).adjusted(3, 3, -3, -3)))
                 return false;
         return true;
     }));
