@@ -25,16 +25,15 @@ QRect Uncovered(QRect r, QRect cover)
     return r;
 }
 
-// Whether a die's face shows in the part seen of the screen: mostly white,
-// with dark pips.
+// Whether a die's face shows in the part seen of the screen: mostly white
+// (a face's pips may lie off the screen or under the other die).
 bool ShowsDie(const QImage &screen, QRect seen)
 {
     seen &= screen.rect();
     const int nArea = seen.width() * seen.height();
     const int nWhite =
         CountPixels(screen, seen, [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; });
-    const int nPips = CountPixels(screen, seen, [](QRgb p) { return qGray(p) < 110; });
-    return nArea > 0 && nWhite * 2 > nArea && nPips >= 10;
+    return nArea > 0 && nWhite * 2 > nArea;
 }
 
 TEST(Acceptance, TableShowsItsPanesAndTheSeatPlatesAfterTheDeal)
@@ -80,7 +79,11 @@ TEST(Acceptance, TableShowsItsPanesAndTheSeatPlatesAfterTheDeal)
         for (int nDie = 0; nDie < 2; ++nDie)
             if (!ShowsDie(dealt, Uncovered(drawn[size_t(nDie)], drawn[size_t(1 - nDie)]).adjusted(3, 3, -3, -3)))
                 return false;
-        return true;
+        // And pips on them, black or red.
+        const auto isPip = [](QRgb p) {
+            return std::max({qRed(p), qGreen(p), qBlue(p)}) < 80 || (qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80);
+        };
+        return CountPixels(dealt, pair, isPip) >= 10;
     }));
 }
 
