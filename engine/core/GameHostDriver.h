@@ -9,6 +9,12 @@
 // drain messages on every tick and draw when a frame is due; input ticks
 // watch the cursor enter and leave the window. Input reaches the engine only
 // once its screen is ready. UI thread only.
+// A frame that leaves nothing queued (no engine message, no animation
+// request, nothing for the renderer, no music to poll) stops the frame
+// timer, so an idle table does not wake the process; the host calls
+// ResumeFrameTimer whenever its thread is about to sleep, and input or a
+// game timer starts it again at once. Game timers are window timers of their
+// own and run on regardless.
 #include "engine/core/GameHostWindow.h"
 #include "engine/core/PixelPlane.h"
 
@@ -57,6 +63,12 @@ public:
     uint32_t GetInputTimerId() const { return m_dwInputTimerId; }
     // Kills the frame and input timers; safe at any time, also twice.
     void KillFrameTimers();
+    // Something is queued to draw, animate or dispatch.
+    bool NeedsFrame() const;
+    // Starts the stopped frame timer again when NeedsFrame (or always, with
+    // the flag).
+    void ResumeFrameTimer(bool bAlways = false);
+    bool IsFrameTimerPaused() const { return m_bFramePaused; }
 
     // The plane to paint at 0,0, or null.
     const PixelPlane *OnPaint() const;
@@ -93,6 +105,7 @@ private:
     uint32_t m_dwFrameTimerId = kFrameTimerId;
     uint32_t m_dwInputTimerId = 0;
     bool m_bTimersRunning = false;
+    bool m_bFramePaused = false;
     bool m_bStarted = false;
     bool m_bInitOnFirstUpdate = true;
 };
