@@ -1,6 +1,7 @@
 #include "image/PixGifLzw.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -58,6 +59,12 @@ int PixGifLzw::ReadFileByte()
 // block cut short by the end keeps the bytes it had.
 void PixGifLzw::GatherBlocks()
 {
+    // Once per decode the buffer is made as large as the rest of the file
+    // (up to a cap): growing it block by block would copy a large frame's
+    // data a few times over and touch twice its pages.
+    const int64_t nLeft = int64_t{m_pFile->Size()} - (m_nReadAheadStart + m_nReadAheadPos);
+    if (nLeft > 0 && m_data.capacity() < static_cast<size_t>(std::min<int64_t>(nLeft, kMaxReservedData)))
+        m_data.reserve(static_cast<size_t>(std::min<int64_t>(nLeft, kMaxReservedData)));
     for (;;) {
         const int nLength = ReadFileByte();
         if (nLength <= 0)
@@ -145,27 +152,34 @@ void PixGifLzw::SearchNextImage(int32_t nDataStart)
     }
 }
 
-bool PixGifLzw::DecodeFrame(PixFile *pFile, PixImage *pFrame, uint32_t dwLineWidth, bool bInterlaced)
+bool PixGifLzw::IsValidCodeSize(int nCodeSize)
+{
+    return nCodeSize >= kMinCodeSize && nCodeSize <= kMaxCodeSize;
+}
+
+bool PixGifLzw::DecodeFrame(PixFile *pFile, PixGifLineSink *pSink, uint32_t dwLineWidth, uint32_t dwHeight,
+                            bool bInterlaced)
 {
     if (pFile == nullptr)
         return false;
     Begin(pFile);
     const int32_t nDataStart = pFile->Tell();
-    m_pFrame = pFrame != nullptr && pFrame->IsValid() && dwLineWidth > 0 ? pFrame : nullptr;
+    m_pSink = dwLineWidth > 0 && dwHeight > 0 ? pSink : nullptr;
+    m_nHeight = static_cast<int32_t>(std::min<uint32_t>(dwHeight, INT32_MAX));
     m_bInterlaced = bInterlaced;
-    if (m_pFrame != nullptr)
+    if (m_pSink != nullptr)
         m_line.assign(dwLineWidth, 0);
     int nCodeSize = ReadFileByte();
-    const bool bValidSize = nCodeSize >= kMinCodeSize && nCodeSize <= kMaxCodeSize;
+    const bool bValidSize = IsValidCodeSize(nCodeSize);
     if (bValidSize) {
         GatherBlocks();
-        if (m_pFrame != nullptr)
+        if (m_pSink != nullptr)
             DecodeCodes(nCodeSize);
         else
             CountCodes(nCodeSize);
     }
     Reposition(nDataStart);
-    m_pFrame = nullptr;
+    m_pSink = nullptr;
     return bValidSize;
 }
 
@@ -260,7 +274,7 @@ void PixGifLzw::DecodeCodes(int nCodeSize)
                 nCode = 0;
             m_nPrevCode = nCode;
             m_nFirstChar = m_suffix[nCode < nClear ? nCode : 0];
-            if (m_pFrame != nullptr) {
+            if (m_pSink != nullptr) {
                 m_stack[m_nStack++] = m_nFirstChar;
                 EmitStack();
             }
@@ -269,7 +283,7 @@ void PixGifLzw::DecodeCodes(int nCodeSize)
         if (!DecodeKnownCode(nCode))
             PushCode(nCode);
     }
-    if (m_pFrame != nullptr && m_nLineFill > 0)
+    if (m_pSink != nullptr && m_nLineFill > 0)
         StoreLine();
 }
 
@@ -280,7 +294,7 @@ void PixGifLzw::DecodeCodes(int nCodeSize)
 inline bool PixGifLzw::DecodeKnownCode(int nCode)
 {
     const int nNext = m_nNextSlot;
-    if (nCode >= nNext || m_pFrame == nullptr)
+    if (nCode >= nNext || m_pSink == nullptr)
         return false;
     const uint32_t nLength = m_length[nCode];
     const uint32_t nFill = m_nLineFill;
@@ -328,7 +342,7 @@ void PixGifLzw::PushCode(int nCode)
         nCode = m_nPrevCode;
     }
     const int nLength = m_length[nCode];
-    if (m_pFrame != nullptr) {
+    if (m_pSink != nullptr) {
         if (nLength != 0) {
             // The first byte of a known string is its root's: the last one
             // the walk writes.
@@ -362,7 +376,7 @@ void PixGifLzw::PushCode(int nCode)
         m_nLimit <<= 1;
     }
     m_nPrevCode = nThisCode;
-    if (m_pFrame != nullptr && m_nStack > 0)
+    if (m_pSink != nullptr && m_nStack > 0)
         EmitStack();
 }
 
@@ -415,7 +429,7 @@ void PixGifLzw::EmitStack()
 
 int32_t PixGifLzw::NextRow()
 {
-    const int32_t nHeight = static_cast<int32_t>(m_pFrame->GetHeight());
+    const int32_t nHeight = m_nHeight;
     if (!m_bInterlaced)
         return m_nRowsSeen < nHeight ? m_nRowsSeen++ : -1;
     if (m_nPass >= 4)
@@ -432,37 +446,10 @@ int32_t PixGifLzw::NextRow()
 
 void PixGifLzw::StoreLine()
 {
-    const uint32_t nFill = m_nLineFill;
+    const uint32_t nFill = std::min<uint32_t>(m_nLineFill, static_cast<uint32_t>(m_line.size()));
     m_nLineFill = 0;
-    int32_t nRow = NextRow();
+    const int32_t nRow = NextRow();
     if (nRow < 0)
         return;
-    uint8_t *pRow = m_pFrame->GetBits(m_pFrame->GetHeight() - 1 - static_cast<uint32_t>(nRow));
-    if (pRow == nullptr)
-        return;
-    const uint32_t nWidth = std::min<uint32_t>(nFill, m_pFrame->GetWidth());
-    switch (m_pFrame->GetBpp()) {
-    case 8:
-        std::copy(m_line.begin(), m_line.begin() + nWidth, pRow);
-        break;
-    case 4:
-        for (uint32_t x = 0; x < nWidth; ++x) {
-            uint8_t nIndex = m_line[x] & 0x0F;
-            if ((x & 1) == 0)
-                pRow[x >> 1] = static_cast<uint8_t>(nIndex << 4);
-            else
-                pRow[x >> 1] = static_cast<uint8_t>(pRow[x >> 1] | nIndex);
-        }
-        break;
-    case 1:
-        for (uint32_t x = 0; x < nWidth; ++x) {
-            if ((x & 7) == 0)
-                pRow[x >> 3] = 0;
-            if ((m_line[x] & 1) != 0)
-                pRow[x >> 3] = static_cast<uint8_t>(pRow[x >> 3] | (0x80 >> (x & 7)));
-        }
-        break;
-    default:
-        break;
-    }
+    m_pSink->StoreLine(static_cast<uint32_t>(nRow), m_line.data(), nFill);
 }

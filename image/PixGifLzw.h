@@ -1,8 +1,8 @@
 #pragma once
 // The LZW stage of the GIF decoder: reads one frame's code-size byte and
-// its data sub-blocks from the file and, when given a frame image, stores
-// the decoded lines into it (stream row r into image row height - 1 - r,
-// or in the four interlace passes). Without a frame it only walks the codes,
+// its data sub-blocks from the file and, when given a line sink, hands it
+// each decoded line with its frame row counted from the top (in order, or
+// in the four interlace passes). Without a sink it only walks the codes,
 // which is what the counting pass needs to find the frame's end.
 //
 // The frame's data sub-blocks are gathered into one buffer first and the
@@ -18,16 +18,28 @@
 #include <vector>
 
 #include "image/PixFile.h"
-#include "image/PixImage.h"
+
+// Receives the decoded lines of one frame, one byte per pixel as the codes
+// gave them (not cut to any depth). Each frame row comes at most once; a
+// line cut short by the end code holds nCount bytes, fewer than the width.
+class PixGifLineSink {
+public:
+    virtual void StoreLine(uint32_t dwRow, const uint8_t *pLine, uint32_t nCount) = 0;
+
+protected:
+    ~PixGifLineSink() = default;
+};
 
 class PixGifLzw {
 public:
     PixGifLzw();
 
-    // pFrame may be null (count only). The frame's width is the line width.
+    // pSink may be null (count only). The frame's width is the line width.
     // False when the frame's minimum code size is missing or outside 2 to
     // 11: nothing was decoded.
-    bool DecodeFrame(PixFile *pFile, PixImage *pFrame, uint32_t dwLineWidth, bool bInterlaced);
+    bool DecodeFrame(PixFile *pFile, PixGifLineSink *pSink, uint32_t dwLineWidth, uint32_t dwHeight,
+                     bool bInterlaced);
+    static bool IsValidCodeSize(int nCodeSize);
     uint32_t GetBadCodeCount() const { return m_nBadCodes; }
 
 private:
@@ -37,6 +49,9 @@ private:
     // final character of a string.
     static constexpr int kStackLimit = 4094;
     static constexpr int kReadAheadBytes = 16383;
+    // What the data buffer reserves at most ahead of need; larger frames
+    // grow it as they come.
+    static constexpr int64_t kMaxReservedData = 16 << 20;
 
     void Begin(PixFile *pFile);
     int ReadFileByte();
@@ -82,7 +97,8 @@ private:
     uint8_t m_nFirstChar = 0;
     uint32_t m_nBadCodes = 0;
 
-    PixImage *m_pFrame = nullptr;
+    PixGifLineSink *m_pSink = nullptr;
+    int32_t m_nHeight = 0;
     std::vector<uint8_t> m_line;
     uint32_t m_nLineFill = 0;
     bool m_bInterlaced = false;

@@ -117,6 +117,11 @@ void PixImage::UpdateBitsPointer()
 
 uint8_t *PixImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp, uint32_t dwType)
 {
+    return Allocate(dwWidth, dwHeight, dwBpp, dwType, Fill::Zero);
+}
+
+uint8_t *PixImage::Allocate(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp, uint32_t dwType, Fill eFill)
+{
     if (!Destroy())
         return nullptr;
     if (dwWidth == 0 || dwHeight == 0) {
@@ -144,8 +149,9 @@ uint8_t *PixImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp, u
     m_header.biSizeImage = static_cast<uint32_t>(nImageSize);
     m_header.biClrUsed = nEntries;
     // Rows start zeroed so that a decoder that stops early leaves black,
-    // never whatever the heap held.
-    m_pDib = static_cast<uint8_t *>(std::calloc(GetSize(), 1));
+    // never whatever the heap held; a copy about to overwrite every byte
+    // skips that.
+    m_pDib = static_cast<uint8_t *>(eFill == Fill::Zero ? std::calloc(GetSize(), 1) : std::malloc(GetSize()));
     if (m_pDib == nullptr) {
         SetLastError("PixImage::Create can't allocate memory", PixErrorKind::OutOfMemory);
         return nullptr;
@@ -236,13 +242,20 @@ void PixImage::Copy(const PixImage *pSource, bool bCopyPixels, bool bCopyAlpha)
         Ghost(pSource);
         return;
     }
+    // A picture of the same shape takes the copy in its own blocks: an
+    // animation copied frame after frame allocates nothing after the first.
+    if (bCopyPixels && IsSameShape(*pSource)) {
+        CopyInPlace(*pSource, bCopyAlpha);
+        return;
+    }
     m_info = pSource->m_info;
     m_header = pSource->m_header;
     if (pSource->m_pDib == nullptr) {
         Destroy();
         return;
     }
-    if (Create(pSource->GetWidth(), pSource->GetHeight(), pSource->GetBpp(), pSource->GetType()) == nullptr)
+    if (Allocate(pSource->GetWidth(), pSource->GetHeight(), pSource->GetBpp(), pSource->GetType(),
+                 bCopyPixels ? Fill::None : Fill::Zero) == nullptr)
         return;
     if (bCopyPixels)
         std::memcpy(m_pDib, pSource->m_pDib, GetSize());
@@ -257,6 +270,34 @@ void PixImage::Copy(const PixImage *pSource, bool bCopyPixels, bool bCopyAlpha)
             m_pAlpha = pAlpha;
         }
     }
+}
+
+bool PixImage::IsSameShape(const PixImage &source) const
+{
+    return m_pDib != nullptr && m_pGhost == nullptr && source.m_pDib != nullptr && GetSize() == source.GetSize() &&
+           m_header.biWidth == source.m_header.biWidth && m_header.biHeight == source.m_header.biHeight &&
+           m_header.biBitCount == source.m_header.biBitCount;
+}
+
+// Leaves the image as Copy would, without giving its blocks back: the same
+// fields, rows, palette and alpha plane (or none).
+void PixImage::CopyInPlace(const PixImage &source, bool bCopyAlpha)
+{
+    m_info = source.m_info;
+    m_header = source.m_header;
+    m_info.bLastNearestValid = false;
+    std::memcpy(m_pDib, source.m_pDib, GetSize());
+    UpdateBitsPointer();
+    const size_t nPlane = static_cast<size_t>(GetWidth()) * GetHeight();
+    if (!bCopyAlpha || source.m_pAlpha == nullptr) {
+        std::free(m_pAlpha);
+        m_pAlpha = nullptr;
+        return;
+    }
+    if (m_pAlpha == nullptr)
+        m_pAlpha = static_cast<uint8_t *>(std::malloc(nPlane));
+    if (m_pAlpha != nullptr)
+        std::memcpy(m_pAlpha, source.m_pAlpha, nPlane);
 }
 
 bool PixImage::Transfer(PixImage &source, bool bTransferFrames)

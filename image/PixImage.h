@@ -198,6 +198,10 @@ protected:
         uint32_t dwDecodedRows;
     };
 
+    enum class Fill { Zero, None };
+    uint8_t *Allocate(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp, uint32_t dwType, Fill eFill);
+    bool IsSameShape(const PixImage &source) const;
+    void CopyInPlace(const PixImage &source, bool bCopyAlpha);
     void InitDefaults(uint32_t dwType);
     void UpdateBitsPointer();
     const std::vector<PixImage *> &FrameList() const;

@@ -9,75 +9,42 @@
 
 namespace {
 
-// Where a frame lands on the bottom-up canvas: its columns [nLeft, nRight)
-// and its rows [nFirstRow, nLastRow), frame row y going to canvas row nBase + y.
-struct ComposeClip {
-    int32_t nLeft;
-    int32_t nRight;
-    int32_t nBase;
-    int32_t nFirstRow;
-    int32_t nLastRow;
-    bool IsEmpty() const { return nLeft >= nRight || nFirstRow >= nLastRow; }
-};
-
-ComposeClip ClipFrameToCanvas(const PixImage &canvas, const PixImage &frame, int32_t nLeft, int32_t nTop)
+// Writes index nIndex (cut to the row's depth, as the index setter cuts it)
+// at column x of a 1, 4 or 8-bit row.
+inline void PutIndex(uint8_t *pRow, uint16_t nBpp, size_t x, uint8_t nIndex)
 {
-    const int32_t nCanvasHeight = static_cast<int32_t>(canvas.GetHeight());
-    const int32_t nFrameHeight = static_cast<int32_t>(frame.GetHeight());
-    ComposeClip clip{};
-    clip.nLeft = nLeft;
-    clip.nRight = std::min<int32_t>(static_cast<int32_t>(canvas.GetWidth()),
-                                    nLeft + static_cast<int32_t>(frame.GetWidth()));
-    clip.nBase = nCanvasHeight - nTop - nFrameHeight;
-    clip.nFirstRow = std::max<int32_t>(0, -clip.nBase);
-    clip.nLastRow = std::min<int32_t>(nFrameHeight, nCanvasHeight - clip.nBase);
-    return clip;
-}
-
-// One row of 1, 4 or 8-bit indices, a byte each. Composing unpacks a frame
-// row once and packs it once instead of one pixel call per pixel: a hostile
-// many-frame file at a low depth otherwise holds the decode for seconds.
-void UnpackIndexRow(const uint8_t *pRow, uint16_t nBpp, uint8_t *pOut, size_t nCount)
-{
-    switch (nBpp) {
-    case 8:
-        std::memcpy(pOut, pRow, nCount);
-        return;
-    case 4:
-        for (size_t x = 0; x < nCount; ++x)
-            pOut[x] = static_cast<uint8_t>((x & 1) != 0 ? pRow[x >> 1] & 0x0F : pRow[x >> 1] >> 4);
-        return;
-    case 1:
-        for (size_t x = 0; x < nCount; ++x)
-            pOut[x] = static_cast<uint8_t>((pRow[x >> 3] >> (7 - (x & 7))) & 1);
-        return;
-    default:
-        std::memset(pOut, 0, nCount);
+    if (nBpp == 8) {
+        pRow[x] = nIndex;
+    } else if (nBpp == 4) {
+        uint8_t &byte = pRow[x >> 1];
+        byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0xF0) | (nIndex & 0x0F))
+                            : static_cast<uint8_t>((byte & 0x0F) | ((nIndex & 0x0F) << 4));
+    } else if (nBpp == 1) {
+        const uint8_t nMask = static_cast<uint8_t>(0x80 >> (x & 7));
+        uint8_t &byte = pRow[x >> 3];
+        byte = (nIndex & 1) != 0 ? static_cast<uint8_t>(byte | nMask) : static_cast<uint8_t>(byte & ~nMask);
     }
 }
 
-// Writes the indices that are not transparent from column nLeft on, cut to
-// the row's depth as the index setter cuts them.
-void PackOpaqueIndices(const uint8_t *pIndices, size_t nCount, int32_t nTrans, uint8_t *pRow, uint16_t nBpp,
-                       size_t nLeft)
+// Columns [nFrom, nTo) of a 1, 4 or 8-bit row set to one index: whole bytes
+// at once, so that a frame of millions of pixels the data never reached
+// costs a memset, not a call per pixel.
+void FillIndexSpan(uint8_t *pRow, uint16_t nBpp, size_t nFrom, size_t nTo, uint8_t nIndex)
 {
-    for (size_t i = 0; i < nCount; ++i) {
-        const uint8_t nIndex = pIndices[i];
-        if (nIndex == nTrans)
-            continue;
-        const size_t x = nLeft + i;
-        if (nBpp == 8) {
-            pRow[x] = nIndex;
-        } else if (nBpp == 4) {
-            uint8_t &byte = pRow[x >> 1];
-            byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0xF0) | (nIndex & 0x0F))
-                                : static_cast<uint8_t>((byte & 0x0F) | ((nIndex & 0x0F) << 4));
-        } else if (nBpp == 1) {
-            const uint8_t nMask = static_cast<uint8_t>(0x80 >> (x & 7));
-            uint8_t &byte = pRow[x >> 3];
-            byte = (nIndex & 1) != 0 ? static_cast<uint8_t>(byte | nMask) : static_cast<uint8_t>(byte & ~nMask);
-        }
+    const size_t nPerByte = nBpp == 8 ? 1 : nBpp == 4 ? 2 : nBpp == 1 ? 8 : 0;
+    if (nPerByte == 0)
+        return;
+    while (nFrom < nTo && nFrom % nPerByte != 0)
+        PutIndex(pRow, nBpp, nFrom++, nIndex);
+    const size_t nWholeBytes = (nTo - nFrom) / nPerByte;
+    if (nWholeBytes > 0) {
+        const uint8_t nByte = nBpp == 8 ? nIndex : nBpp == 4 ? static_cast<uint8_t>((nIndex & 15) * 17)
+                                                             : static_cast<uint8_t>((nIndex & 1) != 0 ? 255 : 0);
+        std::memset(pRow + nFrom / nPerByte, nByte, nWholeBytes);
+        nFrom += nWholeBytes * nPerByte;
     }
+    while (nFrom < nTo)
+        PutIndex(pRow, nBpp, nFrom++, nIndex);
 }
 
 constexpr uint8_t kSignature[4] = {'G', 'I', 'F', '8'};
@@ -89,7 +56,8 @@ constexpr uint8_t kTransparencyFlag = 0x01;
 constexpr int kGraphicControlBytes = 4;
 constexpr int kApplicationIdBytes = 11;
 
-// Every frame is composed on a whole copy of the screen, so a few bytes a
+// A frame may cost a whole screen besides its own pixels (clearing for
+// disposal 2, restoring for disposal 3, the copies kept), so a few bytes a
 // frame over a screen of millions of pixels would keep the decoder busy
 // for minutes. Frames after the first are composed while the pixels
 // handled (screen plus frame, per frame) stay within this; the scan then
@@ -117,7 +85,188 @@ uint32_t BitsForEntries(uint32_t nEntries)
     return 8;
 }
 
+// Create leaves zeroed rows: a fill that packs to zero bytes need not touch
+// them (nor fault in the pages of a large screen).
+bool IsZeroFill(uint16_t nBpp, uint8_t nIndex)
+{
+    return nBpp == 4 ? (nIndex & 15) == 0 : nIndex == 0;
+}
+
 }  // namespace
+
+// A frame as the codes describe it: its depth from its colour table, and
+// the colours its indices stand for (white past the table when a
+// transparent index is in force, black without a table).
+struct PixImageGIF::FramePalette {
+    RGBQUAD colors[256];
+    uint32_t nEntries;  // 2, 16 or 256, by the depth
+    uint32_t nBits;
+    uint8_t nMask;
+
+    RGBQUAD GetColor(uint8_t nIndex) const { return nIndex < nEntries ? colors[nIndex] : RGBQUAD{}; }
+};
+
+// Composes the lines of one frame straight onto the decode's canvas: the
+// frame itself is never held. Rows the data never reached, and the ends of
+// lines cut short, count as index 0, as a frame made blank and then filled
+// from the codes would hold.
+class PixImageGIF::FrameComposer : public PixGifLineSink {
+public:
+    enum class Mode { Indexed, Rgba, TrueColor };
+
+    FrameComposer(PixImage &canvas, Mode eMode, const FramePalette &palette, int32_t nTrans,
+                  const ImageDescriptor &desc)
+        : m_canvas(canvas), m_eMode(eMode), m_palette(palette), m_nTrans(eMode == Mode::TrueColor ? -1 : nTrans),
+          m_nLeft(desc.nLeft), m_nTop(desc.nTop),
+          m_nCount(desc.nLeft < canvas.GetWidth() ? std::min<uint32_t>(desc.nWidth, canvas.GetWidth() - desc.nLeft)
+                                                  : 0),
+          m_seen(desc.nHeight, 0)
+    {
+    }
+
+    // The first frame of an indexed canvas that Create has just zeroed and
+    // nobody filled yet: each row gets the fill index under the frame as it
+    // is composed (where the frame is transparent or absent), so the screen
+    // is written once, and bytes that stay zero are not written at all.
+    void SetUnfilled(uint8_t nFillIndex)
+    {
+        const uint16_t nBpp = m_canvas.GetBpp();
+        m_nUnder = nBpp == 1 ? (nFillIndex != 0 ? 1 : 0) : nBpp == 4 ? nFillIndex & 15 : nFillIndex;
+    }
+
+    // Rows above and below the frame, on an unfilled canvas.
+    void FillRowsOutside()
+    {
+        if (m_nUnder <= 0)
+            return;
+        const uint32_t nHeight = m_canvas.GetHeight();
+        const uint64_t nEnd = uint64_t{m_nTop} + m_seen.size();
+        for (uint32_t nFromTop = 0; nFromTop < nHeight; ++nFromTop) {
+            if (nFromTop >= m_nTop && nFromTop < nEnd)
+                continue;
+            FillIndexSpan(m_canvas.GetBits(nHeight - 1 - nFromTop), m_canvas.GetBpp(), 0, m_canvas.GetWidth(),
+                          static_cast<uint8_t>(m_nUnder));
+        }
+    }
+
+    void StoreLine(uint32_t dwRow, const uint8_t *pLine, uint32_t nCount) override
+    {
+        if (dwRow >= m_seen.size() || m_seen[dwRow] != 0)
+            return;
+        m_seen[dwRow] = 1;
+        ComposeRow(dwRow, pLine, std::min(nCount, m_nCount));
+    }
+
+    void ComposeUnseenRows()
+    {
+        for (uint32_t dwRow = 0; dwRow < m_seen.size(); ++dwRow) {
+            if (m_seen[dwRow] == 0)
+                ComposeRow(dwRow, nullptr, 0);
+        }
+    }
+
+private:
+    void ComposeRow(uint32_t dwRow, const uint8_t *pLine, uint32_t nFill)
+    {
+        const uint64_t nFromTop = uint64_t{m_nTop} + dwRow;
+        if (nFromTop >= m_canvas.GetHeight() || m_nCount == 0)
+            return;
+        uint8_t *pRow = m_canvas.GetBits(m_canvas.GetHeight() - 1 - static_cast<uint32_t>(nFromTop));
+        if (m_eMode == Mode::Indexed)
+            ComposeIndexRow(pRow, pLine, nFill);
+        else
+            ComposeColorRow(pRow, dwRow, pLine, nFill);
+    }
+
+    void ComposeIndexRow(uint8_t *pRow, const uint8_t *pLine, uint32_t nFill) const
+    {
+        if (m_nUnder >= 0) {
+            ComposeUnfilledRow(pRow, pLine, nFill);
+            return;
+        }
+        const uint16_t nBpp = m_canvas.GetBpp();
+        const uint8_t nMask = m_palette.nMask;
+        const int32_t nTrans = m_nTrans;
+        if (nBpp == 8) {
+            uint8_t *pOut = pRow + m_nLeft;
+            for (uint32_t x = 0; x < nFill; ++x) {
+                const uint8_t nIndex = pLine[x] & nMask;
+                if (nIndex != nTrans)
+                    pOut[x] = nIndex;
+            }
+        } else {
+            for (uint32_t x = 0; x < nFill; ++x) {
+                const uint8_t nIndex = pLine[x] & nMask;
+                if (nIndex != nTrans)
+                    PutIndex(pRow, nBpp, m_nLeft + x, nIndex);
+            }
+        }
+        if (nTrans != 0 && nFill < m_nCount)
+            FillIndexSpan(pRow, nBpp, m_nLeft + size_t{nFill}, m_nLeft + size_t{m_nCount}, 0);
+    }
+
+    void ComposeUnfilledRow(uint8_t *pRow, const uint8_t *pLine, uint32_t nFill) const
+    {
+        const uint16_t nBpp = m_canvas.GetBpp();
+        const uint8_t nMask = m_palette.nMask;
+        const int32_t nTrans = m_nTrans;
+        const uint8_t nUnder = static_cast<uint8_t>(m_nUnder);
+        if (nUnder != 0) {
+            FillIndexSpan(pRow, nBpp, 0, m_nLeft, nUnder);
+            FillIndexSpan(pRow, nBpp, m_nLeft + size_t{m_nCount}, m_canvas.GetWidth(), nUnder);
+        }
+        if (nBpp == 8) {
+            uint8_t *pOut = pRow + m_nLeft;
+            for (uint32_t x = 0; x < nFill; ++x) {
+                const uint8_t nIndex = pLine[x] & nMask;
+                pOut[x] = nIndex != nTrans ? nIndex : nUnder;
+            }
+        } else {
+            for (uint32_t x = 0; x < nFill; ++x) {
+                const uint8_t nIndex = pLine[x] & nMask;
+                PutIndex(pRow, nBpp, m_nLeft + x, nIndex != nTrans ? nIndex : nUnder);
+            }
+        }
+        const uint8_t nTail = nTrans == 0 ? nUnder : 0;
+        if (nTail != 0 && nFill < m_nCount)
+            FillIndexSpan(pRow, nBpp, m_nLeft + size_t{nFill}, m_nLeft + size_t{m_nCount}, nTail);
+    }
+
+    // 24-bit canvases: the RGBA mode writes the opaque pixels and marks them
+    // in the alpha plane, the true-colour mode writes every pixel.
+    void ComposeColorRow(uint8_t *pRow, uint32_t dwRow, const uint8_t *pLine, uint32_t nFill) const
+    {
+        uint8_t *pOut = pRow + 3 * size_t{m_nLeft};
+        uint8_t *pAlpha = nullptr;
+        if (m_eMode == Mode::Rgba) {
+            const uint32_t dwCanvasRow = m_canvas.GetHeight() - 1 - (m_nTop + dwRow);
+            pAlpha = m_canvas.AlphaGetPointer() + size_t{dwCanvasRow} * m_canvas.GetWidth() + m_nLeft;
+        }
+        const uint8_t nMask = m_palette.nMask;
+        const int32_t nTrans = m_nTrans;
+        for (uint32_t x = 0; x < m_nCount; ++x) {
+            const uint8_t nIndex = x < nFill ? pLine[x] & nMask : 0;
+            if (nIndex == nTrans)
+                continue;
+            const RGBQUAD color = m_palette.GetColor(nIndex);
+            pOut[3 * x] = color.rgbBlue;
+            pOut[3 * x + 1] = color.rgbGreen;
+            pOut[3 * x + 2] = color.rgbRed;
+            if (pAlpha != nullptr)
+                pAlpha[x] = 255;
+        }
+    }
+
+    PixImage &m_canvas;
+    Mode m_eMode;
+    const FramePalette &m_palette;
+    int32_t m_nTrans;
+    uint32_t m_nLeft;
+    uint32_t m_nTop;
+    uint32_t m_nCount;  // columns of the frame inside the canvas
+    int32_t m_nUnder = -1;  // the fill index of an unfilled canvas, cut to its depth
+    std::vector<uint8_t> m_seen;
+};
 
 bool PixImageGIF::Decode(PixFile *pFile)
 {
@@ -266,6 +415,7 @@ bool PixImageGIF::ReadGraphicControl(PixFile *pFile)
     m_nControlDelay = static_cast<uint16_t>(bytes[1] | (bytes[2] << 8));
     m_nControlIndex = bytes[3];
     m_nTransIndex = (m_nControlFlags & kTransparencyFlag) != 0 ? m_nControlIndex : -1;
+    m_bRestoreSeen = m_bRestoreSeen || DisposalOf(m_nControlFlags) == 3;
     return true;
 }
 
@@ -325,7 +475,7 @@ int32_t PixImageGIF::CountFrames(PixFile *pFile)
             m_bTablesDiffer = true;
         }
         ++nCount;
-        m_lzw.DecodeFrame(pFile, nullptr, desc.nWidth, (desc.nFlags & kInterlaceFlag) != 0);
+        m_lzw.DecodeFrame(pFile, nullptr, desc.nWidth, desc.nHeight, (desc.nFlags & kInterlaceFlag) != 0);
     }
     pFile->Seek(nStart, PixFile::SeekSet);
     return nCount;
@@ -394,7 +544,9 @@ bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32
         ReadColorTable(pFile, desc.nFlags, m_local);
         pTable = &m_local;
     }
-    if (!FitsDecodeCap(nIndex, BitsForEntries(pTable != nullptr ? pTable->nEntries : 0))) {
+    FramePalette palette;
+    BuildFramePalette(pTable, palette);
+    if (!FitsDecodeCap(nIndex, palette.nBits)) {
         if (nIndex == 0) {
             SetLastError(kCapExceeded, PixErrorKind::TooLarge);
             return false;
@@ -402,10 +554,13 @@ bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32
         bStop = true;
         return true;
     }
-    PixImage frame(PixType::Gif);
-    if (!BuildFrame(pFile, desc, pTable, frame))
+    // A frame is never held, but one its depth could not hold fails as it
+    // always has.
+    if (DibRowBytes(desc.nWidth, palette.nBits) * desc.nHeight > PIXIMAGE_MAX_MEMORY) {
+        SetLastError(kCapExceeded, PixErrorKind::TooLarge);
         return false;
-    if (!m_bCodeSizeValid) {
+    }
+    if (!HasValidCodeSize(pFile)) {
         // Like a broken extension after the first frame: what was composed
         // so far stands.
         if (nIndex == 0) {
@@ -415,23 +570,16 @@ bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32
         bStop = true;
         return true;
     }
+    if (nIndex == 0 && !FitsKeptFrames(palette.nBits))
+        return false;
     const uint8_t nDisposal = DisposalOf(m_nControlFlags);
     if (m_nTrueColor >= 2) {
-        if (!ComposeTrueColor(frame, desc))
+        if (!ComposeTrueColor(pFile, desc, palette))
             return false;
     } else {
-        PixImage canvas(PixType::Gif);
-        if (IsRgba()) {
-            if (!PrepareRgbaCanvas(canvas, frame, nIndex))
-                return false;
-            ComposeRgbaFrame(canvas, frame, desc);
-        } else {
-            if (!PrepareCanvas(canvas, frame.GetBpp(), nIndex))
-                return false;
-            ComposeFrame(canvas, frame, desc);
-            canvas.SetPalette(frame.GetPalette(), frame.GetPaletteEntries());
-        }
-        if (!DeliverCanvas(canvas, nDisposal, nIndex))
+        if (!ComposeOnCanvas(pFile, desc, palette, nIndex))
+            return false;
+        if (!DeliverCanvas(nDisposal, nIndex))
             return false;
     }
     m_nPreviousDisposal = nDisposal;
@@ -440,9 +588,59 @@ bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32
     return true;
 }
 
-bool PixImageGIF::DeliverCanvas(PixImage &canvas, uint8_t nDisposal, int32_t nIndex)
+void PixImageGIF::BuildFramePalette(const ColorTable *pTable, FramePalette &palette) const
 {
-    Transfer(canvas, false);
+    const uint32_t nTableEntries = pTable != nullptr ? pTable->nEntries : 0;
+    palette.nBits = BitsForEntries(nTableEntries);
+    palette.nEntries = 1u << palette.nBits;
+    palette.nMask = static_cast<uint8_t>(palette.nEntries - 1);
+    std::memset(palette.colors, 0, sizeof(palette.colors));
+    if (pTable == nullptr)
+        return;
+    const uint32_t nSet = std::min<uint32_t>(m_nTransIndex >= 0 ? 256 : nTableEntries, palette.nEntries);
+    for (uint32_t i = 0; i < nSet; ++i) {
+        const bool bInTable = i < nTableEntries;
+        palette.colors[i].rgbRed = bInTable ? pTable->rgb[3 * i] : 255;
+        palette.colors[i].rgbGreen = bInTable ? pTable->rgb[3 * i + 1] : 255;
+        palette.colors[i].rgbBlue = bInTable ? pTable->rgb[3 * i + 2] : 255;
+    }
+}
+
+// The code size is the frame data's first byte; it is looked at before the
+// canvas is touched, since a frame that cannot be decoded leaves the picture
+// as the frame before delivered it.
+bool PixImageGIF::HasValidCodeSize(PixFile *pFile)
+{
+    const int nCodeSize = pFile->GetC();
+    if (nCodeSize < 0)
+        return false;
+    pFile->Seek(-1, PixFile::SeekCur);
+    return PixGifLzw::IsValidCodeSize(nCodeSize);
+}
+
+bool PixImageGIF::ComposeOnCanvas(PixFile *pFile, const ImageDescriptor &desc, const FramePalette &palette,
+                                  int32_t nIndex)
+{
+    bool bUnfilled = false;
+    const bool bPrepared =
+        IsRgba() ? PrepareRgbaCanvas(palette, nIndex) : PrepareCanvas(palette.nBits, nIndex, bUnfilled);
+    if (!bPrepared)
+        return false;
+    const FrameComposer::Mode eMode = IsRgba() ? FrameComposer::Mode::Rgba : FrameComposer::Mode::Indexed;
+    FrameComposer composer(*this, eMode, palette, m_nTransIndex, desc);
+    if (bUnfilled)
+        composer.SetUnfilled(m_nControlIndex);
+    m_lzw.DecodeFrame(pFile, &composer, desc.nWidth, desc.nHeight, (desc.nFlags & kInterlaceFlag) != 0);
+    composer.ComposeUnseenRows();
+    if (bUnfilled)
+        composer.FillRowsOutside();
+    if (!IsRgba())
+        SetPalette(palette.colors, palette.nEntries);
+    return true;
+}
+
+bool PixImageGIF::DeliverCanvas(uint8_t nDisposal, int32_t nIndex)
+{
     m_info.nNumFrames = m_nFrameCount;
     m_info.nFrame = m_nFrameField;
     m_info.bGetAllFrames = m_bAllFrames;
@@ -452,33 +650,70 @@ bool PixImageGIF::DeliverCanvas(PixImage &canvas, uint8_t nDisposal, int32_t nIn
     SetTransIndex(IsRgba() ? -1 : m_nFirstTransIndex);
     if (!KeepFrame(nIndex))
         return false;
-    // The old copy goes first, so that two never exist at once.
-    if (nDisposal <= 1 && IsComposedAgain(nIndex)) {
-        m_pSaved.reset();
-        m_pSaved = std::make_unique<PixImage>(*this);
+    if (nDisposal <= 1 && IsSavedNeeded(nIndex))
+        return SaveCanvas();
+    return true;
+}
+
+// The saved picture is only ever read back by a disposal 3, which the
+// counting pass has seen or not.
+bool PixImageGIF::IsSavedNeeded(int32_t nIndex) const
+{
+    return m_bRestoreSeen && IsComposedAgain(nIndex);
+}
+
+bool PixImageGIF::SaveCanvas()
+{
+    if (m_pSaved == nullptr)
+        m_pSaved = std::make_unique<PixImage>(PixType::Gif);
+    m_pSaved->Copy(this);
+    if (!m_pSaved->IsValid()) {
+        SetLastError(m_pSaved->GetLastError(), m_pSaved->GetLastErrorKind());
+        return false;
     }
     return true;
 }
 
-// The canvas, saved copies and kept frames of one decode together stay
-// under the layer's picture cap: a screen of a few bytes' declaration would
+// The canvas, saved copy and kept frames of one decode together stay under
+// the layer's picture cap: a screen of a few bytes' declaration would
 // otherwise be held three or four times over. The frame being read is
-// bounded by the screen and not counted.
+// never held.
 bool PixImageGIF::FitsDecodeCap(int32_t nIndex, uint32_t nBits) const
 {
-    const bool bColor = m_nTrueColor >= 2 || IsRgba();
-    const uint32_t nCanvasBits = bColor ? 24 : nIndex == 0 ? nBits : GetBpp();
-    const uint64_t nAlpha = IsRgba() ? uint64_t{m_nScreenWidth} * m_nScreenHeight : 0;
-    const uint64_t nCanvas = DibRowBytes(m_nScreenWidth, nCanvasBits) * m_nScreenHeight + nAlpha;
+    const uint64_t nCanvas = GetCanvasBytes(nIndex, nBits);
     uint64_t nNeeded = GetHeldBytes();
     if (m_nTrueColor >= 2) {
         nNeeded += m_pTrueColor == nullptr ? nCanvas : 0;
     } else {
-        nNeeded += nCanvas;
+        nNeeded += nIndex == 0 ? nCanvas : 0;
         nNeeded += m_bAllFrames ? nCanvas : 0;
-        nNeeded += nIndex == 0 && IsComposedAgain(nIndex) ? nCanvas : 0;
+        nNeeded += nIndex == 0 && IsSavedNeeded(nIndex) ? nCanvas : 0;
     }
     return nNeeded <= PIXIMAGE_MAX_MEMORY;
+}
+
+uint64_t PixImageGIF::GetCanvasBytes(int32_t nIndex, uint32_t nBits) const
+{
+    const bool bColor = m_nTrueColor >= 2 || IsRgba();
+    const uint32_t nCanvasBits = bColor ? 24 : nIndex == 0 ? nBits : GetBpp();
+    const uint64_t nAlpha = IsRgba() ? uint64_t{m_nScreenWidth} * m_nScreenHeight : 0;
+    return DibRowBytes(m_nScreenWidth, nCanvasBits) * m_nScreenHeight + nAlpha;
+}
+
+// Every kept frame is a full canvas; the list as a whole stays under the
+// layer's picture cap. Checked before the first frame is composed, so a
+// file that cannot be kept costs nothing. The count of a 24-bit animation
+// was cut to what fits already.
+bool PixImageGIF::FitsKeptFrames(uint32_t nBits)
+{
+    if (!m_bAllFrames || m_nTrueColor >= 2 || IsRgba())
+        return true;
+    const uint64_t nCanvas = GetCanvasBytes(0, nBits);
+    const uint64_t nSaved = IsSavedNeeded(0) ? nCanvas : 0;
+    if (nCanvas * (static_cast<uint64_t>(m_nFrameCount) + 1) + nSaved <= PIXIMAGE_MAX_MEMORY)
+        return true;
+    SetLastError(kCapExceeded, PixErrorKind::TooLarge);
+    return false;
 }
 
 uint64_t PixImageGIF::GetHeldBytes() const
@@ -497,171 +732,98 @@ bool PixImageGIF::IsComposedAgain(int32_t nIndex) const
     return nIndex < m_nFrameField;
 }
 
-bool PixImageGIF::BuildFrame(PixFile *pFile, const ImageDescriptor &desc, const ColorTable *pTable, PixImage &frame)
+// The canvas is this image, made at the first frame and composed into by
+// every later one; the previous frame's disposal is applied to it in place.
+bool PixImageGIF::PrepareCanvas(uint32_t nBits, int32_t nIndex, bool &bUnfilled)
 {
-    const uint32_t nEntries = pTable != nullptr ? pTable->nEntries : 0;
-    if (frame.Create(desc.nWidth, desc.nHeight, BitsForEntries(nEntries), PixType::Gif) == nullptr) {
-        SetLastError(frame.GetLastError(), frame.GetLastErrorKind());
-        return false;
-    }
-    if (pTable != nullptr) {
-        uint8_t red[256], green[256], blue[256];
-        for (uint32_t i = 0; i < 256; ++i) {
-            const bool bInTable = i < nEntries;
-            red[i] = bInTable ? pTable->rgb[3 * i] : 255;
-            green[i] = bInTable ? pTable->rgb[3 * i + 1] : 255;
-            blue[i] = bInTable ? pTable->rgb[3 * i + 2] : 255;
-        }
-        frame.SetPalette(m_nTransIndex >= 0 ? 256 : nEntries, red, green, blue);
-    }
-    m_bCodeSizeValid = m_lzw.DecodeFrame(pFile, &frame, desc.nWidth, (desc.nFlags & kInterlaceFlag) != 0);
-    return true;
-}
-
-bool PixImageGIF::PrepareCanvas(PixImage &canvas, uint32_t nBits, int32_t nIndex)
-{
+    bUnfilled = false;
     if (nIndex == 0) {
-        canvas.CopyInfo(*this);
-        if (canvas.Create(m_nScreenWidth, m_nScreenHeight, nBits, PixType::Gif) == nullptr) {
-            SetLastError(canvas.GetLastError(), canvas.GetLastErrorKind());
+        if (Create(m_nScreenWidth, m_nScreenHeight, nBits, PixType::Gif) == nullptr)
             return false;
-        }
-        canvas.Clear(m_nControlIndex);
         m_nFirstTransIndex = m_nTransIndex;
-        if (!IsComposedAgain(nIndex))
+        // The blank screen is saved as it stands only when a disposal 3 may
+        // come back to it; otherwise the fill goes in with the first frame.
+        if (!IsSavedNeeded(nIndex)) {
+            bUnfilled = true;
             return true;
-        m_pSaved = std::make_unique<PixImage>(canvas);
-        return m_pSaved->IsValid();
+        }
+        if (!IsZeroFill(GetBpp(), m_nControlIndex))
+            Clear(m_nControlIndex);
+        return SaveCanvas();
     }
     switch (m_nPreviousDisposal) {
     case 2:
-        canvas.Copy(this, false);
-        canvas.Clear(static_cast<uint8_t>(m_nFirstTransIndex));
+        Clear(static_cast<uint8_t>(m_nFirstTransIndex));
         break;
     case 3:
-        canvas.Copy(m_pSaved.get());
-        if (m_pSaved != nullptr && m_pSaved->IsGrayScale())
-            canvas.AlphaCopy(*m_pSaved);
+        if (m_pSaved == nullptr)
+            return Fail(PixErrorKind::Corrupt);
+        Copy(m_pSaved.get());
+        if (m_pSaved->IsGrayScale())
+            AlphaCopy(*m_pSaved);
         break;
     default:
-        canvas.Copy(this);
         break;
     }
-    if (!canvas.IsValid()) {
-        SetLastError(canvas.GetLastError(), canvas.GetLastErrorKind());
-        return false;
-    }
-    return true;
+    return IsValid();
 }
 
-bool PixImageGIF::CreateRgbaCanvas(PixImage &canvas, RGBQUAD color, uint8_t nAlpha)
+void PixImageGIF::FillRgbaCanvas(RGBQUAD color, uint8_t nAlpha)
 {
-    canvas.CopyInfo(*this);
-    if (canvas.Create(m_nScreenWidth, m_nScreenHeight, 24, PixType::Gif) == nullptr || !canvas.AlphaCreate()) {
-        SetLastError(canvas.GetLastError(), canvas.IsValid() ? PixErrorKind::OutOfMemory : canvas.GetLastErrorKind());
-        return false;
-    }
-    for (uint32_t y = 0; y < canvas.GetHeight(); ++y) {
-        uint8_t *pRow = canvas.GetBits(y);
-        for (uint32_t x = 0; x < canvas.GetWidth(); ++x) {
+    for (uint32_t y = 0; y < GetHeight(); ++y) {
+        uint8_t *pRow = GetBits(y);
+        for (uint32_t x = 0; x < GetWidth(); ++x) {
             pRow[3 * x] = color.rgbBlue;
             pRow[3 * x + 1] = color.rgbGreen;
             pRow[3 * x + 2] = color.rgbRed;
         }
     }
-    std::memset(canvas.AlphaGetPointer(), nAlpha, static_cast<size_t>(canvas.GetWidth()) * canvas.GetHeight());
-    return true;
+    std::memset(AlphaGetPointer(), nAlpha, static_cast<size_t>(GetWidth()) * GetHeight());
 }
 
 // The same disposal rules as the indexed canvas, in colours: the screen
 // starts as the fill index would show (transparent when it is the
 // transparent index), disposal 2 restores what the first transparent index
 // stood for.
-bool PixImageGIF::PrepareRgbaCanvas(PixImage &canvas, const PixImage &frame, int32_t nIndex)
+bool PixImageGIF::PrepareRgbaCanvas(const FramePalette &palette, int32_t nIndex)
 {
     if (nIndex == 0) {
         const bool bTransparent = m_nTransIndex >= 0;
         m_nFirstTransIndex = m_nTransIndex;
-        m_rgbDisposeColor = frame.GetPaletteColor(static_cast<uint8_t>(m_nFirstTransIndex));
+        m_rgbDisposeColor = palette.GetColor(static_cast<uint8_t>(m_nFirstTransIndex));
         m_rgbDisposeColor.rgbReserved = 0;
         m_nDisposeAlpha = bTransparent ? 0 : 255;
-        RGBQUAD fill = frame.GetPaletteColor(m_nControlIndex);
-        fill.rgbReserved = 0;
-        if (!CreateRgbaCanvas(canvas, fill, bTransparent ? 0 : 255))
+        if (Create(m_nScreenWidth, m_nScreenHeight, 24, PixType::Gif) == nullptr)
             return false;
-        if (!IsComposedAgain(nIndex))
-            return true;
-        m_pSaved = std::make_unique<PixImage>(canvas);
-        return m_pSaved->IsValid();
+        if (!AlphaCreate()) {
+            SetLastError(GetLastError(), PixErrorKind::OutOfMemory);
+            return false;
+        }
+        RGBQUAD fill = palette.GetColor(m_nControlIndex);
+        fill.rgbReserved = 0;
+        FillRgbaCanvas(fill, bTransparent ? 0 : 255);
+        return !IsSavedNeeded(nIndex) || SaveCanvas();
     }
     switch (m_nPreviousDisposal) {
     case 2:
-        return CreateRgbaCanvas(canvas, m_rgbDisposeColor, m_nDisposeAlpha);
+        FillRgbaCanvas(m_rgbDisposeColor, m_nDisposeAlpha);
+        break;
     case 3:
-        canvas.Copy(m_pSaved.get());
+        if (m_pSaved == nullptr)
+            return Fail(PixErrorKind::Corrupt);
+        Copy(m_pSaved.get());
         break;
     default:
-        canvas.Copy(this);
         break;
     }
-    if (!canvas.IsValid() || !canvas.AlphaIsValid()) {
-        SetLastError(canvas.GetLastError(), canvas.IsValid() ? PixErrorKind::OutOfMemory : canvas.GetLastErrorKind());
+    if (!IsValid() || !AlphaIsValid()) {
+        SetLastError(GetLastError(), IsValid() ? PixErrorKind::OutOfMemory : GetLastErrorKind());
         return false;
     }
     return true;
 }
 
-void PixImageGIF::ComposeRgbaFrame(PixImage &canvas, const PixImage &frame, const ImageDescriptor &desc) const
-{
-    const ComposeClip clip = ClipFrameToCanvas(canvas, frame, desc.nLeft, desc.nTop);
-    if (clip.IsEmpty())
-        return;
-    // Pixels may hold any index; entries past the table read black.
-    RGBQUAD palette[256] = {};
-    const RGBQUAD *pPalette = frame.GetPalette();
-    const uint32_t nEntries = std::min<uint32_t>(frame.GetPaletteEntries(), 256);
-    if (pPalette != nullptr)
-        std::copy(pPalette, pPalette + nEntries, palette);
-    const int32_t nTrans = m_nTransIndex;
-    uint8_t *pAlpha = canvas.AlphaGetPointer();
-    const size_t nCount = static_cast<size_t>(clip.nRight - clip.nLeft);
-    std::vector<uint8_t> indices(nCount);
-    for (int32_t y = clip.nFirstRow; y < clip.nLastRow; ++y) {
-        const int32_t nRow = clip.nBase + y;
-        uint8_t *pOut = canvas.GetBits(static_cast<uint32_t>(nRow)) + 3 * static_cast<size_t>(clip.nLeft);
-        uint8_t *pOutAlpha = pAlpha + static_cast<size_t>(nRow) * canvas.GetWidth() + static_cast<size_t>(clip.nLeft);
-        UnpackIndexRow(frame.GetBits(static_cast<uint32_t>(y)), frame.GetBpp(), indices.data(), nCount);
-        for (size_t i = 0; i < nCount; ++i) {
-            if (indices[i] == nTrans)
-                continue;
-            const RGBQUAD &color = palette[indices[i]];
-            pOut[3 * i] = color.rgbBlue;
-            pOut[3 * i + 1] = color.rgbGreen;
-            pOut[3 * i + 2] = color.rgbRed;
-            pOutAlpha[i] = 255;
-        }
-    }
-}
-
-// The canvas depth comes from the first frame; a later frame with a larger
-// table is written through the masking index setter, so its indices lose
-// their high bits but never leave the row.
-void PixImageGIF::ComposeFrame(PixImage &canvas, const PixImage &frame, const ImageDescriptor &desc) const
-{
-    const ComposeClip clip = ClipFrameToCanvas(canvas, frame, desc.nLeft, desc.nTop);
-    if (clip.IsEmpty())
-        return;
-    const int32_t nTrans = m_nTransIndex;
-    const size_t nCount = static_cast<size_t>(clip.nRight - clip.nLeft);
-    std::vector<uint8_t> indices(nCount);
-    for (int32_t y = clip.nFirstRow; y < clip.nLastRow; ++y) {
-        UnpackIndexRow(frame.GetBits(static_cast<uint32_t>(y)), frame.GetBpp(), indices.data(), nCount);
-        PackOpaqueIndices(indices.data(), nCount, nTrans, canvas.GetBits(static_cast<uint32_t>(clip.nBase + y)),
-                          canvas.GetBpp(), static_cast<size_t>(clip.nLeft));
-    }
-}
-
-bool PixImageGIF::ComposeTrueColor(const PixImage &frame, const ImageDescriptor &desc)
+bool PixImageGIF::ComposeTrueColor(PixFile *pFile, const ImageDescriptor &desc, const FramePalette &palette)
 {
     if (m_pTrueColor == nullptr) {
         m_pTrueColor = std::make_unique<PixImage>(PixType::Gif);
@@ -671,14 +833,10 @@ bool PixImageGIF::ComposeTrueColor(const PixImage &frame, const ImageDescriptor 
             return false;
         }
     }
-    const int32_t nFrameWidth = static_cast<int32_t>(frame.GetWidth());
-    const int32_t nFrameHeight = static_cast<int32_t>(frame.GetHeight());
-    const int32_t nBase = static_cast<int32_t>(m_nScreenHeight) - desc.nTop - nFrameHeight;
-    for (int32_t y = 0; y < nFrameHeight; ++y) {
-        for (int32_t x = 0; x < nFrameWidth; ++x)
-            m_pTrueColor->SetPixelColor(desc.nLeft + x, nBase + y, frame.GetPixelColor(x, y));
-    }
-    m_rgbLastTrans = frame.GetPaletteColor(m_nControlIndex);
+    FrameComposer composer(*m_pTrueColor, FrameComposer::Mode::TrueColor, palette, -1, desc);
+    m_lzw.DecodeFrame(pFile, &composer, desc.nWidth, desc.nHeight, (desc.nFlags & kInterlaceFlag) != 0);
+    composer.ComposeUnseenRows();
+    m_rgbLastTrans = palette.GetColor(m_nControlIndex);
     return true;
 }
 
@@ -686,16 +844,6 @@ bool PixImageGIF::KeepFrame(int32_t nIndex)
 {
     if (!m_bAllFrames)
         return true;
-    // The count of a true-colour animation was cut to what fits already.
-    if (m_kept.empty() && !IsRgba()) {
-        // Every kept frame is a full canvas; the list as a whole stays under
-        // the layer's picture cap.
-        const uint64_t nTotal = GetPlaneBytes() * static_cast<uint64_t>(m_nFrameCount) + GetHeldBytes();
-        if (nTotal > PIXIMAGE_MAX_MEMORY) {
-            SetLastError(kCapExceeded, PixErrorKind::TooLarge);
-            return false;
-        }
-    }
     if (m_kept.empty())
         m_kept.resize(static_cast<size_t>(m_nFrameCount));
     if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_kept.size())

@@ -6,15 +6,19 @@
 // frame up to it is kept in the frame list (which always has the frame
 // count's entries, none of them null). A GIF without a global table whose
 // first frame is smaller than the screen in both directions and which has
-// several frames is read as one 24-bit picture of all frames. Composing
-// ends early, keeping the frames done, once the pixels handled (screen plus
-// frame, for each frame) would pass 2^31. An animation whose later frames
-// bring colour tables of their own is composed in 24 bits with an alpha
-// plane (alpha 0 is transparent), so that the pixels earlier frames left
-// keep their colours; its frame count is cut to the frames whose kept
-// copies fit under the layer's picture cap. The canvas, saved copies and
-// kept frames of one decode together stay under that cap too: past it the
-// scan ends with the frames composed so far.
+// several frames is read as one 24-bit picture of all frames.
+//
+// Frames are composed line by line as the codes give them, into one canvas
+// that lives for the whole decode (the decoder's own picture); the previous
+// frame's disposal is applied to it in place. Composing ends early, keeping
+// the frames done, once the pixels handled (screen plus frame, for each
+// frame) would pass 2^31. An animation whose later frames bring colour
+// tables of their own is composed in 24 bits with an alpha plane (alpha 0
+// is transparent), so that the pixels earlier frames left keep their
+// colours; its frame count is cut to the frames whose kept copies fit under
+// the layer's picture cap. The canvas, saved copy and kept frames of one
+// decode together stay under that cap too: past it the scan ends with the
+// frames composed so far.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -57,18 +61,24 @@ private:
     void ChooseRgba();
     bool IsRgba() const { return m_bRgba; }
     bool DecodeFrames(PixFile *pFile);
+    struct FramePalette;
+    class FrameComposer;
     bool DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32_t nIndex, bool &bStop);
+    void BuildFramePalette(const ColorTable *pTable, FramePalette &palette) const;
+    static bool HasValidCodeSize(PixFile *pFile);
     bool FitsDecodeCap(int32_t nIndex, uint32_t nBits) const;
+    uint64_t GetCanvasBytes(int32_t nIndex, uint32_t nBits) const;
+    bool FitsKeptFrames(uint32_t nBits);
     uint64_t GetHeldBytes() const;
     bool IsComposedAgain(int32_t nIndex) const;
-    bool BuildFrame(PixFile *pFile, const ImageDescriptor &desc, const ColorTable *pTable, PixImage &frame);
-    bool PrepareCanvas(PixImage &canvas, uint32_t nBits, int32_t nIndex);
-    void ComposeFrame(PixImage &canvas, const PixImage &frame, const ImageDescriptor &desc) const;
-    bool PrepareRgbaCanvas(PixImage &canvas, const PixImage &frame, int32_t nIndex);
-    bool CreateRgbaCanvas(PixImage &canvas, RGBQUAD color, uint8_t nAlpha);
-    void ComposeRgbaFrame(PixImage &canvas, const PixImage &frame, const ImageDescriptor &desc) const;
-    bool DeliverCanvas(PixImage &canvas, uint8_t nDisposal, int32_t nIndex);
-    bool ComposeTrueColor(const PixImage &frame, const ImageDescriptor &desc);
+    bool IsSavedNeeded(int32_t nIndex) const;
+    bool ComposeOnCanvas(PixFile *pFile, const ImageDescriptor &desc, const FramePalette &palette, int32_t nIndex);
+    bool PrepareCanvas(uint32_t nBits, int32_t nIndex, bool &bUnfilled);
+    bool PrepareRgbaCanvas(const FramePalette &palette, int32_t nIndex);
+    void FillRgbaCanvas(RGBQUAD color, uint8_t nAlpha);
+    bool SaveCanvas();
+    bool DeliverCanvas(uint8_t nDisposal, int32_t nIndex);
+    bool ComposeTrueColor(PixFile *pFile, const ImageDescriptor &desc, const FramePalette &palette);
     bool KeepFrame(int32_t nIndex);
     bool FinishTrueColor();
     bool FillFrameList();
@@ -93,7 +103,9 @@ private:
     uint8_t m_nPreviousDisposal = 0;
     uint64_t m_nComposedPixels = 0;
     RGBQUAD m_rgbLastTrans{};
-    bool m_bCodeSizeValid = true;
+    // Some graphic control asks for disposal 3: only then is a copy of the
+    // picture saved to restore.
+    bool m_bRestoreSeen = false;
 
     // Frames after the first that bring another colour table than the
     // first frame's are composed in 24 bits with an alpha plane (the RGBA

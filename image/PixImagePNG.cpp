@@ -206,8 +206,12 @@ bool PixImagePNG::DecodeHeader(PngSession &session, Header &header)
         dwBpp = static_cast<uint32_t>(std::min(header.nBitDepth, 8));
     else if (header.nChannels == 2)
         dwBpp = 8;
-    if (Create(dwWidth, dwHeight, dwBpp, PixType::Png) == nullptr)
+    // Every row is written by the decode (or the picture is dropped), so
+    // the rows are not cleared first; DecodeRows clears what it leaves.
+    if (Allocate(dwWidth, dwHeight, dwBpp, PixType::Png, Fill::None) == nullptr)
         return false;
+    if (IsIndexed())
+        std::memset(GetPalette(), 0, GetPaletteSize());
     DecodeResolution(session);
     DecodePalette(session, header);
     DecodeTransparency(session, header);
@@ -286,12 +290,17 @@ void PixImagePNG::DecodeTransparency(PngSession &session, const Header &header)
 
 bool PixImagePNG::DecodeRows(PngSession &session, const Header &header)
 {
+    // Colour with alpha is split into the bitmap and the alpha plane by our
+    // own pass, which puts blue, green and red in their order as it goes:
+    // libpng's swap would be one more pass over every row.
     const bool bColor = (header.nColorType & PNG_COLOR_MASK_COLOR) != 0;
+    const bool bSwapInSplit = header.nChannels == 4;
     int nPasses = 1;
-    if (!PngSetTransforms(&session, bColor ? 1 : 0, &nPasses))
+    if (!PngSetTransforms(&session, bColor && !bSwapInSplit ? 1 : 0, &nPasses))
         return false;
     SetCodecOption(nPasses > 1 ? 1 : 0, PixType::Png);
     const size_t nRowBytes = png_get_rowbytes(session.png, session.info);
+    ClearRowEnds(AlphaIsValid() ? size_t{GetWidth()} * (header.nChannels == 4 ? 3 : 1) : nRowBytes);
     if (AlphaIsValid())
         return DecodeRowsWithAlpha(session, header, nRowBytes);
     // Without alpha, libpng's rows are the image's rows (2-bit rows are
@@ -348,6 +357,18 @@ bool PixImagePNG::DecodeRowsWithAlpha(PngSession &session, const Header &header,
     return true;
 }
 
+// The bytes of each row past those the decode writes (the row's padding,
+// and the end of a 2-bit row widened in place) read as zero, as a cleared
+// picture's would.
+void PixImagePNG::ClearRowEnds(size_t nWritten)
+{
+    const size_t nRowBytes = GetRowBytes();
+    if (nWritten >= nRowBytes)
+        return;
+    for (uint32_t y = 0; y < GetHeight(); ++y)
+        std::memset(GetBits(y) + nWritten, 0, nRowBytes - nWritten);
+}
+
 void PixImagePNG::StoreAlphaRowCallback(void *pContext, uint32_t dwRowFromTop, const uint8_t *pRow)
 {
     PixImagePNG *pImage = static_cast<PixImagePNG *>(pContext);
@@ -356,14 +377,14 @@ void PixImagePNG::StoreAlphaRowCallback(void *pContext, uint32_t dwRowFromTop, c
 
 namespace {
 
-// Four pixels at a time: one shuffle puts the twelve colour bytes first and
-// the four alpha bytes last. Each colour store writes four bytes past its
+// Four pixels at a time: one shuffle puts the twelve colour bytes first (as
+// blue, green, red) and the four alpha bytes last. Each colour store writes four bytes past its
 // twelve, which the next store (or the scalar tail) overwrites; the loop
 // stops while those bytes still lie inside the row.
 __attribute__((target("ssse3"))) size_t SplitRgbaSsse3(const uint8_t *pRow, uint8_t *pOut, uint8_t *pAlpha,
                                                        size_t nWidth)
 {
-    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 3, 7, 11, 15);
     size_t x = 0;
     for (; x + 6 <= nWidth; x += 4) {
         const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pRow + 4 * x)), order);
@@ -382,8 +403,9 @@ bool HasSsse3()
 
 }  // namespace
 
-// One pass over the row libpng hands back: colour bytes to the bitmap row,
-// alpha bytes to the alpha plane.
+// One pass over the row libpng hands back: colour bytes to the bitmap row
+// (red, green, blue turned into blue, green, red), alpha bytes to the alpha
+// plane.
 void PixImagePNG::StoreAlphaRow(uint32_t dwRowFromTop, const uint8_t *pRow, int nChannels)
 {
     const uint32_t y = GetHeight() - 1 - dwRowFromTop;
@@ -393,9 +415,9 @@ void PixImagePNG::StoreAlphaRow(uint32_t dwRowFromTop, const uint8_t *pRow, int 
     if (nChannels == 4) {
         size_t x = HasSsse3() ? SplitRgbaSsse3(pRow, pOut, pAlpha, nWidth) : 0;
         for (; x < nWidth; ++x) {
-            pOut[3 * x] = pRow[4 * x];
+            pOut[3 * x] = pRow[4 * x + 2];
             pOut[3 * x + 1] = pRow[4 * x + 1];
-            pOut[3 * x + 2] = pRow[4 * x + 2];
+            pOut[3 * x + 2] = pRow[4 * x];
             pAlpha[x] = pRow[4 * x + 3];
         }
     } else {

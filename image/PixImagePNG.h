@@ -33,6 +33,7 @@ private:
     void DecodeTransparency(PngSession &session, const Header &header);
     bool DecodeRows(PngSession &session, const Header &header);
     bool DecodeRowsWithAlpha(PngSession &session, const Header &header, size_t nRowBytes);
+    void ClearRowEnds(size_t nWritten);
     void StoreAlphaRow(uint32_t dwRowFromTop, const uint8_t *pRow, int nChannels);
     static void StoreAlphaRowCallback(void *pContext, uint32_t dwRowFromTop, const uint8_t *pRow);
 };

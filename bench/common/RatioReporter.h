@@ -50,6 +50,21 @@ public:
                     dRatio <= dGoal ? "" : "  MISSED");
     }
 
+    // The same for a user counter the two benchmarks both set (a time
+    // measured somewhere else than this process, for instance).
+    void PrintCounterRatio(const char *szLabel, const std::string &ours, const std::string &reference,
+                           const std::string &counter, double dGoal) const
+    {
+        const double dOurs = GetCounter(ours, counter), dReference = GetCounter(reference, counter);
+        if (dOurs <= 0 || dReference <= 0) {
+            std::printf("%s: not measured (goal <= %.2f)\n", szLabel, dGoal);
+            return;
+        }
+        const double dRatio = dOurs / dReference;
+        std::printf("%s: ours / reference = %.3f (goal <= %.2f)%s\n", szLabel, dRatio, dGoal,
+                    dRatio <= dGoal ? "" : "  MISSED");
+    }
+
     // Median per-iteration time of the runs of a benchmark, in its unit; 0
     // when it did not run.
     double GetTime(const std::string &name) const

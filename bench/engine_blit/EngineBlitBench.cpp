@@ -216,8 +216,8 @@ int main(int argc, char **argv)
     reporter.PrintRatio("alpha blend 512x512 vs OVER", "BM_OurAlphaBlend", "BM_PixmanAlphaOver", 1.05);
     reporter.PrintRatio("alpha at opacity 0.5 vs OVER with mask", "BM_OurAlphaOpacity", "BM_PixmanAlphaOverMask", 1.05);
     reporter.PrintRatio("keyed at opacity 0.5 vs OVER with mask", "BM_OurKeyedOpacity", "BM_PixmanKeyedOverMask", 1.05);
-    reporter.PrintRatio("alpha 256 scaled to 512 vs OVER nearest", "BM_OurScaledAlpha", "BM_PixmanScaledAlphaOver", 1.5);
-    reporter.PrintRatio("keyed 256 scaled to 512 vs OVER nearest", "BM_OurScaledKeyed", "BM_PixmanScaledKeyedOver", 1.5);
+    reporter.PrintRatio("alpha 256 scaled to 512 vs OVER nearest", "BM_OurScaledAlpha", "BM_PixmanScaledAlphaOver", 1.0);
+    reporter.PrintRatio("keyed 256 scaled to 512 vs OVER nearest", "BM_OurScaledKeyed", "BM_PixmanScaledKeyedOver", 1.0);
     benchmark::Shutdown();
     return 0;
 }

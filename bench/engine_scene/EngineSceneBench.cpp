@@ -4,13 +4,17 @@
 // whole (full-screen mode) against pixman drawing the same scene the same
 // way (background copy, every sprite composited, the frame copied opaque
 // into the host's plane), and dirty frames with 1 to 320 of the entries
-// moving, each against the full redraw and per touched screen pixel.
+// moving, each against the full redraw and per touched screen pixel. The
+// same scene built from GameCore's entities (moved and refreshed as the
+// game moves them) gives the dirty frames through the engine's own path.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include "bench/common/RatioReporter.h"
 #include "engine/core/EntityGeometry.h"
 #include "engine/core/EntityTypeRecord.h"
+#include "engine/core/GameCore.h"
+#include "engine/core/GameEntity.h"
 #include "engine/render/RectBands.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/resource/ImageRecord.h"
@@ -284,6 +288,94 @@ void BM_SceneDirtyFrame(benchmark::State &state)
 }
 BENCHMARK(BM_SceneDirtyFrame)->Arg(1)->Arg(5)->Arg(20)->Arg(80)->Arg(320)->Unit(benchmark::kMicrosecond);
 
+// The table scene as the game builds it: image entities of GameCore on the
+// same layers, moved with MoveBy and pushed to the renderer with Refresh.
+class CoreScene {
+public:
+    CoreScene() : m_target(size_t(kScreenWidth) * kScreenHeight, 0)
+    {
+        auto pRenderer = std::make_unique<SceneRenderer>(m_resources);
+        m_pRenderer = pRenderer.get();
+        m_pCore = std::make_unique<GameCore>(std::move(pRenderer), m_resources);
+        m_plane = PixelPlane{m_target.data(), kScreenWidth, kScreenHeight};
+        m_pRenderer->Init(kScreenWidth, kScreenHeight);
+        uint32_t dwTable = 0, dwTile = 0, dwPiece = 0, dwPanel = 0;
+        AddPicture(m_resources, 744, 710, 0, 11, &dwTable);
+        m_pRenderer->SetBackground(dwTable, 0, 0, 744, 710, kBackgroundPrerender);
+        AddPicture(m_resources, 36, 52, kImageKeyed, 13, &dwTile);
+        AddPicture(m_resources, 48, 48, kImageAlpha, 17, &dwPiece);
+        AddPicture(m_resources, 160, 40, kImageKeyed, 19, &dwPanel);
+        for (int i = 0; i < 360; ++i)
+            Add(dwTile, 40 + (i % 26) * 36, 40 + (i / 26) * 52, 36, 52, 1 + i % 2, i % 4, 1.0);
+        for (int i = 0; i < 30; ++i)
+            Add(dwPiece, 100 + (i % 10) * 80, 200 + (i / 10) * 120, 48, 48, 3, 10, 1.0);
+        for (int i = 0; i < 10; ++i)
+            Add(dwPanel, 120 + (i % 5) * 180, 650 + (i / 5) * 50, 160, 40, 4, 20, 0.8);
+        Paint();
+    }
+
+    void Add(uint32_t dwImage, int32_t x, int32_t y, int32_t w, int32_t h, int32_t nLayer, int32_t nDepth,
+             double dOpacity)
+    {
+        GameEntity *pEntity = m_pCore->CreateEntity(kEntityImage, "", x, y, w, h, 0.0, nDepth, 1, dOpacity);
+        pEntity->SetImage(dwImage, 0, 0, w, h, kNoBackColor);
+        pEntity->Attach(m_pRenderer, nLayer);
+        m_entities.push_back(pEntity);
+    }
+
+    void MoveSome(size_t nMovers)
+    {
+        ++m_nFrame;
+        const int32_t dx = (m_nFrame % 2) != 0 ? kShift : -kShift;
+        for (size_t i = 0; i < nMovers; ++i) {
+            GameEntity *pEntity = m_entities[(i * 19) % m_entities.size()];
+            pEntity->MoveBy(dx, dx / kShift);
+            pEntity->Refresh();
+        }
+    }
+
+    int32_t Paint() { return m_pRenderer->Paint(0, m_plane); }
+    SceneRenderer &Renderer() { return *m_pRenderer; }
+
+private:
+    ResourceManager m_resources;
+    SceneRenderer *m_pRenderer = nullptr;
+    std::unique_ptr<GameCore> m_pCore;
+    std::vector<GameEntity *> m_entities;
+    std::vector<uint32_t> m_target;
+    PixelPlane m_plane;
+    int m_nFrame = 0;
+};
+
+CoreScene &Core()
+{
+    static CoreScene scene;
+    return scene;
+}
+
+void BM_CoreFullRedraw(benchmark::State &state)
+{
+    CoreScene &scene = Core();
+    scene.Renderer().SetFullScreenMode(1);
+    for (auto _ : state) {
+        scene.MoveSome(size_t(state.range(0)));
+        benchmark::DoNotOptimize(scene.Paint());
+    }
+    scene.Renderer().SetFullScreenMode(0);
+    scene.Paint();
+}
+BENCHMARK(BM_CoreFullRedraw)->Arg(20)->Arg(320)->Unit(benchmark::kMicrosecond);
+
+void BM_CoreDirtyFrame(benchmark::State &state)
+{
+    CoreScene &scene = Core();
+    for (auto _ : state) {
+        scene.MoveSome(size_t(state.range(0)));
+        benchmark::DoNotOptimize(scene.Paint());
+    }
+}
+BENCHMARK(BM_CoreDirtyFrame)->Arg(20)->Arg(320)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -297,6 +389,10 @@ int main(int argc, char **argv)
                         0.2);
     reporter.PrintRatio("dirty frame, 320 movers, vs full redraw", "BM_SceneDirtyFrame/320",
                         "BM_SceneFullRedraw/320", 1.0);
+    reporter.PrintRatio("dirty frame through GameCore, 20 movers, vs full redraw", "BM_CoreDirtyFrame/20",
+                        "BM_CoreFullRedraw/20", 0.2);
+    reporter.PrintRatio("dirty frame through GameCore, 320 movers, vs full redraw", "BM_CoreDirtyFrame/320",
+                        "BM_CoreFullRedraw/320", 1.0);
     double dLeast = 0, dMost = 0;
     for (int nMovers : kMovers) {
         const std::string name = "BM_SceneDirtyFrame/" + std::to_string(nMovers);

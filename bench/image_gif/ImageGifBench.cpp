@@ -4,16 +4,37 @@
 // here: an animation of moving patches over a full first frame, and ten
 // full frames of a dithered picture (smooth shapes with noise in the
 // indices, as a converted photograph has). Prints our time over the
-// reference's against the goal.
+// reference's against the goal, twice: decoding again and again in this
+// process with a warm heap, and decoding once in a fresh process (a child
+// started for each measurement, which meets every page of its pictures for
+// the first time, as a program loading its art does).
+//
+// In this process the heap is kept warm for both sides: left to itself,
+// the allocator gives a decode's freed megabytes back to the system or not
+// depending on what the benchmark before it left on the heap, so the side
+// that runs second decoded into warm pages and the first into fresh ones
+// every time (a factor of six on the animation, from the order alone).
 #include <benchmark/benchmark.h>
 
 #include "bench/common/RatioReporter.h"
 #include <gif_lib.h>
 
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,18 +109,23 @@ const Bytes &FullFramesGif()
 const Bytes &Input(int64_t nWhich) { return nWhich == 0 ? AnimatedGif() : FullFramesGif(); }
 int FramesOf(int64_t nWhich) { return nWhich == 0 ? kFrames : kFullFrames; }
 
+bool DecodeOurs(const Bytes &file, int nFrames)
+{
+    PixImage image;
+    image.SetFrame(nFrames - 1);
+    image.SetRetrieveAllFrames(true);
+    const bool bOk = image.Decode(file.data(), file.size(), PixType::Gif);
+    benchmark::DoNotOptimize(image.GetBits(0));
+    return bOk && image.GetFrameListSize() == static_cast<size_t>(nFrames);
+}
+
 void BM_OurGif(benchmark::State &state)
 {
     const Bytes &file = Input(state.range(0));
-    const int kFrames = FramesOf(state.range(0));
+    const int nFrames = FramesOf(state.range(0));
     for (auto _ : state) {
-        PixImage image;
-        image.SetFrame(kFrames - 1);
-        image.SetRetrieveAllFrames(true);
-        bool bOk = image.Decode(file.data(), file.size(), PixType::Gif);
-        if (!bOk || image.GetFrameListSize() != kFrames)
+        if (!DecodeOurs(file, nFrames))
             state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(image.GetBits(0));
     }
 }
 
@@ -117,52 +143,168 @@ int ReadFromMemory(GifFileType *gif, GifByteType *pOut, int nBytes)
     return static_cast<int>(n);
 }
 
+bool DecodeGiflib(const Bytes &file)
+{
+    MemoryReader reader{&file, 0};
+    int nError = 0;
+    GifFileType *gif = DGifOpen(&reader, ReadFromMemory, &nError);
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK)
+        return false;
+    const size_t nCanvas = static_cast<size_t>(gif->SWidth) * gif->SHeight;
+    std::vector<uint8_t> canvas(nCanvas, 0);
+    std::vector<std::vector<uint8_t>> kept;
+    int nPreviousDisposal = 0;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage &saved = gif->SavedImages[i];
+        GraphicsControlBlock gcb{};
+        DGifSavedExtensionToGCB(gif, i, &gcb);
+        if (nPreviousDisposal == DISPOSE_BACKGROUND)
+            std::fill(canvas.begin(), canvas.end(), 255);
+        const GifImageDesc &d = saved.ImageDesc;
+        for (int y = 0; y < d.Height; ++y) {
+            const uint8_t *pIn = saved.RasterBits + static_cast<size_t>(y) * d.Width;
+            uint8_t *pOut = canvas.data() + static_cast<size_t>(d.Top + y) * gif->SWidth + d.Left;
+            for (int x = 0; x < d.Width; ++x) {
+                if (pIn[x] != gcb.TransparentColor)
+                    pOut[x] = pIn[x];
+            }
+        }
+        kept.push_back(canvas);
+        nPreviousDisposal = gcb.DisposalMode;
+    }
+    benchmark::DoNotOptimize(kept.back().data());
+    DGifCloseFile(gif, &nError);
+    return true;
+}
+
 void BM_GiflibSlurpAndCompose(benchmark::State &state)
 {
     const Bytes &file = Input(state.range(0));
     for (auto _ : state) {
-        MemoryReader reader{&file, 0};
-        int nError = 0;
-        GifFileType *gif = DGifOpen(&reader, ReadFromMemory, &nError);
-        if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+        if (!DecodeGiflib(file)) {
             state.SkipWithError("giflib failed");
             break;
         }
-        const size_t nCanvas = static_cast<size_t>(gif->SWidth) * gif->SHeight;
-        std::vector<uint8_t> canvas(nCanvas, 0);
-        std::vector<std::vector<uint8_t>> kept;
-        int nPreviousDisposal = 0;
-        for (int i = 0; i < gif->ImageCount; ++i) {
-            const SavedImage &saved = gif->SavedImages[i];
-            GraphicsControlBlock gcb{};
-            DGifSavedExtensionToGCB(gif, i, &gcb);
-            if (nPreviousDisposal == DISPOSE_BACKGROUND)
-                std::fill(canvas.begin(), canvas.end(), 255);
-            const GifImageDesc &d = saved.ImageDesc;
-            for (int y = 0; y < d.Height; ++y) {
-                const uint8_t *pIn = saved.RasterBits + static_cast<size_t>(y) * d.Width;
-                uint8_t *pOut = canvas.data() + static_cast<size_t>(d.Top + y) * gif->SWidth + d.Left;
-                for (int x = 0; x < d.Width; ++x) {
-                    if (pIn[x] != gcb.TransparentColor)
-                        pOut[x] = pIn[x];
-                }
-            }
-            kept.push_back(canvas);
-            nPreviousDisposal = gcb.DisposalMode;
-        }
-        benchmark::DoNotOptimize(kept.back().data());
-        DGifCloseFile(gif, &nError);
     }
 }
+
+// The fresh-process rows: this program started again with these arguments
+// reads the file, then decodes it once and prints the CPU time of that
+// decode (user and system, so the page faults count) and its page faults.
+constexpr const char *kChildFlag = "--decode-once";
+
+int DecodeOnceAndReport(const char *szSide, const char *szPath, int nFrames)
+{
+    std::ifstream in(szPath, std::ios::binary);
+    const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rusage before{}, after{};
+    timespec start{}, end{};
+    getrusage(RUSAGE_SELF, &before);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    const bool bOk = std::strcmp(szSide, "ours") == 0 ? DecodeOurs(file, nFrames) : DecodeGiflib(file);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    getrusage(RUSAGE_SELF, &after);
+    const double dSeconds = static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9;
+    std::printf("%.9f %ld\n", dSeconds, after.ru_minflt - before.ru_minflt);
+    return bOk ? 0 : 1;
+}
+
+// The folder the fresh-process inputs are written to, made on first use and
+// removed when the program ends.
+std::string &InputFolder()
+{
+    static std::string dir;
+    return dir;
+}
+
+const std::string &InputPath(int64_t nWhich)
+{
+    static const std::array<std::string, 2> paths = [] {
+        char szDir[] = "/tmp/image_gif_bench.XXXXXX";
+        InputFolder() = mkdtemp(szDir) != nullptr ? szDir : "";
+        const std::string dir = InputFolder().empty() ? "/tmp" : InputFolder();
+        std::string out[2];
+        for (int i = 0; i < 2; ++i) {
+            out[i] = dir + (i == 0 ? "/animation.gif" : "/full-frames.gif");
+            std::ofstream(out[i], std::ios::binary).write(reinterpret_cast<const char *>(Input(i).data()),
+                                                          static_cast<std::streamsize>(Input(i).size()));
+        }
+        return std::array<std::string, 2>{out[0], out[1]};
+    }();
+    return paths[nWhich];
+}
+
+// Runs one child; false when it could not be started or failed.
+bool RunChild(const char *szSide, int64_t nWhich, double &dSeconds, double &dFaults)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const std::string frames = std::to_string(FramesOf(nWhich));
+    const std::string &path = InputPath(nWhich);
+    char *argv[] = {const_cast<char *>("/proc/self/exe"), const_cast<char *>(kChildFlag), const_cast<char *>(szSide),
+                    const_cast<char *>(path.c_str()), const_cast<char *>(frames.c_str()), nullptr};
+    pid_t pid = 0;
+    const int nSpawn = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char buffer[128] = {};
+    ssize_t nRead = nSpawn == 0 ? read(fds[0], buffer, sizeof(buffer) - 1) : -1;
+    close(fds[0]);
+    int nStatus = 0;
+    if (nSpawn != 0 || waitpid(pid, &nStatus, 0) != pid || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+        return false;
+    return nRead > 0 && std::sscanf(buffer, "%lf %lf", &dSeconds, &dFaults) == 2;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Counters: the median decode time of the children (ms) and their page faults.
+void FreshProcess(benchmark::State &state, const char *szSide)
+{
+    std::vector<double> times, faults;
+    for (auto _ : state) {
+        double dSeconds = 0, dFaults = 0;
+        if (!RunChild(szSide, state.range(0), dSeconds, dFaults)) {
+            state.SkipWithError("child failed");
+            break;
+        }
+        times.push_back(dSeconds * 1e3);
+        faults.push_back(dFaults);
+    }
+    state.counters["decode_ms"] = Median(times);
+    state.counters["faults"] = Median(faults);
+}
+
+void BM_OurGifFreshProcess(benchmark::State &state) { FreshProcess(state, "ours"); }
+void BM_GiflibFreshProcess(benchmark::State &state) { FreshProcess(state, "giflib"); }
 
 // Argument 0: the animation of patches; 1: ten full frames.
 BENCHMARK(BM_OurGif)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GiflibSlurpAndCompose)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Each iteration starts a child; the two sides alternate per input so that
+// a change in the machine's load falls on both.
+BENCHMARK(BM_OurGifFreshProcess)->Arg(0)->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibFreshProcess)->Arg(0)->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurGifFreshProcess)->Arg(1)->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibFreshProcess)->Arg(1)->Iterations(21)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], kChildFlag) == 0)
+        return DecodeOnceAndReport(argv[2], argv[3], std::atoi(argv[4]));
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -171,6 +313,14 @@ int main(int argc, char **argv)
                         "BM_GiflibSlurpAndCompose/0", 1.0);
     reporter.PrintRatio("GIF 512x512x256 ten full frames, all kept, vs giflib slurp + compose", "BM_OurGif/1",
                         "BM_GiflibSlurpAndCompose/1", 1.0);
+    reporter.PrintCounterRatio("GIF animation, one decode in a fresh process, vs giflib the same way",
+                               "BM_OurGifFreshProcess/0/iterations:21", "BM_GiflibFreshProcess/0/iterations:21",
+                               "decode_ms", 1.0);
+    reporter.PrintCounterRatio("GIF ten full frames, one decode in a fresh process, vs giflib the same way",
+                               "BM_OurGifFreshProcess/1/iterations:21", "BM_GiflibFreshProcess/1/iterations:21",
+                               "decode_ms", 1.0);
+    if (!InputFolder().empty())
+        std::filesystem::remove_all(InputFolder());
     benchmark::Shutdown();
     return 0;
 }

@@ -81,11 +81,13 @@ void RunUnrotated(const PixelPlane &dst, int32_t x, int32_t y, const Rect &clip,
                 }
             }
         } else if constexpr (std::is_same_v<Fetch, Fetch32> && requires { rule.Row(pDst, pRow, w); }) {
-            // Gather the scaled row, then run the row kernel over it.
-            const int32_t *pColumn = src.pColumns + sx;
+            // Gather the scaled row, then run the row kernel over it. An
+            // enlarged picture draws each source row two or more times in a
+            // row: those rows gather once.
             uint32_t *pGathered = GatherBuffer(w);
-            for (int32_t i = 0; i < w; ++i)
-                std::memcpy(pGathered + i, pRow + static_cast<size_t>(pColumn[i]) * 4, 4);
+            const bool bRepeat = j > 0 && src.pRows != nullptr && src.pRows[sy + j] == src.pRows[sy + j - 1];
+            if (!bRepeat)
+                GatherScaledRow(pGathered, pRow, src.pColumns + sx, w);
             rule.Row(pDst, reinterpret_cast<const uint8_t *>(pGathered), w);
         } else {
             const int32_t *pColumn = src.pColumns + sx;

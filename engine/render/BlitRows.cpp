@@ -192,6 +192,18 @@ MJ_AVX2 int32_t CopyMaskedRowAvx2(uint32_t *pDst, const uint8_t *pSrc, int32_t n
     return i;
 }
 
+// Eight pixels a step straight from the index table.
+MJ_AVX2 int32_t GatherScaledRowAvx2(uint32_t *pOut, const uint8_t *pRow, const int32_t *pColumns, int32_t nCount)
+{
+    const int *pBase = reinterpret_cast<const int *>(pRow);
+    int32_t i = 0;
+    for (; i + 8 <= nCount; i += 8) {
+        const __m256i columns = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pColumns + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(pOut + i), _mm256_i32gather_epi32(pBase, columns, 4));
+    }
+    return i;
+}
+
 bool HasAvx2()
 {
     static const bool s_bAvx2 = __builtin_cpu_supports("avx2") != 0;
@@ -208,6 +220,17 @@ uint32_t *GatherBuffer(int32_t nCount)
     if (t_row.size() < static_cast<size_t>(nCount))
         t_row.resize(static_cast<size_t>(nCount));
     return t_row.data();
+}
+
+void GatherScaledRow(uint32_t *pOut, const uint8_t *pRow, const int32_t *pColumns, int32_t nCount)
+{
+    int32_t i = 0;
+#ifdef MJ_BLIT_AVX2
+    if (HasAvx2())
+        i = GatherScaledRowAvx2(pOut, pRow, pColumns, nCount);
+#endif
+    for (; i < nCount; ++i)
+        std::memcpy(pOut + i, pRow + static_cast<size_t>(pColumns[i]) * 4, 4);
 }
 
 void CopyMaskedRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount)

@@ -16,4 +16,8 @@ void FadeRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount, uint32_t a);
 void AlphaRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount);
 void AlphaFadedRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount, uint32_t a);
 
+// The pixels of a scaled 32-bit row: pOut[i] = source pixel pColumns[i] of
+// pRow, for i below nCount.
+void GatherScaledRow(uint32_t *pOut, const uint8_t *pRow, const int32_t *pColumns, int32_t nCount);
+
 }  // namespace engine::blit

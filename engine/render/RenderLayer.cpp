@@ -421,27 +421,29 @@ void RenderLayer::BuildDrawList(const std::vector<Rect> &cover)
                                ? ClampedRect(int64_t{g.nScreenX} - r, int64_t{g.nScreenY} - r,
                                              int64_t{g.nScreenX} + r + 1, int64_t{g.nScreenY} + r + 1)
                                : entityRect;
-        DrawItem item{*pEntry, Rect{}, static_cast<uint32_t>(m_drawPieces.size()), 0};
+        // The item (a copy of the entry) is made only for entries drawn: most
+        // of a dirty frame's entries meet no piece.
+        const uint32_t nFirstPiece = static_cast<uint32_t>(m_drawPieces.size());
+        Rect box;
         // The pieces' bottoms never decrease: skip those above the reach,
         // stop at the first below it.
-        auto it = std::partition_point(cover.begin(), cover.end(),
-                                       [&](const Rect &d) { return d.nBottom <= reach.nTop; });
+        auto it = reach.IsEmpty() ? cover.end()
+                                  : std::partition_point(cover.begin(), cover.end(),
+                                                         [&](const Rect &d) { return d.nBottom <= reach.nTop; });
         for (; it != cover.end() && it->nTop < reach.nBottom; ++it) {
             const Rect &d = *it;
-            if (IntersectRect(reach, d).IsEmpty())
+            if (d.nLeft >= reach.nRight || reach.nLeft >= d.nRight)
                 continue;
             if (g.dAngle == 0.0 || RotatedMeetsRect(g, d)) {
-                item.box = UnionRect(item.box, d);
+                box = UnionRect(box, d);
                 m_drawPieces.push_back(d);
-                ++item.nPieceCount;
             }
         }
-        if (pEntry->nForcedRedraw != 0) {
-            pEntry->nForcedRedraw = 0;
-            m_drawList.push_back(item);
-        } else if (item.nPieceCount != 0) {
-            m_drawList.push_back(item);
-        }
+        const uint32_t nPieceCount = static_cast<uint32_t>(m_drawPieces.size()) - nFirstPiece;
+        const bool bForced = pEntry->nForcedRedraw != 0;
+        pEntry->nForcedRedraw = 0;
+        if (bForced || nPieceCount != 0)
+            m_drawList.push_back(DrawItem{*pEntry, box, nFirstPiece, nPieceCount});
     }
 }
 

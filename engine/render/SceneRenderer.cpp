@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include <emmintrin.h>
 
@@ -21,6 +22,11 @@ void ZeroRect(const PixelPlane &plane, const Rect &box)
     const Rect r = IntersectRect(box, Rect{0, 0, plane.nWidth, plane.nHeight});
     for (int32_t y = r.nTop; y < r.nBottom; ++y)
         std::memset(plane.GetRow(y) + r.nLeft, 0, static_cast<size_t>(r.nRight - r.nLeft) * 4);
+}
+
+int64_t AreaOfRect(const Rect &r)
+{
+    return r.IsEmpty() ? 0 : (int64_t{r.nRight} - r.nLeft) * (int64_t{r.nBottom} - r.nTop);
 }
 
 void CopyRect(const PixelPlane &dst, const PixelPlane &src, const Rect &box)
@@ -42,6 +48,25 @@ void CopyOpaqueRow(uint32_t *pDst, const uint32_t *pSrc, int32_t nCount)
     }
     for (; x < nCount; ++x)
         pDst[x] = pSrc[x] | 0xFF000000u;
+}
+
+// A moved entry queues its old place and then its new one, which mostly
+// overlap: each rectangle counts only what it adds to the one before, so a
+// frame of movers counts about the area it changed, never less. Counting
+// stops once past nLimit / kWholeScreenShareDenominator.
+int64_t EstimateChangedArea(std::span<const Rect> changed, int64_t nLimit)
+{
+    int64_t nArea = 0;
+    const Rect *pPrevious = nullptr;
+    for (const Rect &r : changed) {
+        nArea += AreaOfRect(r);
+        if (pPrevious != nullptr)
+            nArea -= AreaOfRect(IntersectRect(r, *pPrevious));
+        if (nArea * kWholeScreenShareDenominator > nLimit)
+            break;
+        pPrevious = &r;
+    }
+    return nArea;
 }
 
 }  // namespace
@@ -408,15 +433,21 @@ void SceneRenderer::CollectDirty()
         if (!d.IsEmpty())
             m_changed.push_back(d);
     }
-    m_cover = BuildDisjointCover(m_changed, kCoverSlack);
     m_bDirtyMerged = false;
     // Past a share of the screen, many small pieces cost more than one whole
     // one: each piece pays a blit per entry it meets, and short rows copy
-    // slower than long ones.
+    // slower than long ones. A frame that changed that much is known before
+    // its cover is built, and then none is.
+    const int64_t nLimit = int64_t{screen.nRight} * screen.nBottom * kWholeScreenShareNumerator;
+    if (EstimateChangedArea(m_changed, nLimit) * kWholeScreenShareDenominator > nLimit) {
+        m_cover.assign(1, screen);
+        return;
+    }
+    m_cover = BuildDisjointCover(m_changed, kCoverSlack);
     int64_t nArea = 0;
     for (const Rect &d : m_cover)
         nArea += int64_t{d.nRight - d.nLeft} * (d.nBottom - d.nTop);
-    if (nArea * kWholeScreenShareDenominator > int64_t{screen.nRight} * screen.nBottom * kWholeScreenShareNumerator)
+    if (nArea * kWholeScreenShareDenominator > nLimit)
         m_cover.assign(1, screen);
 }
 

@@ -82,6 +82,32 @@ TEST_F(SceneRendererTest, PresentsExactlyTheDirtyRectanglesCutToTheScreen)
     }
 }
 
+// A frame that changed more than three fifths of the screen is drawn as the
+// whole screen; just below, only what changed. An entry's old and new place
+// queued one after the other count once where they overlap.
+TEST_F(SceneRendererTest, AFrameChangingMostOfTheScreenDrawsItWhole)
+{
+    const Rect screen{0, 0, kWidth, kHeight};
+    struct Case {
+        const char *name;
+        std::vector<Rect> invalid;
+        std::vector<Rect> present;
+    } cases[] = {
+        {"28 of 48 rows", {{0, 0, 64, 28}}, {{0, 0, 64, 28}}},
+        {"30 of 48 rows", {{0, 0, 64, 30}}, {screen}},
+        {"two disjoint bands", {{0, 0, 64, 16}, {0, 30, 64, 46}}, {screen}},
+        {"one band twice", {{0, 0, 64, 20}, {0, 0, 64, 20}}, {{0, 0, 64, 20}}},
+        {"a band moved down two rows", {{0, 0, 64, 26}, {0, 2, 64, 28}}, {{0, 0, 64, 28}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Rect &r : c.invalid)
+            m_renderer.InvalidateRect(r.nLeft, r.nTop, r.nRight, r.nBottom);
+        ASSERT_EQ(Paint(), 0);
+        EXPECT_EQ(m_renderer.GetPresentRects(), c.present);
+    }
+}
+
 // A picture whose pixels all differ, so that a scaled or clipped draw that
 // picks another source pixel shows.
 std::vector<uint32_t> Pattern(uint16_t w, uint16_t h, uint32_t dwAlphaMask)

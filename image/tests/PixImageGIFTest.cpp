@@ -146,6 +146,50 @@ TEST(PixImageGIFTest, FramesComposeByDisposalAndTransparency)
     }
 }
 
+// The first frame lies on a screen of the graphic control's index (cut to
+// the depth as a fill is: any non-zero index sets a 1-bit screen), and the
+// pixels its data never reached read 0. The same picture comes whether the
+// blank screen is kept for a later disposal 3 or not.
+TEST(PixImageGIFTest, FirstFrameLiesOnTheControlIndex)
+{
+    struct Row {
+        const char *name;
+        uint32_t nEntries;
+        uint8_t nControlIndex;
+        uint8_t nFill;
+        std::vector<uint8_t> indices;  // 5 x 2 frame, cut after 7 pixels
+    } rows[] = {
+        {"1 bit, index 1", 2, 1, 1, {1, 0, 1, 1, 0, 0, 1}},
+        {"1 bit, index 2", 2, 2, 1, {0, 1, 1, 0, 1, 1, 1}},
+        {"4 bits", 16, 0x1B, 0x0B, {1, 2, 3, 4, 5, 15, 14}},
+        {"8 bits", 256, 200, 200, {1, 0, 255, 7, 9, 130, 131}},
+    };
+    const uint16_t nWidth = 11, nHeight = 4;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        GifFrame f0 = FullFrame(5, 2, row.indices);
+        f0.nLeft = 3;
+        f0.nTop = 1;
+        f0.bControl = true;
+        f0.nTransIndex = row.nControlIndex;  // no transparency flag: only the fill
+        std::vector<uint8_t> expected(nWidth * nHeight, row.nFill);
+        for (size_t i = 0; i < 10; ++i)
+            expected[(1 + i / 5) * nWidth + 3 + i % 5] = i < row.indices.size() ? row.indices[i] : 0;
+
+        PixImage alone;
+        ASSERT_TRUE(DecodeGif(alone, MakeGif(nWidth, nHeight, MakeGifTable(row.nEntries), {f0})));
+        EXPECT_EQ(TopDownIndices(alone), expected);
+
+        GifFrame f1 = FullFrame(1, 1, {0});
+        f1.bControl = true;
+        f1.nDisposal = 3;
+        PixImage kept;
+        ASSERT_TRUE(DecodeGif(kept, MakeGif(nWidth, nHeight, MakeGifTable(row.nEntries), {f0, f1}), 1, true));
+        ASSERT_EQ(kept.GetFrameListSize(), 2u);
+        EXPECT_EQ(TopDownIndices(*kept.GetFrame(0)), expected);
+    }
+}
+
 TEST(PixImageGIFTest, RetrieveAllKeepsEveryComposedFrameWithItsDelay)
 {
     PixImage image;

@@ -138,22 +138,57 @@ TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
     }
 }
 
-TEST(PixImageHostileTest, AnAnimationStopsWhereItsCopiesWouldPassTheCap)
+// Found by fuzzing (as a 114-byte picture through the engine): a screen of
+// 0 x 0 takes the size of a first frame of 10496 x 65535 pixels whose data
+// is empty. The frame was once made as a picture of its own and composed
+// pixel by pixel onto a second: seconds and twice the picture's memory.
+// Composed straight onto the one canvas, the rows it never reached read 0.
+TEST(PixImageHostileTest, AScreenSizedFrameWithoutDataIsHeldOnce)
 {
-    // 65535 x 12000 at 1 bit: 94 MiB. The first frame and the copy kept
-    // for the second fit; a third picture does not, so the scan ends with
-    // the first frame instead of asking for the third.
-    const Bytes file = MakeWideScreenGif(65535, 12000, 3);
+    fixtures::ByteWriter w;
+    w.Raw({'G', 'I', 'F', '8', '9', 'a'}).U16(0).U16(0);
+    w.U8(0).U8(0).U8(0);                        // no global table
+    w.Raw({0x21, 0xF9, 4, 0x05, 10, 0, 3, 0});  // graphic control: index 3 transparent, disposal 1
+    w.U8(',').U16(0).U16(0).U16(10496).U16(65535).U8(0);
+    w.Raw({2, 0});  // code size 2, no data
+    w.U8(';');
+    Decoded one = DecodeMeasured(w.bytes, PixType::Gif);
+    ASSERT_TRUE(one.bOk) << one.pImage->GetLastError();
+    EXPECT_EQ(one.pImage->GetWidth(), 10496u);
+    EXPECT_EQ(one.pImage->GetHeight(), 65535u);
+    EXPECT_EQ(one.pImage->GetPixelIndex(0, 0), 0);
+    EXPECT_EQ(one.pImage->GetPixelIndex(10495, 65534), 0);
+    if (one.bMeasured) {
+        EXPECT_LE(one.nPeakBytes, uint64_t{one.pImage->GetSize()} + kAllowanceBytes);
+    }
+    const uint64_t nPicture = one.pImage->GetSize();
+    one.pImage.reset();
+
+    // Every frame kept: the picture and its one frame, nothing more.
+    Decoded all = DecodeMeasured(w.bytes, PixType::Gif, true);
+    ASSERT_TRUE(all.bOk) << all.pImage->GetLastError();
+    EXPECT_EQ(all.pImage->GetFrameListSize(), 1u);
+    if (all.bMeasured) {
+        EXPECT_LE(all.nPeakBytes, 2 * nPicture + kAllowanceBytes);
+    }
+}
+
+TEST(PixImageHostileTest, AnAnimationOnAWideScreenComposesInOnePicture)
+{
+    // 65535 x 12000 at 1 bit: 94 MiB. Every frame is composed into the one
+    // canvas, so the second frame needs no second picture.
+    const Bytes file = MakeWideScreenGif(65535, 12000, 2);
     auto pImage = std::make_unique<PixImage>();
-    pImage->SetFrame(2);
+    pImage->SetFrame(1);
     fixtures::AllocationMeter meter;
     ASSERT_TRUE(pImage->Decode(file.data(), file.size(), PixType::Gif)) << pImage->GetLastError();
-    EXPECT_EQ(pImage->GetNumFrames(), 3);
+    EXPECT_EQ(pImage->GetNumFrames(), 2);
     EXPECT_EQ(pImage->GetWidth(), 65535u);
     EXPECT_EQ(pImage->GetPixelIndex(0, 11999), 1);
-    EXPECT_EQ(pImage->GetPixelIndex(1, 11999), 0) << "the second frame was composed";
+    EXPECT_EQ(pImage->GetPixelIndex(1, 11999), 1) << "the second frame was not composed";
+    EXPECT_EQ(pImage->GetPixelIndex(2, 11999), 0);
     if (meter.IsAvailable()) {
-        EXPECT_LE(meter.GetPeakBytes(), PIXIMAGE_MAX_MEMORY + kAllowanceBytes);
+        EXPECT_LE(meter.GetPeakBytes(), uint64_t{pImage->GetSize()} + kAllowanceBytes);
     }
 }
 

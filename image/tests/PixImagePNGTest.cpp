@@ -113,6 +113,13 @@ TEST(PixImagePNGTest, EveryColourTypeAndDepthPlainAndInterlaced)
                 EXPECT_EQ(fixtures::AlphaOf(image), expected.alpha);
             }
             EXPECT_EQ(image.GetCodecOption(PixType::Png), bInterlaced ? 1u : 0u);
+            // The rows' padding reads as zero, as in a cleared picture.
+            const size_t nData = (size_t{kWidth} * image.GetBpp() + 7) / 8;
+            for (uint32_t y = 0; y < kHeight; ++y) {
+                const uint8_t *pRow = image.GetBits(y);
+                for (size_t b = nData; b < image.GetRowBytes(); ++b)
+                    EXPECT_EQ(pRow[b], 0) << "row " << y << " byte " << b;
+            }
         }
     }
 }
