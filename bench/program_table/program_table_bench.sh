@@ -84,6 +84,13 @@ wait_drawn() {  # CLASS START_MS: prints the milliseconds to the drawn marker an
 }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+# Context switches of each thread, "name count" a line, for the wake-up split.
+thread_switches() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    echo "$(tr ' ' _ <"$t/comm") $(awk '/ctxt_switches/ {n += $2} END {print n}' "$t/status")"
+  done 2>/dev/null
+}
 rss_kib() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
 # IDLE_SECONDS of nothing: prints CPU per mille of a core and wake-ups a second.
 idle() {  # PID
@@ -91,8 +98,13 @@ idle() {  # PID
   hz=$(getconf CLK_TCK)
   sleep 3
   t0=$(ticks "$1") s0=$(switches "$1")
+  thread_switches "$1" >"$work/threads0"
   sleep "$idle_seconds"
   t1=$(ticks "$1") s1=$(switches "$1")
+  thread_switches "$1" >"$work/threads1"
+  # Where the wake-ups come from (to stderr, beside the rows).
+  paste "$work/threads0" "$work/threads1" |
+    awk -v s="$idle_seconds" '$4 > $2 {printf "  %s %.1f/s", $1, ($4 - $2) / s} END {print ""}' >&2
   echo "$(((t1 - t0) * 1000 * 10 / hz / idle_seconds)) $(((s1 - s0) * 10 / idle_seconds))"
 }
 

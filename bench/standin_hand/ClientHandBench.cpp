@@ -44,10 +44,46 @@ void PlayHands(benchmark::State &state, bool bDraw)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Resident set of this process in KiB (0 when it cannot be read).
+double ResidentKib()
+{
+    std::FILE *pFile = std::fopen("/proc/self/status", "r");
+    if (pFile == nullptr)
+        return 0;
+    char szLine[256];
+    double dKib = 0;
+    while (std::fgets(szLine, sizeof szLine, pFile) != nullptr)
+        if (std::sscanf(szLine, "VmRSS: %lf", &dKib) == 1)
+            break;
+    std::fclose(pFile);
+    return dKib;
+}
+
+// Fifty hands in one table: the resident set after hand 10 and its growth
+// per hand over hands 10 to 50.
+void BM_ClientResidentOverFiftyHands(benchmark::State &state)
+{
+    for (auto _ : state) {
+        StandinWholeHands table(StandinWholeHands::Desc(7));
+        if (!table.IsStarted() || !table.PlayHands(10, 6000000)) {
+            state.SkipWithError("the first ten hands did not end");
+            return;
+        }
+        const double dAtTen = ResidentKib();
+        if (!table.PlayHands(40, 24000000)) {
+            state.SkipWithError("hands 11 to 50 did not end");
+            return;
+        }
+        state.counters["rss_after_10_kib"] = dAtTen;
+        state.counters["growth_kib_per_hand"] = (ResidentKib() - dAtTen) / 40.0;
+    }
+}
+
 void BM_ClientAutoPlayedHand(benchmark::State &state) { PlayHands(state, true); }
 void BM_ClientAutoPlayedHandLogic(benchmark::State &state) { PlayHands(state, false); }
 BENCHMARK(BM_ClientAutoPlayedHand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientAutoPlayedHandLogic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientResidentOverFiftyHands)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
