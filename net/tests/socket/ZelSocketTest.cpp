@@ -20,9 +20,10 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kEnterTable = 201001;
 // How long a test waits for a thing that should happen; a busy machine may
 // need most of it, so nothing here asserts that a thing is fast.
-constexpr auto kWithin = 5000ms;
-// A time-out of the code that a test expects never to run out.
-constexpr auto kNeverReached = 30000ms;
+constexpr auto kWithin = 60s;
+// A time-out of the code that a test expects never to run out: past
+// ctest's, so only the event under test can end the wait.
+constexpr auto kNeverReached = 3600s;
 
 CStandinReply Shaped(CStandinFault eFault, uint32_t dwStatus = 10, std::vector<uint8_t> data = {})
 {
