@@ -89,8 +89,7 @@ void GameHostDriver::KillFrameTimers()
     if (!m_bTimersRunning)
         return;
     m_bTimersRunning = false;
-    if (!m_bFramePaused)
-        m_window.KillTimer(m_dwFrameTimerId);
+    m_window.KillTimer(m_dwFrameTimerId);
     m_bFramePaused = false;
     m_window.KillTimer(m_dwInputTimerId);
 }
@@ -149,7 +148,7 @@ void GameHostDriver::OnFrameTimer()
     m_pGame->SetFrameCost(static_cast<int32_t>(AverageFrameTime(GetEngineTime() - dwStart)));
     if (m_bTimersRunning && !m_bFramePaused && !NeedsFrame()) {
         m_bFramePaused = true;
-        m_window.KillTimer(m_dwFrameTimerId);
+        m_window.SetTimer(m_dwFrameTimerId, kIdleFramePeriodMs);
     }
 }
 

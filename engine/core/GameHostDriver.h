@@ -10,8 +10,8 @@
 // watch the cursor enter and leave the window. Input reaches the engine only
 // once its screen is ready. UI thread only.
 // A frame that leaves nothing queued (no engine message, no animation
-// request, nothing for the renderer, no music to poll) stops the frame
-// timer, so an idle table does not wake the process; the host calls
+// request, nothing for the renderer, no music to poll) slows the frame
+// timer to kIdleFramePeriodMs, so an idle table hardly wakes the process; the host calls
 // ResumeFrameTimer whenever its thread is about to sleep, and input or a
 // game timer starts it again at once. Game timers are window timers of their
 // own and run on regardless.
@@ -28,6 +28,10 @@ class GameBase;
 constexpr uint32_t kFrameTimerId = 0;
 constexpr uint32_t kFrameTimerPeriodMs = 1;
 constexpr uint32_t kInputTimerPeriodMs = 100;
+// The frame timer's period while nothing is queued: a floor under the
+// host's own wake-ups, so that work queued where no host hook sees it (a
+// test's event loop that never sleeps) still gets its frame.
+constexpr uint32_t kIdleFramePeriodMs = 250;
 // Frames the frame-cost mean covers.
 constexpr size_t kFrameCostRing = 100;
 
@@ -65,7 +69,7 @@ public:
     void KillFrameTimers();
     // Something is queued to draw, animate or dispatch.
     bool NeedsFrame() const;
-    // Starts the stopped frame timer again when NeedsFrame (or always, with
+    // Brings the slowed frame timer back to full speed when NeedsFrame (or always, with
     // the flag).
     void ResumeFrameTimer(bool bAlways = false);
     bool IsFrameTimerPaused() const { return m_bFramePaused; }

@@ -278,21 +278,25 @@ protected:
         m_pGame = std::make_unique<FakeGame>(std::move(pRenderer), m_resources);
         StartGame();
     }
-    bool FrameTimerSet() const { return m_window.m_timers.count(kFrameTimerId) != 0; }
-    // A due frame with nothing queued stops the timer.
+    bool FrameTimerSet() const
+    {
+        auto it = m_window.m_timers.find(kFrameTimerId);
+        return it != m_window.m_timers.end() && it->second == kFrameTimerPeriodMs;
+    }
+    // A due frame with nothing queued slows the timer to the idle period.
     void IdleFrame()
     {
         m_pIdle->m_bScenePending = false;
         m_clock.Advance(100);
         Host().OnTimer(kFrameTimerId);
-        ASSERT_FALSE(FrameTimerSet());
+        ASSERT_EQ(m_window.m_timers[kFrameTimerId], kIdleFramePeriodMs);
         ASSERT_TRUE(Host().IsFrameTimerPaused());
     }
 
     IdleRenderer *m_pIdle = nullptr;
 };
 
-TEST_F(FrameTimerTest, StopsWithNothingQueuedAndStartsAgainOnWorkOrInput)
+TEST_F(FrameTimerTest, SlowsWithNothingQueuedAndSpeedsUpAgainOnWorkOrInput)
 {
     ASSERT_TRUE(FrameTimerSet());
     IdleFrame();
@@ -321,16 +325,18 @@ TEST_F(FrameTimerTest, StopsWithNothingQueuedAndStartsAgainOnWorkOrInput)
     }
 }
 
-TEST_F(FrameTimerTest, GameTimersRunWhileFramesAreStoppedAndKillingTwiceIsSafe)
+TEST_F(FrameTimerTest, GameTimersRunWhileFramesAreSlowAndKillingTwiceIsSafe)
 {
     IdleFrame();
     Host().OnTimer(10000);
     EXPECT_EQ(Game().m_timers, (std::vector<uint32_t>{10000}));
     EXPECT_FALSE(FrameTimerSet()) << "a timer that changed nothing draws nothing";
-    // The stopped timer is not killed a second time, and a new start sets it.
+    // The slowed timer is killed like the running one, and a new start sets it.
     m_window.m_killed.clear();
     Host().KillFrameTimers();
-    EXPECT_EQ(std::count(m_window.m_killed.begin(), m_window.m_killed.end(), kFrameTimerId), 0);
+    EXPECT_EQ(std::count(m_window.m_killed.begin(), m_window.m_killed.end(), kFrameTimerId), 1);
+    EXPECT_EQ(m_window.m_timers.count(kFrameTimerId), 0u);
+    Host().KillFrameTimers();
     Host().StartEngine(320, 240);
     EXPECT_TRUE(FrameTimerSet());
     EXPECT_FALSE(Host().IsFrameTimerPaused());
