@@ -106,7 +106,7 @@ public:
     const PixelPlane &GetBackgroundPlane() const { return m_backgroundPlane; }
     uint32_t TakeScreenChanged() override;
     uint32_t GetScreenChanged() const { return m_bScreenChanged; }
-    bool HasPending() const;
+    bool HasPending() const override;
 
     void SetFullScreenMode(uint32_t nFlag) override { m_bFullScreen = nFlag != 0 ? 1 : 0; }
     uint32_t GetFullScreenMode() const { return m_bFullScreen; }
