@@ -96,10 +96,12 @@ TEST_F(MenuFixture, AnOnlookerGetsARowAndLookOnIsGrantedAndWithdrawn)
     setup.strScenario = "on onlooker onlooker 400001 0 看客\n";
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
-    const QRect onlookerRow(Layout().PlayerRow(4) - QPoint(30, 8), QSize(100, 16));
+    // An onlooker's row has no portrait: his name starts at the list's left edge.
+    const QRect onlookerRow(QPoint(Layout().PlayerList().left() + 2, Layout().PlayerRow(4).y() - 8), QSize(120, 16));
     ASSERT_EQ(CountPixels(table.Grab("before"), onlookerRow, IsInk), 0) << "four players, no fifth row yet";
     table.Signal("onlooker");
-    ASSERT_TRUE(table.WaitFor("the onlooker's row", [&] { return CountPixels(table.Grab("onlooker"), onlookerRow, IsInk) > 10; }));
+    ASSERT_TRUE(table.WaitFor("the onlooker's row",
+                              [&] { return CountPixels(table.Grab("onlooker"), onlookerRow, IsInk) > 10; }));
 
     for (int32_t nAllow : {1, 0}) {
         const std::optional<QRect> menu = OpenMenu(4, nAllow != 0 ? "menu-allow" : "menu-forbid");
@@ -109,8 +111,9 @@ TEST_F(MenuFixture, AnOnlookerGetsARowAndLookOnIsGrantedAndWithdrawn)
         ASSERT_TRUE(table.WaitFor("the look-on answer (221052) at the server",
                                   [&] { return table.CountRequests(221052) >= nWanted; }));
         const std::vector<uint8_t> body = table.Requests(221052)[nWanted - 1];
-        EXPECT_TRUE(HasWord(body, 400001));
-        EXPECT_EQ(Word(body, 1), nAllow) << "allowed, then withdrawn";
+        // After the request head's four words: the onlooker, then the flag.
+        EXPECT_EQ(Word(body, 4), 400001);
+        EXPECT_EQ(Word(body, 5), nAllow) << "allowed, then withdrawn";
     }
 }
 

@@ -106,6 +106,12 @@ bool IsPlateText(QRgb pixel)
     return qRed(pixel) > 230 && qGreen(pixel) > 230 && (qBlue(pixel) > 230 || qBlue(pixel) < 60);
 }
 
+bool IsYellowText(QRgb pixel)
+{
+    // The glyphs' edges are blended into the cloth.
+    return qRed(pixel) > 190 && qGreen(pixel) > 190 && qBlue(pixel) < 120 && qRed(pixel) - qBlue(pixel) > 100;
+}
+
 bool IsInk(QRgb pixel)
 {
     return qGray(pixel) < 160;

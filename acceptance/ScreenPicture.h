@@ -20,5 +20,7 @@ std::optional<QPoint> FindPicture(const QImage &screen, const QImage &image, QRe
 
 // Text of the table's plates: white, or yellow when highlighted.
 bool IsPlateText(QRgb pixel);
+// Text of a highlighted plate: yellow.
+bool IsYellowText(QRgb pixel);
 // Anything that is not the near-white of a pane's background.
 bool IsInk(QRgb pixel);

@@ -199,5 +199,19 @@ QRect TableLayout::SeatPlate(int nSeat) const
     case 2: at = QPoint(r.right() + 1 + kPlateGap, r.center().y()); break;
     default: at = QPoint(r.center().x(), r.bottom() + 1 + kPlateGap); break;
     }
-    return QRect(at.x() - kPlateWidth / 2, at.y() - kPlateHeight / 2, kPlateWidth, kPlateHeight);
+    // The side seats' names run along their seats: their plates stand on end.
+    const QSize size = nSeat == 0 || nSeat == 2 ? QSize(kPlateHeight, kPlateWidth) : QSize(kPlateWidth, kPlateHeight);
+    return QRect(at.x() - size.width() / 2, at.y() - size.height() / 2, size.width(), size.height());
+}
+
+QPoint TableLayout::BankerDie(int nSeat, int nDie) const
+{
+    const QRect r = SeatRect(nSeat);
+    const int nStep = nDie * 30;
+    switch (nSeat) {
+    case 0: return QPoint(r.left() - 23, r.top() + 100 + nStep);
+    case 1: return QPoint(r.left() + 110 + nStep, r.top() - 20);
+    case 2: return QPoint(r.right() + 1 + 24, r.bottom() + 1 - 100 - nStep);
+    default: return QPoint(r.left() + 300 - nStep, r.top() + 110);
+    }
 }

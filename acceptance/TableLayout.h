@@ -60,9 +60,13 @@ public:
     // The operate bar and its places (pass, hu, gang, peng, chi).
     QRect OperateBar() const;
     QPoint OperateButton(int nPlace) const;
-    // The seat plates (200 x 50) beside the four relative seats (3 the own).
+    // The seat plates (200 x 50, 50 x 200 for the side seats) beside the four
+    // relative seats (3 the own).
     QRect SeatPlate(int nSeat) const;
     QRect SeatRect(int nSeat) const;
+    // The centre of the banker's die nDie (0 or 1, 40 x 40) beside the
+    // banker's relative seat.
+    QPoint BankerDie(int nSeat, int nDie) const;
 
     static constexpr int kOperatePaneHeight = 36;
     static constexpr int kAdvertPaneHeight = 138;
@@ -71,6 +75,7 @@ public:
     // The report list's header line in the program's default font.
     static constexpr int kListHeaderHeight = 20;
     static constexpr int kInputHeight = 20;
+    static constexpr int kDieSize = 40;
     static constexpr int kPassPlace = 0, kHuPlace = 1, kGangPlace = 2, kPengPlace = 3, kChiPlace = 4;
 
 private:
