@@ -52,8 +52,10 @@ int64_t NowMs()
 AcceptanceTable::AcceptanceTable(std::string strName, std::string strDisplay)
     : m_strName(std::move(strName)), m_strDisplay(std::move(strDisplay))
 {
+    // No guess at a display: another run's windows may be on ":0", and a
+    // test that clicked into them would judge the wrong program.
     if (m_strDisplay.empty())
-        m_strDisplay = EnvOr("DISPLAY", ":0");
+        m_strDisplay = EnvOr("DISPLAY", "");
     char pattern[] = "/tmp/mj-acceptance-XXXXXX";
     m_strWork = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
     m_strSignals = m_strWork + "/signals";
@@ -103,6 +105,10 @@ std::string AcceptanceTable::WriteFile(const std::string &strName, const std::st
 
 bool AcceptanceTable::Start(const TableSetup &setup)
 {
+    if (m_strDisplay.empty()) {
+        std::fprintf(stderr, "no display: the acceptance suite runs under the test display fixture\n");
+        return false;
+    }
     const std::string strBuild = MJ_BUILD_DIR;
     std::vector<std::string> server = {strBuild + "/tools/server-standin/server-standin"};
     std::vector<std::string> hall = {strBuild + "/tools/hall-standin/hall-standin", "--client", ClientPath(),
