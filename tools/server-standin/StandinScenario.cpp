@@ -2,10 +2,9 @@
 
 #include "platform/GbkText.h"
 #include "tools/server-standin/StandinDealText.h"
+#include "tools/server-standin/StandinTableDesc.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -206,18 +205,14 @@ bool ParseScenario(std::string_view text, StandinScenario &scenario, std::string
 
 bool LoadScenario(const std::string &strPath, StandinScenario &scenario, std::string &strError)
 {
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file) {
-        strError = "cannot read " + strPath;
+    std::string strText;
+    if (!ReadStandinFile(strPath, strText, strError))
         return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (text.str().size() > kLargestFile) {
+    if (strText.size() > kLargestFile) {
         strError = strPath + " is larger than a scenario can be";
         return false;
     }
-    if (!ParseScenario(text.str(), scenario, strError)) {
+    if (!ParseScenario(strText, scenario, strError)) {
         strError = strPath + ": " + strError;
         return false;
     }
