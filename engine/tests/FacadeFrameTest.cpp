@@ -1,5 +1,6 @@
 // The host contract and the frame cycle: hook order, timers, frame cadence,
 // surfaces, presenting, resizing and clean-up.
+#include "engine/render/SceneRenderer.h"
 #include "engine/tests/FacadeTestSupport.h"
 
 #include <algorithm>
@@ -170,6 +171,31 @@ TEST_F(FacadeTest, FixedLogicalSizeStretchesTheFrameAndScalesOnlyMoves)
     Host().OnLButtonDown(0, 300, 200);
     EXPECT_EQ(Drain(), (std::vector<uint32_t> {2004, 1004}));
     EXPECT_EQ(Dispatcher().GetState().dwPressedEntity, button.GetId());
+}
+
+// With the scene renderer the screen is held once: the facade presents the
+// renderer's back buffer, drawn in place and opaque, at every size.
+TEST_F(FacadeTest, TheSceneRenderersBackBufferIsTheBackSurface)
+{
+    auto pRenderer = std::make_unique<SceneRenderer>(m_resources);
+    SceneRenderer &renderer = *pRenderer;
+    m_pRenderer = nullptr;
+    m_pGame = std::make_unique<FakeGame>(std::move(pRenderer), m_resources);
+    StartGame();
+    MakeButton(50, 40);
+    for (auto [w, h] : {std::pair {320, 240}, std::pair {400, 300}}) {
+        SCOPED_TRACE(w);
+        Host().OnSize(w, h);
+        m_clock.Advance(30);
+        Host().OnTimer(kFrameTimerId);
+        const PixelPlane *pPlane = Host().OnPaint();
+        ASSERT_NE(pPlane, nullptr);
+        EXPECT_EQ(pPlane->pPixels, renderer.GetBackBuffer().pPixels);
+        EXPECT_EQ(pPlane->nWidth, w);
+        for (int32_t y = 0; y < h; y += 7)
+            for (int32_t x = 0; x < w; x += 7)
+                ASSERT_EQ(pPlane->GetRow(y)[x] >> 24, 0xFFu) << x << "," << y;
+    }
 }
 
 TEST_F(FacadeTest, ZeroSizedPanesNeitherDivideNorBuildEmptySurfaces)
