@@ -69,7 +69,11 @@ bool PixImageBMP::Decode(PixFile *pFile)
     const bool bTopDown = m_bih.biHeight < 0;
     const int64_t nHeight = bTopDown ? -static_cast<int64_t>(m_bih.biHeight) : m_bih.biHeight;
     const uint32_t dwHeight = nHeight > INT32_MAX ? UINT32_MAX : static_cast<uint32_t>(nHeight);
-    if (Create(static_cast<uint32_t>(m_bih.biWidth), dwHeight, m_bih.biBitCount, PixType::Bmp) == nullptr)
+    const uint32_t dwWidth = static_cast<uint32_t>(m_bih.biWidth);
+    if (IsCreatable(dwWidth, dwHeight, m_bih.biBitCount) &&
+        !IsPictureBacked(GetStoredRowBytes(dwHeight), GetBytesFromStart(pFile)))
+        return Fail("BMP pixel data missing", PixErrorKind::Truncated);
+    if (Create(dwWidth, dwHeight, m_bih.biBitCount, PixType::Bmp) == nullptr)
         return false;
     SetXDPI(DpiFromPelsPerMeter(m_bih.biXPelsPerMeter));
     SetYDPI(DpiFromPelsPerMeter(m_bih.biYPelsPerMeter));
@@ -83,6 +87,39 @@ bool PixImageBMP::Decode(PixFile *pFile)
     if (bTopDown)
         FlipRowRange(bRunLength ? GetHeight() : m_info.dwDecodedRows, true);
     return true;
+}
+
+// What the file holds from the bitmap's start: more than its pixel data,
+// whatever the data offset says.
+uint64_t PixImageBMP::GetBytesFromStart(PixFile *pFile) const
+{
+    const uint64_t nLeft = pFile->GetBytesLeft();
+    const int32_t nHere = pFile->Tell();
+    if (nLeft == UINT64_MAX || nHere < 0 || static_cast<uint64_t>(nHere) < m_nStart)
+        return UINT64_MAX;
+    return nLeft + (static_cast<uint64_t>(nHere) - m_nStart);
+}
+
+// The bytes the rows take in the file, for rows stored as they are; run-
+// length data may paint a large picture with a few bytes and counts 0.
+uint64_t PixImageBMP::GetStoredRowBytes(uint32_t dwHeight) const
+{
+    const uint64_t nWidth = static_cast<uint32_t>(m_bih.biWidth);
+    const uint32_t dwCompression = m_bih.biCompression;
+    switch (m_bih.biBitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 24:
+        return dwCompression == BI_RGB ? DibRowBytes(nWidth, m_bih.biBitCount) * dwHeight : 0;
+    case 16:
+        return (nWidth + 1) / 2 * 4 * dwHeight;
+    case 32:
+        return dwCompression == BI_RGB || dwCompression == BI_BITFIELDS ? nWidth * 4 * dwHeight : 0;
+    default:
+        // Nothing is read: the picture is blank whatever follows.
+        return DibRowBytes(nWidth, m_bih.biBitCount) * dwHeight;
+    }
 }
 
 bool PixImageBMP::DecodeFileHeader(PixReader &reader)

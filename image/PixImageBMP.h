@@ -23,6 +23,8 @@ private:
     bool FailInfo(PixErrorKind eKind);
     bool CheckLongHeader(const BITMAPINFOHEADER &header) const;
     bool DecodeFileHeader(PixReader &reader);
+    uint64_t GetBytesFromStart(PixFile *pFile) const;
+    uint64_t GetStoredRowBytes(uint32_t dwHeight) const;
     bool DecodePalette(PixReader &reader);
     bool DecodePixels(PixReader &reader);
     bool DecodeIndexed(PixReader &reader);

@@ -67,6 +67,25 @@ PpsStatus ReadPpsPalette(platform::SpanReader &reader, const PpsHeader &header, 
     return PpsStatus::Ok;
 }
 
+// Walks the frame headers, their planes and the hotspot on a copy of the
+// reader before the pixel block is made: a header may declare a block of
+// tens of megabytes that a file cut short could never fill, and a file
+// that ends early fails as Truncated whatever its frames would say.
+PpsStatus CheckFramesPresent(platform::SpanReader reader, const PpsHeader &header)
+{
+    for (uint32_t f = 0; f < header.wFrameCount && reader.IsValid(); ++f) {
+        reader.ReadU32();  // flags
+        reader.ReadU32();  // delay
+        const uint64_t nLengthA = reader.ReadU32();
+        const uint64_t nLengthB = reader.ReadU32();
+        reader.ReadU32();  // decoded size
+        reader.ReadBytes(nLengthA + nLengthB);
+    }
+    if ((header.dwFlags & kImageHotspot) != 0)
+        reader.ReadBytes(kPpsHotspotBytes);
+    return reader.IsValid() ? PpsStatus::Ok : PpsStatus::Truncated;
+}
+
 PpsStatus AllocatePixelBlock(const PpsHeader &header, ImageRecord &image)
 {
     uint64_t nBlockBytes = std::max<uint64_t>(header.dwPixelBytes, GetImageWalkBytes(image));
@@ -123,6 +142,8 @@ PpsStatus DecodeAll(std::span<const uint8_t> file, ImageRecord &image, std::stri
         return eStatus;
     if ((header.dwFlags & kImageNamedPalette) != 0 && (header.dwFlags & kImageKeyed) == 0)
         image.m_dwColorKey = kSharedPaletteNoKey;
+    if ((eStatus = CheckFramesPresent(reader, header)) != PpsStatus::Ok)
+        return eStatus;
     if ((eStatus = AllocatePixelBlock(header, image)) != PpsStatus::Ok)
         return eStatus;
     if ((eStatus = DecodeFrames(reader, header, image)) != PpsStatus::Ok)

@@ -1,6 +1,7 @@
-// Files of a few dozen bytes that declare pictures of hundreds of megabytes:
-// each decodes to its picture, converts no more rows than the file holds and
-// allocates no more than the picture once plus 64 MB.
+// Files of a few dozen bytes that declare pictures of many megabytes: each
+// that may be made decodes to its picture, converts no more rows than the
+// file holds and allocates no more than the picture once plus 64 MB; stored
+// rows the file cannot back are refused before any picture is made.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,8 +34,8 @@ Decoded DecodeMeasured(const Bytes &file, uint32_t dwType, bool bAllFrames = fal
     return result;
 }
 
-// 2 x 16777216 pixels at 16 and 32 bits, with bit-field masks: the file
-// holds one row of pixels (or none), its picture is 128 MiB of 24-bit rows.
+// 2 x 524288 pixels at 16 and 32 bits, with bit-field masks: the file
+// holds one row of pixels (or none), its picture is 4 MiB of 24-bit rows.
 TEST(PixImageHostileTest, ATallBitfieldBitmapConvertsOnlyTheRowsItHolds)
 {
     const struct {
@@ -54,12 +55,12 @@ TEST(PixImageHostileTest, ATallBitfieldBitmapConvertsOnlyTheRowsItHolds)
         const Bytes masks = row.nBits == 16 ? Bytes{0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0}
                                             : Bytes{0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
         const Bytes file = fixtures::MakeBmp(
-            {.nWidth = 2, .nHeight = 16777216, .nBitCount = row.nBits, .nCompression = BI_BITFIELDS}, {}, row.pixels,
+            {.nWidth = 2, .nHeight = 524288, .nBitCount = row.nBits, .nCompression = BI_BITFIELDS}, {}, row.pixels,
             true, masks);
         const Decoded d = DecodeMeasured(file, PixType::Bmp);
         ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
         EXPECT_EQ(d.pImage->GetWidth(), 2u);
-        EXPECT_EQ(d.pImage->GetHeight(), 16777216u);
+        EXPECT_EQ(d.pImage->GetHeight(), 524288u);
         EXPECT_EQ(d.pImage->GetDecodedRows(), row.nRows);
         EXPECT_EQ(fixtures::ColorOf(d.pImage->GetPixelColor(0, 0, false)), row.nBottomLeft);
         EXPECT_EQ(fixtures::ColorOf(d.pImage->GetPixelColor(1, 1, false)), 0u);
@@ -74,12 +75,12 @@ TEST(PixImageHostileTest, ATallBitfieldBitmapConvertsOnlyTheRowsItHolds)
 TEST(PixImageHostileTest, ATopDownBitmapFlipsOnlyTheRowsItHolds)
 {
     const Bytes gray = fixtures::MakeColorTable({0x000000, 0x808080, 0xFFFFFF});
-    const Bytes tall = fixtures::MakeBmp({.nWidth = 4, .nHeight = -16777216, .nBitCount = 8, .nClrUsed = 3}, gray,
+    const Bytes tall = fixtures::MakeBmp({.nWidth = 4, .nHeight = -1048576, .nBitCount = 8, .nClrUsed = 3}, gray,
                                          {1, 2, 1, 2});
     const Decoded d = DecodeMeasured(tall, PixType::Bmp);
     ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
     EXPECT_EQ(d.pImage->GetDecodedRows(), 1u);
-    EXPECT_EQ(d.pImage->GetPixelIndex(1, 16777215), 2);  // the top row
+    EXPECT_EQ(d.pImage->GetPixelIndex(1, 1048575), 2);  // the top row
     EXPECT_EQ(d.pImage->GetPixelIndex(1, 0), 0);
     if (d.bMeasured) {
         EXPECT_LE(d.nPeakBytes, uint64_t{d.pImage->GetSize()} + kAllowanceBytes);
@@ -192,20 +193,114 @@ TEST(PixImageHostileTest, AnAnimationOnAWideScreenComposesInOnePicture)
     }
 }
 
-// Found by fuzzing: 18 bytes declaring 15 x 56985730 pixels; every
-// declared row was read from a file that had ended, for 11 seconds.
+// Once found by fuzzing as 18 bytes declaring 15 x 56985730 pixels (every
+// declared row was read from a file that had ended, for 11 seconds; the
+// file is now refused, below): rows are read only while the file has bytes.
 TEST(PixImageHostileTest, AWbmpReadsRowsOnlyWhileTheFileHasBytes)
 {
     const Bytes file = {0x00, 0x00,                    // type 0, fixed header
                         0x0F,                          // width 15: two bytes a row
-                        0x9B, 0x96, 0x91, 0x02,        // height 56985730
+                        0x81, 0x80, 0x80, 0x00,        // height 2097152: 4 MiB of rows
                         1, 2, 3, 4, 5, 6, 7, 8, 9};    // four rows and a half
     const Decoded d = DecodeMeasured(file, PixType::Wbmp);
     ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
-    EXPECT_EQ(d.pImage->GetHeight(), 56985730u);
+    EXPECT_EQ(d.pImage->GetHeight(), 2097152u);
     EXPECT_EQ(d.pImage->GetDecodedRows(), 5u);
     if (d.bMeasured) {
         EXPECT_LE(d.nPeakBytes, uint64_t{d.pImage->GetSize()} + kAllowanceBytes);
+    }
+}
+
+// A WBMP of nWidth x nHeight holding nDataBytes of rows.
+Bytes MakeWbmp(uint32_t nWidth, uint32_t nHeight, size_t nDataBytes)
+{
+    Bytes file = {0x00, 0x00};  // type 0, fixed header
+    for (uint32_t value : {nWidth, nHeight}) {
+        // Seven bits a byte, most significant first, bit 7 set on all but the last.
+        Bytes groups = {static_cast<uint8_t>(value & 0x7F)};
+        for (value >>= 7; value != 0; value >>= 7)
+            groups.insert(groups.begin(), static_cast<uint8_t>(0x80 | (value & 0x7F)));
+        file.insert(file.end(), groups.begin(), groups.end());
+    }
+    file.resize(file.size() + nDataBytes, 0x55);
+    return file;
+}
+
+// A TGA header of nWidth x nHeight at nDepth bits (image type 2 raw, 10
+// run-length) followed by data.
+Bytes MakeTga(uint8_t nImageType, uint16_t nWidth, uint16_t nHeight, uint8_t nDepth, const Bytes &data)
+{
+    fixtures::ByteWriter w;
+    w.U8(0).U8(0).U8(nImageType);       // no identification, no colour map
+    w.U16(0).U16(0).U8(0);              // colour map first, length, entry size
+    w.U16(0).U16(0).U16(nWidth).U16(nHeight).U8(nDepth).U8(0);
+    w.Raw(data);
+    return w.bytes;
+}
+
+// Rows stored as they are that would take over 4 MiB are made into a
+// picture only when the file holds a sixteenth of them: the fuzzing finds
+// above (16777216 rows of 2 or 4 pixels, 56985730 rows of 15) are refused
+// before anything is allocated, beside the sizes just allowed. A TGA fails
+// when a line starts at the end of the file, so one whose bytes cannot
+// reach its last line fails before its picture is made.
+TEST(PixImageHostileTest, RowsTheFileCannotBackAreRefusedBeforeThePictureIsMade)
+{
+    const Bytes masks16 = {0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0};
+    const Bytes gray = fixtures::MakeColorTable({0x000000, 0x808080, 0xFFFFFF});
+    const struct {
+        const char *name;
+        Bytes file;
+        uint32_t dwType;
+        const char *szError;  // null: decodes
+    } rows[] = {
+        {"BMP 16 bits, 2 x 16777216, one row",
+         fixtures::MakeBmp({.nWidth = 2, .nHeight = 16777216, .nBitCount = 16, .nCompression = BI_BITFIELDS}, {},
+                           {0x00, 0x7C, 0x1F, 0x00}, true, masks16),
+         PixType::Bmp, "BMP pixel data missing"},
+        {"BMP 8 bits top-down, 4 x 16777216, one row",
+         fixtures::MakeBmp({.nWidth = 4, .nHeight = -16777216, .nBitCount = 8, .nClrUsed = 3}, gray, {1, 2, 1, 2}),
+         PixType::Bmp, "BMP pixel data missing"},
+        {"BMP 8 bits, 4 x 1048577, no pixels",
+         fixtures::MakeBmp({.nWidth = 4, .nHeight = 1048577, .nBitCount = 8, .nClrUsed = 3}, gray, {}), PixType::Bmp,
+         "BMP pixel data missing"},
+        {"BMP 8 bits, 4 x 1048576, no pixels",
+         fixtures::MakeBmp({.nWidth = 4, .nHeight = 1048576, .nBitCount = 8, .nClrUsed = 3}, gray, {}), PixType::Bmp,
+         nullptr},
+        {"BMP 8 bits, 4 x 4194304, a sixteenth held",
+         fixtures::MakeBmp({.nWidth = 4, .nHeight = 4194304, .nBitCount = 8, .nClrUsed = 3}, gray,
+                           Bytes(1048576, 1)),
+         PixType::Bmp, nullptr},
+        {"WBMP 15 x 56985730",
+         {0x00, 0x00, 0x0F, 0x9B, 0x96, 0x91, 0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9}, PixType::Wbmp, "Corrupted WBMP"},
+        {"WBMP 8 x 4194305, one byte of rows", MakeWbmp(8, 4194305, 1), PixType::Wbmp, "Corrupted WBMP"},
+        {"WBMP 8 x 4194304, one byte of rows", MakeWbmp(8, 4194304, 1), PixType::Wbmp, nullptr},
+        {"WBMP 8 x 8388608, one byte short of a sixteenth", MakeWbmp(8, 8388608, 524287), PixType::Wbmp,
+         "Corrupted WBMP"},
+        {"WBMP 8 x 8388608, a sixteenth held", MakeWbmp(8, 8388608, 524288), PixType::Wbmp, nullptr},
+        {"TGA 4096 x 4096 at 32 bits, one line", MakeTga(2, 4096, 4096, 32, Bytes(4096 * 4, 9)), PixType::Tga,
+         "corrupted TGA"},
+        // Packets of 128 pixels (header 0xFF, a 3-byte value): the lines
+        // before the last need 4096 x 4095 / 128 = 131040 of them.
+        {"TGA run-length 4096 x 4096, a byte short of the last line",
+         MakeTga(10, 4096, 4096, 24, Bytes(131040 * 4 - 1, 0xFF)), PixType::Tga, "corrupted TGA"},
+        {"TGA run-length 4096 x 4096, every packet", MakeTga(10, 4096, 4096, 24, Bytes(131072 * 4, 0xFF)),
+         PixType::Tga, nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Decoded d = DecodeMeasured(row.file, row.dwType);
+        if (row.szError == nullptr) {
+            EXPECT_TRUE(d.bOk) << d.pImage->GetLastError();
+            continue;
+        }
+        EXPECT_FALSE(d.bOk);
+        EXPECT_STREQ(d.pImage->GetLastError(), row.szError);
+        EXPECT_EQ(d.pImage->GetLastErrorKind(), PixErrorKind::Truncated);
+        EXPECT_FALSE(d.pImage->IsValid());
+        if (d.bMeasured) {
+            EXPECT_LE(d.nPeakBytes, 2 * row.file.size() + kAllowanceBytes / 64);
+        }
     }
 }
 
