@@ -71,7 +71,7 @@ bool PixImageBMP::Decode(PixFile *pFile)
     const uint32_t dwHeight = nHeight > INT32_MAX ? UINT32_MAX : static_cast<uint32_t>(nHeight);
     const uint32_t dwWidth = static_cast<uint32_t>(m_bih.biWidth);
     if (IsCreatable(dwWidth, dwHeight, m_bih.biBitCount) &&
-        !IsPictureBacked(GetStoredRowBytes(dwHeight), GetBytesFromStart(pFile)))
+        !IsPictureBacked(GetStoredRowBytes(dwHeight), GetBytesFromStart(pFile), GetRowBytesPerDataByte()))
         return Fail("BMP pixel data missing", PixErrorKind::Truncated);
     if (Create(dwWidth, dwHeight, m_bih.biBitCount, PixType::Bmp) == nullptr)
         return false;
@@ -100,8 +100,8 @@ uint64_t PixImageBMP::GetBytesFromStart(PixFile *pFile) const
     return nLeft + (static_cast<uint64_t>(nHere) - m_nStart);
 }
 
-// The bytes the rows take in the file, for rows stored as they are; run-
-// length data may paint a large picture with a few bytes and counts 0.
+// The bytes of the picture's rows as the file's pixel data fills them;
+// compressions the decoder refuses count 0.
 uint64_t PixImageBMP::GetStoredRowBytes(uint32_t dwHeight) const
 {
     const uint64_t nWidth = static_cast<uint32_t>(m_bih.biWidth);
@@ -109,9 +109,12 @@ uint64_t PixImageBMP::GetStoredRowBytes(uint32_t dwHeight) const
     switch (m_bih.biBitCount) {
     case 1:
     case 4:
-    case 8:
+    case 8: {
+        const bool bRead = dwCompression == BI_RGB || dwCompression == BI_RLE8 || dwCompression == BI_RLE4;
+        return bRead ? DibRowBytes(nWidth, m_bih.biBitCount) * dwHeight : 0;
+    }
     case 24:
-        return dwCompression == BI_RGB ? DibRowBytes(nWidth, m_bih.biBitCount) * dwHeight : 0;
+        return dwCompression == BI_RGB ? DibRowBytes(nWidth, 24) * dwHeight : 0;
     case 16:
         return (nWidth + 1) / 2 * 4 * dwHeight;
     case 32:
@@ -120,6 +123,17 @@ uint64_t PixImageBMP::GetStoredRowBytes(uint32_t dwHeight) const
         // Nothing is read: the picture is blank whatever follows.
         return DibRowBytes(nWidth, m_bih.biBitCount) * dwHeight;
     }
+}
+
+// Run-length data fills at most 255 pixels from two bytes: 128 row bytes a
+// byte in RLE8, 64 in RLE4, where stored rows fill one.
+uint64_t PixImageBMP::GetRowBytesPerDataByte() const
+{
+    if (m_bih.biBitCount > 8)
+        return 1;
+    if (m_bih.biCompression == BI_RLE8)
+        return 128;
+    return m_bih.biCompression == BI_RLE4 ? 64 : 1;
 }
 
 bool PixImageBMP::DecodeFileHeader(PixReader &reader)

@@ -25,6 +25,7 @@ private:
     bool DecodeFileHeader(PixReader &reader);
     uint64_t GetBytesFromStart(PixFile *pFile) const;
     uint64_t GetStoredRowBytes(uint32_t dwHeight) const;
+    uint64_t GetRowBytesPerDataByte() const;
     bool DecodePalette(PixReader &reader);
     bool DecodePixels(PixReader &reader);
     bool DecodeIndexed(PixReader &reader);

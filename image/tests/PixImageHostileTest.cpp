@@ -238,8 +238,8 @@ Bytes MakeTga(uint8_t nImageType, uint16_t nWidth, uint16_t nHeight, uint8_t nDe
     return w.bytes;
 }
 
-// Rows stored as they are that would take over 4 MiB are made into a
-// picture only when the file holds a sixteenth of them: the fuzzing finds
+// Rows of over 4 MiB are made into a picture only when the file holds the
+// bytes to fill a sixteenth of them: the fuzzing finds
 // above (16777216 rows of 2 or 4 pixels, 56985730 rows of 15) are refused
 // before anything is allocated, beside the sizes just allowed. A TGA fails
 // when a line starts at the end of the file, so one whose bytes cannot
@@ -270,6 +270,16 @@ TEST(PixImageHostileTest, RowsTheFileCannotBackAreRefusedBeforeThePictureIsMade)
         {"BMP 8 bits, 4 x 4194304, a sixteenth held",
          fixtures::MakeBmp({.nWidth = 4, .nHeight = 4194304, .nBitCount = 8, .nClrUsed = 3}, gray,
                            Bytes(1048576, 1)),
+         PixType::Bmp, nullptr},
+        // Run-length data fills at most 128 row bytes a byte (RLE8): 16 MiB
+        // of rows need 8192 bytes, here end-of-line codes.
+        {"BMP RLE8, 4 x 4194304, end of bitmap only",
+         fixtures::MakeBmp({.nWidth = 4, .nHeight = 4194304, .nBitCount = 8, .nCompression = BI_RLE8, .nClrUsed = 3},
+                           gray, {0, 1}),
+         PixType::Bmp, "BMP pixel data missing"},
+        {"BMP RLE8, 4 x 4194304, 4096 ends of line",
+         fixtures::MakeBmp({.nWidth = 4, .nHeight = 4194304, .nBitCount = 8, .nCompression = BI_RLE8, .nClrUsed = 3},
+                           gray, Bytes(8192, 0)),
          PixType::Bmp, nullptr},
         {"WBMP 15 x 56985730",
          {0x00, 0x00, 0x0F, 0x9B, 0x96, 0x91, 0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9}, PixType::Wbmp, "Corrupted WBMP"},
