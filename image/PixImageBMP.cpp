@@ -120,8 +120,9 @@ uint64_t PixImageBMP::GetStoredRowBytes(uint32_t dwHeight) const
     case 32:
         return dwCompression == BI_RGB || dwCompression == BI_BITFIELDS ? nWidth * 4 * dwHeight : 0;
     default:
-        // Nothing is read: the picture is blank whatever follows.
-        return DibRowBytes(nWidth, m_bih.biBitCount) * dwHeight;
+        // Nothing is read: the picture (of at least 1 bit) is blank
+        // whatever follows.
+        return DibRowBytes(nWidth, std::max<uint16_t>(m_bih.biBitCount, 1)) * dwHeight;
     }
 }
 

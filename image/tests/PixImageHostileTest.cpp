@@ -271,6 +271,11 @@ TEST(PixImageHostileTest, RowsTheFileCannotBackAreRefusedBeforeThePictureIsMade)
          fixtures::MakeBmp({.nWidth = 4, .nHeight = 4194304, .nBitCount = 8, .nClrUsed = 3}, gray,
                            Bytes(1048576, 1)),
          PixType::Bmp, nullptr},
+        // Found by fuzzing: a bit count of 0 reads no pixels into a 1-bit
+        // picture, here of 188 MiB.
+        {"BMP 0 bits, 1509949443 x 1",
+         fixtures::MakeBmp({.nWidth = 1509949443, .nHeight = 1, .nBitCount = 0}, {}, Bytes(64, 0xFF)), PixType::Bmp,
+         "BMP pixel data missing"},
         // Run-length data fills at most 128 row bytes a byte (RLE8): 16 MiB
         // of rows need 8192 bytes, here end-of-line codes.
         {"BMP RLE8, 4 x 4194304, end of bitmap only",
