@@ -768,17 +768,27 @@ bool PixImageGIF::PrepareCanvas(uint32_t nBits, int32_t nIndex, bool &bUnfilled)
     return IsValid();
 }
 
-void PixImageGIF::FillRgbaCanvas(RGBQUAD color, uint8_t nAlpha)
+// One row is filled pixel by pixel and copied into the others. A canvas
+// just created already holds black rows and an opaque plane: filling those
+// again would only touch every page of a screen that may be 65535 pixels
+// a side.
+void PixImageGIF::FillRgbaCanvas(RGBQUAD color, uint8_t nAlpha, CanvasState eState)
 {
-    for (uint32_t y = 0; y < GetHeight(); ++y) {
-        uint8_t *pRow = GetBits(y);
-        for (uint32_t x = 0; x < GetWidth(); ++x) {
-            pRow[3 * x] = color.rgbBlue;
-            pRow[3 * x + 1] = color.rgbGreen;
-            pRow[3 * x + 2] = color.rgbRed;
+    const bool bFresh = eState == CanvasState::Created;
+    const uint32_t nWidth = GetWidth();
+    const uint32_t nHeight = GetHeight();
+    if (!bFresh || color.rgbBlue != 0 || color.rgbGreen != 0 || color.rgbRed != 0) {
+        uint8_t *pFirst = GetBits(0);
+        for (uint32_t x = 0; x < nWidth; ++x) {
+            pFirst[3 * x] = color.rgbBlue;
+            pFirst[3 * x + 1] = color.rgbGreen;
+            pFirst[3 * x + 2] = color.rgbRed;
         }
+        for (uint32_t y = 1; y < nHeight; ++y)
+            std::memcpy(GetBits(y), pFirst, 3 * static_cast<size_t>(nWidth));
     }
-    std::memset(AlphaGetPointer(), nAlpha, static_cast<size_t>(GetWidth()) * GetHeight());
+    if (!bFresh || nAlpha != 255)
+        std::memset(AlphaGetPointer(), nAlpha, static_cast<size_t>(nWidth) * nHeight);
 }
 
 // The same disposal rules as the indexed canvas, in colours: the screen
@@ -801,12 +811,12 @@ bool PixImageGIF::PrepareRgbaCanvas(const FramePalette &palette, int32_t nIndex)
         }
         RGBQUAD fill = palette.GetColor(m_nControlIndex);
         fill.rgbReserved = 0;
-        FillRgbaCanvas(fill, bTransparent ? 0 : 255);
+        FillRgbaCanvas(fill, bTransparent ? 0 : 255, CanvasState::Created);
         return !IsSavedNeeded(nIndex) || SaveCanvas();
     }
     switch (m_nPreviousDisposal) {
     case 2:
-        FillRgbaCanvas(m_rgbDisposeColor, m_nDisposeAlpha);
+        FillRgbaCanvas(m_rgbDisposeColor, m_nDisposeAlpha, CanvasState::Drawn);
         break;
     case 3:
         if (m_pSaved == nullptr)

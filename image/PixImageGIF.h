@@ -75,7 +75,10 @@ private:
     bool ComposeOnCanvas(PixFile *pFile, const ImageDescriptor &desc, const FramePalette &palette, int32_t nIndex);
     bool PrepareCanvas(uint32_t nBits, int32_t nIndex, bool &bUnfilled);
     bool PrepareRgbaCanvas(const FramePalette &palette, int32_t nIndex);
-    void FillRgbaCanvas(RGBQUAD color, uint8_t nAlpha);
+    // Created: black rows and an opaque plane, as Create and AlphaCreate
+    // leave them; Drawn: anything.
+    enum class CanvasState { Created, Drawn };
+    void FillRgbaCanvas(RGBQUAD color, uint8_t nAlpha, CanvasState eState);
     bool SaveCanvas();
     bool DeliverCanvas(uint8_t nDisposal, int32_t nIndex);
     bool ComposeTrueColor(PixFile *pFile, const ImageDescriptor &desc, const FramePalette &palette);
