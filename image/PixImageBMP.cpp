@@ -90,14 +90,14 @@ bool PixImageBMP::Decode(PixFile *pFile)
 }
 
 // What the file holds from the bitmap's start: more than its pixel data,
-// whatever the data offset says.
+// whatever the data offset says. Measured from the file's size, as a long
+// header may have sought past the end.
 uint64_t PixImageBMP::GetBytesFromStart(PixFile *pFile) const
 {
-    const uint64_t nLeft = pFile->GetBytesLeft();
-    const int32_t nHere = pFile->Tell();
-    if (nLeft == UINT64_MAX || nHere < 0 || static_cast<uint64_t>(nHere) < m_nStart)
+    const int32_t nSize = pFile->Size();
+    if (nSize < 0)
         return UINT64_MAX;
-    return nLeft + (static_cast<uint64_t>(nHere) - m_nStart);
+    return static_cast<uint64_t>(nSize) > m_nStart ? static_cast<uint64_t>(nSize) - m_nStart : 0;
 }
 
 // The bytes of the picture's rows as the file's pixel data fills them;

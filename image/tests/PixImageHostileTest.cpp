@@ -226,6 +226,15 @@ Bytes MakeWbmp(uint32_t nWidth, uint32_t nHeight, size_t nDataBytes)
     return file;
 }
 
+// The same bitmap with another information header size written in it
+// (after the 14-byte file header).
+Bytes WithHeaderSize(Bytes file, uint32_t nSize)
+{
+    for (int i = 0; i < 4; ++i)
+        file[14 + i] = static_cast<uint8_t>(nSize >> (8 * i));
+    return file;
+}
+
 // A TGA header of nWidth x nHeight at nDepth bits (image type 2 raw, 10
 // run-length) followed by data.
 Bytes MakeTga(uint8_t nImageType, uint16_t nWidth, uint16_t nHeight, uint8_t nDepth, const Bytes &data)
@@ -248,6 +257,8 @@ TEST(PixImageHostileTest, RowsTheFileCannotBackAreRefusedBeforeThePictureIsMade)
 {
     const Bytes masks16 = {0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0};
     const Bytes gray = fixtures::MakeColorTable({0x000000, 0x808080, 0xFFFFFF});
+    const Bytes longHeader = fixtures::MakeBmp(
+        {.nWidth = 393728, .nHeight = -130, .nBitCount = 32, .nSizeImage = 0xFFFFFFFF}, {}, Bytes(32, 0x5D));
     const struct {
         const char *name;
         Bytes file;
@@ -275,6 +286,10 @@ TEST(PixImageHostileTest, RowsTheFileCannotBackAreRefusedBeforeThePictureIsMade)
         // picture, here of 188 MiB.
         {"BMP 0 bits, 1509949443 x 1",
          fixtures::MakeBmp({.nWidth = 1509949443, .nHeight = 1, .nBitCount = 0}, {}, Bytes(64, 0xFF)), PixType::Bmp,
+         "BMP pixel data missing"},
+        // Found by fuzzing: a header size of 0x28000000 seeks past the end
+        // of the file, which must not count as bytes the file holds.
+        {"BMP 32 bits, 393728 x 130, header longer than the file", WithHeaderSize(longHeader, 0x28000000), PixType::Bmp,
          "BMP pixel data missing"},
         // Run-length data fills at most 128 row bytes a byte (RLE8): 16 MiB
         // of rows need 8192 bytes, here end-of-line codes.
