@@ -439,6 +439,17 @@ bool PixImageGIF::FitsScreen(const ImageDescriptor &desc) const
     return desc.nLeft + desc.nWidth <= m_nScreenWidth && desc.nTop + desc.nHeight <= m_nScreenHeight;
 }
 
+// A screen is made from a few bytes of header, its frames from their image
+// data: a 12-bit code stands for at most 4096 pixels. A screen whose
+// smallest canvas (1 bit a pixel) is over the unbacked size is made only
+// when its frames' data could paint a sixteenth of it.
+bool PixImageGIF::IsScreenBacked() const
+{
+    constexpr uint64_t kMostPixelsPerDataByte = 4096 * 8 / 12;
+    const uint64_t nPixels = uint64_t{m_nScreenWidth} * m_nScreenHeight;
+    return IsPictureBacked(nPixels / 8, m_nFrameDataBytes, kMostPixelsPerDataByte / 8);
+}
+
 int32_t PixImageGIF::CountFrames(PixFile *pFile)
 {
     const int32_t nStart = pFile->Tell();
@@ -475,7 +486,10 @@ int32_t PixImageGIF::CountFrames(PixFile *pFile)
             m_bTablesDiffer = true;
         }
         ++nCount;
+        const int32_t nDataStart = pFile->Tell();
         m_lzw.DecodeFrame(pFile, nullptr, desc.nWidth, desc.nHeight, (desc.nFlags & kInterlaceFlag) != 0);
+        if (nDataStart >= 0 && pFile->Tell() > nDataStart)
+            m_nFrameDataBytes += static_cast<uint64_t>(pFile->Tell() - nDataStart);
     }
     pFile->Seek(nStart, PixFile::SeekSet);
     return nCount;
@@ -572,6 +586,8 @@ bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32
     }
     if (nIndex == 0 && !FitsKeptFrames(palette.nBits))
         return false;
+    if (nIndex == 0 && !IsScreenBacked())
+        return Fail(PixErrorKind::Truncated);
     const uint8_t nDisposal = DisposalOf(m_nControlFlags);
     if (m_nTrueColor >= 2) {
         if (!ComposeTrueColor(pFile, desc, palette))

@@ -69,6 +69,7 @@ private:
     bool FitsDecodeCap(int32_t nIndex, uint32_t nBits) const;
     uint64_t GetCanvasBytes(int32_t nIndex, uint32_t nBits) const;
     bool FitsKeptFrames(uint32_t nBits);
+    bool IsScreenBacked() const;
     uint64_t GetHeldBytes() const;
     bool IsComposedAgain(int32_t nIndex) const;
     bool IsSavedNeeded(int32_t nIndex) const;
@@ -114,6 +115,7 @@ private:
     // first frame's are composed in 24 bits with an alpha plane (the RGBA
     // mode), from the first frame on, so every frame keeps its colours.
     bool m_bTablesDiffer = false;
+    uint64_t m_nFrameDataBytes = 0;  // the image data of the frames counted
     bool m_bFirstSmaller = false;
     bool m_bRgba = false;
     RGBQUAD m_rgbDisposeColor{};

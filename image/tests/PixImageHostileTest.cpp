@@ -96,8 +96,10 @@ TEST(PixImageHostileTest, ATopDownBitmapFlipsOnlyTheRowsItHolds)
 
 // A GIF of nFrames frames of one white pixel (disposal 1), frame i at
 // column i of the top row, on a screen of nWidth x nHeight with a
-// two-colour global table: a 1-bit canvas.
-Bytes MakeWideScreenGif(uint16_t nWidth, uint16_t nHeight, int nFrames)
+// two-colour global table: a 1-bit canvas. nPadBlocks sub-blocks of 255
+// bytes after the first frame's end code make its data long enough to back
+// a large screen.
+Bytes MakeWideScreenGif(uint16_t nWidth, uint16_t nHeight, int nFrames, int nPadBlocks = 0)
 {
     fixtures::ByteWriter w;
     w.Raw({'G', 'I', 'F', '8', '9', 'a'}).U16(nWidth).U16(nHeight);
@@ -106,7 +108,10 @@ Bytes MakeWideScreenGif(uint16_t nWidth, uint16_t nHeight, int nFrames)
     for (int i = 0; i < nFrames; ++i) {
         w.Raw({0x21, 0xF9, 4, 0x04, 0, 0, 0, 0});  // graphic control: disposal 1
         w.U8(',').U16(static_cast<uint32_t>(i)).U16(0).U16(1).U16(1).U8(0);  // descriptor: 1 x 1 at i, 0
-        w.Raw({2, 2, 0x4C, 0x01, 0});  // code size 2: clear, 1, end
+        w.Raw({2, 2, 0x4C, 0x01});  // code size 2: clear, 1, end
+        for (int b = 0; b < (i == 0 ? nPadBlocks : 0); ++b)
+            w.U8(255).Raw(Bytes(255, 0));
+        w.U8(0);
     }
     w.U8(';');
     return w.bytes;
@@ -114,10 +119,11 @@ Bytes MakeWideScreenGif(uint16_t nWidth, uint16_t nHeight, int nFrames)
 
 TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
 {
-    // 65535 x 24894 at 1 bit: 195 MiB. Alone it is delivered, blank but
-    // for its one pixel; with every frame kept it would be held twice,
-    // which the cap refuses before allocating the copy.
-    const Bytes file = MakeWideScreenGif(65535, 24894, 1);
+    // 65535 x 24894 at 1 bit: 195 MiB, backed by 40 KB of frame data.
+    // Alone it is delivered, blank but for its one pixel; with every frame
+    // kept it would be held twice, which the cap refuses before allocating
+    // the copy.
+    const Bytes file = MakeWideScreenGif(65535, 24894, 1, 157);
     Decoded one = DecodeMeasured(file, PixType::Gif);
     ASSERT_TRUE(one.bOk) << one.pImage->GetLastError();
     EXPECT_EQ(one.pImage->GetWidth(), 65535u);
@@ -144,6 +150,8 @@ TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
 // is empty. The frame was once made as a picture of its own and composed
 // pixel by pixel onto a second: seconds and twice the picture's memory.
 // Composed straight onto the one canvas, the rows it never reached read 0.
+// (Without data the screen is now refused, below; here its data is long
+// enough to back it.)
 TEST(PixImageHostileTest, AScreenSizedFrameWithoutDataIsHeldOnce)
 {
     fixtures::ByteWriter w;
@@ -151,8 +159,10 @@ TEST(PixImageHostileTest, AScreenSizedFrameWithoutDataIsHeldOnce)
     w.U8(0).U8(0).U8(0);                        // no global table
     w.Raw({0x21, 0xF9, 4, 0x05, 10, 0, 3, 0});  // graphic control: index 3 transparent, disposal 1
     w.U8(',').U16(0).U16(0).U16(10496).U16(65535).U8(0);
-    w.Raw({2, 0});  // code size 2, no data
-    w.U8(';');
+    w.U8(2);  // code size 2, then 16 KB of zero bytes: codes that paint nothing
+    for (int b = 0; b < 65; ++b)
+        w.U8(255).Raw(Bytes(255, 0));
+    w.U8(0).U8(';');
     Decoded one = DecodeMeasured(w.bytes, PixType::Gif);
     ASSERT_TRUE(one.bOk) << one.pImage->GetLastError();
     EXPECT_EQ(one.pImage->GetWidth(), 10496u);
@@ -176,9 +186,10 @@ TEST(PixImageHostileTest, AScreenSizedFrameWithoutDataIsHeldOnce)
 
 TEST(PixImageHostileTest, AnAnimationOnAWideScreenComposesInOnePicture)
 {
-    // 65535 x 12000 at 1 bit: 94 MiB. Every frame is composed into the one
-    // canvas, so the second frame needs no second picture.
-    const Bytes file = MakeWideScreenGif(65535, 12000, 2);
+    // 65535 x 12000 at 1 bit: 94 MiB, backed by 20 KB of frame data. Every
+    // frame is composed into the one canvas, so the second frame needs no
+    // second picture.
+    const Bytes file = MakeWideScreenGif(65535, 12000, 2, 80);
     auto pImage = std::make_unique<PixImage>();
     pImage->SetFrame(1);
     fixtures::AllocationMeter meter;
@@ -308,6 +319,11 @@ TEST(PixImageHostileTest, RowsTheFileCannotBackAreRefusedBeforeThePictureIsMade)
         {"WBMP 8 x 8388608, one byte short of a sixteenth", MakeWbmp(8, 8388608, 524287), PixType::Wbmp,
          "Corrupted WBMP"},
         {"WBMP 8 x 8388608, a sixteenth held", MakeWbmp(8, 8388608, 524288), PixType::Wbmp, nullptr},
+        // A 1-bit GIF screen over 4 MiB needs frame data that could paint a
+        // sixteenth of it, at 4096 pixels a 12-bit code.
+        {"GIF 65535 x 24894, one pixel", MakeWideScreenGif(65535, 24894, 1), PixType::Gif, ""},
+        {"GIF 65535 x 512, one pixel", MakeWideScreenGif(65535, 512, 1), PixType::Gif, nullptr},
+        {"GIF 65535 x 513, one pixel", MakeWideScreenGif(65535, 513, 1), PixType::Gif, ""},
         {"TGA 4096 x 4096 at 32 bits, one line", MakeTga(2, 4096, 4096, 32, Bytes(4096 * 4, 9)), PixType::Tga,
          "corrupted TGA"},
         // Packets of 128 pixels (header 0xFF, a 3-byte value): the lines
