@@ -440,14 +440,15 @@ bool PixImageGIF::FitsScreen(const ImageDescriptor &desc) const
 }
 
 // A screen is made from a few bytes of header, its frames from their image
-// data: a 12-bit code stands for at most 4096 pixels. A screen whose
-// smallest canvas (1 bit a pixel) is over the unbacked size is made only
-// when its frames' data could paint a sixteenth of it.
-bool PixImageGIF::IsScreenBacked() const
+// data: a 12-bit code stands for at most 4096 pixels. A canvas (at its own
+// depth, with its alpha plane) over the unbacked size is made only when
+// the frames' data could paint a sixteenth of the screen.
+bool PixImageGIF::IsScreenBacked(uint32_t nBits) const
 {
     constexpr uint64_t kMostPixelsPerDataByte = 4096 * 8 / 12;
     const uint64_t nPixels = uint64_t{m_nScreenWidth} * m_nScreenHeight;
-    return IsPictureBacked(nPixels / 8, m_nFrameDataBytes, kMostPixelsPerDataByte / 8);
+    return GetCanvasBytes(0, nBits) <= kMaxUnbackedPictureBytes ||
+           m_nFrameDataBytes * kMostPixelsPerDataByte >= nPixels / kMinBackedShare;
 }
 
 int32_t PixImageGIF::CountFrames(PixFile *pFile)
@@ -586,7 +587,7 @@ bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32
     }
     if (nIndex == 0 && !FitsKeptFrames(palette.nBits))
         return false;
-    if (nIndex == 0 && !IsScreenBacked())
+    if (nIndex == 0 && !IsScreenBacked(palette.nBits))
         return Fail(PixErrorKind::Truncated);
     const uint8_t nDisposal = DisposalOf(m_nControlFlags);
     if (m_nTrueColor >= 2) {

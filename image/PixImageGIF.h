@@ -69,7 +69,7 @@ private:
     bool FitsDecodeCap(int32_t nIndex, uint32_t nBits) const;
     uint64_t GetCanvasBytes(int32_t nIndex, uint32_t nBits) const;
     bool FitsKeptFrames(uint32_t nBits);
-    bool IsScreenBacked() const;
+    bool IsScreenBacked(uint32_t nBits) const;
     uint64_t GetHeldBytes() const;
     bool IsComposedAgain(int32_t nIndex) const;
     bool IsSavedNeeded(int32_t nIndex) const;

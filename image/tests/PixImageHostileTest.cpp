@@ -319,8 +319,8 @@ TEST(PixImageHostileTest, RowsTheFileCannotBackAreRefusedBeforeThePictureIsMade)
         {"WBMP 8 x 8388608, one byte short of a sixteenth", MakeWbmp(8, 8388608, 524287), PixType::Wbmp,
          "Corrupted WBMP"},
         {"WBMP 8 x 8388608, a sixteenth held", MakeWbmp(8, 8388608, 524288), PixType::Wbmp, nullptr},
-        // A 1-bit GIF screen over 4 MiB needs frame data that could paint a
-        // sixteenth of it, at 4096 pixels a 12-bit code.
+        // A GIF canvas over 4 MiB (here of 1 bit) needs frame data that
+        // could paint a sixteenth of its screen, at 4096 pixels a 12-bit code.
         {"GIF 65535 x 24894, one pixel", MakeWideScreenGif(65535, 24894, 1), PixType::Gif, ""},
         {"GIF 65535 x 512, one pixel", MakeWideScreenGif(65535, 512, 1), PixType::Gif, nullptr},
         {"GIF 65535 x 513, one pixel", MakeWideScreenGif(65535, 513, 1), PixType::Gif, ""},
