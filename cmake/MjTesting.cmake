@@ -41,12 +41,16 @@ function(mj_add_tests)
     # test's window reads that window's pixels, so they take turns.
     set(extra LABELS x11 FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb_display)
   endif()
+  # A long test plays for many minutes by design; ctest's bound stays a
+  # guard against a hang, not a measure of speed.
+  set(timeout 120)
   if(T_LONG)
     list(APPEND extra LABELS long)
+    set(timeout 7200)
   endif()
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${T_NAME} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR} ${extra})
+    PROPERTIES TIMEOUT ${timeout} ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR} ${extra})
 endfunction()
 
 # mj_add_fuzz(NAME target SOURCE file LIBS libs...)

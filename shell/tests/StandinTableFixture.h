@@ -36,11 +36,21 @@ public:
 
     void DispatchNotify(uint32_t dwCode, std::span<const uint8_t> data) override
     {
-        pushes.push_back({ dwCode, std::vector<uint8_t>(data.begin(), data.end()) });
+        ++nPushes;
+        if (beforePush)
+            beforePush(dwCode, data);
+        if (bKeepPushes)
+            pushes.push_back({ dwCode, std::vector<uint8_t>(data.begin(), data.end()) });
         CTestMainApp::DispatchNotify(dwCode, data);
     }
 
     std::vector<Push> pushes;
+    // Every push taken, kept or not; a long run keeps none, so that what
+    // it measures is the program's memory and not the record's.
+    size_t nPushes = 0;
+    bool bKeepPushes = true;
+    // Sees each push before the program takes it.
+    std::function<void(uint32_t, std::span<const uint8_t>)> beforePush;
 };
 
 // Another client at the table, on a socket of its own.
@@ -183,7 +193,7 @@ protected:
         QCoreApplication::processEvents();
         if (!pApp || !IsConnected())
             return false;
-        return QTest::qWaitFor([&] { return pApp->pushes.size() >= Channel().GetPushesSent(nSession); }, kBoundMs);
+        return QTest::qWaitFor([&] { return pApp->nPushes >= Channel().GetPushesSent(nSession); }, kBoundMs);
     }
     // One step of every clock; the table does what came due, the program
     // (when it runs) takes it.

@@ -147,6 +147,12 @@ std::vector<CStandinRequest> CServerStandin::GetRequests() const
     return m_requests;
 }
 
+void CServerStandin::ClearRequests()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_requests.clear();
+}
+
 bool CServerStandin::WaitForLoss(std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(m_lock);

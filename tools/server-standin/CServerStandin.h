@@ -85,6 +85,8 @@ public:
     // A request counts once its answer went out or was held back.
     bool WaitForRequests(size_t n, std::chrono::milliseconds timeout);
     std::vector<CStandinRequest> GetRequests() const;
+    // Forgets the requests seen so far (a long run keeps only its last hand's).
+    void ClearRequests();
     // Loss reports of the current connection seen so far (0, or 1 once lost).
     bool WaitForLoss(std::chrono::milliseconds timeout);
 

@@ -1,0 +1,277 @@
+// Two hundred seeded hands of the whole program at the stand-in's table, on
+// its channel and beside the hall stand-in, with a seeded plan of faults
+// struck into running hands: replies lost and late (the network check), the
+// connection reset (the program is started again and re-enters), pushes cut
+// short; the hall link closes at the end and the program ends. After every
+// hand the program's rows must be the table's; its resident memory, sampled
+// every ten hands, must stay near its value after hand ten.
+#include "shell/tests/StandinTableFixture.h"
+
+#include "shell/CSettlementDlg.h"
+#include "shell/ShellMessages.h"
+#include "tools/server-standin/StandinFaultPlan.h"
+
+#include <QPushButton>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+
+// Freed blocks wait in the sanitizer's quarantine before reuse, and they are
+// resident while they wait: at its default size the quarantine alone would
+// grow the process by a few hundred MiB over the first hands. A smaller one
+// still catches a block used soon after its release, and leaves the
+// resident size to what the program holds.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=8";
+}
+#endif
+
+namespace startup_testing {
+namespace {
+
+using namespace StandinCode;
+
+constexpr uint32_t kSeed = 48;
+constexpr uint32_t kHands = 200;
+// Each lost or late reply costs this much real time.
+constexpr auto kRequestWait = 1500ms;
+// Fake time: a hand runs a few minutes of it at most.
+constexpr uint32_t kHandBoundMs = 900000;
+constexpr uint32_t kSampleEvery = 10;
+constexpr size_t kResidentSlack = 2u << 20;
+
+size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t nPages = 0;
+    size_t nResident = 0;
+    statm >> nPages >> nResident;
+    return nResident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+CSettlementWindow *OpenSettlementWindow()
+{
+    for (QWidget *pWidget : QApplication::allWidgets())
+        if (auto *pWindow = dynamic_cast<CSettlementWindow *>(pWidget); pWindow != nullptr && pWindow->isVisible())
+            return pWindow;
+    return nullptr;
+}
+
+class StandinTableSoak : public StandinTableProgram {
+protected:
+    enum class HandEnd { Seen, Away, Stalled };
+
+    void Enter()
+    {
+        StartProgram();
+        App().bKeepPushes = false;
+        App().GetConnection()->SetRequestTimeoutCap(kRequestWait);
+        App().beforePush = [this](uint32_t dwCode, std::span<const uint8_t>) { OnPush(dwCode); };
+    }
+    // At the hand's end, before the program takes it: the rows as they
+    // stood when the last tile went.
+    void OnPush(uint32_t dwCode)
+    {
+        ++m_nHandPushes;
+        if (dwCode != kHandEnd)
+            return;
+        m_bHandEnded = true;
+        for (const std::string &line : RowDifferences())
+            ADD_FAILURE() << "hand " << m_nHand << ": " << line;
+    }
+
+    // Once the deal is over and the turn clock runs; one command at a time,
+    // a second of play after the last.
+    void KeepAutoPlayOn()
+    {
+        if (m_nAutoPlayWait > 0) {
+            --m_nAutoPlayWait;
+            return;
+        }
+        if (!Game().IsAutoPlayOn() && Game().GetRunningFlag() != 0 && Game().GetClock().bShown != 0) {
+            Game().GetGameCore().PostMessage(kCmdAutoPlay, 0);
+            m_nAutoPlayWait = 100;
+        }
+    }
+
+    void Strike(const StandinFaultPoint &point)
+    {
+        switch (point.eFault) {
+        case StandinHandFault::DroppedReply:
+            Channel().SetReplyFault(point.dwCode, CStandinFault::Silence);
+            break;
+        case StandinHandFault::LateReply:
+            Channel().SetReplyFault(point.dwCode, CStandinFault::Late);
+            break;
+        case StandinHandFault::Reset:
+            Channel().ResetConnection();
+            m_bReentryDue = true;
+            break;
+        case StandinHandFault::PushCutShort:
+            Table().CutNextPushShort(nSession);
+            break;
+        case StandinHandFault::None:
+            break;
+        }
+    }
+    // A spoiled reply that found no request this hand is taken back.
+    void Disarm(const StandinFaultPoint &point)
+    {
+        if (point.dwCode != 0)
+            Channel().SetReplyFault(point.dwCode, CStandinFault::None);
+        Table().CutNextPushShort(0);
+    }
+    // The late reply goes out once the program has stopped waiting for it
+    // and checked the network.
+    void ReleaseLateReplyAfterTheCheck()
+    {
+        if (!m_bLatePending || Requests(kNetworkCheck).empty())
+            return;
+        m_nLateReleased += Channel().ReleaseLateReplies();
+        m_bLatePending = false;
+    }
+
+    // The reset told the player; the window closes, and a new program (as
+    // the player starts from the hall) enters the table mid-hand.
+    void ReEnter()
+    {
+        m_bReentryDue = false;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !IsConnected() && !App().vecBoxes.empty(); }, kBoundMs))
+            << "hand " << m_nHand << ": the reset went unnoticed";
+        platform::PostMessage(Frame()->GetHandle(), WM_FRAME_CLOSE, 0, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return App().nLoopEnds == 1; }, kBoundMs));
+        pApp->ExitInstance();
+        pApp.reset();
+        Enter();
+        ++m_nReentries;
+        m_bAway = true;
+    }
+
+    HandEnd PlayHand(const StandinFaultPoint &point)
+    {
+        m_bHandEnded = false;
+        m_bAway = false;
+        m_nHandPushes = 0;
+        m_nAutoPlayWait = 0;
+        bool bStruck = point.eFault == StandinHandFault::None;
+        Channel().ClearRequests();
+        PressStart();
+        for (uint32_t t = 0; t < kHandBoundMs; t += 10) {
+            if (m_bHandEnded)
+                break;
+            // Re-entered after the table ended the hand without it.
+            if (m_bAway && Game().GetRunningFlag() == 0 && TablePhaseIs(StandinPhase::WaitingReady))
+                return HandEnd::Away;
+            if (!bStruck && m_nHandPushes >= point.nAfterPushes) {
+                Strike(point);
+                bStruck = true;
+                m_bLatePending = point.eFault == StandinHandFault::LateReply;
+                ++m_struck[point.eFault];
+            }
+            if (m_bReentryDue) {
+                ReEnter();
+                if (::testing::Test::HasFatalFailure())
+                    return HandEnd::Stalled;
+            }
+            ReleaseLateReplyAfterTheCheck();
+            KeepAutoPlayOn();
+            Step();
+        }
+        Disarm(point);
+        if (!m_bHandEnded)
+            return HandEnd::Stalled;
+        m_nChecks += Requests(kNetworkCheck).size();
+        return HandEnd::Seen;
+    }
+    // What the player does after a hand: reads the settlement and closes it.
+    void CloseSettlement()
+    {
+        if (!RunUntil([] { return OpenSettlementWindow() != nullptr; }, 20000))
+            return;
+        if (auto *pOk = OpenSettlementWindow()->findChild<QPushButton *>("1"))
+            pOk->click();
+        Step();
+    }
+
+    int32_t m_nHand = 0;
+    size_t m_nHandPushes = 0;
+    bool m_bHandEnded = false;
+    bool m_bReentryDue = false;
+    bool m_bAway = false;
+    bool m_bLatePending = false;
+    uint32_t m_nAutoPlayWait = 0;
+    size_t m_nReentries = 0;
+    size_t m_nChecks = 0;
+    size_t m_nLateReleased = 0;
+    std::map<StandinHandFault, int> m_struck;
+};
+
+TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheHallEndsTheProgram)
+{
+    const auto started = std::chrono::steady_clock::now();
+    StartTable(Desc(kSeed));
+    Enter();
+    const std::vector<StandinFaultPoint> plan = MakeStandinFaultPlan(kSeed, kHands);
+    std::vector<size_t> resident;
+    int nAway = 0;
+    for (m_nHand = 1; m_nHand <= int32_t(kHands); ++m_nHand) {
+        const StandinFaultPoint &point = plan[size_t(m_nHand - 1)];
+        const HandEnd eEnd = PlayHand(point);
+        ASSERT_NE(eEnd, HandEnd::Stalled) << "hand " << m_nHand << " (" << GetStandinHandFaultName(point.eFault)
+                                          << ") did not end";
+        if (eEnd == HandEnd::Away)
+            ++nAway;
+        else
+            CloseSettlement();
+        ASSERT_TRUE(App().vecBoxes.empty()) << "hand " << m_nHand << ": " << App().vecBoxes.front().strText;
+        if (m_nHand % kSampleEvery == 0) {
+            resident.push_back(ResidentBytes());
+            std::printf("hand %3d: resident %8.2f MiB, %.0f s\n", m_nHand, double(resident.back()) / (1 << 20),
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+            std::fflush(stdout);
+        }
+    }
+    for (const auto &[eFault, nCount] : m_struck)
+        std::printf("%s: %d\n", GetStandinHandFaultName(eFault), nCount);
+    std::printf("network checks %zu, late replies released %zu, re-entries %zu, hands ended away %d\n", m_nChecks,
+                m_nLateReleased, m_nReentries, nAway);
+    EXPECT_GT(m_struck[StandinHandFault::DroppedReply], 0);
+    EXPECT_GT(m_struck[StandinHandFault::LateReply], 0);
+    EXPECT_GT(m_struck[StandinHandFault::Reset], 0);
+    EXPECT_GT(m_struck[StandinHandFault::PushCutShort], 0);
+    EXPECT_GT(m_nChecks, 0u);
+    EXPECT_GT(m_nLateReleased, 0u);
+    for (size_t n = 1; n < resident.size(); ++n) {
+        const size_t nFrom = std::min(resident[n], resident[0]);
+        EXPECT_LE(std::max(resident[n], resident[0]) - nFrom, kResidentSlack)
+            << "after hand " << (n + 1) * kSampleEvery << " against hand " << kSampleEvery;
+    }
+
+    // The hall goes away mid-hand: the program ends itself a second later,
+    // with no report to a hall that is not there.
+    PressStart();
+    ASSERT_TRUE(RunUntil([&] { return Game().GetRunningFlag() != 0; }, 60000));
+    hall.DisconnectClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !App().IsHallAlive(); }, kBoundMs));
+    timers.Advance(1000);
+    EXPECT_EQ(App().nLoopEnds, 1);
+    pApp->ExitInstance();
+    pApp.reset();
+    pServer->Stop();
+#if defined(__SANITIZE_ADDRESS__)
+    const int nLeaks = __lsan_do_recoverable_leak_check();
+    EXPECT_EQ(nLeaks, 0) << "the leak report is above";
+    std::printf("leak check: %s\n", nLeaks == 0 ? "no leak reported" : "leaks reported");
+#endif
+    std::printf("%u hands in %.0f s\n", kHands,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+}  // namespace
+}  // namespace startup_testing
