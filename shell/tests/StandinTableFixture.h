@@ -305,8 +305,12 @@ protected:
     // The program's rows against the table's, one line per difference: the
     // watched chair's concealed and melded faces, every chair's tile counts,
     // discards (the last one shown as the current tile) and flowers.
-    std::vector<std::string> RowDifferences(int32_t nWatched = kOwnChair)
+    // At a hand's end (bAtHandEnd), before the program took the end, the
+    // tile won off another chair is in the winner's hand at the table, while
+    // the program still shows it where it came from.
+    std::vector<std::string> RowDifferences(int32_t nWatched = kOwnChair, bool bAtHandEnd = false)
     {
+        const StandinHandResult result = Read([](const CStandinGame &game) { return game.GetLastResult(); });
         std::vector<std::string> lines;
         auto compare = [&](const std::string &what, std::vector<int32_t> shown, std::vector<int32_t> held) {
             std::string line = RowDifference(what, "program", std::move(shown), std::move(held));
@@ -314,7 +318,9 @@ protected:
                 lines.push_back(line);
         };
         for (int32_t nChair = 0; nChair < 4; ++nChair) {
-            const StandinSeat seat = Read([&](const CStandinGame &game) { return game.GetSeat(nChair); });
+            StandinSeat seat = Read([&](const CStandinGame &game) { return game.GetSeat(nChair); });
+            if (bAtHandEnd)
+                ShowWonTileWhereItCameFrom(nChair, result, seat);
             const std::string strChair = "chair " + std::to_string(nChair);
             const ShownHand shown = ShownHandOf(nChair);
             std::vector<int32_t> melded;
@@ -346,6 +352,18 @@ protected:
             compare(strChair + " flowers", flowers, seat.flowers);
         }
         return lines;
+    }
+    static void ShowWonTileWhereItCameFrom(int32_t nChair, const StandinHandResult &result, StandinSeat &seat)
+    {
+        if (result.nWinner < 0 || result.nDiscarder < 0 || result.nDiscarder == result.nWinner)
+            return;
+        if (nChair == result.nWinner) {
+            const auto won = std::find(seat.hand.begin(), seat.hand.end(), result.nWinningFace);
+            if (won != seat.hand.end())
+                seat.hand.erase(won);
+        }
+        if (nChair == result.nDiscarder)
+            (result.bRobbing ? seat.hand : seat.discards).push_back(result.nWinningFace);
     }
     void ExpectRowsMatch(int32_t nWatched = kOwnChair)
     {

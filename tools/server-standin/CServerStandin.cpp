@@ -320,6 +320,7 @@ void CServerStandin::AcceptOne()
         bKeep = m_bKeepSessions;
         m_nLosses = 0;
         m_late.clear();
+        m_lateTillNext.clear();
     }
     if (previous) {
         if (!bKeep)
@@ -428,6 +429,8 @@ void CServerStandin::Answer(Session &session, const CStandinRequest &request)
 
 void CServerStandin::AnswerWith(Session &session, const CStandinRequest &request, const CStandinReply &reply)
 {
+    if (request.bReplyWanted)
+        SendRepliesHeldTillNext(session);
     switch (reply.eFault) {
     case CStandinFault::Silence:
         return;
@@ -447,5 +450,29 @@ void CServerStandin::AnswerWith(Session &session, const CStandinRequest &request
         m_late.push_back({reply, request.dwMessageId});
         return;
     }
+    if (reply.eFault == CStandinFault::LateTillNext) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_lateTillNext.push_back({session.nNumber, {reply, request.dwMessageId}});
+        return;
+    }
     SendMessage(session, reply, kZelFrameTypeReply, request.dwMessageId);
+}
+
+void CServerStandin::SendRepliesHeldTillNext(Session &session)
+{
+    std::vector<LateReply> due;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto held = m_lateTillNext.begin();
+        while (held != m_lateTillNext.end()) {
+            if (held->first != session.nNumber) {
+                ++held;
+                continue;
+            }
+            due.push_back(std::move(held->second));
+            held = m_lateTillNext.erase(held);
+        }
+    }
+    for (const LateReply &late : due)
+        SendMessage(session, late.reply, kZelFrameTypeReply, late.dwMessageId);
 }

@@ -10,7 +10,8 @@
 enum class StandinHandFault {
     None,
     DroppedReply,  // the reply never comes: the client's network check
-    LateReply,     // the reply comes after the client stopped waiting
+    LateReply,     // the reply comes after the client stopped waiting, ahead
+                   // of the answer to its next request
     Reset,         // the connection reset mid-hand; the client comes back
     PushCutShort,  // a copy of a push, cut short, ahead of the whole one
 };

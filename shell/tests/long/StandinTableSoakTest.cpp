@@ -82,8 +82,11 @@ protected:
         if (dwCode != kHandEnd)
             return;
         m_bHandEnded = true;
-        for (const std::string &line : RowDifferences())
-            ADD_FAILURE() << "hand " << m_nHand << ": " << line;
+        const StandinHandResult result = Read([](const CStandinGame &game) { return game.GetLastResult(); });
+        for (const std::string &line : RowDifferences(kOwnChair, true))
+            ADD_FAILURE() << "hand " << m_nHand << " (" << GetStandinHandFaultName(m_eFault) << "; winner "
+                          << result.nWinner << ", discarder " << result.nDiscarder << ", face "
+                          << result.nWinningFace << "): " << line;
     }
 
     // Once the deal is over and the turn clock runs; one command at a time,
@@ -107,7 +110,7 @@ protected:
             Channel().SetReplyFault(point.dwCode, CStandinFault::Silence);
             break;
         case StandinHandFault::LateReply:
-            Channel().SetReplyFault(point.dwCode, CStandinFault::Late);
+            Channel().SetReplyFault(point.dwCode, CStandinFault::LateTillNext);
             break;
         case StandinHandFault::Reset:
             Channel().ResetConnection();
@@ -127,16 +130,6 @@ protected:
             Channel().SetReplyFault(point.dwCode, CStandinFault::None);
         Table().CutNextPushShort(0);
     }
-    // The late reply goes out once the program has stopped waiting for it
-    // and checked the network.
-    void ReleaseLateReplyAfterTheCheck()
-    {
-        if (!m_bLatePending || Requests(kNetworkCheck).empty())
-            return;
-        m_nLateReleased += Channel().ReleaseLateReplies();
-        m_bLatePending = false;
-    }
-
     // The reset told the player; the window closes, and a new program (as
     // the player starts from the hall) enters the table mid-hand.
     void ReEnter()
@@ -160,6 +153,7 @@ protected:
         m_nHandPushes = 0;
         m_nAutoPlayWait = 0;
         bool bStruck = point.eFault == StandinHandFault::None;
+        m_eFault = StandinHandFault::None;
         Channel().ClearRequests();
         PressStart();
         for (uint32_t t = 0; t < kHandBoundMs; t += 10) {
@@ -171,7 +165,7 @@ protected:
             if (!bStruck && m_nHandPushes >= point.nAfterPushes) {
                 Strike(point);
                 bStruck = true;
-                m_bLatePending = point.eFault == StandinHandFault::LateReply;
+                m_eFault = point.eFault;
                 ++m_struck[point.eFault];
             }
             if (m_bReentryDue) {
@@ -179,7 +173,6 @@ protected:
                 if (::testing::Test::HasFatalFailure())
                     return HandEnd::Stalled;
             }
-            ReleaseLateReplyAfterTheCheck();
             KeepAutoPlayOn();
             Step();
         }
@@ -188,6 +181,18 @@ protected:
             return HandEnd::Stalled;
         m_nChecks += Requests(kNetworkCheck).size();
         return HandEnd::Seen;
+    }
+    // Where a hand that did not end stands.
+    std::string DescribeStall()
+    {
+        std::string text = "table phase " + std::to_string(int(Read([](const CStandinGame &game) { return game.GetPhase(); }))) +
+                           ", turn chair " + std::to_string(Read([](const CStandinGame &game) { return game.GetTurnChair(); })) +
+                           ", program running " + std::to_string(Game().GetRunningFlag()) + ", connected " +
+                           std::to_string(IsConnected()) + ", boxes " + std::to_string(App().vecBoxes.size()) + (App().vecBoxes.empty() ? "" : " (" + App().vecBoxes.back().strText + ")") +
+                           ", pushes " + std::to_string(m_nHandPushes) + ", requests";
+        for (uint32_t dwCode : RequestCodes())
+            text += " " + std::to_string(dwCode);
+        return text;
     }
     // What the player does after a hand: reads the settlement and closes it.
     void CloseSettlement()
@@ -200,15 +205,14 @@ protected:
     }
 
     int32_t m_nHand = 0;
+    StandinHandFault m_eFault = StandinHandFault::None;
     size_t m_nHandPushes = 0;
     bool m_bHandEnded = false;
     bool m_bReentryDue = false;
     bool m_bAway = false;
-    bool m_bLatePending = false;
     uint32_t m_nAutoPlayWait = 0;
     size_t m_nReentries = 0;
     size_t m_nChecks = 0;
-    size_t m_nLateReleased = 0;
     std::map<StandinHandFault, int> m_struck;
 };
 
@@ -224,7 +228,7 @@ TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheH
         const StandinFaultPoint &point = plan[size_t(m_nHand - 1)];
         const HandEnd eEnd = PlayHand(point);
         ASSERT_NE(eEnd, HandEnd::Stalled) << "hand " << m_nHand << " (" << GetStandinHandFaultName(point.eFault)
-                                          << ") did not end";
+                                          << ") did not end: " << DescribeStall();
         if (eEnd == HandEnd::Away)
             ++nAway;
         else
@@ -239,14 +243,12 @@ TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheH
     }
     for (const auto &[eFault, nCount] : m_struck)
         std::printf("%s: %d\n", GetStandinHandFaultName(eFault), nCount);
-    std::printf("network checks %zu, late replies released %zu, re-entries %zu, hands ended away %d\n", m_nChecks,
-                m_nLateReleased, m_nReentries, nAway);
+    std::printf("network checks %zu, re-entries %zu, hands ended away %d\n", m_nChecks, m_nReentries, nAway);
     EXPECT_GT(m_struck[StandinHandFault::DroppedReply], 0);
     EXPECT_GT(m_struck[StandinHandFault::LateReply], 0);
     EXPECT_GT(m_struck[StandinHandFault::Reset], 0);
     EXPECT_GT(m_struck[StandinHandFault::PushCutShort], 0);
     EXPECT_GT(m_nChecks, 0u);
-    EXPECT_GT(m_nLateReleased, 0u);
     for (size_t n = 1; n < resident.size(); ++n) {
         const size_t nFrom = std::min(resident[n], resident[0]);
         EXPECT_LE(std::max(resident[n], resident[0]) - nFrom, kResidentSlack)
