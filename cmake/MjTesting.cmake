@@ -57,6 +57,20 @@ endfunction()
 # Called from fuzz/<target>/CMakeLists.txt. The corpus/ folder beside it is
 # replayed as an ordinary test in every build; with MJ_FUZZ the same source
 # also builds as a libFuzzer program.
+#
+# An input too slow to be a seed (the fuzzer would time out loading it) is a
+# kept regression of its own: slow/NAME beside slow/NAME.bound, whose line
+# "max_ms=N max_mb=M" (the others say why) bounds its replay's time and the
+# memory it may take above the picture the input declares. Each is its own test; the
+# bound is checked in optimised builds without sanitizers, where time and
+# memory mean what they will mean for the program, and other builds replay
+# the input without it.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$" AND NOT MJ_SANITIZE AND NOT MJ_TSAN AND NOT MJ_FUZZ)
+  set(MJ_FUZZ_CHECK_BOUNDS ON)
+else()
+  set(MJ_FUZZ_CHECK_BOUNDS OFF)
+endif()
+
 function(mj_add_fuzz)
   cmake_parse_arguments(F "" "NAME;SOURCE" "LIBS" ${ARGN})
   if(MJ_FUZZ)
@@ -71,6 +85,23 @@ function(mj_add_fuzz)
     COMMAND ${MJ_TEST_ENV} $<TARGET_FILE:replay_${F_NAME}> ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
   set_tests_properties(fuzz_replay_${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300
     ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
+  file(GLOB bounds CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/slow/*.bound)
+  foreach(bound ${bounds})
+    string(REGEX REPLACE "\\.bound$" "" input ${bound})
+    get_filename_component(input_name ${input} NAME)
+    file(STRINGS ${bound} limits REGEX "^max_ms=[0-9]+ max_mb=[0-9]+$")
+    if(NOT limits)
+      message(FATAL_ERROR "${bound}: expected a line \"max_ms=N max_mb=M\"")
+    endif()
+    set(limit_args)
+    if(MJ_FUZZ_CHECK_BOUNDS)
+      string(REGEX REPLACE "^max_ms=([0-9]+) max_mb=([0-9]+)$" "--max-ms;\\1;--max-mb;\\2" limit_args "${limits}")
+    endif()
+    add_test(NAME fuzz_slow_${F_NAME}_${input_name}
+      COMMAND ${MJ_TEST_ENV} $<TARGET_FILE:replay_${F_NAME}> ${limit_args} ${input})
+    set_tests_properties(fuzz_slow_${F_NAME}_${input_name} PROPERTIES LABELS fuzz TIMEOUT 300
+      ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
+  endforeach()
 endfunction()
 
 # mj_add_bench(NAME exe SOURCES files... LIBS libs...)

@@ -1,18 +1,77 @@
 // Runs a fuzz target over every file of its corpus folders, so that the seed
 // corpus and every crash kept there replay as an ordinary test under the
 // sanitizers of the build.
+//
+// With --max-ms N and --max-mb M each input must finish within N ms and
+// raise the process's peak resident memory by at most M MiB above the bytes
+// of the picture the input declares, which a target may report through
+// MjFuzzDeclaredBytes (a picture is allowed to need its own pixels).
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// The bytes of the last picture the target decoded (width x height x 4),
+// for targets that decode pictures.
+extern "C" uint64_t MjFuzzDeclaredBytes() __attribute__((weak));
 
 namespace {
 
-bool ReplayFile(const std::filesystem::path &path)
+constexpr uint64_t kMiB = 1024 * 1024;
+
+struct Bounds {
+    bool bActive = false;
+    uint64_t nMaxMs = 0;
+    uint64_t nMaxMiB = 0;
+};
+
+uint64_t ReadResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    uint64_t nPages = 0, nResident = 0;
+    statm >> nPages >> nResident;
+    return nResident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+uint64_t ReadPeakResidentBytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+bool CheckBounds(const std::filesystem::path &path, const Bounds &bounds, uint64_t nMs, uint64_t nGrowth)
+{
+    const uint64_t nDeclared = MjFuzzDeclaredBytes != nullptr ? MjFuzzDeclaredBytes() : 0;
+    const uint64_t nAllowed = bounds.nMaxMiB * kMiB + nDeclared;
+    std::printf("%s: %llu ms, peak +%llu MiB (declared picture %llu MiB)\n", path.c_str(),
+                static_cast<unsigned long long>(nMs), static_cast<unsigned long long>(nGrowth / kMiB),
+                static_cast<unsigned long long>(nDeclared / kMiB));
+    bool bOk = true;
+    if (nMs >= bounds.nMaxMs) {
+        std::fprintf(stderr, "%s: took %llu ms, bound %llu ms\n", path.c_str(), static_cast<unsigned long long>(nMs),
+                     static_cast<unsigned long long>(bounds.nMaxMs));
+        bOk = false;
+    }
+    if (nGrowth > nAllowed) {
+        std::fprintf(stderr, "%s: peak memory grew %llu MiB, bound %llu MiB above the declared picture\n",
+                     path.c_str(), static_cast<unsigned long long>(nGrowth / kMiB),
+                     static_cast<unsigned long long>(bounds.nMaxMiB));
+        bOk = false;
+    }
+    return bOk;
+}
+
+bool ReplayFile(const std::filesystem::path &path, const Bounds &bounds)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -20,7 +79,22 @@ bool ReplayFile(const std::filesystem::path &path)
         return false;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const uint64_t nResident = ReadResidentBytes();
+    const auto start = std::chrono::steady_clock::now();
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    if (!bounds.bActive)
+        return true;
+    const auto nMs = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    const uint64_t nPeak = ReadPeakResidentBytes();
+    return CheckBounds(path, bounds, nMs, nPeak > nResident ? nPeak - nResident : 0);
+}
+
+bool ReadBound(int &i, int argc, char **argv, const char *pszName, uint64_t &nValue)
+{
+    if (std::strcmp(argv[i], pszName) != 0 || i + 1 >= argc)
+        return false;
+    nValue = std::strtoull(argv[++i], nullptr, 10);
     return true;
 }
 
@@ -28,18 +102,27 @@ bool ReplayFile(const std::filesystem::path &path)
 
 int main(int argc, char **argv)
 {
+    Bounds bounds;
     int nFiles = 0;
+    bool bOk = true;
     for (int i = 1; i < argc; ++i) {
+        if (ReadBound(i, argc, argv, "--max-ms", bounds.nMaxMs) || ReadBound(i, argc, argv, "--max-mb", bounds.nMaxMiB)) {
+            bounds.bActive = true;
+            continue;
+        }
         std::filesystem::path root(argv[i]);
         if (std::filesystem::is_regular_file(root)) {
-            nFiles += ReplayFile(root) ? 1 : 0;
+            nFiles += 1;
+            bOk = ReplayFile(root, bounds) && bOk;
             continue;
         }
         for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
-            if (entry.is_regular_file() && ReplayFile(entry.path()))
-                ++nFiles;
+            if (!entry.is_regular_file())
+                continue;
+            nFiles += 1;
+            bOk = ReplayFile(entry.path(), bounds) && bOk;
         }
     }
     std::printf("replayed %d inputs\n", nFiles);
-    return nFiles > 0 ? 0 : 1;
+    return nFiles > 0 && bOk ? 0 : 1;
 }

@@ -440,6 +440,9 @@ public:
     // step of an earlier hand's chain, which is dropped.
     uint32_t OnDealCommand(const engine::EngineMessage &message);
     int32_t GetDealSequence() const { return m_nDealSequence; }
+    // Makes every step of the deal chain still queued stale: the hand it
+    // belongs to has ended or is being cleared.
+    void CancelDealChain();
     // Own-hand helpers of the claim, auto-play and choice code.
     int32_t CountOwnHand(std::span<int32_t, 64> counts) const;
     int32_t GetHandFacesExcept(FaceList out, int32_t nStart, int32_t nFace) const;
@@ -468,9 +471,9 @@ protected:
     int32_t TakeCurrentTile(int32_t nSeat);
     // The added gang's copies in the hand: the three other faces of the tile.
     std::array<int32_t, 3> GetCopies(int32_t nFace) const;
-    // A gang placed by the own execution, under the code of the broadcast
-    // that will echo it.
-    virtual void OnOwnMeldPlaced(uint32_t /*dwCode*/, std::span<const uint8_t> /*body*/) {}
+    // An own move placed by its command (a meld by its claimed face, a
+    // flower by its face), under the code of the broadcast that may echo it.
+    virtual void OnOwnMovePlaced(uint32_t /*dwCode*/, int32_t /*nFace*/) {}
 
     // [SKIN] Default is edited by hand; anything outside the table is 0.
     static int ClampSkinIndex(int nIndex) { return nIndex >= 0 && nIndex < kStyleCount ? nIndex : 0; }

@@ -310,6 +310,8 @@ public:
     void SetClockSeconds(int32_t nSeconds) { m_clock.nSeconds = nSeconds; }
     // No lower bound: the tick itself stops at 0.
     void CountDownClock() { --m_clock.nSeconds; }
+    // Extra seconds (a concealed gang's) stop at what the clock can show.
+    void AddClockSeconds(int32_t nSeconds);
     // Hidden, everything 0, the classic offsets.
     virtual void ResetClock();
     virtual int32_t VEL_GetPointTo();

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int32_t kEdge = 10;
+// Places of a seat's flower line on the table.
+constexpr int32_t kFlowerLinePlaces = 8;
 constexpr int32_t kTopEdge = 4;
 constexpr int32_t kOtherAreaLength = 26 * 14 + 62;
 constexpr int32_t kOwnAreaLength = 42 * 14 + 12;
@@ -284,8 +286,10 @@ int32_t CMJGameBase::CountFlowers(int32_t nSeat) const
 {
     if (!IsSeat(nSeat))
         return 0;
-    return static_cast<int32_t>(std::count_if(m_flower[static_cast<size_t>(nSeat)].begin(),
-                                              m_flower[static_cast<size_t>(nSeat)].end(),
+    // Only the flower line's places are laid out; the rest of the row (a
+    // restore list may fill it) would stretch the used area past the line.
+    const auto &row = m_flower[static_cast<size_t>(nSeat)];
+    return static_cast<int32_t>(std::count_if(row.begin(), row.begin() + kFlowerLinePlaces,
                                               [](const MJTile &tile) { return tile.bUsed != 0; }));
 }
 

@@ -30,6 +30,12 @@ void CMJGameBase::ResetClock()
     m_clock.nDigitY = kClassicDigitY;
 }
 
+void CMJGameBase::AddClockSeconds(int32_t nSeconds)
+{
+    const int64_t nSum = int64_t {m_clock.nSeconds} + nSeconds;
+    m_clock.nSeconds = static_cast<int32_t>(std::clamp<int64_t>(nSum, INT32_MIN, CGameRule::kMaxClockSeconds));
+}
+
 int32_t CMJGameBase::VEL_GetPointTo()
 {
     return m_clock.nPointTo;

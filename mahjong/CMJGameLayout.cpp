@@ -76,7 +76,7 @@ engine::Rect CMJGame::GetDiscardArea(int32_t nSeat) const
         return MakeRect(wall.nLeft - g - 2 * kLieWidth, nTop, 2 * kLieWidth, nSideHeight);
     }
     case 1:
-        return MakeRect(wall.nRight - nRowWidth, wall.nTop - g - nRowHeight, nRowWidth, nRowHeight);
+        return MakeRect(wall.nRight - g - nRowWidth, wall.nTop - g - nRowHeight, nRowWidth, nRowHeight);
     case 2: {
         const int32_t nBottom = bFour ? wall.nBottom - nInset : wall.nBottom - 10;
         return MakeRect(wall.nRight + g, nBottom - nSideHeight, 2 * kLieWidth, nSideHeight);

@@ -34,6 +34,10 @@ constexpr size_t kBodyReplacementWord = CMJGameBase::kBodyReplacementFace / 4;
 constexpr uint32_t kEchoExposedGang = 229195;
 constexpr uint32_t kEchoConcealedGang = 229197;
 constexpr uint32_t kEchoAddedGang = 229199;
+constexpr uint32_t kEchoPeng = 229185;
+constexpr uint32_t kEchoChi = 229190;
+constexpr uint32_t kEchoFlower = 229210;
+constexpr size_t kBodyClaimedWord = CMJGameBase::kBodyClaimedFace / 4;
 
 void PutReplacementFace(CMJGameBase::MoveBody &body, int32_t nFace)
 {
@@ -130,10 +134,10 @@ int32_t CMJGame::ExecuteConcealedGang(int32_t nFace)
     PutReplacementFace(body, reply[kReplyFaceWord]);
     ClockBlock &clock = GetClock();
     clock.nClockField = kFieldNone;
-    clock.nSeconds += kConcealedGangBonusSeconds;
+    AddClockSeconds(kConcealedGangBonusSeconds);
     clock.bWarning = 0;
     PlaceConcealedGang(kOwnSeat, BodyBytes(body));
-    OnOwnMeldPlaced(kEchoConcealedGang, BodyBytes(body));
+    OnOwnMovePlaced(kEchoConcealedGang, body[kBodyClaimedWord]);
     ClearOwnTileMarks();
     GetHandTile(kOwnSeat, 0)->bUsed = 0;
     RebuildHands(kOwnSeat);
@@ -169,7 +173,7 @@ int32_t CMJGame::ExecuteAddedGang(int32_t nFace)
     PutReplacementFace(body, reply[kReplyFaceWord]);
     TakeTurn();
     PlaceAddedGang(kOwnSeat, BodyBytes(body));
-    OnOwnMeldPlaced(kEchoAddedGang, BodyBytes(body));
+    OnOwnMovePlaced(kEchoAddedGang, body[kBodyClaimedWord]);
     ClearOwnTileMarks();
     GetHandTile(kOwnSeat, 0)->bUsed = 0;
     RebuildHands(kOwnSeat);
@@ -197,7 +201,7 @@ int32_t CMJGame::ExecuteExposedGang()
     TakeTurn();
     VEL_MoveClockHand(GetClock().nPointTo, kPointToOwnSeat);
     PlaceExposedGang(kOwnSeat, BodyBytes(body));
-    OnOwnMeldPlaced(kEchoExposedGang, BodyBytes(body));
+    OnOwnMovePlaced(kEchoExposedGang, body[kBodyClaimedWord]);
     GetHandTile(kOwnSeat, 0)->bUsed = 0;
     RebuildHands(kOwnSeat);
     TakeCurrentTile(ChairToSeat(GetOperateRecord(kOperateGang).nChair));
@@ -218,6 +222,7 @@ int32_t CMJGame::ExecutePeng()
     TakeTurn();
     VEL_MoveClockHand(GetClock().nPointTo, kPointToOwnSeat);
     PlacePengMeld(kOwnSeat, BodyBytes(body));
+    OnOwnMovePlaced(kEchoPeng, body[kBodyClaimedWord]);
     RebuildHands(kOwnSeat);
     TakeCurrentTile(ChairToSeat(GetOperateRecord(kOperatePeng).nChair));
     FlashMainWindow();
@@ -262,6 +267,7 @@ int32_t CMJGame::ExecuteChi()
     // clock already points at the own seat.
     TakeCurrentTile(0);
     PlaceChiMeld(kOwnSeat, BodyBytes(body));
+    OnOwnMovePlaced(kEchoChi, body[kBodyClaimedWord]);
     ClearOwnTileMarks();
     RebuildHands(kOwnSeat);
     FlashMainWindow();
@@ -289,6 +295,7 @@ int32_t CMJGame::ReplaceOwnFlower(int32_t nPos)
     VEL_MoveClockHand(VEL_GetPointTo(), kPointToOwnSeat);
     PlayResourceSound(kSoundDraw, kSoundAsyncOnce);
     AddFlower(kOwnSeat, nFace);
+    OnOwnMovePlaced(kEchoFlower, nFace);
     ShowFlowerRow(kOwnSeat);
     ClearOwnTileMarks();
     RemoveTileFromHand(kOwnSeat, nFace);

@@ -151,11 +151,15 @@ void CMJGame::UnbindAllTiles()
     }
 }
 
-void CMJGame::ResetScene()
+void CMJGame::CancelDealChain()
 {
-    // Steps of a deal chain still queued belong to the hand being cleared;
     // 0 stays the number of steps from outside the chain.
     m_nDealSequence = m_nDealSequence == INT32_MAX ? 1 : m_nDealSequence + 1;
+}
+
+void CMJGame::ResetScene()
+{
+    CancelDealChain();
     StopTransientEntities();
     UnbindAllTiles();
     InitWallRows();

@@ -86,10 +86,15 @@ public:
     // The one-second tick of the turn clock.
     virtual void ClockStep();
     void GetTileCopies(int32_t nFace, std::span<int32_t, 4> copies) const override;
-    // The own execution of a peng, chi or gang notes what it placed (the
-    // broadcast code and its body), so the server's echo of it is not
-    // placed a second time.
+    // Every own move the server may echo (melds and flowers) is noted when
+    // it is placed, by the broadcast code, the face and the own chair, so
+    // that its echo is not placed a second time. A meld's note may come
+    // from its request body (words 3-8 laid out as the push's).
+    void NoteOwnMove(uint32_t dwCode, int32_t nFace);
     void NoteOwnMeld(uint32_t dwCode, std::span<const uint8_t> body);
+    // True once for a noted move: the push is its echo.
+    bool IsOwnMoveEcho(uint32_t dwCode, int32_t nChair, int32_t nFace);
+    void ClearOwnMoveNotes() { m_nOwnMoves = 0; }
     bool IsPlayerLeft() const { return m_bPlayerLeft != 0; }
     int32_t GetOfflineFlag(int32_t nSeat) const
     {
@@ -180,8 +185,8 @@ protected:
     int32_t ExecuteAddedGang(int32_t nFace) override;
     int32_t ReplaceOwnFlower(int32_t nPos) override;
     int32_t DiscardOwnTile(int32_t nPos) override;
-    // The server's echo of the own gang is not placed a second time.
-    void OnOwnMeldPlaced(uint32_t dwCode, std::span<const uint8_t> body) override { NoteOwnMeld(dwCode, body); }
+    // The server's echo of an own meld or flower is not placed a second time.
+    void OnOwnMovePlaced(uint32_t dwCode, int32_t nFace) override { NoteOwnMove(dwCode, nFace); }
     void ClearOwnSelectionAndRebuild();
     // Steps of the own time-out: a claim the player was choosing tiles for,
     // the added gang among them, and the discard of the drawn tile.
@@ -218,12 +223,16 @@ protected:
     void PlayHandEndVoice(std::span<const int32_t> result);
     void HideCaptionPlanes();
     void FillClaimRecords(int32_t nSeat, int32_t nFace, std::span<const int32_t, 4> claimFlags);
-    bool IsOwnMeldEcho(uint32_t dwCode, int32_t nSeat, std::span<const uint8_t> body);
     void PlaceMeld(uint32_t dwCode, int32_t nSeat, std::span<const uint8_t> body);
-    struct OwnMeld {
+    struct OwnMove {
         uint32_t dwCode = 0;
         int32_t nFace = 0;
-        int32_t nDiscarder = 0;
+        int32_t nChair = 0;
+        bool operator==(const OwnMove &) const = default;
     };
-    OwnMeld m_lastOwnMeld;
+    // A turn lays at most the eight flowers and a few gangs before their
+    // echoes come; a fuller list forgets its oldest note.
+    static constexpr size_t kMaxOwnMoveNotes = 16;
+    std::array<OwnMove, kMaxOwnMoveNotes> m_ownMoves {};
+    size_t m_nOwnMoves = 0;
 };

@@ -71,6 +71,7 @@ void CMainGame::OnHandStart()
     for (int32_t nSeat = 0; nSeat < kSeatCount; ++nSeat)
         ShowReadyIcon(nSeat, false);
     ResetMoveLog();
+    ClearOwnMoveNotes();
     ResetScene();
     const CGameRule *pRule = GetGameRule();
     const TableRecords *pRecords = pRule != nullptr ? pRule->GetTableRecords() : nullptr;
@@ -108,6 +109,10 @@ void CMainGame::OnHandEnd(Payload result)
     if (pRule == nullptr || pRule->GetHandResult().size() < CGameRule::kHandResultWords)
         return;
     const std::span<const int32_t> hand = pRule->GetHandResult();
+    // A hand can end while its deal is still being shown: the rest of the
+    // deal would start the first turn and its clock over the settlement.
+    CancelDealChain();
+    ClearOwnMoveNotes();
     if (hand[kResultQuietEnd] == 0)
         PlayResourceSound(kSoundHandEnd, kPlaySync);
     SetOperateButtons(0);

@@ -1,8 +1,8 @@
 // The move pushes of every seat: draws, discards with the claims they
 // offer the own player, flower replacements, claim announcements and melds.
-// Each moves the clock to the seat that acts next. The own draw, discard
-// and melds have been applied by the own commands already; their echoes
-// change nothing.
+// Each moves the clock to the seat that acts next. The own draw, discard,
+// melds and flowers have been applied by the own commands already; their
+// echoes change nothing.
 #include "mahjong/CMainGame.h"
 
 #include "mahjong/PushWords.h"
@@ -32,6 +32,7 @@ enum Action : int32_t { kVoicePengAnnounced = 1, kVoiceConcealedGang = 3, kVoice
 enum GangCode : uint32_t { kGangOnDiscard = 229195, kGangConcealed = 229197, kGangAdded = 229199 };
 constexpr uint32_t kPengDone = 229185;
 constexpr uint32_t kChiDone = 229190;
+constexpr uint32_t kFlowerReplaced = 229210;
 
 bool IsChair(int32_t nChair) { return nChair >= 0 && nChair < 4; }
 bool IsWallIndex(int32_t nIndex) { return nIndex >= 0 && nIndex < CMJGameBase::kWallTiles; }
@@ -182,6 +183,8 @@ void CMainGame::OnFlowerReplaced(Payload payload)
     const bool bReplaced = nReplacement != kFaceNone;
     if (!words.IsValid() || !IsChair(nChair) || GetHandTile(nSeat, 0) == nullptr || (bReplaced && !IsWallIndex(nWall)))
         return;
+    if (IsOwnMoveEcho(kFlowerReplaced, nChair, words.Word(4)))
+        return;
     StopTurnTimers();
     PlayActionVoice(nSeat, GetActionVoiceName(kVoiceFlower));
     if (IsHandShown(nSeat)) {
@@ -256,22 +259,39 @@ void CMainGame::OnGangAnnounced(Payload payload)
     SetOperateButton(kOperatePass, 1);
 }
 
+void CMainGame::NoteOwnMove(uint32_t dwCode, int32_t nFace)
+{
+    const OwnMove move {dwCode, nFace, SeatToChair(kOwnSeat)};
+    const auto notes = std::span(m_ownMoves).first(m_nOwnMoves);
+    // The peng and chi are noted by their request and again by their
+    // command: one move, one note.
+    if (std::ranges::find(notes, move) != notes.end())
+        return;
+    if (m_nOwnMoves == m_ownMoves.size()) {
+        std::shift_left(m_ownMoves.begin(), m_ownMoves.end(), 1);
+        --m_nOwnMoves;
+    }
+    m_ownMoves[m_nOwnMoves++] = move;
+}
+
 void CMainGame::NoteOwnMeld(uint32_t dwCode, std::span<const uint8_t> body)
 {
     PushWords words(body, kMinMeldBytes);
-    m_lastOwnMeld = words.IsValid() ? OwnMeld {dwCode, words.Word(5), words.Word(4)} : OwnMeld {};
+    if (words.IsValid())
+        NoteOwnMove(dwCode, words.Word(5));
 }
 
-bool CMainGame::IsOwnMeldEcho(uint32_t dwCode, int32_t nSeat, std::span<const uint8_t> body)
+bool CMainGame::IsOwnMoveEcho(uint32_t dwCode, int32_t nChair, int32_t nFace)
 {
-    if (IsOnlooker() || nSeat != kOwnSeat)
+    if (IsOnlooker())
         return false;
-    PushWords words(body, kMinMeldBytes);
-    const OwnMeld &last = m_lastOwnMeld;
-    if (last.dwCode != dwCode || last.nFace != words.Word(5) || last.nDiscarder != words.Word(4))
+    const auto notes = std::span(m_ownMoves).first(m_nOwnMoves);
+    const auto found = std::ranges::find(notes, OwnMove {dwCode, nFace, nChair});
+    if (found == notes.end())
         return false;
-    // One echo per execution.
-    m_lastOwnMeld = {};
+    // One echo per move.
+    std::shift_left(found, notes.end(), 1);
+    --m_nOwnMoves;
     return true;
 }
 
@@ -291,7 +311,7 @@ void CMainGame::PlaceMeld(uint32_t dwCode, int32_t nSeat, std::span<const uint8_
     const int32_t nDiscarder = words.Word(4);
     if (!words.IsValid() || !IsChair(words.Word(3)) || !IsChair(nDiscarder) || GetHandTile(nSeat, 0) == nullptr)
         return;
-    if (IsOwnMeldEcho(dwCode, nSeat, body))
+    if (IsOwnMoveEcho(dwCode, words.Word(3), words.Word(5)))
         return;
     StopTurnTimers();
     if (dwCode == kPengDone)
@@ -321,7 +341,7 @@ void CMainGame::OnGangDone(uint32_t dwCode, Payload payload)
     if (!words.IsValid() || !bKnown || !IsChair(nChair) || GetHandTile(nSeat, 0) == nullptr || !IsWallIndex(nWall) ||
         (bOnDiscard && !IsChair(words.Word(4))))
         return;
-    if (IsOwnMeldEcho(dwCode, nSeat, payload))
+    if (IsOwnMoveEcho(dwCode, nChair, words.Word(5)))
         return;
     const CGameRule *pRule = GetGameRule();
     const int32_t nTurnTime = pRule != nullptr ? pRule->GetStateWord18() : 0;
@@ -343,7 +363,7 @@ void CMainGame::OnGangDone(uint32_t dwCode, Payload payload)
         PlayActionVoice(nSeat, GetActionVoiceName(kVoiceConcealedGang));
         PlaceConcealedGang(nSeat, payload);
         RebuildHands(nSeat);
-        SetClockSeconds(GetClockSeconds() + kConcealedGangBonus);
+        AddClockSeconds(kConcealedGangBonus);
     }
     VEL_MoveClockHand(VEL_GetPointTo(), 2 * nSeat);
     GetWallTile(nWall)->bUsed = 0;

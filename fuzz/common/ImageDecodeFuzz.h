@@ -37,6 +37,10 @@ inline uint32_t SumRedChannel(const PixImage &image)
     return sum;
 }
 
+// The bytes of the last picture decoded, at four bytes a pixel, for the
+// bounds of the kept slow inputs (fuzz/ReplayMain.cpp).
+inline uint64_t g_nDeclaredBytes = 0;
+
 // nFrameChoices: how many frame numbers to try (pages, components, ...).
 inline int DecodeImageInput(const uint8_t *data, size_t size, uint32_t dwType, int32_t nFrameChoices)
 {
@@ -45,7 +49,9 @@ inline int DecodeImageInput(const uint8_t *data, size_t size, uint32_t dwType, i
     PixImage image;
     image.SetFrame(static_cast<int32_t>(size % static_cast<size_t>(nFrameChoices)));
     image.SetRetrieveAllFrames(size % 2 == 0);
-    if (!image.Decode(data, size, dwType)) {
+    const bool bDecoded = image.Decode(data, size, dwType);
+    g_nDeclaredBytes = uint64_t(image.GetWidth()) * image.GetHeight() * 4;
+    if (!bDecoded) {
         // Every failure says what kind of fault it met.
         if (image.GetLastErrorKind() == PixErrorKind::None)
             __builtin_trap();
@@ -64,3 +70,9 @@ inline int DecodeImageInput(const uint8_t *data, size_t size, uint32_t dwType, i
 }
 
 }  // namespace fuzz
+
+// Each image target is one source file including this header once.
+extern "C" uint64_t MjFuzzDeclaredBytes()
+{
+    return fuzz::g_nDeclaredBytes;
+}

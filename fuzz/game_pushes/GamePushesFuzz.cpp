@@ -1,25 +1,41 @@
 // A run of table pushes through the dispatcher into this game's object (no
 // screen attached): each step is a code byte, a length byte and that many
-// payload bytes. Every used record must keep a face the client can look
-// up, and the clock must point at a position of the dial.
+// payload bytes. Every push code the layers route is reachable, the game
+// abort (211000) and the hand end among them. Every used record must keep a
+// face the client can look up, and the clock must point at a position of
+// the dial. The host is silent and the sound devices are fakes: a voice or
+// effect must never reach the machine's audio device.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
 
 #include "mahjong/CMainGame.h"
 #include "mahjong/rules/CMainGameRule.h"
 #include "mahjong/rules/testing/FakeRuleHost.h"
+#include "engine/sound/SoundPlayer.h"
 #include "mahjong/testing/FakeMJGameHost.h"
 #include "net/CMainNotifyHandler.h"
+#include "net/GamePushReader.h"
 #include "net/channel/ZelLog.h"
 #include "net/testing/FakeNotifyApp.h"
+#include "platform/testing/SoundFakes.h"
 
 namespace {
 
 constexpr uint32_t kCodes[] = {
-    201160, 211010, 211011, 211028, 211040, 211080, 211300, 221160, 221170, 221200, 229160, 229165,
-    229170, 229175, 229180, 229185, 229190, 229195, 229197, 229199, 229210, 229500,
+    GamePush::kPlayerStarted, GamePush::kCallPlayer, GamePush::kChatText, GamePush::kGameAborted,
+    GamePush::kPlayerLeave, GamePush::kPlayerEnter, GamePush::kLookerOnLeave, GamePush::kNotifyHall,
+    GamePush::kTablePlayers, GamePush::kPlayersUpdate, GamePush::kHandStart, GamePush::kHandEnd,
+    GamePush::kSilverShort, GamePush::kScoreShort, GamePush::kScoreOverLimit, GamePush::kPlayerRoundLimit,
+    GamePush::kTableRoundLimit, GamePush::kOutsideOpenHours, GamePush::kTableNotice, GamePush::kServerMessage,
+    GamePush::kWaitForTable, GamePush::kRankingText, GamePush::kGameOverChoice, GamePush::kLookAtTilesRequest,
+    GamePush::kLookOnPermission, GamePush::kTileDiscarded, GamePush::kHandTiles, GamePush::kTileDrawn,
+    GamePush::kServerTimeout, GamePush::kPengAnnounced, GamePush::kChiAnnounced, GamePush::kGangAnnounced,
+    GamePush::kPengDone, GamePush::kChiDone, GamePush::kGangDone1, GamePush::kGangDone2,
+    GamePush::kGangDone3, GamePush::kFlowerReplaced, GamePush::kConnectionLost, GamePush::kPlayerConnection,
+    GamePush::kExitRequest, GamePush::kExitAnswer,
 };
 // A hand of pushes; the longest body read is the hand end's 1652 + 4 x 176.
 constexpr size_t kMaxInputBytes = 32 * 1024;
@@ -46,6 +62,16 @@ void CheckTable(CMainGame &game)
         std::abort();
 }
 
+// Whatever asks for a sound anyway reaches recording fakes.
+void SilenceSoundPlayer(CMainGame &game)
+{
+    auto *pPlayer = dynamic_cast<engine::SoundPlayer *>(&game.GetGameCore().GetSoundPlayer());
+    if (pPlayer == nullptr)
+        std::abort();
+    pPlayer->SetSystemSound(std::make_unique<platform::FakeSystemSound>());
+    pPlayer->SetMusicDevice(std::make_unique<platform::FakeMusicDevice>());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -56,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FakeRuleHost host;
     CMainGameRule rule(host);
     FakeMJGameHost gameHost;
+    gameHost.m_bSilent = true;
     CMainGame game(host, &rule, &gameHost);
+    SilenceSoundPlayer(game);
     NotifyCallLog log;
     FakeNotifyApp app(log);
     app.m_pRule = &rule;

@@ -2,13 +2,13 @@
 // byte 0 picks the reader (hand scores, player updates, or the settlement's
 // hand result followed by the four seat results), the rest is the block.
 // Every count, chair and index inside comes from the server.
-#include <QApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <span>
 
+#include "fuzz/common/FuzzApplication.h"
 #include "mahjong/rules/CMainGameRule.h"
 #include "mahjong/rules/testing/FakeRuleHost.h"
 #include "shell/CPlayerView.h"
@@ -18,24 +18,6 @@
 #include "shell/testing/FakeSettlementGame.h"
 
 namespace {
-
-// One application per input, made and destroyed on the stack as the test
-// programs do: Qt then frees its font and style caches before the leak
-// check, and nothing of it outlives main.
-class ScopedApplication {
-public:
-    ScopedApplication()
-    {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        m_pApp = QApplication::instance() != nullptr ? nullptr : std::make_unique<QApplication>(m_argc, m_argv);
-    }
-
-private:
-    int m_argc = 1;
-    char m_name[17] = "fuzz_shell_panes";
-    char *m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_pApp;
-};
 
 void FillTable(FakePaneAppHost &host)
 {
@@ -52,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The largest block read here is the settlement's 1652 + 4 * 176 bytes.
     if (size < 1 || size > 4096)
         return 0;
-    ScopedApplication app;
+    fuzz::EnsureApplication();
     FakePaneAppHost host;
     FillTable(host);
     FakeRuleHost ruleHost;
@@ -84,5 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
     }
+    fuzz::DeliverPosted();
     return 0;
 }

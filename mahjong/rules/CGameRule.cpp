@@ -1,5 +1,7 @@
 #include "mahjong/rules/CGameRule.h"
 
+#include <algorithm>
+
 namespace {
 
 // GBK bytes of the fixed texts; the source is UTF-8, the chat wants GBK.
@@ -108,8 +110,11 @@ int32_t CGameRule::GetOwnHandTiles(std::span<int32_t, kHandWords>) const { retur
 int32_t CGameRule::GetResultHandTiles(int32_t, std::span<int32_t, kHandWords>) const { return 0; }
 int32_t CGameRule::GetHandTileCount(int32_t) const { return 0; }
 int32_t CGameRule::GetStateWord19() const { return GetStateWord(19); }
-int32_t CGameRule::GetStateWord18() const { return GetStateWord(kStateTurnTime); }
-int32_t CGameRule::GetStateWord39() const { return GetStateWord(kStateClaimTime); }
+// The server sends these words; the clock counts them down, adds to them
+// and draws them as two digits, so a negative or huge time is held here,
+// where every reader takes it from.
+int32_t CGameRule::GetStateWord18() const { return std::clamp(GetStateWord(kStateTurnTime), 0, kMaxClockSeconds); }
+int32_t CGameRule::GetStateWord39() const { return std::clamp(GetStateWord(kStateClaimTime), 0, kMaxClockSeconds); }
 int32_t CGameRule::GetStateWord40() const { return GetStateWord(kStateTakeOverSeconds); }
 
 std::string CGameRule::GetScoreUnit() const { return {}; }

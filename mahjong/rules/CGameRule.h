@@ -52,6 +52,9 @@ public:
     static constexpr int32_t kOptionHoldsDrawnTile = 0x100;
     // Bits of result word 0.
     static constexpr int32_t kResultDrawn = 0x2;
+    // The turn clock shows its seconds with two digits; the turn and claim
+    // times of the table state are held to what it can show.
+    static constexpr int32_t kMaxClockSeconds = 99;
 
     explicit CGameRule(IRuleHost &host) : CSeatLayout(host) {}
 

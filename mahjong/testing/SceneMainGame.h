@@ -48,10 +48,15 @@ public:
         return true;
     }
     // The end-of-deal handler's part: the own hand sorted, the stake shown
-    // and every row laid out.
+    // and every row laid out; or the real one (first turn and turn clock)
+    // when m_bPlayDealEnd is set.
     void OnDealFinished() override
     {
         m_bDealFinished = true;
+        if (m_bPlayDealEnd) {
+            CMainGame::OnDealFinished();
+            return;
+        }
         const int32_t nLast = GetLastHandTile(kOwnSeat);
         if (nLast >= 0)
             SortTiles(*GetHandRow(kOwnSeat), HasDrawnTile(kOwnSeat) != 0 ? 0 : 1, nLast);
@@ -62,6 +67,7 @@ public:
 
     bool m_bLooker = false;
     bool m_bDealFinished = false;
+    bool m_bPlayDealEnd = false;
     std::vector<uint32_t> m_commands;
 
 };

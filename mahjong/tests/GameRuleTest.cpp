@@ -46,7 +46,6 @@ TEST(GameRule, AccessorsReadTheirStateWords)
         {"turn chair", [](const CGameRule &r) { return r.GetStateWord13(); }, 13},
         {"options", [](const CGameRule &r) { return r.GetOptions(); }, 14},
         {"first-turn flags", [](const CGameRule &r) { return r.GetStateWord15(); }, 15},
-        {"turn time", [](const CGameRule &r) { return r.GetStateWord18(); }, 18},
         {"word 19", [](const CGameRule &r) { return r.GetStateWord19(); }, 19},
         {"silver game", [](const CGameRule &r) { return r.IsSilverGame(); }, 21},
         {"word 22", [](const CGameRule &r) { return r.GetStateWord22(); }, 22},
@@ -62,7 +61,6 @@ TEST(GameRule, AccessorsReadTheirStateWords)
         {"flipped face", [](const CGameRule &r) { return r.GetFlippedFace(); }, 36},
         {"tail count", [](const CGameRule &r) { return r.GetWallTailCount(); }, 37},
         {"wall front", [](const CGameRule &r) { return r.GetWallFrontPos(); }, 38},
-        {"claim time", [](const CGameRule &r) { return r.GetStateWord39(); }, 39},
         {"word 40", [](const CGameRule &r) { return r.GetStateWord40(); }, 40},
     };
     FakeRuleHost host;
@@ -75,6 +73,28 @@ TEST(GameRule, AccessorsReadTheirStateWords)
     std::array<int32_t, 4> dice{};
     rule.GetStateWords23(dice);
     EXPECT_EQ(dice, (std::array<int32_t, 4>{1023, 1024, 1025, 1026}));
+}
+
+// The turn (18) and claim (39) times come from the server and go to a clock
+// of two digits: they are read within 0-99.
+TEST(GameRule, TurnAndClaimTimesAreReadWithinTheClocksRange)
+{
+    struct Row {
+        int32_t nWord;
+        int32_t nRead;
+    };
+    const Row rows[] = {{INT32_MIN, 0}, {-1, 0}, {0, 0}, {15, 15}, {99, 99}, {100, 99}, {INT32_MAX, 99}};
+    FakeRuleHost host;
+    CMainGameRule rule(host);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.nWord);
+        std::vector<int32_t> words = NumberedStateBody();
+        words[CGameRule::kStateTurnTime] = row.nWord;
+        words[CGameRule::kStateClaimTime] = row.nWord;
+        ASSERT_TRUE(rule.SetTableState(MakeBody(words)));
+        EXPECT_EQ(rule.GetStateWord18(), row.nRead);
+        EXPECT_EQ(rule.GetStateWord39(), row.nRead);
+    }
 }
 
 TEST(GameRule, FlagAccessors)

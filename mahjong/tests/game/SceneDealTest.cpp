@@ -2,6 +2,7 @@
 // scene it leaves (golden dumps on both screens), the chain's timing and
 // sounds, the dealer's fourteenth tile, and dice or a chain the server's
 // words would otherwise break.
+#include "SceneLayoutTable.h"
 #include "SceneTestSupport.h"
 
 namespace {
@@ -23,6 +24,10 @@ TEST_F(SceneTest, DealLeavesTheGoldenSceneOnBothScreens)
         TearDown();
         Start(screen);
         PlayHand(TypicalHand());
+        // The places come from the layout table, never from an earlier dump.
+        const SceneLayoutTable table(screen.nWidth, screen.nHeight, screen.nHeight == kSmall.nHeight,
+                                     Game().SeatToChair(3));
+        ASSERT_EQ(table.CheckScene(Game()), "");
         ExpectGolden(DumpEntities(), std::string("deal_") + screen.pszName + ".txt");
     }
 }

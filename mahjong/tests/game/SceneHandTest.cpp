@@ -130,11 +130,18 @@ TEST_F(HandTest, RevealsAndTheWinningTileLieAlongEachSeat)
     EXPECT_EQ(At(3, 0), (XY {768 - 130, 25}));
     g.ShowWinningTile(0, 5);
     EXPECT_EQ(At(0, 0), (XY {0, 426 - 32}));
-    // A full list from the server stops at the row's last position.
+    // A full list from the server stops at the row's last position: every
+    // place up to it holds a face of the list, and nothing lies past it.
     std::array<int32_t, 32> full;
     full.fill(7);
     g.RevealSeatHand(1, full);
-    EXPECT_EQ(g.GetLastHandTile(1) <= 17, true);
+    const int32_t nLast = g.GetRowLimit18() - 1;
+    for (int32_t nPos = 1; nPos <= nLast; ++nPos) {
+        EXPECT_EQ(g.GetHandTile(1, nPos)->bUsed, 1) << nPos;
+        EXPECT_EQ(g.GetHandTile(1, nPos)->nFace, 7) << nPos;
+    }
+    for (int32_t nPos = nLast + 1; nPos < CMJGameBase::kHandRowTiles; ++nPos)
+        EXPECT_EQ(g.GetHandTile(1, nPos)->bUsed, 0) << nPos;
 }
 
 TEST_F(HandTest, FaceListFillsFromTheWritePositionAndEmptiesTheRest)
@@ -233,9 +240,13 @@ TEST_F(HandTest, WinEffectGrowsTheImageAndReleasesFiftyParticles)
     // The particles appear one by one, 100 ms apart.
     const uint32_t dwSecond = created[2]->GetId();
     EXPECT_FALSE(created[2]->IsShown());
-    Run(200);
-    engine::GameEntity *pSecond = g.GetGameCore().GetEntity(dwSecond);
-    EXPECT_TRUE(pSecond == nullptr || pSecond->IsShown() != 0) << "the second particle never showed";
+    bool bSecondShown = false;
+    for (int32_t t = 0; t < 200 && !bSecondShown; t += 10) {
+        Run(10);
+        const engine::GameEntity *pSecond = g.GetGameCore().GetEntity(dwSecond);
+        bSecondShown = pSecond != nullptr && pSecond->IsShown() != 0;
+    }
+    EXPECT_TRUE(bSecondShown) << "the second particle never showed";
     // The effect runs out on its own.
     Run(3000);
 }

@@ -1,6 +1,7 @@
 // The table restored from the rule object's snapshot: the scene it leaves
 // (golden dump), the current tile, the onlooker's hidden hand, the wall
 // from its break and front, and snapshot words that would run past a row.
+#include "SceneLayoutTable.h"
 #include "SceneTestSupport.h"
 
 namespace {
@@ -36,7 +37,7 @@ protected:
             Snapshot()[i++] = nFace;
     }
     // A hand in progress: chair 3's turn, no drawn tile held, discards at
-    // three chairs, a flower and a peng of chair 2.
+    // every chair, a flower and a peng of chair 2.
     void TypicalSnapshot()
     {
         std::fill(Snapshot().begin(), Snapshot().end(), 0);
@@ -55,6 +56,7 @@ protected:
             Snapshot()[w] = -1;
         SetDiscards(0, {1, 38, 76});
         SetDiscards(1, {110, 120});
+        SetDiscards(2, {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 51, 52});
         SetDiscards(3, {50, 60, 70, 80, 90, 100, 5, 6, 7, 8, 9});
         Snapshot()[kFlowerWords + 36 * 2] = 137;
         Snapshot()[kFlowerCountWords + 2] = 1;
@@ -77,6 +79,8 @@ TEST_F(RestoreTest, RestoreLeavesTheGoldenScene)
     Game().RefreshTable();
     Game().RefreshRows(100);
     Run(100);
+    const SceneLayoutTable table(kLarge.nWidth, kLarge.nHeight, false, Game().SeatToChair(3));
+    ASSERT_EQ(table.CheckScene(Game()), "");
     ExpectGolden(DumpEntities(), "restore_large.txt");
     EXPECT_EQ(Game().GetRunningFlag(), 1);
     EXPECT_EQ(m_connection.m_sent, (std::vector<uint32_t> {1}));

@@ -1,0 +1,63 @@
+// A page body as the advert and notice views receive it from the network:
+// the view picks the charset (a declared one, a byte-order mark, else GBK),
+// decodes and shows the page. The pictures the page asks for fail, so only
+// the page's own bytes are under test.
+#include "controls/CFixHtmlView.h"
+#include "controls/testing/FakeHtmlLoader.h"
+#include "fuzz/common/FuzzApplication.h"
+
+#include <QCoreApplication>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The system's advert pages are a few KiB.
+constexpr size_t kMaxInputBytes = 32 * 1024;
+// A page names a handful of pictures; each failed one can name no more.
+constexpr size_t kMaxPictureRounds = 8;
+
+class CompletingView : public CFixHtmlView {
+public:
+    explicit CompletingView(FakeHtmlLoader *&pLoader) : CFixHtmlView(nullptr, MakeLoader(pLoader)) {}
+    void OnDocumentComplete(const std::string & /*strUrl*/) override { m_bComplete = true; }
+
+    bool m_bComplete = false;
+
+private:
+    static std::unique_ptr<IHtmlLoader> MakeLoader(FakeHtmlLoader *&pLoader)
+    {
+        auto pOwned = std::make_unique<FakeHtmlLoader>();
+        pLoader = pOwned.get();
+        return pOwned;
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > kMaxInputBytes)
+        return 0;
+    fuzz::EnsureApplication();
+    FakeHtmlLoader *pLoader = nullptr;
+    CompletingView view(pLoader);
+    view.resize(300, 200);
+    view.Navigate("http://ads.example.com/zq.htm");
+    if (!pLoader->Complete(0, std::string(reinterpret_cast<const char *>(data), size)))
+        std::abort();
+    QCoreApplication::sendPostedEvents();
+    if (!view.m_bComplete)
+        std::abort();
+    // Laying the page out asks for its pictures.
+    view.document()->size();
+    size_t nDone = 1;
+    for (size_t nRound = 0; nRound < kMaxPictureRounds && nDone < pLoader->GetRequests().size(); ++nRound) {
+        for (; nDone < pLoader->GetRequests().size(); ++nDone)
+            pLoader->Fail(nDone, 404);
+        fuzz::DeliverPosted();
+    }
+    return 0;
+}
