@@ -84,9 +84,10 @@ protected:
         m_bHandEnded = true;
         const StandinHandResult result = Read([](const CStandinGame &game) { return game.GetLastResult(); });
         for (const std::string &line : RowDifferences(kOwnChair, true))
-            ADD_FAILURE() << "hand " << m_nHand << " (" << GetStandinHandFaultName(m_eFault) << "; winner "
+            ADD_FAILURE() << "hand " << m_nHand << " (" << GetStandinHandFaultName(m_eFault) << " " << m_dwFaultCode
+                          << "; winner "
                           << result.nWinner << ", discarder " << result.nDiscarder << ", face "
-                          << result.nWinningFace << "): " << line;
+                          << result.nWinningFace << (result.bRobbing ? ", robbed" : "") << "): " << line;
     }
 
     // Once the deal is over and the turn clock runs; one command at a time,
@@ -166,6 +167,7 @@ protected:
                 Strike(point);
                 bStruck = true;
                 m_eFault = point.eFault;
+                m_dwFaultCode = point.dwCode;
                 ++m_struck[point.eFault];
             }
             if (m_bReentryDue) {
@@ -206,6 +208,7 @@ protected:
 
     int32_t m_nHand = 0;
     StandinHandFault m_eFault = StandinHandFault::None;
+    uint32_t m_dwFaultCode = 0;
     size_t m_nHandPushes = 0;
     bool m_bHandEnded = false;
     bool m_bReentryDue = false;
