@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
 
 // Freed blocks wait in the sanitizer's quarantine before reuse, and they are
@@ -53,6 +54,17 @@ size_t ResidentBytes()
     size_t nResident = 0;
     statm >> nPages >> nResident;
     return nResident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// What the program and the stand-ins hold, beside what the allocator keeps
+// resident for reuse; shown beside the resident size to tell them apart.
+size_t LiveHeapBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return 0;
+#endif
 }
 
 CSettlementWindow *OpenSettlementWindow()
@@ -239,7 +251,8 @@ TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheH
         ASSERT_TRUE(App().vecBoxes.empty()) << "hand " << m_nHand << ": " << App().vecBoxes.front().strText;
         if (m_nHand % kSampleEvery == 0) {
             resident.push_back(ResidentBytes());
-            std::printf("hand %3d: resident %8.2f MiB, %.0f s\n", m_nHand, double(resident.back()) / (1 << 20),
+            std::printf("hand %3d: resident %8.2f MiB, live heap %8.2f MiB, %.0f s\n", m_nHand,
+                        double(resident.back()) / (1 << 20), double(LiveHeapBytes()) / (1 << 20),
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
             std::fflush(stdout);
         }
