@@ -19,8 +19,11 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
+
+// The sanitizer's allocator statistics (its allocator_interface.h, which
+// not every compiler ships).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 // Freed blocks wait in the sanitizer's quarantine before reuse, and they are
 // resident while they wait: at its default size the quarantine alone would
