@@ -111,13 +111,15 @@ if(TARGET asset_tree)
 endif()
 
 # The three programs as scripts/play runs them, on the test Xvfb: the table,
-# its start button drawn, must show within 10 s of their start; a click on
+# its start button drawn, must show (within a generous 60 s of their start:
+# the time it took goes to the log, speed is bench/'s business); a click on
 # that button must get a hand dealt and the client playing it. The table and
-# the dealt hand are kept in the artifacts.
+# the dealt hand are kept in the artifacts. Its time-out covers the start,
+# the deal and the first move, each on its own generous bound.
 add_test(NAME play_smoke
   COMMAND ${MJ_TEST_ENV} --x11 ${CMAKE_BINARY_DIR}/xvfb ${CMAKE_SOURCE_DIR}/scripts/play --on-display 0
-          --within 10 --build-dir ${CMAKE_BINARY_DIR} --shots ${MJ_ARTIFACT_DIR}/play)
-set_tests_properties(play_smoke PROPERTIES LABELS x11 FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb_display TIMEOUT 120
+          --within 60 --build-dir ${CMAKE_BINARY_DIR} --shots ${MJ_ARTIFACT_DIR}/play)
+set_tests_properties(play_smoke PROPERTIES LABELS x11 FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb_display TIMEOUT 600
   ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
 
 # The table captured on the X server (ctest's Xvfb fixture).

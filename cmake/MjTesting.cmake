@@ -1,6 +1,5 @@
 # Test, fuzz and benchmark helpers shared by every folder.
 find_package(GTest REQUIRED)
-include(GoogleTest)
 
 # Every test program runs through scripts/test-env, which sets offscreen Qt,
 # dummy sound and the sanitizer options, so a test run by hand through it
@@ -18,6 +17,37 @@ add_test(NAME xvfb_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-fixture stop ${
 set_tests_properties(xvfb_start PROPERTIES FIXTURES_SETUP xvfb LABELS x11)
 set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP xvfb LABELS x11)
 
+# How the GoogleTest cases become ctest tests. Starting a test program costs
+# more than most of its cases (ASan's start, Qt's set-up), so each suite runs
+# as one ctest test, "Suite.*", all its cases in one process. Fixtures
+# restore what they change (timer service, engine hooks, the environment),
+# so the cases of a suite share a process safely. A heavy case runs in a
+# process of its own, "Suite.Case", so that the heavy ones spread over the
+# cores and none holds up a group.
+# A group's time-out: light cases by the dozen on a machine loaded ten
+# times over (a group takes seconds of processor time).
+set(MJ_TEST_TIMEOUT 900)
+# The heavy cases: "seconds regex" (on Suite.Case), their ctest time-out and
+# why they need it. The bounds are generous, for a loaded machine under
+# ASan: no test asserts speed, a time-out only ends a hang. Each takes
+# seconds of processor time alone (the blitter case some 12 s); a busy
+# machine stretches that tenfold.
+set(MJ_TESTS_HEAVY
+  # Every blit path against the literal reference over all rect shapes.
+  "1200 ^Blitter\\.FastPathsEqualTheLiteralReference$"
+  # Sets the game and its art up afresh for each of some twenty push rows.
+  "1200 ^HandlersTest\\.EachPushOneByteUnderItsMinimumIsIgnored$"
+  # Runs the asset generator (an ASan build) into a folder of its own.
+  "1200 ^AssetTree\\.SecondRunWritesTheSameBytes$"
+  # Whole hands through the table core and the program, on fake time.
+  "1200 ^([A-Za-z]+/)?(StandinScenarioTest|StandinTableFlowTest|StandinWholeHandTest|StandinTableNetwork|StandinTableReentry|StandinTableLookOn)\\."
+  # Twenty whole hands and more (label long).
+  "1800 ^(StandinWholeHandLongTest|StandinLongHands)\\."
+  # Two hundred hands with faults, each lost or late reply waited out on
+  # real time: some twelve minutes alone under ASan (label long).
+  "7200 ^StandinTableSoak\\."
+)
+
 # mj_add_tests(NAME exe DIR dir LIBS libs... [QT] [X11] [LONG])
 # Builds every .cpp of DIR into one GoogleTest program. QT gives it a main that
 # owns a QApplication; X11 runs it under the Xvfb fixture with the label x11.
@@ -34,23 +64,40 @@ function(mj_add_tests)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
   set(launcher ${MJ_TEST_ENV})
-  set(extra)
+  set(properties ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
+  set(labels)
   if(T_X11)
     list(APPEND launcher --x11 ${CMAKE_BINARY_DIR}/xvfb)
     # One display serves every x11 test: a capture that runs beside another
     # test's window reads that window's pixels, so they take turns.
-    set(extra LABELS x11 FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb_display)
+    list(APPEND labels x11)
+    list(APPEND properties FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb_display)
   endif()
-  # A long test plays for many minutes by design; ctest's bound stays a
-  # guard against a hang, not a measure of speed.
-  set(timeout 120)
   if(T_LONG)
-    list(APPEND extra LABELS long)
-    set(timeout 7200)
+    list(APPEND labels long)
   endif()
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
-  gtest_discover_tests(${T_NAME} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${timeout} ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR} ${extra})
+
+  # Listed again whenever the program, this file or the lister changes.
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_groups)
+  file(GENERATE OUTPUT ${base}_config.cmake CONTENT
+"set(EXECUTABLE [==[$<TARGET_FILE:${T_NAME}>]==])
+set(LAUNCHER [==[${launcher}]==])
+set(CTEST_FILE [==[${base}_tests.cmake]==])
+set(HEAVY [==[${MJ_TESTS_HEAVY}]==])
+set(TIMEOUT ${MJ_TEST_TIMEOUT})
+set(PROPERTIES [==[${properties}]==])
+set(LABELS [==[${labels}]==])
+")
+  add_custom_command(OUTPUT ${base}_tests.cmake
+    COMMAND ${CMAKE_COMMAND} -D CONFIG=${base}_config.cmake -P ${CMAKE_SOURCE_DIR}/cmake/MjAddTestGroups.cmake
+    DEPENDS ${T_NAME} ${base}_config.cmake ${CMAKE_SOURCE_DIR}/cmake/MjAddTestGroups.cmake
+    VERBATIM)
+  add_custom_target(${T_NAME}_groups ALL DEPENDS ${base}_tests.cmake)
+  file(WRITE ${base}_include.cmake
+    "if(EXISTS [==[${base}_tests.cmake]==])\n  include([==[${base}_tests.cmake]==])\nelse()\n"
+    "  add_test(${T_NAME}_NOT_BUILT ${T_NAME}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # mj_add_fuzz(NAME target SOURCE file LIBS libs...)

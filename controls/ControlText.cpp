@@ -42,5 +42,7 @@ void WriteTextField(std::span<char> field, std::string_view text)
         return;
     std::fill(field.begin(), field.end(), '\0');
     size_t n = platform::GbkCutLength(text.substr(0, text.find('\0')), field.size() - 1);
-    std::memcpy(field.data(), text.data(), n);
+    // An empty view may have no data at all.
+    if (n != 0)
+        std::memcpy(field.data(), text.data(), n);
 }

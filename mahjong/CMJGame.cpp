@@ -6,6 +6,7 @@
 #include "mahjong/rules/CGameRule.h"
 
 #include "engine/core/GameEntity.h"
+#include "engine/core/SceneRendererInterface.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/SoundPlayer.h"
 #include "platform/GbkText.h"
@@ -68,7 +69,8 @@ void CMJGame::OnInitGameData()
     SetFullScreenInvalidate(kInvalidateNeeded);
     Log(platform::Gbk(u8"游戏数据初始化开始"));
     if (engine::ISceneRenderer *pRenderer = GetRenderer())
-        pRenderer->SetBackground(m_imageIds[kImgTableCloth], 0, 0, kTableClothWidth, kTableClothHeight, 0);
+        pRenderer->SetBackground(m_imageIds[kImgTableCloth], 0, 0, kTableClothWidth, kTableClothHeight,
+                                 engine::kBackgroundPrerender);
     BuildSceneButtons();
     CreateTileEntityPool();
     CreateTileControlPool();

@@ -159,6 +159,12 @@ public:
     virtual void CreateTableMarkers();
     virtual engine::GameControl *CreateImageButton(int32_t x, int32_t y, const engine::ImageRef &ref,
                                                    uint32_t dwCommand, uint32_t dwColor, uint32_t dwUnused);
+    // A tip button at (x, y) with the size and look of ref: its click posts
+    // the command, its hover the tip for the note board. Returns its own
+    // control (null when the engine could not make it).
+    virtual engine::GameControl *CreateTipButton(int32_t x, int32_t y, const engine::ImageRef &ref,
+                                                 uint32_t dwCommand, std::string_view gbkTip, int32_t nFontSize,
+                                                 uint32_t dwUnused);
     virtual void GetButtonImage(engine::ImageRef &ref, uint32_t dwCommand) const;
     virtual void EnableImageButton(engine::GameControl *pControl, bool bEnable);
     virtual void PlaceStatusIcon(int32_t nIndex, int32_t x, int32_t y, engine::GameEntity *pIcon);
@@ -221,6 +227,9 @@ public:
     void OnPassCommand() override;
 
     virtual void LayoutToolbar();
+    // The toolbar buttons' frame height (25): the seat areas keep clear of
+    // the toolbar along the bottom and of the system bar at the top.
+    int32_t GetButtonFrameHeight() const override;
     virtual void FoldSystemBar();
     virtual void UnfoldSystemBar();
     bool IsSystemBarUnfolded() const { return m_bSystemBarUnfolded != 0; }
@@ -234,6 +243,9 @@ public:
     virtual int32_t RefreshSeatStatusIcons(int32_t nSeat);
     void ClearPendingOperation() override;
     virtual engine::EnginePoint GetSeatMarkerPosition(int32_t nSeat) const;
+    // The four wind markers beside the seats, east at the banker's and the
+    // others in playing order after it; nothing without a banker seat.
+    virtual void ShowSeatWinds();
     int32_t GetSeatStatusWord(int32_t nSeat, int32_t i) const;
     int32_t GetConsecutiveTimeOuts() const { return m_nTimeOuts; }
     void SetConsecutiveTimeOuts(int32_t n) { m_nTimeOuts = n; }

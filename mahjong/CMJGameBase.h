@@ -467,8 +467,8 @@ public:
     // from its tile metrics.
     virtual int32_t GetLargeTileWidth() const { return kOwnTileWidth; }
     virtual int32_t GetLargeTileHeight() const { return kOwnTileHeight; }
-    // Height of the frame the host draws round the table; the table pane
-    // has none.
+    // Height of the engine's button frame, which the seat areas keep clear
+    // of on a normal screen; none here.
     virtual int32_t GetButtonFrameHeight() const { return 0; }
     bool IsSmallLayout() const;
     virtual engine::Rect GetDiceRect() const;

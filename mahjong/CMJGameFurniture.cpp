@@ -89,6 +89,11 @@ void CMJGame::LayoutToolbar()
     }
 }
 
+int32_t CMJGame::GetButtonFrameHeight() const
+{
+    return m_metrics[kMetricToolHeight];
+}
+
 void CMJGame::LayoutOperateBar()
 {
     if (m_pOperateBar == nullptr)
@@ -330,6 +335,25 @@ void CMJGame::ShowSeatText(int32_t nSeat)
     RefreshSeatStatusIcons(nSeat);
     ShowEntity(pPlate, 1);
     pPlate->Refresh();
+}
+
+void CMJGame::ShowSeatWinds()
+{
+    const CGameRule *pRule = GetGameRule();
+    const int32_t nBanker = pRule != nullptr ? ChairToSeat(pRule->GetBankerChair()) : -1;
+    if (nBanker < 0 || nBanker >= kSeatCount)
+        return;
+    // Marker i is east, south, west, north: the banker, then the seats that
+    // play after him.
+    for (int32_t i = 0; i < kSeatCount; ++i) {
+        engine::GameEntity *pMarker = m_windMarkers[static_cast<size_t>(i)];
+        if (pMarker == nullptr)
+            continue;
+        const engine::EnginePoint at = GetSeatMarkerPosition((nBanker + kSeatCount - i) % kSeatCount);
+        MoveEntity(pMarker, at.x, at.y);
+        ShowEntity(pMarker, 1);
+        pMarker->Refresh();
+    }
 }
 
 int32_t CMJGame::GetSeatStatusWord(int32_t nSeat, int32_t i) const

@@ -2,6 +2,7 @@
 // bars, the tile pool and controls, the clock, money planes, seat plates and
 // status icons, dice, screen events and the markers.
 #include "mahjong/CMJGame.h"
+#include "mahjong/CMJTipButton.h"
 
 #include "engine/core/AnimationEntity.h"
 #include "engine/core/ApplyRecord.h"
@@ -80,6 +81,24 @@ engine::GameControl *CMJGame::CreateImageButton(int32_t x, int32_t y, const engi
         SetControlEventBase(pControl, dwCode, kButtonLookBase);
     SetControlEvent(pControl, engine::kEventButtonAction, static_cast<int32_t>(dwCommand));
     return pControl;
+}
+
+engine::GameControl *CMJGame::CreateTipButton(int32_t x, int32_t y, const engine::ImageRef &ref, uint32_t dwCommand,
+                                              std::string_view gbkTip, int32_t nFontSize, uint32_t /*dwUnused*/)
+{
+    engine::GameCore &core = GetGameCore();
+    engine::GameControl *pControl = core.NewControl();
+    if (pControl == nullptr)
+        return nullptr;
+    CMJTipButton *pButton = core.RegisterObject(std::make_unique<CMJTipButton>());
+    pButton->SetCore(&core);
+    pButton->TakeControl(pControl);
+    pButton->Init();
+    pButton->Create(dwCommand, x, y, ref.nWidth, ref.nHeight, 1);
+    pButton->SetFontSize(nFontSize);
+    pButton->SetImageLook(ref, 0.0, 1.0, 1);
+    pButton->SetTipText(gbkTip);
+    return pButton->GetControl();
 }
 
 void CMJGame::EnableImageButton(engine::GameControl *pControl, bool bEnable)

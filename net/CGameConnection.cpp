@@ -157,7 +157,9 @@ bool CGameConnection::Request(std::string &strText, uint32_t dwCode, std::span<c
     ZelMessage message;
     bool bTimedOut = false;
     std::chrono::milliseconds timeout = GetRequestTimeout(dwCode);
-    if (m_timeoutCap.count() > 0)
+    const bool bCapped = m_cappedCodes.empty() ||
+                         std::find(m_cappedCodes.begin(), m_cappedCodes.end(), dwCode) != m_cappedCodes.end();
+    if (m_timeoutCap.count() > 0 && bCapped)
         timeout = std::min(timeout, m_timeoutCap);
     if (!SendRequest(ZelAppHeader::ForCode(dwCode), body, bWait, &message, &bTimedOut, timeout)) {
         if (bTimedOut) {

@@ -81,9 +81,15 @@ public:
     virtual bool Request(std::string &strText, uint32_t dwCode, std::span<const uint8_t> body, uint32_t &dwStatus,
                          std::vector<uint8_t> &reply, bool bWait);
     virtual std::chrono::milliseconds GetRequestTimeout(uint32_t dwCode) const;
-    // Test seam: no request waits longer than this (zero: each code's own
-    // time). Lets a test walk through a lost reply without the real waits.
-    void SetRequestTimeoutCap(std::chrono::milliseconds cap) { m_timeoutCap = cap; }
+    // Test seam: no request of those codes (none given: no request at all)
+    // waits longer than this (zero: each code's own time). Lets a test walk
+    // through a lost reply without the real waits, while the replies that do
+    // come keep their own time on a loaded machine.
+    void SetRequestTimeoutCap(std::chrono::milliseconds cap, std::vector<uint32_t> codes = {})
+    {
+        m_timeoutCap = cap;
+        m_cappedCodes = std::move(codes);
+    }
     // Sets the text of the statuses it knows; any other leaves it as it was.
     virtual void GetErrorText(std::string &strText, uint32_t dwStatus) const;
     IGameConnectionApp &GetApp() const { return m_app; }
@@ -130,4 +136,5 @@ private:
     IZelMessageSink *m_pNotifySink = nullptr;
     CGameSocket m_proxySocket;
     std::chrono::milliseconds m_timeoutCap {0};
+    std::vector<uint32_t> m_cappedCodes;
 };

@@ -54,6 +54,7 @@ CChatRichEdit::CChatRichEdit(QWidget *pParent) : QTextEdit(pParent)
 {
     setReadOnly(true);
     setUndoRedoEnabled(false);
+    document()->setMaximumBlockCount(kMaxChatLines);
     m_defaultFormat.setForeground(QColor(Qt::black));
 }
 

@@ -17,6 +17,10 @@
 class CChatRichEdit : public QTextEdit {
     Q_OBJECT
 public:
+    // Lines (paragraphs) the display keeps; past this the oldest go, so a
+    // long session or a chatty peer cannot grow the document without end.
+    static constexpr int kMaxChatLines = 1000;
+
     explicit CChatRichEdit(QWidget *pParent = nullptr);
 
     void AppendMarkup(std::string_view text);

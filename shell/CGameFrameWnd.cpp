@@ -243,6 +243,11 @@ void CGameFrameWnd::StartAutoTimer(int nSeconds)
 
 void CGameFrameWnd::OnLookerEnter(const UserRecord &record)
 {
+    // The list's record operations may write to the record they get (its
+    // leave operation clears it): the stored onlooker record is not theirs.
+    UserRecord looker = record;
+    if (CPlayerView *pPlayers = GetPlayerView())
+        pPlayers->OnLookerEnter(looker);
     if (CGameChatViewvok *pChat = GetChatView())
         pChat->OnLookerEnter(record);
 }

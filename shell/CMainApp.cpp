@@ -17,7 +17,8 @@ constexpr const char *kSettingsSection = "GAMESET";
 }  // namespace
 
 CMainApp::CMainApp()
-    : CMJGameApp("Ruvo", kDefaultGamePort, 17, 0), m_connection(*this), m_notify(*this), m_rule(*this), m_game(*this, &m_rule, &m_gameHost), m_seatPanel(*this)
+    : CMJGameApp("Ruvo", kDefaultGamePort, 17, 0), m_connection(*this), m_notify(*this), m_rule(*this), m_game(*this, &m_rule, &m_gameHost),
+      m_seatPanel(*this, &m_seatPanelHost)
 {
 }
 
@@ -34,6 +35,9 @@ CMainApp::~CMainApp()
 bool CMainApp::InitInstance(const std::string &strCommandLine)
 {
     ReadSettings();
+    // The panel read the dialect when the application was made, before a
+    // test may have moved the program's folder: the settings now rule.
+    m_seatPanel.SetDialect(IsDialectVoice() ? 1 : 0);
     m_pSkinManager = std::make_unique<CMainSkinManager>(GetExeDir(), GetGameIniPath());
     SetSeatCount(4);
     platform::BlockingWait::InstallWaitPump();
@@ -94,8 +98,10 @@ void CMainApp::ShowSettingsDialog()
 {
     CSettingsDlg dialog(GetMainWidget());
     dialog.SetSettings(m_settings);
-    if (dialog.exec() == QDialog::Accepted)
-        m_settings = dialog.GetSettings();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_settings = dialog.GetSettings();
+    m_seatPanel.SetDialect(IsDialectVoice() ? 1 : 0);
 }
 
 bool CMainApp::RunExitRequestDialog()

@@ -13,6 +13,7 @@
 #include "shell/CMainGameHost.h"
 #include "shell/CMainSkinManager.h"
 #include "shell/CMainSeatPanel.h"
+#include "shell/CMainSeatPanelHost.h"
 #include "shell/ExitRequestCount.h"
 
 #include <memory>
@@ -75,6 +76,7 @@ private:
     CMainGameRule m_rule;
     CMainGameHost m_gameHost {*this};
     CMainGame m_game;
+    CMainSeatPanelHost m_seatPanelHost {*this};
     CMainSeatPanel m_seatPanel;
     ExitRequestCount m_exitRequests;
     engine::HostEngineShell m_engineShell;

@@ -42,6 +42,13 @@ void CNoticeDownloader::Start(std::string strAddress, const std::string &strLoca
         if (nReceived > kMaxNoticeBytes || nTotal > kMaxNoticeBytes)
             pReply->abort();
     });
+    // Progress signals are throttled: the one that would show the buffer
+    // full may never come once the full buffer stops the reading, so the
+    // buffered bytes are checked on every arrival as well.
+    connect(pReply, &QNetworkReply::readyRead, this, [pReply] {
+        if (pReply->bytesAvailable() > kMaxNoticeBytes)
+            pReply->abort();
+    });
     m_running.emplace_back(pReply, std::move(pDownload));
     ++m_nStarted;
 }

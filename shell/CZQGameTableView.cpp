@@ -2,6 +2,9 @@
 
 #include "engine/core/GameBase.h"
 #include "platform/qt/TimerService.h"
+#include "shell/CMJGameApp.h"
+#include "shell/CMainSeatPanel.h"
+#include "shell/ShellText.h"
 #include "shell/PaneStartLog.h"
 #include "shell/ShellMessages.h"
 
@@ -17,6 +20,39 @@ void CZQGameTableView::StopSecondTimer()
     if (m_bSecondTimerRunning)
         platform::KillTimer(GetHandle(), GetSecondTimerId());
     m_bSecondTimerRunning = false;
+}
+
+CMainSeatPanel *CZQGameTableView::GetSeatPanel() const
+{
+    auto *pApp = dynamic_cast<CMJGameApp *>(CGameApp::GetApp());
+    return pApp != nullptr ? pApp->GetSeatPanel() : nullptr;
+}
+
+void CZQGameTableView::OnPlayerEnter(UserRecord &record)
+{
+    CMainSeatPanel *pPanel = GetSeatPanel();
+    if (pPanel == nullptr)
+        return;
+    // Reading the seats again gives the newcomer's seat his gender and so
+    // his voice, not only his name.
+    pPanel->LoadSeats();
+    pPanel->SetSeatText(pPanel->ChairToSeat(record.nChair), ReadTextField(record.szName));
+}
+
+void CZQGameTableView::OnPlayerLeave(UserRecord &record)
+{
+    if (CMainSeatPanel *pPanel = GetSeatPanel())
+        pPanel->SetSeatText(pPanel->ChairToSeat(record.nChair), {});
+}
+
+void CZQGameTableView::OnTablePlayers()
+{
+    CMainSeatPanel *pPanel = GetSeatPanel();
+    if (pPanel == nullptr)
+        return;
+    pPanel->LoadSeats();
+    for (int32_t nSeat = 0; nSeat < CSeatPanel::kSeatCount; ++nSeat)
+        pPanel->RedrawSeat(nSeat);
 }
 
 void CZQGameTableView::CleanupEngine()

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+class CMainSeatPanel;
+
 class CZQGameTableView : public engine::GameHostWidget, public IGameTableView, public IMainTableView {
 public:
     explicit CZQGameTableView(QWidget *pParent = nullptr);
@@ -30,12 +32,18 @@ public:
     void ForgetEngine();
 
     uint64_t GetStartSequence() const { return m_nStartSequence; }
+    // The application's seat panel; null without this game's application.
+    virtual CMainSeatPanel *GetSeatPanel() const;
 
-    // The table events: the drawing comes with the game; a hand that ends or
-    // is called off stops the turn clock.
-    void OnPlayerEnter(UserRecord &) override {}
-    void OnPlayerLeave(UserRecord &) override {}
-    void OnTablePlayers() override {}
+    // The table events: the seat plates follow who sits where (the seat
+    // panel redraws them through the game); the rest of the drawing comes
+    // with the game; a hand that ends or is called off stops the turn clock.
+    // A player who sat down: his name on his seat's plate.
+    void OnPlayerEnter(UserRecord &record) override;
+    // A player who got up: his seat's plate is left empty.
+    void OnPlayerLeave(UserRecord &record) override;
+    // New players or chairs for everyone: every plate is read again.
+    void OnTablePlayers() override;
     void OnGameAborted() override { StopSecondTimer(); }
     void OnHandEnded() override {}
     void OnDiscardGdi() override {}

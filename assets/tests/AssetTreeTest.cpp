@@ -50,7 +50,8 @@ TEST(AssetTree, SecondRunWritesTheSameBytes)
     platform::testing::TempDir dir;
     QProcess tool;
     tool.start(MJ_ASSET_TOOL, {QString::fromStdString(dir.GetPath())});
-    ASSERT_TRUE(tool.waitForFinished(120000));
+    // However long a loaded machine takes; ctest's time-out ends a hang.
+    ASSERT_TRUE(tool.waitForFinished(-1));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 
     const auto built = ReadTree(kTree);

@@ -1,5 +1,9 @@
 // A waited request through the channel against a bare TCP ping-pong of one
-// frame, and pushes through the channel's worker. Both round trips place
+// frame, and pushes through the channel's worker. The request runs twice:
+// against the stand-in server (whose own channel worker decodes, records and
+// answers), and against a raw peer that answers each request frame with a
+// ready-made reply frame in one recv and one send, as the ping-pong's echo
+// does, so that the second ratio is the client's path alone. Both round trips place
 // their threads alike: the requesting thread (and the channel's worker it
 // starts) on the first processor of the process's mask, the serving side on
 // the others; with a one-processor mask everything shares it. Each
@@ -19,9 +23,11 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/common/RatioReporter.h"
+#include "net/channel/ZelByteReader.h"
 #include "net/channel/ZelLog.h"
 #include "net/channel/ZelSocket.h"
 #include "tools/server-standin/CServerStandin.h"
@@ -153,6 +159,81 @@ void RequestRoundTrip(benchmark::State &state)
     socket.Close();
 }
 
+// Reads one whole frame (length word and the bytes it counts) into frame;
+// bytes of the next frame stay in pending.
+bool ReadFrame(int fd, std::vector<uint8_t> &pending, std::vector<uint8_t> &frame)
+{
+    uint8_t block[4096];
+    for (;;) {
+        if (pending.size() >= kZelFrameLengthBytes) {
+            const size_t nWhole = kZelFrameLengthBytes + ZelLoadU32(pending.data());
+            if (pending.size() >= nWhole) {
+                frame.assign(pending.begin(), pending.begin() + std::ptrdiff_t(nWhole));
+                pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(nWhole));
+                return true;
+            }
+        }
+        ssize_t n = recv(fd, block, sizeof(block), 0);
+        if (n <= 0)
+            return false;
+        pending.insert(pending.end(), block, block + n);
+    }
+}
+
+void RequestRoundTripRawPeer(benchmark::State &state)
+{
+    uint16_t wPort = 0;
+    int listener = ListenLoopback(wPort);
+    PlaceThisThread(false);
+    std::thread peer([&] {
+        PlaceThisThread(true);
+        int fd = accept(listener, nullptr, nullptr);
+        SetNoDelay(fd);
+        uint8_t greeting[25];
+        if (!ReadExactly(fd, greeting, sizeof(greeting))) {
+            close(fd);
+            return;
+        }
+        ZelByteBuffer composed;
+        ZelEncodeMessage(ZelGameChannelParams(), ZelAppHeader::ForCode(10), {}, composed);
+        ZelFrameCounters counters;
+        std::vector<uint8_t> pending, request;
+        while (ReadFrame(fd, pending, request)) {
+            const uint32_t dwId = ZelLoadU32(request.data() + ZelFrameOffset::kMessageId);
+            auto frames = ZelBuildMessageFrames(composed.View(), kZelFrameTypeReply, dwId, false, counters,
+                                                ZelCrcMode::With);
+            send(fd, frames[0].data(), frames[0].size(), MSG_NOSIGNAL);
+        }
+        close(fd);
+    });
+    NullSink sink;
+    ZelSocket socket(ZelGameChannelParams());
+    if (!socket.Connect("127.0.0.1", wPort, &sink, {})) {
+        state.SkipWithError("connect failed");
+        peer.join();
+        close(listener);
+        return;
+    }
+    SetNoDelay(socket.GetSocket());
+    std::vector<uint8_t> body(kRequestBodyBytes, 0x11);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        auto started = Clock::now();
+        ZelMessage reply;
+        bool bTimedOut = false;
+        if (!socket.SendRequest(ZelAppHeader::ForCode(229025), body, true, &reply, &bTimedOut,
+                                std::chrono::milliseconds(5000))) {
+            state.SkipWithError("request failed");
+            break;
+        }
+        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
+    }
+    ReportLatency(state, samples);
+    socket.Close();
+    peer.join();
+    close(listener);
+}
+
 void BareTcpPingPong(benchmark::State &state)
 {
     uint16_t wPort = 0;
@@ -235,26 +316,35 @@ int main(int argc, char **argv)
     sched_getaffinity(0, sizeof(g_processMask), &g_processMask);
     ZelLog::Init(nullptr, ZelLog::kFlagLineEnd);
     benchmark::RegisterBenchmark("Request_RoundTrip", RequestRoundTrip)->UseRealTime();
+    benchmark::RegisterBenchmark("Request_RoundTripRawPeer", RequestRoundTripRawPeer)->UseRealTime();
     benchmark::RegisterBenchmark("BareTcp_PingPong160", BareTcpPingPong)->UseRealTime();
     benchmark::RegisterBenchmark("Pushes_ThroughWorker", PushesThroughWorker)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string request = "Request_RoundTrip/real_time", bare = "BareTcp_PingPong160/real_time";
-    const double dRequest = reporter.GetCounter(request, "median_us"), dBare = reporter.GetCounter(bare, "median_us");
-    const double dRequest99 = reporter.GetCounter(request, "p99_us"), dBare99 = reporter.GetCounter(bare, "p99_us");
+    const std::string bare = "BareTcp_PingPong160/real_time";
     const bool bOneCore = ProcessorCount() == 1;
-    if (dRequest > 0 && dBare > 0) {
-        const double dRatio = dRequest / dBare, dGoal = bOneCore ? 1.5 : 1.1;
-        std::printf("\n%s: request median %.1f us, bare ping-pong median %.1f us: ours / reference = %.2f "
-                    "(goal <= %.2f)%s\n",
-                    bOneCore ? "one core" : "several cores", dRequest, dBare, dRatio, dGoal,
-                    dRatio <= dGoal ? "" : "  MISSED");
-    }
-    if (bOneCore && dRequest99 > 0 && dBare99 > 0) {
-        const double dRatio = dRequest99 / dBare99;
-        std::printf("one core: request p99 %.1f us, bare p99 %.1f us: ours / reference = %.2f (goal <= 3.00)%s\n",
-                    dRequest99, dBare99, dRatio, dRatio <= 3.0 ? "" : "  MISSED");
+    const double dBare = reporter.GetCounter(bare, "median_us"), dBare99 = reporter.GetCounter(bare, "p99_us");
+    const std::pair<const char *, const char *> rows[] = {
+        {"Request_RoundTrip/real_time", "stand-in server"},
+        {"Request_RoundTripRawPeer/real_time", "raw peer"},
+    };
+    for (const auto &[name, peer] : rows) {
+        const double dRequest = reporter.GetCounter(name, "median_us");
+        const double dRequest99 = reporter.GetCounter(name, "p99_us");
+        if (dRequest > 0 && dBare > 0) {
+            const double dRatio = dRequest / dBare, dGoal = bOneCore ? 1.5 : 1.1;
+            std::printf("\n%s, %s: request median %.1f us, bare ping-pong median %.1f us: ours / reference = %.2f "
+                        "(goal <= %.2f)%s\n",
+                        bOneCore ? "one core" : "several cores", peer, dRequest, dBare, dRatio, dGoal,
+                        dRatio <= dGoal ? "" : "  MISSED");
+        }
+        if (bOneCore && dRequest99 > 0 && dBare99 > 0) {
+            const double dRatio = dRequest99 / dBare99;
+            std::printf("one core, %s: request p99 %.1f us, bare p99 %.1f us: ours / reference = %.2f "
+                        "(goal <= 3.00)%s\n",
+                        peer, dRequest99, dBare99, dRatio, dRatio <= 3.0 ? "" : "  MISSED");
+        }
     }
     const double dPushes = reporter.GetCounter("Pushes_ThroughWorker/real_time", "items_per_second");
     if (dPushes > 0)

@@ -2,31 +2,88 @@
 // chair under auto-play against the stand-in's table on fake time, through
 // the whole-hand harness of the game tests. The figure includes the table
 // core and the scripted seats (the other program measures those alone).
+// The same hands with the main window reported hidden draw nothing: that
+// row is the logic, and the difference of the two is the drawing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
+#include <cstdio>
+
+#include "bench/common/RatioReporter.h"
+#include "engine/resource/EngineShell.h"
+#include "mahjong/tests/game/MainGameTestSupport.h"
 #include "mahjong/tests/game/StandinWholeHands.h"
 
 namespace {
 
-void BM_ClientAutoPlayedHand(benchmark::State &state)
+// The window is hidden: every frame runs its logic and skips the drawing.
+class HiddenWindowShell : public AbortOnFatalShell {
+public:
+    bool IsMainWindowVisible() override { return false; }
+};
+
+void PlayHands(benchmark::State &state, bool bDraw)
 {
+    // Outlives the table, which leaves no shell behind when it goes.
+    HiddenWindowShell hidden;
     StandinWholeHands table(StandinWholeHands::Desc(7));
     if (!table.IsStarted()) {
         state.SkipWithError("the table did not start");
         return;
     }
+    if (!bDraw)
+        engine::SetEngineShell(&hidden);
     for (auto _ : state) {
         if (!table.PlayHands(1, 600000)) {
             state.SkipWithError("a hand did not end");
-            return;
+            break;
         }
     }
     state.counters["mismatches"] = table.GetMismatches();
     state.SetItemsProcessed(state.iterations());
 }
+
+// Resident set of this process in KiB (0 when it cannot be read).
+double ResidentKib()
+{
+    std::FILE *pFile = std::fopen("/proc/self/status", "r");
+    if (pFile == nullptr)
+        return 0;
+    char szLine[256];
+    double dKib = 0;
+    while (std::fgets(szLine, sizeof szLine, pFile) != nullptr)
+        if (std::sscanf(szLine, "VmRSS: %lf", &dKib) == 1)
+            break;
+    std::fclose(pFile);
+    return dKib;
+}
+
+// Fifty hands in one table: the resident set after hand 10 and its growth
+// per hand over hands 10 to 50.
+void BM_ClientResidentOverFiftyHands(benchmark::State &state)
+{
+    for (auto _ : state) {
+        StandinWholeHands table(StandinWholeHands::Desc(7));
+        if (!table.IsStarted() || !table.PlayHands(10, 6000000)) {
+            state.SkipWithError("the first ten hands did not end");
+            return;
+        }
+        const double dAtTen = ResidentKib();
+        if (!table.PlayHands(40, 24000000)) {
+            state.SkipWithError("hands 11 to 50 did not end");
+            return;
+        }
+        state.counters["rss_after_10_kib"] = dAtTen;
+        state.counters["growth_kib_per_hand"] = (ResidentKib() - dAtTen) / 40.0;
+    }
+}
+
+void BM_ClientAutoPlayedHand(benchmark::State &state) { PlayHands(state, true); }
+void BM_ClientAutoPlayedHandLogic(benchmark::State &state) { PlayHands(state, false); }
 BENCHMARK(BM_ClientAutoPlayedHand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientAutoPlayedHandLogic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientResidentOverFiftyHands)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -35,7 +92,13 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double dAll = reporter.GetTime("BM_ClientAutoPlayedHand");
+    const double dLogic = reporter.GetTime("BM_ClientAutoPlayedHandLogic");
+    if (dAll > 0 && dLogic > 0)
+        std::printf("CPU per auto-played hand: %.1f ms, drawing %.1f ms (%.0f%%), logic %.1f ms\n", dAll,
+                    dAll - dLogic, 100.0 * (dAll - dLogic) / dAll, dLogic);
     benchmark::Shutdown();
     return 0;
 }

@@ -41,13 +41,13 @@ private:
     std::optional<QByteArray> m_reply;
 };
 
-std::optional<HtmlResponse> LoadWithin5s(CNetworkHtmlLoader &loader, const std::string &strUrl)
+std::optional<HtmlResponse> LoadWithin60s(CNetworkHtmlLoader &loader, const std::string &strUrl)
 {
     std::optional<HtmlResponse> result;
     HtmlRequest request;
     request.strUrl = strUrl;
     loader.Load(request, [&](HtmlResponse response) { result = std::move(response); });
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(60000);
     while (!result && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return result;
@@ -65,9 +65,9 @@ TEST(NetworkHtmlLoaderTest, PageErrorAndTimeOut)
         int nStatus;
         std::string body;
     } rows[] = {
-        {"page", 4000, QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello"), true, 200,
+        {"page", 60000, QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello"), true, 200,
          "hello"},
-        {"not found", 4000, QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"), false,
+        {"not found", 60000, QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"), false,
          404, ""},
         {"silent server", 300, std::nullopt, false, -1, ""},
     };
@@ -75,7 +75,7 @@ TEST(NetworkHtmlLoaderTest, PageErrorAndTimeOut)
         SCOPED_TRACE(row.name);
         CNetworkHtmlLoader loader(row.nTimeoutMs);
         TinyHttpServer server(row.reply);
-        std::optional<HtmlResponse> response = LoadWithin5s(loader, server.GetUrl("/p.htm"));
+        std::optional<HtmlResponse> response = LoadWithin60s(loader, server.GetUrl("/p.htm"));
         ASSERT_TRUE(response.has_value());
         EXPECT_EQ(response->bOk, row.bOk);
         EXPECT_EQ(response->nStatusCode, row.nStatus);

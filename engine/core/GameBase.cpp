@@ -121,7 +121,8 @@ void GameBase::CreateBackBuffers(int32_t nWidth, int32_t nHeight)
     // A collapsed pane keeps the surfaces it had.
     if (!m_back.Resize(nWidth, nHeight))
         return;
-    m_overlay.Resize(nWidth, nHeight);
+    // The overlay is made on the first frame that shows one (debug views only).
+    m_overlay.Free();
     if (!m_bRendererReady) {
         m_pRenderer->Init(nWidth, nHeight);
         m_bRendererReady = true;
@@ -138,7 +139,8 @@ void GameBase::CreateStretchBuffer(int32_t nWidth, int32_t nHeight)
         return;
     m_settings.nDeviceWidth = nWidth;
     m_settings.nDeviceHeight = nHeight;
-    m_stretch.Resize(nWidth, nHeight);
+    // The stretch surface is made on the first frame that scales.
+    m_stretch.Free();
     // A new stretch surface is empty: the next frame must fill it even when
     // nothing in the scene changed (a fixed logical size sees no resize).
     if (m_eSource == PresentSource::Stretch)
@@ -205,6 +207,9 @@ void GameBase::RenderFrame()
         m_eSource = PresentSource::Overlay;
     bool bStretch = m_settings.nDeviceWidth != m_settings.nLogicalWidth ||
                     m_settings.nDeviceHeight != m_settings.nLogicalHeight;
+    if (bStretch && (m_stretch.GetWidth() != m_settings.nDeviceWidth ||
+                     m_stretch.GetHeight() != m_settings.nDeviceHeight))
+        m_stretch.Resize(m_settings.nDeviceWidth, m_settings.nDeviceHeight);
     if (bStretch && !m_stretch.IsEmpty()) {
         m_stretch.StretchFrom(*GetSourcePlane(m_eSource));
         m_eSource = PresentSource::Stretch;
@@ -231,6 +236,8 @@ uint32_t GameBase::DrawOverlay()
 {
     if (m_bShowSystem == 0 && m_bShowFps == 0 && m_bShowInvalidArea == 0)
         return 0;
+    if (m_overlay.GetWidth() != m_back.GetWidth() || m_overlay.GetHeight() != m_back.GetHeight())
+        m_overlay.Resize(m_back.GetWidth(), m_back.GetHeight());
     m_overlay.CopyFrom(m_back.GetPlane());
     OnDrawOverlay();
     if (m_bShowFps != 0)

@@ -76,6 +76,7 @@ void GameHostDriver::StartEngine(int32_t nWidth, int32_t nHeight)
     m_dwInputTimerId = m_pGame->GetResources().NewId();
     m_window.SetTimer(m_dwInputTimerId, kInputTimerPeriodMs);
     m_bTimersRunning = true;
+    m_bFramePaused = false;
     m_pGame->OnInitGameData();
     m_pGame->OnGameStart();
     m_bStarted = true;
@@ -89,7 +90,26 @@ void GameHostDriver::KillFrameTimers()
         return;
     m_bTimersRunning = false;
     m_window.KillTimer(m_dwFrameTimerId);
+    m_bFramePaused = false;
     m_window.KillTimer(m_dwInputTimerId);
+}
+
+bool GameHostDriver::NeedsFrame() const
+{
+    if (m_pGame == nullptr)
+        return false;
+    GameCore &core = m_pGame->GetGameCore();
+    const ISceneRenderer *pRenderer = m_pGame->GetRenderer();
+    return core.CountMessages() != 0 || core.HasWork() || (pRenderer != nullptr && pRenderer->HasPending()) ||
+           core.GetSoundPlayer().IsMusicPlaying();
+}
+
+void GameHostDriver::ResumeFrameTimer(bool bAlways)
+{
+    if (!m_bTimersRunning || !m_bFramePaused || (!bAlways && !NeedsFrame()))
+        return;
+    m_bFramePaused = false;
+    m_window.SetTimer(m_dwFrameTimerId, kFrameTimerPeriodMs);
 }
 
 // ---- timers ----
@@ -98,12 +118,14 @@ void GameHostDriver::OnTimer(uint32_t dwTimerId)
 {
     if (m_pGame == nullptr)
         return;
-    if (m_bTimersRunning && dwTimerId == m_dwFrameTimerId)
+    if (m_bTimersRunning && dwTimerId == m_dwFrameTimerId) {
         OnFrameTimer();
-    else if (m_bTimersRunning && dwTimerId == m_dwInputTimerId)
+    } else if (m_bTimersRunning && dwTimerId == m_dwInputTimerId) {
         OnInputTimer();
-    else
+    } else {
         m_pGame->OnTimer(dwTimerId);
+        ResumeFrameTimer();
+    }
 }
 
 void GameHostDriver::OnFrameTimer()
@@ -124,6 +146,10 @@ void GameHostDriver::OnFrameTimer()
     for (const Rect &rect : m_pGame->GetPresentRects())
         m_window.InvalidateRect(rect);
     m_pGame->SetFrameCost(static_cast<int32_t>(AverageFrameTime(GetEngineTime() - dwStart)));
+    if (m_bTimersRunning && !m_bFramePaused && !NeedsFrame()) {
+        m_bFramePaused = true;
+        m_window.SetTimer(m_dwFrameTimerId, kIdleFramePeriodMs);
+    }
 }
 
 void GameHostDriver::OnInputTimer()
@@ -202,62 +228,82 @@ bool GameHostDriver::IsInputReady() const
 
 void GameHostDriver::OnMouseMove(uint32_t dwFlags, int32_t x, int32_t y)
 {
-    if (IsInputReady())
-        m_pGame->OnMouseMove(dwFlags, x, y);
+    if (!IsInputReady())
+        return;
+    ResumeFrameTimer(true);
+    m_pGame->OnMouseMove(dwFlags, x, y);
 }
 
 void GameHostDriver::OnLButtonDown(uint32_t dwFlags, int32_t x, int32_t y)
 {
-    if (IsInputReady())
-        m_pGame->OnLButtonDown(dwFlags, x, y);
+    if (!IsInputReady())
+        return;
+    ResumeFrameTimer(true);
+    m_pGame->OnLButtonDown(dwFlags, x, y);
 }
 
 void GameHostDriver::OnLButtonUp(uint32_t dwFlags, int32_t x, int32_t y)
 {
-    if (IsInputReady())
-        m_pGame->OnLButtonUp(dwFlags, x, y);
+    if (!IsInputReady())
+        return;
+    ResumeFrameTimer(true);
+    m_pGame->OnLButtonUp(dwFlags, x, y);
 }
 
 void GameHostDriver::OnRButtonDown(uint32_t dwFlags, int32_t x, int32_t y)
 {
-    if (IsInputReady())
-        m_pGame->OnRButtonDown(dwFlags, x, y);
+    if (!IsInputReady())
+        return;
+    ResumeFrameTimer(true);
+    m_pGame->OnRButtonDown(dwFlags, x, y);
 }
 
 void GameHostDriver::OnRButtonUp(uint32_t dwFlags, int32_t x, int32_t y)
 {
-    if (IsInputReady())
-        m_pGame->OnRButtonUp(dwFlags, x, y);
+    if (!IsInputReady())
+        return;
+    ResumeFrameTimer(true);
+    m_pGame->OnRButtonUp(dwFlags, x, y);
 }
 
 void GameHostDriver::OnMButtonDown(uint32_t dwFlags, int32_t x, int32_t y)
 {
-    if (IsInputReady())
-        m_pGame->OnMButtonDown(dwFlags, x, y);
+    if (!IsInputReady())
+        return;
+    ResumeFrameTimer(true);
+    m_pGame->OnMButtonDown(dwFlags, x, y);
 }
 
 void GameHostDriver::OnMButtonUp(uint32_t dwFlags, int32_t x, int32_t y)
 {
-    if (IsInputReady())
-        m_pGame->OnMButtonUp(dwFlags, x, y);
+    if (!IsInputReady())
+        return;
+    ResumeFrameTimer(true);
+    m_pGame->OnMButtonUp(dwFlags, x, y);
 }
 
 void GameHostDriver::OnMouseWheel(uint32_t dwFlags, int32_t nDelta, int32_t x, int32_t y)
 {
-    if (IsInputReady())
-        m_pGame->OnMouseWheel(dwFlags, nDelta, x, y);
+    if (!IsInputReady())
+        return;
+    ResumeFrameTimer(true);
+    m_pGame->OnMouseWheel(dwFlags, nDelta, x, y);
 }
 
 void GameHostDriver::OnKeyDown(uint32_t dwKey, uint32_t dwRepeat, uint32_t dwFlags)
 {
-    if (IsInputReady())
-        m_pGame->OnKeyDown(dwKey, dwRepeat, dwFlags);
+    if (!IsInputReady())
+        return;
+    ResumeFrameTimer(true);
+    m_pGame->OnKeyDown(dwKey, dwRepeat, dwFlags);
 }
 
 void GameHostDriver::OnKeyUp(uint32_t dwKey, uint32_t dwRepeat, uint32_t dwFlags)
 {
-    if (IsInputReady())
-        m_pGame->OnKeyUp(dwKey, dwRepeat, dwFlags);
+    if (!IsInputReady())
+        return;
+    ResumeFrameTimer(true);
+    m_pGame->OnKeyUp(dwKey, dwRepeat, dwFlags);
 }
 
 }  // namespace engine

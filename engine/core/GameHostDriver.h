@@ -9,6 +9,12 @@
 // drain messages on every tick and draw when a frame is due; input ticks
 // watch the cursor enter and leave the window. Input reaches the engine only
 // once its screen is ready. UI thread only.
+// A frame that leaves nothing queued (no engine message, no animation
+// request, nothing for the renderer, no music to poll) slows the frame
+// timer to kIdleFramePeriodMs, so an idle table hardly wakes the process; the host calls
+// ResumeFrameTimer whenever its thread is about to sleep, and input or a
+// game timer starts it again at once. Game timers are window timers of their
+// own and run on regardless.
 #include "engine/core/GameHostWindow.h"
 #include "engine/core/PixelPlane.h"
 
@@ -22,6 +28,10 @@ class GameBase;
 constexpr uint32_t kFrameTimerId = 0;
 constexpr uint32_t kFrameTimerPeriodMs = 1;
 constexpr uint32_t kInputTimerPeriodMs = 100;
+// The frame timer's period while nothing is queued: a floor under the
+// host's own wake-ups, so that work queued where no host hook sees it (a
+// test's event loop that never sleeps) still gets its frame.
+constexpr uint32_t kIdleFramePeriodMs = 250;
 // Frames the frame-cost mean covers.
 constexpr size_t kFrameCostRing = 100;
 
@@ -57,6 +67,12 @@ public:
     uint32_t GetInputTimerId() const { return m_dwInputTimerId; }
     // Kills the frame and input timers; safe at any time, also twice.
     void KillFrameTimers();
+    // Something is queued to draw, animate or dispatch.
+    bool NeedsFrame() const;
+    // Brings the slowed frame timer back to full speed when NeedsFrame (or always, with
+    // the flag).
+    void ResumeFrameTimer(bool bAlways = false);
+    bool IsFrameTimerPaused() const { return m_bFramePaused; }
 
     // The plane to paint at 0,0, or null.
     const PixelPlane *OnPaint() const;
@@ -93,6 +109,7 @@ private:
     uint32_t m_dwFrameTimerId = kFrameTimerId;
     uint32_t m_dwInputTimerId = 0;
     bool m_bTimersRunning = false;
+    bool m_bFramePaused = false;
     bool m_bStarted = false;
     bool m_bInitOnFirstUpdate = true;
 };

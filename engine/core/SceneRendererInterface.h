@@ -47,6 +47,9 @@ public:
     // following the target's size. -1 when nothing was pending (the target
     // is untouched), 0 after a painted frame.
     virtual int32_t Paint(uint32_t dwEngineTime, const PixelPlane &target) = 0;
+    // Whether the next Paint would draw. A renderer that cannot tell says
+    // yes, so its host never stops asking for frames.
+    virtual bool HasPending() const { return true; }
     // The dirty rectangles of the last painted frame, clipped to the screen.
     virtual const std::vector<Rect> &GetDirtyRects() const = 0;
     // What the last painted frame changed in the target, clipped to the

@@ -3,6 +3,7 @@
 #include "engine/qt/HostKeyMap.h"
 #include "platform/qt/TimerService.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
@@ -25,6 +26,10 @@ GameHostWidget::GameHostWidget(QWidget *pParent) : QWidget(pParent), platform::M
     setFocusPolicy(Qt::StrongFocus);
     // Every pixel is painted from the engine's plane; nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The slowed frame timer speeds up again once anything this thread did
+    // (a reply, a push, a game timer) left the scene something to do.
+    if (QAbstractEventDispatcher *pDispatcher = QAbstractEventDispatcher::instance())
+        connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { m_driver.ResumeFrameTimer(); });
 }
 
 GameHostWidget::~GameHostWidget()

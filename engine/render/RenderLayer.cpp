@@ -369,7 +369,7 @@ void RenderLayer::RemoveSorted(uint32_t dwHandle)
 
 // ---- dirty rectangles ----
 
-Rect RenderLayer::DirtyRectOf(EntityGeometry &block) const
+Rect RenderLayer::TurnedOrClippedDirtyRectOf(EntityGeometry &block) const
 {
     Rect rect;
     const int64_t x = block.nScreenX, y = block.nScreenY;
@@ -409,18 +409,38 @@ void RenderLayer::TakeChanged(std::vector<Rect> &changed)
     m_pending.clear();
 }
 
+namespace {
+
+// A rotated entity never reaches past its bounding square (plus the
+// rounding of its corners), so the exact test runs only inside it.
+Rect ReachOf(const EntityGeometry &g)
+{
+    if (g.dAngle == 0.0)
+        return EntityRectOf(g);
+    const int64_t r = GetBoundingRadius(g.nWidth, g.nHeight) + 2;
+    return ClampedRect(int64_t{g.nScreenX} - r, int64_t{g.nScreenY} - r, int64_t{g.nScreenX} + r + 1,
+                       int64_t{g.nScreenY} + r + 1);
+}
+
+// IntersectRect (EntityRectOf (g), screen) is not empty, without holding
+// each side to 32 bits: the screen lies well inside that range, so the
+// comparisons come out the same.
+bool MeetsScreen(const EntityGeometry &g, const Rect &screen)
+{
+    const int64_t nLeft = int64_t{g.nScreenX} - HalfOf(g.nWidth);
+    const int64_t nTop = int64_t{g.nScreenY} - HalfOf(g.nHeight);
+    const int64_t nRight = nLeft + g.nWidth + 1, nBottom = nTop + g.nHeight + 1;
+    return nLeft < nRight && nTop < nBottom && nLeft < screen.nRight && nRight > screen.nLeft &&
+           nTop < screen.nBottom && nBottom > screen.nTop;
+}
+
+}  // namespace
+
 void RenderLayer::BuildDrawList(const std::vector<Rect> &cover)
 {
     for (RenderEntry *pEntry : m_depthList) {
         const EntityGeometry &g = *pEntry->pGeometry;
-        const Rect entityRect = EntityRectOf(g);
-        // A rotated entity never reaches past its bounding square (plus the
-        // rounding of its corners), so the exact test runs only inside it.
-        const int64_t r = g.dAngle != 0.0 ? GetBoundingRadius(g.nWidth, g.nHeight) + 2 : 0;
-        const Rect reach = g.dAngle != 0.0
-                               ? ClampedRect(int64_t{g.nScreenX} - r, int64_t{g.nScreenY} - r,
-                                             int64_t{g.nScreenX} + r + 1, int64_t{g.nScreenY} + r + 1)
-                               : entityRect;
+        const Rect reach = ReachOf(g);
         // The item (a copy of the entry) is made only for entries drawn: most
         // of a dirty frame's entries meet no piece.
         const uint32_t nFirstPiece = static_cast<uint32_t>(m_drawPieces.size());
@@ -444,6 +464,19 @@ void RenderLayer::BuildDrawList(const std::vector<Rect> &cover)
         pEntry->nForcedRedraw = 0;
         if (bForced || nPieceCount != 0)
             m_drawList.push_back(DrawItem{*pEntry, box, nFirstPiece, nPieceCount});
+    }
+}
+
+void RenderLayer::BuildScreenDrawList(const Rect &screen)
+{
+    for (RenderEntry *pEntry : m_depthList) {
+        const EntityGeometry &g = *pEntry->pGeometry;
+        const bool bMeets = g.dAngle == 0.0 ? MeetsScreen(g, screen)
+                                            : !IntersectRect(ReachOf(g), screen).IsEmpty() && RotatedMeetsRect(g, screen);
+        const bool bForced = pEntry->nForcedRedraw != 0;
+        pEntry->nForcedRedraw = 0;
+        if (bForced || bMeets)
+            m_drawList.push_back(DrawItem{*pEntry, bMeets ? screen : Rect{}, 0, 0});
     }
 }
 

@@ -99,10 +99,18 @@ public:
     // Appends each pending block's own rectangle to changed, in the order
     // queued, and empties the pending list.
     void TakeChanged(std::vector<Rect> &changed);
+    // Hands the pending blocks over as they are (blocks must be empty; it
+    // gets them, the layer keeps the emptied list's room).
+    void TakePending(std::vector<EntityGeometry> &blocks) { blocks.swap(m_pending); }
     // Appends the depth-list entries that meet a piece of cover, each with
     // the pieces it meets. The cover is disjoint and in band order, as
     // SplitIntoDisjointRects gives it.
     void BuildDrawList(const std::vector<Rect> &cover);
+    // A frame that redraws the whole screen rect: the depth-list entries
+    // that meet it, as BuildDrawList of that single piece finds them (an
+    // entry off the screen is neither drawn nor advanced), each drawn once
+    // inside it without a piece list.
+    void BuildScreenDrawList(const Rect &screen);
     // The whole depth list, each with box.
     void BuildFullDrawList(const Rect &box);
     const std::vector<DrawItem> &GetDrawList() const { return m_drawList; }
@@ -124,10 +132,19 @@ public:
     size_t GetEntryCount() const { return m_entries.size(); }
 
     // The dirty rectangle of a queued block (a rotated block's radius is
-    // computed and stored into it when below 1).
-    Rect DirtyRectOf(EntityGeometry &block) const;
+    // computed and stored into it when below 1). Unturned, unclipped blocks,
+    // nearly all of them, are worked out here: a frame asks for hundreds.
+    Rect DirtyRectOf(EntityGeometry &block) const
+    {
+        if (block.dAngle != 0.0 || (block.dwFlags & kGeometryClip) != 0)
+            return TurnedOrClippedDirtyRectOf(block);
+        const int64_t nLeft = int64_t{block.nScreenX} - (int64_t{block.nWidth} + 1) / 2;
+        const int64_t nTop = int64_t{block.nScreenY} - (int64_t{block.nHeight} + 1) / 2;
+        return ClampedRect(nLeft, nTop, nLeft + block.nWidth, nTop + block.nHeight);
+    }
 
 private:
+    Rect TurnedOrClippedDirtyRectOf(EntityGeometry &block) const;
     bool IsVisible(EntityGeometry &geometry) const;
     bool MeetsRect(const EntityGeometry &geometry, const Rect &rect) const;
     void Recull();

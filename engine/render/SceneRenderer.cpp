@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
 
 #include <emmintrin.h>
 
@@ -48,25 +47,6 @@ void CopyOpaqueRow(uint32_t *pDst, const uint32_t *pSrc, int32_t nCount)
     }
     for (; x < nCount; ++x)
         pDst[x] = pSrc[x] | 0xFF000000u;
-}
-
-// A moved entry queues its old place and then its new one, which mostly
-// overlap: each rectangle counts only what it adds to the one before, so a
-// frame of movers counts about the area it changed, never less. Counting
-// stops once past nLimit / kWholeScreenShareDenominator.
-int64_t EstimateChangedArea(std::span<const Rect> changed, int64_t nLimit)
-{
-    int64_t nArea = 0;
-    const Rect *pPrevious = nullptr;
-    for (const Rect &r : changed) {
-        nArea += AreaOfRect(r);
-        if (pPrevious != nullptr)
-            nArea -= AreaOfRect(IntersectRect(r, *pPrevious));
-        if (nArea * kWholeScreenShareDenominator > nLimit)
-            break;
-        pPrevious = &r;
-    }
-    return nArea;
 }
 
 }  // namespace
@@ -411,6 +391,43 @@ uint32_t SceneRenderer::TakeScreenChanged()
     return bChanged;
 }
 
+// A moved entry queues its old place and then its new one, which mostly
+// overlap: each rectangle counts only what it adds to the one before, so a
+// frame of movers counts about the area it changed, never less. Counting
+// stops as soon as the area passes nLimit / kWholeScreenShareDenominator,
+// mostly well before the last block.
+bool SceneRenderer::ChangedAreaPasses(int64_t nLimit)
+{
+    const Rect screen = ScreenRect();
+    int64_t nArea = 0;
+    Rect previous;
+    for (size_t i = 0; i < kLayerCount; ++i) {
+        for (EntityGeometry &block : m_taken[i]) {
+            const Rect r = IntersectRect(m_layers[i]->DirtyRectOf(block), screen);
+            if (r.IsEmpty())
+                continue;
+            nArea += AreaOfRect(r) - AreaOfRect(IntersectRect(r, previous));
+            if (nArea * kWholeScreenShareDenominator > nLimit)
+                return true;
+            previous = r;
+        }
+    }
+    return false;
+}
+
+const std::vector<Rect> &SceneRenderer::GetQueuedRects() const
+{
+    if (m_bQueuedMade)
+        return m_queued;
+    m_queued.clear();
+    for (size_t i = 0; i < kLayerCount; ++i) {
+        for (EntityGeometry &block : m_taken[i])
+            m_queued.push_back(m_layers[i]->DirtyRectOf(block));
+    }
+    m_bQueuedMade = true;
+    return m_queued;
+}
+
 // Rectangles of entities partly off the screen, of rotated squares and of
 // any invalidation may reach past the buffer; every copy and restore relies
 // on them being cut to it here.
@@ -419,36 +436,41 @@ void SceneRenderer::CollectDirty()
     m_dirty.clear();
     m_queued.clear();
     m_changed.clear();
+    for (auto &blocks : m_taken)
+        blocks.clear();
     m_bDirtyMerged = true;
+    m_bQueuedMade = true;
+    m_bWholeScreen = true;
+    const Rect screen = ScreenRect();
+    m_cover.assign(1, screen);
     if (m_bFullScreen != 0) {
-        m_dirty.push_back(ScreenRect());
-        m_cover = m_dirty;
+        m_dirty.push_back(screen);
         return;
     }
-    for (auto &pLayer : m_layers)
-        pLayer->TakeChanged(m_queued);
-    const Rect screen = ScreenRect();
-    for (const Rect &r : m_queued) {
+    for (size_t i = 0; i < kLayerCount; ++i)
+        m_layers[i]->TakePending(m_taken[i]);
+    m_bDirtyMerged = false;
+    m_bQueuedMade = false;
+    // Past a share of the screen, many small pieces cost more than one whole
+    // one: each piece pays a blit per entry it meets, and short rows copy
+    // slower than long ones. A frame that changed that much is known before
+    // its rectangles are made, and then neither they nor a cover are.
+    const int64_t nLimit = int64_t{screen.nRight} * screen.nBottom * kWholeScreenShareNumerator;
+    if (ChangedAreaPasses(nLimit))
+        return;
+    for (const Rect &r : GetQueuedRects()) {
         const Rect d = IntersectRect(r, screen);
         if (!d.IsEmpty())
             m_changed.push_back(d);
     }
-    m_bDirtyMerged = false;
-    // Past a share of the screen, many small pieces cost more than one whole
-    // one: each piece pays a blit per entry it meets, and short rows copy
-    // slower than long ones. A frame that changed that much is known before
-    // its cover is built, and then none is.
-    const int64_t nLimit = int64_t{screen.nRight} * screen.nBottom * kWholeScreenShareNumerator;
-    if (EstimateChangedArea(m_changed, nLimit) * kWholeScreenShareDenominator > nLimit) {
-        m_cover.assign(1, screen);
-        return;
-    }
     m_cover = BuildDisjointCover(m_changed, kCoverSlack);
     int64_t nArea = 0;
     for (const Rect &d : m_cover)
-        nArea += int64_t{d.nRight - d.nLeft} * (d.nBottom - d.nTop);
+        nArea += AreaOfRect(d);
     if (nArea * kWholeScreenShareDenominator > nLimit)
         m_cover.assign(1, screen);
+    else
+        m_bWholeScreen = false;
 }
 
 // The layers merge their blocks one after another into one list; merging
@@ -458,7 +480,7 @@ const std::vector<Rect> &SceneRenderer::GetDirtyRects() const
     if (m_bDirtyMerged)
         return m_dirty;
     m_dirty.clear();
-    for (const Rect &r : m_queued)
+    for (const Rect &r : GetQueuedRects())
         MergeIntoDirtyList(r, m_dirty);
     const Rect screen = ScreenRect();
     for (Rect &d : m_dirty)
@@ -492,6 +514,8 @@ void SceneRenderer::DrawLayer(RenderLayer &layer)
 {
     if (m_bFullScreen != 0)
         layer.BuildFullDrawList(ScreenRect());
+    else if (m_bWholeScreen)
+        layer.BuildScreenDrawList(ScreenRect());
     else
         layer.BuildDrawList(m_cover);
     for (const DrawItem &item : layer.GetDrawList()) {

@@ -106,7 +106,7 @@ public:
     const PixelPlane &GetBackgroundPlane() const { return m_backgroundPlane; }
     uint32_t TakeScreenChanged() override;
     uint32_t GetScreenChanged() const { return m_bScreenChanged; }
-    bool HasPending() const;
+    bool HasPending() const override;
 
     void SetFullScreenMode(uint32_t nFlag) override { m_bFullScreen = nFlag != 0 ? 1 : 0; }
     uint32_t GetFullScreenMode() const { return m_bFullScreen; }
@@ -151,6 +151,8 @@ private:
     void ClampView();
     void UpdateLayerCenters();
     void CollectDirty();
+    bool ChangedAreaPasses(int64_t nLimit);
+    const std::vector<Rect> &GetQueuedRects() const;
     void RenderBackground(const PixelPlane &plane, const Rect &box);
     void DrawBackground();
     void FillRect(const PixelPlane &plane, const Rect &box, uint32_t dwColor) const;
@@ -183,7 +185,12 @@ private:
     std::array<std::unique_ptr<RenderLayer>, kLayerCount> m_layers;
     mutable std::vector<Rect> m_dirty;
     mutable bool m_bDirtyMerged = true;
-    std::vector<Rect> m_queued;   // each queued block's own rectangle, layer by layer
+    // The blocks the layers queued for this frame, layer by layer; their
+    // rectangles are made from them only when asked for.
+    mutable std::array<std::vector<EntityGeometry>, kLayerCount> m_taken;
+    mutable std::vector<Rect> m_queued;  // each taken block's own rectangle, layer by layer
+    mutable bool m_bQueuedMade = true;
+    bool m_bWholeScreen = false;  // this frame's cover is the single screen piece
     std::vector<Rect> m_changed;  // the same, cut to the screen
     std::vector<Rect> m_cover;    // disjoint pieces over m_changed: restores, draws and copies
     // False after an entry's first piece: a player advances and particles

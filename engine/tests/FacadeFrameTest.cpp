@@ -2,7 +2,9 @@
 // surfaces, presenting, resizing and clean-up.
 #include "engine/tests/FacadeTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace engine::testing {
 namespace {
@@ -250,6 +252,94 @@ TEST_F(FacadeTest, GameMessagesFreeTheirBlockOnlyWhenTheHandlerSaysSo)
         if (!c.bFreed)
             m_resources.FreeMemRes(pBlock);
     }
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// A stand-in renderer that says whether anything waits to be drawn.
+class IdleRenderer : public StandInRenderer {
+public:
+    bool HasPending() const override { return m_bScenePending; }
+    bool m_bScenePending = false;
+};
+
+class FrameTimerTest : public FacadeTest {
+protected:
+    void SetUp() override
+    {
+        FacadeTest::SetUp();
+        auto pRenderer = std::make_unique<IdleRenderer>();
+        m_pIdle = pRenderer.get();
+        m_pRenderer = pRenderer.get();
+        m_pGame = std::make_unique<FakeGame>(std::move(pRenderer), m_resources);
+        StartGame();
+    }
+    bool FrameTimerSet() const
+    {
+        auto it = m_window.m_timers.find(kFrameTimerId);
+        return it != m_window.m_timers.end() && it->second == kFrameTimerPeriodMs;
+    }
+    // A due frame with nothing queued slows the timer to the idle period.
+    void IdleFrame()
+    {
+        m_pIdle->m_bScenePending = false;
+        m_clock.Advance(100);
+        Host().OnTimer(kFrameTimerId);
+        ASSERT_EQ(m_window.m_timers[kFrameTimerId], kIdleFramePeriodMs);
+        ASSERT_TRUE(Host().IsFrameTimerPaused());
+    }
+
+    IdleRenderer *m_pIdle = nullptr;
+};
+
+TEST_F(FrameTimerTest, SlowsWithNothingQueuedAndSpeedsUpAgainOnWorkOrInput)
+{
+    ASSERT_TRUE(FrameTimerSet());
+    IdleFrame();
+    Host().ResumeFrameTimer();
+    EXPECT_FALSE(FrameTimerSet()) << "nothing queued: the idle table sleeps on";
+
+    struct Case {
+        const char *szWhat;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a dirty rectangle", [this] { m_pIdle->m_bScenePending = true; }},
+        {"a queued engine message", [this] { Core().PostMessage(5000, 0); }},
+        {"input", [this] { Host().OnMouseMove(0, 5, 5); }},
+        {"a key", [this] { Host().OnKeyDown(0x41, 1, 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        c.make();
+        Host().ResumeFrameTimer();
+        EXPECT_EQ(m_window.m_timers[kFrameTimerId], kFrameTimerPeriodMs);
+        EXPECT_FALSE(Host().IsFrameTimerPaused());
+        Game().TakeCommands();
+        Game().DispatchMessages();
+        IdleFrame();
+    }
+}
+
+TEST_F(FrameTimerTest, GameTimersRunWhileFramesAreSlowAndKillingTwiceIsSafe)
+{
+    IdleFrame();
+    Host().OnTimer(10000);
+    EXPECT_EQ(Game().m_timers, (std::vector<uint32_t>{10000}));
+    EXPECT_FALSE(FrameTimerSet()) << "a timer that changed nothing draws nothing";
+    // The slowed timer is killed like the running one, and a new start sets it.
+    m_window.m_killed.clear();
+    Host().KillFrameTimers();
+    EXPECT_EQ(std::count(m_window.m_killed.begin(), m_window.m_killed.end(), kFrameTimerId), 1);
+    EXPECT_EQ(m_window.m_timers.count(kFrameTimerId), 0u);
+    Host().KillFrameTimers();
+    Host().StartEngine(320, 240);
+    EXPECT_TRUE(FrameTimerSet());
+    EXPECT_FALSE(Host().IsFrameTimerPaused());
 }
 
 }  // namespace

@@ -187,6 +187,51 @@ TEST_F(RenderLayerTest, CullingOfFarRotatedAndClippedEntries)
     EXPECT_EQ(turned.geometry.dwFlags & kGeometryInView, 0u);
 }
 
+// A frame that redraws the whole screen lists exactly what the cover of
+// that one piece would: entries in view whose outline still misses the
+// screen (an odd width on the edge, a turned square by the corner) are
+// neither drawn nor advanced, and a forced redraw is kept with no box.
+TEST_F(RenderLayerTest, ScreenDrawListMatchesTheDrawListOfTheScreenPiece)
+{
+    const Rect screen{0, 0, 400, 300};
+    Add(MakeEntry(100, 100, 10, 10), 1);
+    TestEntry &edge = MakeEntry(-3, 50, 5, 5);
+    Add(edge, 2);
+    TestEntry &corner = MakeEntry(-8, -8, 20, 20);
+    corner.geometry.dAngle = 45.0;
+    Add(corner, 3);
+    TestEntry &turned = MakeEntry(5, 5, 20, 20);
+    turned.geometry.dAngle = 45.0;
+    Add(turned, 4);
+    Add(MakeEntry(200, 302, 10, 10), 5);  // reaches one row onto the screen
+    TestEntry &forced = MakeEntry(-3, 80, 5, 5);
+    Add(forced, 6);
+    ASSERT_EQ(DepthOrder(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+    struct Item {
+        uint32_t dwId;
+        Rect box;
+        bool operator==(const Item &) const = default;
+    };
+    auto items = [&] {
+        std::vector<Item> list;
+        for (const DrawItem &item : m_layer.GetDrawList()) {
+            const Rect *pPieces = m_layer.GetDrawPieces(item);
+            for (uint32_t i = 0; i < item.nPieceCount; ++i)
+                EXPECT_EQ(pPieces[i], screen);
+            list.push_back({item.entry.dwEntityId, item.box});
+        }
+        m_layer.ClearDrawList();
+        return list;
+    };
+    m_layer.MarkForRedraw(forced.dwHandle);
+    m_layer.BuildDrawList({screen});
+    const std::vector<Item> viaCover = items();
+    m_layer.MarkForRedraw(forced.dwHandle);
+    m_layer.BuildScreenDrawList(screen);
+    EXPECT_EQ(items(), viaCover);
+    EXPECT_EQ(viaCover, (std::vector<Item>{{1, screen}, {4, screen}, {5, screen}, {6, Rect{}}}));
+}
+
 TEST_F(RenderLayerTest, RecullingKeepsQueuedBlocksAndRepaintsTheScreenWhenTheViewMoves)
 {
     QueueRect({10, 10, 20, 20});

@@ -196,6 +196,46 @@ TEST(SceneRendererFrames, DirtyFramesEqualFullRedraws)
     }
 }
 
+// The table keeps its cloth scaled once per screen size and copies it at each
+// frame: every frame, whole or in dirty pieces, must show the same pixels as
+// the cloth scaled straight into the frame, at the table's sizes and at a
+// resize between them.
+TEST(SceneRendererFrames, PrerenderedBackgroundEqualsTheBackgroundDrawnEachFrame)
+{
+    constexpr uint16_t kClothW = 744, kClothH = 710;
+    SceneFixture scene;
+    const uint32_t dwCloth = scene.AddImagePixels(kClothW, kClothH, Pattern(kClothW, kClothH, 0), 0);
+    const uint32_t dwTile = scene.AddImagePixels(12, 10, Pattern(12, 10, 0xFF000000), kImageAlpha);
+    SceneRenderer kept(scene.m_resources), straight(scene.m_resources);
+    TestEntry &keptTile = scene.MakeImageEntry(dwTile, 100, 100, 24, 20, 0);
+    TestEntry &straightTile = scene.MakeImageEntry(dwTile, 100, 100, 24, 20, 0);
+    for (auto [w, h] : {std::pair{1024, 768}, std::pair{800, 600}, std::pair{1024, 768}}) {
+        SCOPED_TRACE(w);
+        OwnedPlane keptTarget(w, h, 0), straightTarget(w, h, 0);
+        for (SceneRenderer *pRenderer : {&kept, &straight})
+            pRenderer->Init(w, h);
+        // Set once: a later size must scale the kept cloth again by itself.
+        if (w == 1024 && keptTile.dwHandle == 0) {
+            kept.SetBackground(dwCloth, 0, 0, kClothW, kClothH, kBackgroundPrerender);
+            straight.SetBackground(dwCloth, 0, 0, kClothW, kClothH, 0);
+        }
+        keptTile.dwHandle = kept.AddEntity(2, 1, &keptTile.geometry, 0.5, 1, keptTile.pType.get());
+        straightTile.dwHandle = straight.AddEntity(2, 1, &straightTile.geometry, 0.5, 1, straightTile.pType.get());
+        for (int nFrame = 0; nFrame < 4; ++nFrame) {
+            kept.Paint(0, keptTarget.plane);
+            straight.Paint(0, straightTarget.plane);
+            ASSERT_TRUE(SamePlanes(kept.GetBackBuffer(), straight.GetBackBuffer()));
+            ASSERT_EQ(keptTarget.pixels, straightTarget.pixels);
+            for (TestEntry *p : {&keptTile, &straightTile})
+                p->geometry.nCenterX += 37;
+            kept.UpdateEntryGeometry(2, keptTile.dwHandle, 0, 1, 0.5, &keptTile.geometry);
+            straight.UpdateEntryGeometry(2, straightTile.dwHandle, 0, 1, 0.5, &straightTile.geometry);
+        }
+        kept.RemoveEntity(2, keptTile.dwHandle);
+        straight.RemoveEntity(2, straightTile.dwHandle);
+    }
+}
+
 TEST_F(SceneRendererTest, FullScreenModeKeepsOnePendingBlockPerLayer)
 {
     const uint32_t dwImage = AddImage(4, 4, 0xFFFFFFFF);

@@ -34,6 +34,7 @@ public:
 
     // Process-wide choice of path for keys set afterwards (tests, benchmarks).
     static void SetPath(ZelCpuPath ePath) { s_ePath.store(ePath, std::memory_order_relaxed); }
+    static ZelCpuPath GetPath() { return s_ePath.load(std::memory_order_relaxed); }
 
 private:
     static constexpr int kMaxRoundKeyWords = 60;

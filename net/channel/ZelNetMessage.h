@@ -3,6 +3,7 @@
 // moved to the owner's sink on the channel's worker thread.
 #include <cstdint>
 
+#include "net/channel/ZelBacklog.h"
 #include "net/channel/ZelMessage.h"
 
 // Body codes of the loss reports the channel makes itself.
@@ -24,11 +25,15 @@ struct ZelMsgHeader {
 struct ZelNetMessage {
     ZelMsgHeader header;
     ZelMessage body;
+    // A received message's bytes in its channel's backlog, given back when
+    // the message dies (handled, or dropped on the way).
+    ZelBacklogTicket ticket;
 };
 
-// The owner's end of the channel. OnNetMessage runs on the channel's worker
-// thread (a loss from a failed send: on the sending thread) and must not
-// close the channel from there.
+// The owner's end of the channel. OnNetMessage runs on the thread that reads
+// the channel: its worker, or a thread waiting in a request for its reply (a
+// loss from a failed send: on the sending thread), one at a time and in
+// arrival order; it must not close the channel from there.
 class IZelMessageSink {
 public:
     virtual ~IZelMessageSink() = default;

@@ -4,10 +4,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/timerfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "net/channel/ZelByteReader.h"
 #include "net/channel/ZelConnection.h"
@@ -22,17 +25,58 @@ constexpr size_t kReceiveBlockBytes = 4096;
 // Close waits this long for requests in flight, checking every 10 ms.
 constexpr auto kInFlightWait = std::chrono::milliseconds(3000);
 
-// A server nearby answers within microseconds, sooner than a sleeping thread
-// wakes: a requester looks for its reply this long before it sleeps.
-constexpr auto kReplyLookTime = std::chrono::microseconds(50);
+// The worker's epoll set: the stop latch, the backlog's wake-up, the
+// hand-back timer, the socket.
+constexpr int kWorkerEvents = 4;
+// A requester that has read for itself hands the socket back to the worker
+// this long after its last wait ended. Requests in a row then cost no change
+// of the worker's set each; a push that comes between them reaches the
+// owner at most this much later (the frame timer ticks every 10 ms).
+constexpr auto kHandBackDelay = std::chrono::milliseconds(2);
 
-void LookForReply(const ZelConnection &record, uint32_t dwId, ZelDeadline until)
+// A peer nearby answers within microseconds, sooner than a sleeping thread
+// wakes on another processor: a requester that may run beside the peer
+// looks for its reply this long before it sleeps.
+constexpr auto kReplyLookTime = std::chrono::microseconds(50);
+// How often a thread asks again whether it may run on several processors.
+constexpr auto kAffinityRecheck = std::chrono::seconds(1);
+
+// The answer of ZelCpuMayRunElsewhere, asked at most once a second per
+// thread: the question is a system call, and a request should not pay it.
+bool MayRunBesideThePeer()
 {
-    while (record.dwReadyId.load(std::memory_order_acquire) != dwId && ZelClock::now() < until) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+    thread_local bool bElsewhere = false;
+    thread_local ZelClock::time_point nextCheck;
+    const auto now = ZelClock::now();
+    if (now >= nextCheck) {
+        bElsewhere = ZelCpuMayRunElsewhere();
+        nextCheck = now + kAffinityRecheck;
     }
+    return bElsewhere;
+}
+
+void StartTimer(int nTimerFd, ZelClock::duration wait)
+{
+    const auto nNs = std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count());
+    itimerspec spec{};
+    spec.it_value.tv_sec = time_t(nNs / 1000000000);
+    spec.it_value.tv_nsec = long(nNs % 1000000000);
+    timerfd_settime(nTimerFd, 0, &spec, nullptr);
+}
+
+bool AddToEpoll(int nEpollFd, int fd, uint32_t dwEvents)
+{
+    epoll_event event{};
+    event.events = dwEvents;
+    event.data.fd = fd;
+    return epoll_ctl(nEpollFd, EPOLL_CTL_ADD, fd, &event) == 0;
+}
+
+// Milliseconds for poll(), rounded up so a wait never ends before its time.
+int ToPollMs(ZelClock::duration wait)
+{
+    auto nMs = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+    return nMs < 0 ? 0 : int(nMs);
 }
 
 class ScopedCount {
@@ -47,6 +91,35 @@ private:
 };
 
 }  // namespace
+
+// The requester for the time of its wait: the worker's epoll set leaves the
+// socket out, so the reply wakes only the requester. The socket goes back to
+// the worker kHandBackDelay after the last claim ended, when the hand-back
+// timer finds no newer one.
+class ZelSocket::ReaderClaim {
+public:
+    explicit ReaderClaim(ZelSocket &socket) : m_socket(socket)
+    {
+        std::lock_guard<std::mutex> arming(m_socket.m_armLock);
+        ++m_socket.m_nRequesterReads;
+        if (!m_socket.m_bHandBackPending && m_socket.m_nTimerFd >= 0) {
+            StartTimer(m_socket.m_nTimerFd, kHandBackDelay);
+            m_socket.m_bHandBackPending = true;
+        }
+        m_socket.UpdateArmingLocked();
+    }
+    ~ReaderClaim()
+    {
+        std::lock_guard<std::mutex> arming(m_socket.m_armLock);
+        --m_socket.m_nRequesterReads;
+        m_socket.m_lastClaimEnd = ZelClock::now();
+    }
+    ReaderClaim(const ReaderClaim &) = delete;
+    ReaderClaim &operator=(const ReaderClaim &) = delete;
+
+private:
+    ZelSocket &m_socket;
+};
 
 ZelSocket::ZelSocket(const ZelChannelParams &params, ZelCrcMode eCrc) : m_params(params), m_eCrc(eCrc) {}
 
@@ -98,6 +171,7 @@ bool ZelSocket::Start(int fd, IZelMessageSink *pSink, const ZelStartOptions &opt
     m_bStopping = false;
     m_bReported = false;
     m_nBytesReceived = 0;
+    m_pBacklog = std::make_shared<ZelBacklog>(m_nBacklogCap);
     m_fd = fd;
     m_nStopFd = platform::OpenEventWake();
     m_nChannelId = ZelNextChannelId();
@@ -113,6 +187,10 @@ bool ZelSocket::Start(int fd, IZelMessageSink *pSink, const ZelStartOptions &opt
     }
     m_pAssembler = std::make_unique<ZelFrameAssembler>(m_params.nMaxPart, m_params.nMaxMessage);
     m_pGreetingReader = std::make_unique<ZelGreetingReader>();
+    if (!OpenWorkerEvents()) {
+        Close();
+        return false;
+    }
     if (m_eMode == ZelSocketMode::Client) {
         auto greeting = ZelBuildGreeting(options.greetingText);
         if (ZelSendAll(fd, greeting, m_nStopFd.load()) != greeting.size()) {
@@ -150,6 +228,16 @@ void ZelSocket::Close()
     }
     if (m_worker.joinable())
         m_worker.join();
+    {
+        // A requester reading for its reply holds the read lock for one
+        // pass at most: the stop latch ends its poll.
+        std::lock_guard<std::timed_mutex> reading(m_readLock);
+        std::lock_guard<std::mutex> arming(m_armLock);
+        ZelCloseSocket(m_nEpollFd);
+        ZelCloseSocket(m_nTimerFd);
+        m_bArmed = false;
+        m_bHandBackPending = false;
+    }
     {
         // A send in progress holds the send lock; the stop latch above cuts
         // its wait for writability short.
@@ -217,8 +305,9 @@ bool ZelSocket::SendRequest(const ZelAppHeader &header, std::span<const uint8_t>
     ZelByteBuffer composed;
     if (!ZelEncodeMessage(params, header, data, composed))
         return false;
+    std::optional<ReaderClaim> claim;
     uint32_t dwId = 0;
-    if (!SendParts(composed.View(), bReplyWanted, &dwId))
+    if (!SendMessageParts(composed.View(), bReplyWanted, &dwId, bReplyWanted ? &claim : nullptr))
         return false;
     if (!bReplyWanted)
         return true;
@@ -233,24 +322,25 @@ bool ZelSocket::WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *p
                              std::chrono::milliseconds timeout)
 {
     auto deadline = ZelClock::now() + timeout;
-    // On one processor the server and the worker cannot run while we look.
-    if (ZelCpuMayRunElsewhere())
+    // On one processor the peer cannot answer while we look.
+    if (MayRunBesideThePeer())
         LookForReply(record, dwId, std::min(deadline, ZelClock::now() + kReplyLookTime));
-    std::unique_lock<std::mutex> lock(record.lock);
-    auto isMine = [&] { return record.bReplyReady && record.dwReplyId == dwId; };
     for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(record.lock);
+            if (record.bReplyReady && record.dwReplyId == dwId)
+                break;
+            if (record.bStopping)
+                return false;
+        }
         auto now = ZelClock::now();
-        if (record.bStopping || now >= deadline)
+        if (now >= deadline)
             return false;
         auto slice = std::min<ZelClock::duration>(deadline - now, std::chrono::milliseconds(kZelWaitSliceMs));
-        if (record.signal.wait_for(lock, slice, [&] { return isMine() || record.bStopping; }) && isMine())
-            break;
-        if (record.bStopping)
-            return false;
-        lock.unlock();
-        platform::RunWaitPump();
-        lock.lock();
+        if (!ReadForReply(record, dwId, std::chrono::ceil<std::chrono::milliseconds>(slice)))
+            platform::RunWaitPump();
     }
+    std::lock_guard<std::mutex> guard(record.lock);
     record.bReplyReady = false;
     record.dwReadyId = 0;
     if (pReply != nullptr)
@@ -259,10 +349,57 @@ bool ZelSocket::WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *p
     return true;
 }
 
+// Reads without waiting until the reply is in or the time is up.
+void ZelSocket::LookForReply(ZelConnection &record, uint32_t dwId, ZelDeadline until)
+{
+    std::unique_lock<std::timed_mutex> reading(m_readLock, std::try_to_lock);
+    if (!reading)
+        return;
+    while (record.dwReadyId.load(std::memory_order_acquire) != dwId && !m_bReported.load() &&
+           !m_pBacklog->IsFull() && ZelClock::now() < until)
+        ReceivePass(record, *m_pBacklog);
+}
+
+// One wait of at most a slice for the socket (or, while the backlog is full,
+// for its drain) and one receive pass. False when the slice passed with
+// nothing done, which is when the caller runs its wait pump.
+bool ZelSocket::ReadForReply(ZelConnection &record, uint32_t dwId, std::chrono::milliseconds slice)
+{
+    std::unique_lock<std::timed_mutex> reading(m_readLock, std::defer_lock);
+    // The worker may be in a pass, which may bring the reply.
+    if (!reading.try_lock_for(slice))
+        return false;
+    if (m_bStopping.load() || record.dwReadyId.load(std::memory_order_acquire) == dwId)
+        return true;
+    // After a reported loss only the stop latch can end the wait early.
+    const bool bLost = m_bReported.load();
+    const bool bHeld = !bLost && m_pBacklog->IsFull();
+    pollfd entries[2] = {{m_nStopFd.load(), POLLIN, 0}, {bHeld ? m_pBacklog->GetWakeFd() : m_fd.load(), POLLIN, 0}};
+    int n = poll(entries, bLost ? 1 : 2, ToPollMs(slice));
+    if (n <= 0)
+        return n < 0 && errno == EINTR;
+    if (entries[0].revents != 0)
+        return true;
+    if (bHeld)
+        platform::DrainEventWake(m_pBacklog->GetWakeFd());
+    else
+        ReceivePass(record, *m_pBacklog);
+    return true;
+}
+
 bool ZelSocket::SendParts(std::span<const uint8_t> composed, bool bReplyWanted, uint32_t *pdwMessageId)
 {
+    return SendMessageParts(composed, bReplyWanted, pdwMessageId, nullptr);
+}
+
+bool ZelSocket::SendMessageParts(std::span<const uint8_t> composed, bool bReplyWanted, uint32_t *pdwMessageId,
+                                 std::optional<ReaderClaim> *pClaim)
+{
     auto record = GetConnection();
-    if (!record || record->nClosing.load() > 0 || !IsConnected())
+    // No liveness query here: a connection that has died fails the send
+    // itself (reset or closed socket), with the same result, and the query
+    // would cost every request a system call.
+    if (!record || record->nClosing.load() > 0 || m_fd.load() < 0)
         return false;
     std::lock_guard<std::mutex> sending(record->sendLock);
     uint32_t dwId = record->counters.NextMessageId();
@@ -280,6 +417,10 @@ bool ZelSocket::SendParts(std::span<const uint8_t> composed, bool bReplyWanted, 
         *pdwMessageId = dwId;
     if (m_beforeSend)
         m_beforeSend(dwId);
+    // Claimed before the first frame leaves, so that the reply cannot wake
+    // the worker first.
+    if (pClaim != nullptr)
+        pClaim->emplace(*this);
     auto frames = ZelBuildMessageFrames(composed, kZelFrameTypeMessage, dwId, bReplyWanted, record->counters, m_eCrc,
                                         m_params.nMaxPart);
     return !frames.empty() && SendFrames(*record, frames);
@@ -319,30 +460,103 @@ size_t ZelSocket::SendAll(std::span<const uint8_t> bytes)
 
 // ---- worker thread ----
 
+bool ZelSocket::OpenWorkerEvents()
+{
+    std::lock_guard<std::mutex> arming(m_armLock);
+    m_nEpollFd = epoll_create1(EPOLL_CLOEXEC);
+    m_nTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    m_bHandBackPending = false;
+    m_bArmed = m_nEpollFd >= 0 && m_nTimerFd >= 0 && AddToEpoll(m_nEpollFd, m_nStopFd.load(), EPOLLIN) &&
+               AddToEpoll(m_nEpollFd, m_nTimerFd, EPOLLIN) &&
+               (m_pBacklog->GetWakeFd() < 0 || AddToEpoll(m_nEpollFd, m_pBacklog->GetWakeFd(), EPOLLIN)) &&
+               AddToEpoll(m_nEpollFd, m_fd.load(), EPOLLIN);
+    return m_bArmed;
+}
+
+void ZelSocket::UpdateArming()
+{
+    std::lock_guard<std::mutex> arming(m_armLock);
+    UpdateArmingLocked();
+}
+
+// The socket stays in the set with no events while it is left out, so taking
+// it back in is one call and the fd is never confused with a reused number.
+void ZelSocket::UpdateArmingLocked()
+{
+    const bool bWanted = m_nEpollFd >= 0 && !m_bReported.load() && m_nRequesterReads == 0 && !m_bHandBackPending &&
+                         !m_pBacklog->IsFull();
+    if (bWanted == m_bArmed || m_nEpollFd < 0)
+        return;
+    epoll_event event{};
+    event.events = bWanted ? uint32_t(EPOLLIN) : 0;
+    event.data.fd = m_fd.load();
+    if (epoll_ctl(m_nEpollFd, EPOLL_CTL_MOD, event.data.fd, &event) == 0)
+        m_bArmed = bWanted;
+}
+
+// Worker: the hand-back timer ran out. A claim that is still open or ended
+// less than kHandBackDelay ago keeps the socket for the requesters a while
+// longer.
+void ZelSocket::OnHandBackTimer()
+{
+    uint64_t nExpirations = 0;
+    [[maybe_unused]] ssize_t n = read(m_nTimerFd, &nExpirations, sizeof(nExpirations));
+    std::lock_guard<std::mutex> arming(m_armLock);
+    if (!m_bHandBackPending)
+        return;
+    const auto handBackAt = m_lastClaimEnd + kHandBackDelay;
+    const auto now = ZelClock::now();
+    if (m_nRequesterReads > 0 || now < handBackAt) {
+        StartTimer(m_nTimerFd, m_nRequesterReads > 0 ? ZelClock::duration(kHandBackDelay) : handBackAt - now);
+        return;
+    }
+    m_bHandBackPending = false;
+    UpdateArmingLocked();
+}
+
 void ZelSocket::RunWorker()
 {
     auto record = GetConnection();
-    bool bReading = true;
+    std::shared_ptr<ZelBacklog> pBacklog = m_pBacklog;
+    const int nEpollFd = m_nEpollFd;
+    const int nTimerFd = m_nTimerFd;
+    const int nWakeFd = pBacklog->GetWakeFd();
     while (!m_bStopping.load()) {
-        pollfd entries[2] = {{m_nStopFd.load(), POLLIN, 0}, {m_fd.load(), POLLIN, 0}};
-        int n = poll(entries, bReading ? 2 : 1, -1);
+        epoll_event events[kWorkerEvents];
+        int n = epoll_wait(nEpollFd, events, kWorkerEvents, -1);
         if (n < 0 && errno != EINTR)
             break;
-        if (entries[0].revents != 0)
+        if (m_bStopping.load())
             break;
-        if (bReading && entries[1].revents != 0 && !ReceivePass(*record))
-            bReading = false;
+        for (int i = 0; i < n; ++i) {
+            if (events[i].data.fd == nWakeFd)
+                platform::DrainEventWake(nWakeFd);
+            else if (events[i].data.fd == nTimerFd)
+                OnHandBackTimer();
+        }
+        // Taken: a requester reads for its reply, and the socket is out of
+        // the set until it hands it back.
+        std::unique_lock<std::timed_mutex> reading(m_readLock, std::try_to_lock);
+        if (!reading)
+            continue;
+        ReceivePass(*record, *pBacklog);
+        reading.unlock();
+        UpdateArming();
     }
 }
 
-// Reads and handles block by block until the socket is empty. False when
-// the channel has reported its loss and reading ends.
-bool ZelSocket::ReceivePass(ZelConnection &record)
+// Reads and handles block by block until the socket is empty or the backlog
+// is full. False when the channel has reported its loss and reading ends.
+// The block read last may complete messages past the cap: the backlog stays
+// below the cap plus one block's worth of messages.
+bool ZelSocket::ReceivePass(ZelConnection &record, const ZelBacklog &backlog)
 {
     uint8_t block[kReceiveBlockBytes];
     for (;;) {
-        if (m_bReported.load())
+        if (m_bReported.load() || m_bStopping.load())
             return false;
+        if (backlog.IsFull())
+            return true;
         ssize_t n = recv(m_fd.load(), block, sizeof(block), 0);
         if (n > 0) {
             m_nBytesReceived += uint64_t(n);
@@ -469,6 +683,7 @@ void ZelSocket::DeliverMessage(ZelReceivedItem &item)
     message.header.dwMessageId = item.dwMessageId;
     message.header.dwReplyWanted = item.bReplyWanted ? 1 : 0;
     message.header.dwChannelId = m_nChannelId.load();
+    message.ticket = ZelBacklogTicket(m_pBacklog, message.body.data.size() + kZelBacklogMessageBytes);
     m_pSink->OnNetMessage(std::move(message));
 }
 

@@ -12,16 +12,40 @@
 // socket error, a bad frame or a reply-protocol error once as code 2; either
 // report stops reading, and the channel stays open until the owner closes it.
 //
+// Back-pressure: the worker stops reading while the bytes of delivered
+// messages that the owner has not finished with reach the backlog's cap
+// (ZelBacklog), and reads again once they fall below it. The server's further
+// bytes wait in TCP; nothing is dropped. A waited request is not exempt: its
+// reply shares the one ordered stream with the pushes, and a reply that the
+// server sends behind more than the cap of pushes cannot be reached without
+// keeping those pushes in memory or dropping them. While the UI thread waits
+// it does not take pushes, so such a request ends at its own time-out (every
+// wait has one: no deadlock); the held pushes then go to the window in order,
+// reading resumes and the reply, now late, is discarded. A reply behind fewer
+// pushes than the cap is read while they wait, as before.
+//
 // Request and reply: one waited request per connection at a time. Its
 // expectation (the message id it waits for) is set in the same critical
-// section that clears the reply slot, and the worker stores a reply with its
-// message id, so a waiter only ever takes its own reply.
+// section that clears the reply slot, and a reply is stored with its message
+// id, so a waiter only ever takes its own reply.
+//
+// Who reads: one reader at a time holds the read lock and runs the receive
+// pass (the socket, the frame assembler, delivery). Normally the worker; but
+// a waited request reads for itself while it waits, so its reply is read,
+// checked and decoded on the requesting thread without a hand-off through
+// the worker (one thread switch less per request, and no wake-up of the
+// worker). The request withdraws the socket from the worker's epoll set,
+// which changes what the worker waits for without waking it; pushes that the
+// requester reads go to the sink from its thread, in order. The worker takes
+// the socket back shortly after the last request's wait, on a timer, so
+// requests in a row do not each pay for the change.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,14 +121,21 @@ public:
     // Server mode: the text of the peer's greeting.
     std::vector<uint8_t> GetGreeting() const;
     uint64_t GetBytesReceived() const { return m_nBytesReceived.load(); }
+    // Bytes of delivered messages the owner still holds, and their highest
+    // count since the start.
+    size_t GetBacklogBytes() const { return m_pBacklog->GetBytes(); }
+    size_t GetBacklogPeakBytes() const { return m_pBacklog->GetPeakBytes(); }
+
+    // Test seam: the backlog's cap from the next start on.
+    void SetBacklogCap(size_t nBytes) { m_nBacklogCap = nBytes; }
 
     // Test seam: runs in a waited or plain send after the expectation is set
     // and before the first frame leaves, with the new message id.
     void SetBeforeSendHook(std::function<void(uint32_t)> hook) { m_beforeSend = std::move(hook); }
 
 protected:
-    // Worker thread: sees every block of received bytes before the frame
-    // assembler. True takes the bytes away from it (the channel then neither
+    // The reading thread (the worker, or a requester waiting for its reply):
+    // sees every block of received bytes before the frame assembler. True takes the bytes away from it (the channel then neither
     // cuts nor checks them); the default leaves them.
     virtual bool OnReceiveData(ZelConnection &record, std::span<const uint8_t> bytes);
 
@@ -114,11 +145,24 @@ private:
     std::shared_ptr<ZelConnection> GetConnection() const;
     bool SendFrames(ZelConnection &record, const std::vector<std::vector<uint8_t>> &frames);
     bool WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *pReply, std::chrono::milliseconds timeout);
+    bool ReadForReply(ZelConnection &record, uint32_t dwId, std::chrono::milliseconds slice);
+    void LookForReply(ZelConnection &record, uint32_t dwId, ZelDeadline until);
+    // Whether the worker's epoll set holds the socket: while reading goes on,
+    // no requester reads and the backlog has room.
+    bool OpenWorkerEvents();
+    void UpdateArming();
+    void UpdateArmingLocked();
+    void OnHandBackTimer();
+    class ReaderClaim;
+    // SendParts; with pClaim, a waited request's claim on reading is taken
+    // before the first frame leaves.
+    bool SendMessageParts(std::span<const uint8_t> composed, bool bReplyWanted, uint32_t *pdwMessageId,
+                          std::optional<ReaderClaim> *pClaim);
     void WaitForRequestsInFlight();
 
-    // Worker thread.
+    // The reading thread, under the read lock.
     void RunWorker();
-    bool ReceivePass(ZelConnection &record);
+    bool ReceivePass(ZelConnection &record, const ZelBacklog &backlog);
     bool HandleBytes(ZelConnection &record, std::span<const uint8_t> bytes);
     bool HandleItem(ZelConnection &record, ZelReceivedItem &item);
     bool HandleReplyPart(ZelConnection &record, ZelReceivedItem &item);
@@ -137,11 +181,26 @@ private:
     std::atomic<bool> m_bReported{false};
     std::atomic<int> m_nInFlight{0};
     std::atomic<uint64_t> m_nBytesReceived{0};
+    size_t m_nBacklogCap = kZelBacklogCapBytes;
+    // Replaced at each start, before the worker runs; tickets of an earlier
+    // start give their bytes back to the backlog they came from.
+    std::shared_ptr<ZelBacklog> m_pBacklog = std::make_shared<ZelBacklog>();
     std::thread m_worker;
+    // Held by whoever reads the socket and runs the assembler.
+    std::timed_mutex m_readLock;
+    // Guards the worker's epoll set and what decides its arming.
+    std::mutex m_armLock;
+    int m_nEpollFd = -1;
+    int m_nTimerFd = -1;
+    int m_nRequesterReads = 0;
+    ZelClock::time_point m_lastClaimEnd;
+    // A requester has had the socket, and the timer will hand it back.
+    bool m_bHandBackPending = false;
+    bool m_bArmed = false;
     // Guards the record pointer only; never held with a record's locks.
     mutable std::mutex m_objectLock;
     std::shared_ptr<ZelConnection> m_pConnection;
-    // Worker only.
+    // Under the read lock.
     std::unique_ptr<ZelFrameAssembler> m_pAssembler;
     std::unique_ptr<ZelGreetingReader> m_pGreetingReader;
     std::function<void(uint32_t)> m_beforeSend;

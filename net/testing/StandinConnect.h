@@ -15,5 +15,5 @@ inline bool ConnectToStandin(CServerStandin &server, CGameConnection &connection
         return false;
     int nProxyFailed = 0;
     return connection.ConnectToServer("", "127.0.0.1", server.GetPort(), &nProxyFailed) &&
-           server.WaitForSessions(1, std::chrono::seconds(5));
+           server.WaitForSessions(1, std::chrono::seconds(60));
 }

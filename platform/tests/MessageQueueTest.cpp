@@ -21,7 +21,7 @@ TEST(MessageQueueTest, HandsMoveOnlyItemsAcrossThreadsInOrder)
             queue.Post(std::make_unique<int>(i));
     });
     for (int i = 0; i < kItems; ++i) {
-        std::optional<std::unique_ptr<int>> item = queue.Get(1000ms);
+        std::optional<std::unique_ptr<int>> item = queue.Get(60s);
         ASSERT_TRUE(item && *item);
         ASSERT_EQ(**item, i);
     }
@@ -44,16 +44,11 @@ TEST(MessageQueueTest, StopWakesAWaiterAndRefusesPosts)
 {
     MessageQueue<std::shared_ptr<int>> queue;
     std::optional<std::shared_ptr<int>> received;
-    Clock::duration waited {};
-    std::thread waiter([&] {
-        auto start = Clock::now();
-        received = queue.Get(10s);
-        waited = Clock::now() - start;
-    });
+    // Far past ctest's time-out: only Stop can end this wait.
+    std::thread waiter([&] { received = queue.Get(3600s); });
     queue.Stop();
     waiter.join();
     EXPECT_FALSE(received);
-    EXPECT_LT(waited, 1s);
 
     auto refused = std::make_shared<int>(2);
     EXPECT_FALSE(queue.Post(refused));

@@ -32,7 +32,7 @@ private:
 
 // Polls until the condition holds or the deadline passes; the mixer plays in
 // real time on its own thread, so the tests wait for what it reports.
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::milliseconds(1000))
+inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(60))
 {
     auto end = std::chrono::steady_clock::now() + deadline;
     while (!condition()) {

@@ -145,4 +145,23 @@ TEST_F(ChatRichEditTest, AddressesBecomeLinksOnlyWhileDetecting)
     EXPECT_EQ(edit.toPlainText(), "see http://a.example/x?y=1 now and http://b.example/");
 }
 
+// Each chat event appends one line ending in "\r\n"; past the cap the oldest
+// lines leave, also after the display was cleared.
+TEST_F(ChatRichEditTest, KeepsOnlyTheNewestLines)
+{
+    const int nCap = CChatRichEdit::kMaxChatLines;
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SCOPED_TRACE(nRound);
+        const int nLines = nCap + 200;
+        for (int i = 0; i < nLines; ++i)
+            edit.AppendMarkup("<c=255>line " + std::to_string(i) + "\r\n");
+        const QTextDocument &document = *edit.document();
+        // The empty block after the last line end counts as one.
+        ASSERT_EQ(document.blockCount(), nCap);
+        EXPECT_EQ(document.firstBlock().text(), QString("line %1").arg(nLines - (nCap - 1)));
+        EXPECT_EQ(document.lastBlock().previous().text(), QString("line %1").arg(nLines - 1));
+        edit.ClearText();
+    }
+}
+
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kBoundMs = 5000;
+constexpr int kBoundMs = 60000;
 constexpr uint32_t kHallWindow = 777;
 constexpr int32_t kOwnId = 100001;
 

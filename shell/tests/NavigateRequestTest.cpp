@@ -196,9 +196,9 @@ private:
 };
 
 template <class Pred>
-bool WaitWithin5s(Pred pred)
+bool WaitWithin60s(Pred pred)
 {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(60000);
     while (!pred() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return pred();
@@ -218,13 +218,13 @@ TEST(AdvertOverHttp, ListedServerLoadsAndLinksRaiseBeforeNavigate)
     ctrl.EnableUrlFilter(1);
     ctrl.SetUrlListFile(strList);
     ctrl.Navigate(server.GetUrl("/zq.htm"));
-    ASSERT_TRUE(WaitWithin5s([&] { return ctrl.IsLoaded() || ctrl.IsLoadFailed(); }));
+    ASSERT_TRUE(WaitWithin60s([&] { return ctrl.IsLoaded() || ctrl.IsLoadFailed(); }));
     EXPECT_TRUE(ctrl.IsLoaded());
     EXPECT_FALSE(ctrl.IsLoadFailed());
 
     ctrl.ClickLinkByText("next");
     EXPECT_EQ(ctrl.m_events.back(), "before " + server.GetUrl("/next.htm"));
-    EXPECT_TRUE(WaitWithin5s([&] { return server.GetRequestCount() == 2; }));
+    EXPECT_TRUE(WaitWithin60s([&] { return server.GetRequestCount() == 2; }));
 }
 
 TEST(AdvertOverHttp, ScorePaneRefusesTheAdvertForWantOfAHostList)

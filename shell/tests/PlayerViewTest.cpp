@@ -410,7 +410,7 @@ TEST_F(PlayerViewTest, ExitAnswerWritesTheLineThenAnswers)
     Start(view);
     platform::PostMessage(view.GetHandle(), WM_PLAYER_EXITANSWER, 102, 1);
     platform::PostMessage(view.GetHandle(), WM_PLAYER_EXITANSWER, 102, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.log.size() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.log.size() == 4; }, 60000));
     EXPECT_EQ(host.log[0], "chat  <c=2906200>alice" + Gbk(u8"答应") + "bob" + Gbk(u8"的退出请求 \r\n"));
     EXPECT_EQ(host.log[1], "exitanswer 102/1");
     EXPECT_EQ(host.log[2], "chat  <c=2906200>alice" + Gbk(u8"拒绝") + "bob" + Gbk(u8"的退出请求 \r\n"));
@@ -483,10 +483,10 @@ TEST_F(PlayerViewTest, LookOnRequestPopupAnswersItsPaneByPostedMessage)
             pPopup->OnAnswer(dwAnswer);  // a second press sends nothing more
             EXPECT_FALSE(pPopup->IsRising());
             std::string strPermit = "permit " + std::to_string(dwAsker) + "/" + std::to_string(dwAnswer);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return host.log.size() == 3; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return host.log.size() == 3; }, 60000));
             EXPECT_EQ(host.log, (std::vector<std::string> {"sound 29015/0", "sound 29010/0", strPermit}));
             timers.Advance(2000);  // slides away and deletes itself
-            ASSERT_TRUE(QTest::qWaitFor([] { return FindLookOnPopup() == nullptr; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([] { return FindLookOnPopup() == nullptr; }, 60000));
         }
         EXPECT_TRUE(view.IsLookOnAllowed(201));
         EXPECT_EQ(host.chat.permissions.back(), (std::vector<int32_t> {101, 7, 12, 0, 202, 0, 0, 0, 0, 0}));
@@ -495,7 +495,7 @@ TEST_F(PlayerViewTest, LookOnRequestPopupAnswersItsPaneByPostedMessage)
         host.log.clear();
         view.ShowLookOnRequest(201);
         timers.Advance(40000);
-        ASSERT_TRUE(QTest::qWaitFor([] { return FindLookOnPopup() == nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return FindLookOnPopup() == nullptr; }, 60000));
         QTest::qWait(10);
         EXPECT_EQ(host.log, std::vector<std::string> {"sound 29015/0"});
     }
@@ -579,14 +579,14 @@ TEST_F(PlayerViewTest, ExitAnswerPopupShowsTheRequestAndAnswersOnceByItsLinks)
             emit pLink->clicked();
             emit pLink->clicked();  // a second press sends nothing more
             EXPECT_FALSE(pPopup->IsRising());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return host.log.size() >= 4; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return host.log.size() >= 4; }, 60000));
             QTest::qWait(10);
             ASSERT_EQ(host.log.size(), 4u);
             EXPECT_EQ(host.log[0], "sound 29015/0");
             EXPECT_EQ(host.log[1], "sound 29010/0");
             EXPECT_EQ(host.log[3], row.strAnswer);
             timers.Advance(2000);  // slides away and deletes itself
-            ASSERT_TRUE(QTest::qWaitFor([] { return FindExitPopup() == nullptr; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([] { return FindExitPopup() == nullptr; }, 60000));
         }
     }
     platform::SetTimerService(nullptr);

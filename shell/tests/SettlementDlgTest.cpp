@@ -256,7 +256,7 @@ TEST_F(SettlementTest, OnlyOkClosesAndOnlyOnce)
     EXPECT_FALSE(dialog.IsOpen());
     EXPECT_EQ(game.nClosedCalls, 1);
     EXPECT_EQ(host.log, std::vector<std::string> {"sound 29011/1"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 60000));
 
     // The object outlives its window and opens again with the last hand.
     dialog.Open(nullptr);

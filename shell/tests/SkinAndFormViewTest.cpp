@@ -73,7 +73,7 @@ TEST(CSkinLibrary, SkinButtonReachesTheFrameWithItsRectangle)
     QToolButton *pButton = CSkinLibrary::Instance().GetSkinButton();
     ASSERT_NE(pButton, nullptr);
     pButton->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !target.rects.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !target.rects.empty(); }, 60000));
     EXPECT_EQ(target.rects[0], QRect(pButton->mapTo(&frame, QPoint(0, 0)), pButton->size()));
 }
 

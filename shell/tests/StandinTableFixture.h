@@ -3,9 +3,10 @@
 // over the channel to the table core, which deals and plays the scripted
 // seats. Everyone runs on time the test moves: the program's window timers
 // (the fake timer service), its engine clock and the table's clock step
-// together, and after each step the test waits until the program has taken
-// every push the table sent it, so a scenario plays out the same way on a
-// busy machine as on an idle one.
+// together, and before each step the test waits until the table has read
+// every request sent to it and every client has taken every push the table
+// sent it, so a scenario plays out the same way on a busy machine as on an
+// idle one.
 //
 // Other clients at the table (an onlooker, a player at a chair the program
 // watches) are plain channel sockets the test speaks for.
@@ -14,16 +15,20 @@
 #include "engine/core/EngineClock.h"
 #include "mahjong/CMainGame.h"
 #include "mahjong/testing/RowDifference.h"
+#include "net/testing/ChannelInFlight.h"
 #include "net/testing/RecordedMessage.h"
 #include "net/tests/socket/RecordingSink.h"
 #include "platform/TickClock.h"
+#include "platform/qt/testing/FakeTimeSteps.h"
 #include "tools/server-standin/CStandinGameServer.h"
 #include "tools/server-standin/StandinWords.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace startup_testing {
 
@@ -53,15 +58,28 @@ public:
     std::function<void(uint32_t, std::span<const uint8_t>)> beforePush;
 };
 
-// Another client at the table, on a socket of its own.
+// Another client at the table, on a socket of its own. The fixture's steps
+// wait for every such socket alive to have caught up with the table.
 class TableSocket {
 public:
+    TableSocket() { Alive().push_back(this); }
+    ~TableSocket() { std::erase(Alive(), this); }
+    TableSocket(const TableSocket &) = delete;
+    TableSocket &operator=(const TableSocket &) = delete;
+
+    static bool AreAllCaughtUp()
+    {
+        return std::all_of(Alive().begin(), Alive().end(), [](TableSocket *p) { return p->m_inFlight.IsEmpty(); });
+    }
+
     bool Connect(CServerStandin &server)
     {
         const size_t nBefore = server.GetSessionNumber();
-        if (!m_socket.Connect("127.0.0.1", server.GetPort(), &m_sink, {}))
+        if (!m_socket.Connect("127.0.0.1", server.GetPort(), &m_sink, {}) ||
+            !server.WaitForSessions(nBefore + 1, std::chrono::milliseconds(kBoundMs)))
             return false;
-        return server.WaitForSessions(nBefore + 1, std::chrono::milliseconds(kBoundMs));
+        m_inFlight.Watch(m_socket, server, server.GetSessionNumber(), [this] { return CountPushes(); });
+        return true;
     }
     // The enter record's first words: user, 0, game, room, table, chair;
     // word 14 the look-on flag.
@@ -95,8 +113,21 @@ public:
     void Close() { m_socket.Close(); }
 
 private:
+    static std::vector<TableSocket *> &Alive()
+    {
+        static std::vector<TableSocket *> sockets;
+        return sockets;
+    }
+    size_t CountPushes() const
+    {
+        const std::vector<ZelNetMessage> messages = m_sink.GetMessages();
+        return size_t(std::count_if(messages.begin(), messages.end(),
+                                    [](const ZelNetMessage &message) { return message.header.dwMessageId != 0; }));
+    }
+
     RecordingSink m_sink;
     ZelSocket m_socket { ZelGameChannelParams() };
+    ChannelInFlight m_inFlight;
 };
 
 class StandinTableProgram : public ::testing::Test {
@@ -170,6 +201,7 @@ protected:
     void StartProgram(int nLookOn = 0, const std::vector<int32_t> &otherLookers = {})
     {
         SetSnapshot(nLookOn, otherLookers);
+        programInFlight = ChannelInFlight();
         pApp = std::make_unique<CTableProgramApp>();
         pApp->SetExeDir(exeDir.GetPath());
         pApp->SetScreenSize(1280, 1024);
@@ -179,6 +211,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return Frame()->GetTableView()->GetStartSequence() != 0; }, kBoundMs));
         nSession = Channel().GetSessionNumber();
         ASSERT_GT(nSession, nSessions);
+        programInFlight.Watch(*pApp->GetConnection(), Channel(), nSession, [this] { return pApp->nPushes; });
         Settle();
     }
 
@@ -187,16 +220,13 @@ protected:
     CMainGame &Game() { return *pApp->GetGame(); }
     bool IsConnected() { return pApp->GetConnection() != nullptr && pApp->GetConnection()->IsConnected(); }
 
-    // Lets the program take every push the table has sent it so far.
-    bool Settle()
-    {
-        QCoreApplication::processEvents();
-        if (!pApp || !IsConnected())
-            return false;
-        return QTest::qWaitFor([&] { return pApp->nPushes >= Channel().GetPushesSent(nSession); }, kBoundMs);
-    }
-    // One step of every clock; the table does what came due, the program
-    // (when it runs) takes it.
+    // Nothing on its way between the table and the program or the other
+    // clients at it.
+    bool IsCaughtUp() { return (!pApp || programInFlight.IsEmpty()) && TableSocket::AreAllCaughtUp(); }
+    // Lets the table read every request and the clients take every push
+    // sent so far.
+    bool Settle() { return platform::testing::WaitForRealEvent([&] { return IsCaughtUp(); }); }
+    // One step of every clock; the table does what came due.
     void Step(uint32_t dwMs = 10)
     {
         engineClock.Advance(dwMs);
@@ -207,17 +237,13 @@ protected:
             tableClock.Advance(dwMs);
             game.Tick();
         });
-        Settle();
     }
     // Steps until done() holds, at most dwFakeMs of the clocks' time.
     bool RunUntil(const std::function<bool()> &done, uint32_t dwFakeMs)
     {
-        for (uint32_t t = 0; t < dwFakeMs; t += 10) {
-            if (done())
-                return true;
-            Step();
-        }
-        return done();
+        const platform::testing::FakeTimeSteps steps { [&] { return IsCaughtUp(); },
+                                                       [&](uint32_t dwMs) { Step(dwMs); } };
+        return platform::testing::RunFakeTimeUntil(steps, done, dwFakeMs);
     }
     void Run(uint32_t dwFakeMs)
     {
@@ -384,6 +410,7 @@ protected:
     std::unique_ptr<CStandinGameServer> pServer;
     std::unique_ptr<CTableProgramApp> pApp;
     size_t nSession = 0;
+    ChannelInFlight programInFlight;
 };
 
 }  // namespace startup_testing

@@ -10,8 +10,9 @@ namespace {
 using namespace StandinCode;
 
 constexpr uint32_t kSeed = 11;
-// No request waits longer than this here: the lost reply and the
-// unanswered checks cost that much real time each.
+// The requests whose replies are lost wait this long here: the lost reply
+// and the unanswered checks cost that much real time each. Every other
+// request keeps its own time-out.
 constexpr auto kRequestWait = 1500ms;
 
 class StandinTableNetwork : public StandinTableProgram {
@@ -23,7 +24,10 @@ protected:
     {
         StartTable(Desc(kSeed));
         StartProgram();
-        App().GetConnection()->SetRequestTimeoutCap(kRequestWait);
+        std::vector<uint32_t> lost {kDraw};
+        if (!bAnswerChecks)
+            lost.push_back(kNetworkCheck);
+        App().GetConnection()->SetRequestTimeoutCap(kRequestWait, lost);
         Channel().SetReplyFault(kDraw, CStandinFault::Silence);
         if (!bAnswerChecks) {
             CStandinReply silent;

@@ -29,7 +29,7 @@ namespace startup_testing {
 
 using namespace std::chrono_literals;
 
-constexpr int kBoundMs = 5000;
+constexpr int kBoundMs = 60000;
 constexpr uint32_t kHallWindow = 777;
 constexpr int32_t kOwnId = 100001;
 constexpr int32_t kOwnChair = 2;

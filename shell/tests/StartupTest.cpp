@@ -37,10 +37,10 @@ TEST_F(Startup, NormalRunEntersTheTableKeepsAliveAndReportsAtClose)
     timers.Advance(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return HasRequest(201020); }, kBoundMs));
     timers.Advance(60000);
-    ASSERT_TRUE(server.WaitForRequests(4, 5s));
+    ASSERT_TRUE(server.WaitForRequests(4, 60s));
 
     Frame()->close();
-    ASSERT_TRUE(server.WaitForRequests(6, 5s));
+    ASSERT_TRUE(server.WaitForRequests(6, 60s));
     auto codes = RequestCodes();
     EXPECT_EQ(std::vector<uint32_t>(codes.end() - 2, codes.end()), (std::vector<uint32_t> { 201130, 201120 }));
     auto reports = Reports();

@@ -150,8 +150,8 @@ TEST_F(TimedBox, TheModelessNoticeClosesTheMainWindowWhicheverWayItGoes)
             pBox->GetCancelButton()->click();
         else
             timers.Advance(30000);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app.nLoopEnds == 1; }, 5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pWatch.isNull(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.nLoopEnds == 1; }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pWatch.isNull(); }, 60000));
         EXPECT_EQ(app.vecOpened, eEnd == End::Ok ? std::vector<std::string> { "http://example.com/page" }
                                                  : std::vector<std::string> {});
     }

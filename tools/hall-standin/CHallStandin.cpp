@@ -149,6 +149,14 @@ std::vector<platform::HallLinkFrame> CHallStandin::GetReceived(uint32_t dwMessag
     return frames;
 }
 
+std::vector<platform::HallLinkFrame> CHallStandin::GetReceivedFrom(size_t nFirst) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (nFirst >= m_received.size())
+        return {};
+    return std::vector<platform::HallLinkFrame>(m_received.begin() + std::ptrdiff_t(nFirst), m_received.end());
+}
+
 void CHallStandin::DisconnectClient()
 {
     std::lock_guard<std::mutex> lock(m_writeLock);

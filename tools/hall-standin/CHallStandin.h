@@ -62,6 +62,8 @@ public:
     // Waits until the program has sent or posted n messages of this number.
     bool WaitForMessages(uint32_t dwMessage, size_t n, std::chrono::milliseconds timeout);
     std::vector<platform::HallLinkFrame> GetReceived(uint32_t dwMessage) const;
+    // Everything received, from the nFirst-th message on.
+    std::vector<platform::HallLinkFrame> GetReceivedFrom(size_t nFirst) const;
     // The hall goes away: the program's link sees the end.
     void DisconnectClient();
     // Whether the program closed its end.

@@ -3,10 +3,15 @@
 //   hall-standin --client PATH [--root DIR] [--user ID] [--chair N]
 //                [--table N] [--server-host HOST] [--server-port PORT]
 //                [--game ID] [--sign TEXT] [--table-file FILE] [--no-start]
+//                [--scenario FILE] [--signals DIR]
 //
 // --table-file reads the table description the game server stand-in reads
 // (seats, the client's chair, room and table), so both agree on who sits
-// where; it overrides --user, --chair and --table.
+// where; it overrides --user, --chair and --table. --scenario reads the
+// scenario file the game server stand-in reads: its empty chairs stay free in
+// the table snapshot, and its onlookers arrive as it says ("on NAME" waits
+// for a file NAME in the --signals folder). Every message the program sends
+// the hall is written to standard output.
 //
 // It writes the hall's files under the root (and qarn.ini into $MJ_SYSTEM_DIR
 // or the default system directory), listens on the hall link, starts the
@@ -15,6 +20,7 @@
 #include "platform/GbkText.h"
 #include "platform/ProgramPaths.h"
 #include "platform/qt/HallLink.h"
+#include "tools/hall-standin/CHallScenarioRunner.h"
 #include "tools/hall-standin/CHallStandin.h"
 #include "tools/hall-standin/HallClientLauncher.h"
 #include "tools/hall-standin/HallPayloadBuilder.h"
@@ -41,6 +47,8 @@ struct Options {
     bool bStartClient = true;
     HallCommandFields fields;
     StandinTableDesc table;
+    StandinScenario scenario;
+    std::string strSignals;
 };
 
 bool ParseOptions(int argc, char **argv, Options &options)
@@ -84,15 +92,26 @@ bool ParseOptions(int argc, char **argv, Options &options)
         options.fields.nRoomId = options.table.nRoomId;
         options.fields.nTableNo = options.table.nTableNo;
     }
+    if (values.count("scenario") != 0) {
+        std::string strError;
+        if (!LoadScenario(values["scenario"], options.scenario, strError)) {
+            std::fprintf(stderr, "hall-standin: %s\n", strError.c_str());
+            return false;
+        }
+    }
+    options.strSignals = values["signals"];
     number("server-port", options.fields.nPort);
     number("game", options.fields.nGameId);
     return !options.bStartClient || !options.strClient.empty();
 }
 
-std::vector<uint8_t> MakeSnapshot(const HallCommandFields &fields, const StandinTableDesc &table)
+std::vector<uint8_t> MakeSnapshot(const HallCommandFields &fields, const StandinTableDesc &table,
+                                  const StandinScenario &scenario)
 {
     std::vector<UserRecord> seated;
     for (int32_t nChair = 0; nChair < 4; ++nChair) {
+        if (scenario.emptyChairs[size_t(nChair)])
+            continue;
         const StandinSeatDesc &seat = table.seats[size_t(nChair)];
         seated.push_back(MakeHallUser(seat.nUserId, seat.strName, nChair));
     }
@@ -112,7 +131,7 @@ int main(int argc, char **argv)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: hall-standin --client PATH [--root DIR] [--user ID] [--chair N] [--table N]"
                              " [--server-host HOST] [--server-port PORT] [--game ID] [--sign TEXT] [--table-file FILE]"
-                             " [--no-start]\n");
+                             " [--no-start] [--scenario FILE] [--signals DIR]\n");
         return 2;
     }
     if (options.strRoot.empty())
@@ -130,7 +149,7 @@ int main(int argc, char **argv)
     }
     std::string strSocket = platform::HallLink::GetSocketPath(options.fields.dwHallWindow);
     CHallStandin hall(options.fields.dwHallWindow);
-    hall.SetSnapshot(MakeSnapshot(options.fields, options.table));
+    hall.SetSnapshot(MakeSnapshot(options.fields, options.table, options.scenario));
     hall.SetSign(options.fields.nUserId, options.strSign);
     if (!hall.Start(strSocket)) {
         std::fprintf(stderr, "hall-standin: cannot listen on %s\n", strSocket.c_str());
@@ -139,6 +158,8 @@ int main(int argc, char **argv)
     std::string strLine = MakeHallCommandLine(options.fields);
     std::printf("hall-standin: listening on %s\nhall-standin: command line %s\n", strSocket.c_str(), strLine.c_str());
     std::fflush(stdout);
+    CHallScenarioRunner runner(hall, options.scenario, options.strSignals);
+    runner.Start();
     if (!options.bStartClient) {
         hall.WaitForClient(kForever);
         hall.WaitForClientGone(kForever);
@@ -151,5 +172,11 @@ int main(int argc, char **argv)
     }
     int nStatus = 0;
     waitpid(pid, &nStatus, 0);
+    runner.Stop();
+    if (WIFEXITED(nStatus))
+        std::printf("hall-standin: the client ended with status %d\n", WEXITSTATUS(nStatus));
+    else
+        std::printf("hall-standin: the client ended by signal %d\n", WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0);
+    std::fflush(stdout);
     return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 1;
 }

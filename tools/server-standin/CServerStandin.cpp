@@ -189,6 +189,12 @@ size_t CServerStandin::GetPushesSent(size_t nSession) const
     return session ? session->nPushesSent.load() : 0;
 }
 
+size_t CServerStandin::GetRequestsListed(size_t nSession) const
+{
+    auto session = FindSession(0, nSession);
+    return session ? session->nRequestsListed.load() : 0;
+}
+
 bool CServerStandin::SendRaw(const std::vector<uint8_t> &bytes, bool bByteByByte)
 {
     auto session = GetSession();
@@ -391,6 +397,7 @@ void CServerStandin::OnNetMessage(ZelNetMessage &&message)
     Answer(*session, request);
     std::lock_guard<std::mutex> guard(m_lock);
     m_requests.push_back(std::move(request));
+    ++session->nRequestsListed;
     m_changed.notify_all();
 }
 

@@ -78,6 +78,9 @@ public:
     // Pushes that went out whole to that connection (0 once it is gone), so
     // a test can wait until its client has taken them all.
     size_t GetPushesSent(size_t nSession) const;
+    // Requests of that connection listed so far (see WaitForRequests), so a
+    // test can wait until every request its client sent has been read.
+    size_t GetRequestsListed(size_t nSession) const;
 
     // Waits until n clients have greeted (in all, since Start).
     bool WaitForSessions(size_t n, std::chrono::milliseconds timeout);
@@ -109,6 +112,7 @@ private:
         ZelFrameCounters counters;
         std::mutex sendLock;
         std::atomic<size_t> nPushesSent {0};
+        std::atomic<size_t> nRequestsListed {0};
     };
     struct LateReply {
         CStandinReply reply;

@@ -1,8 +1,12 @@
-// server-standin [--port N] [--table FILE] [--seed N] [--user ID] [--chair N]:
+// server-standin [--port N] [--table FILE] [--seed N] [--user ID] [--chair N]
+//               [--scenario FILE] [--signals DIR]:
 // serves one table's game channel on 127.0.0.1 until SIGINT or SIGTERM: the
 // client at its chair, three scripted seats at the others, whole hands one
 // after another. The table comes from FILE (the one the hall stand-in
 // reads) or from the defaults; --seed, --user and --chair change it.
+// --scenario gives the first hand's deal and what the other players do
+// (StandinScenario.h); its "on NAME" events wait for a file NAME in the
+// --signals folder.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +16,7 @@
 #include <utility>
 
 #include "tools/server-standin/CStandinGameServer.h"
+#include "tools/server-standin/CStandinScenarioRunner.h"
 
 namespace {
 
@@ -25,9 +30,21 @@ bool ParseLong(const char *pText, long nLow, long nHigh, long &nOut)
     return true;
 }
 
+std::string Hex(const std::vector<uint8_t> &bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (uint8_t byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text.empty() ? "-" : text;
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: server-standin [--port N] [--table FILE] [--seed N] [--user ID] [--chair N]\n");
+    std::fprintf(stderr, "usage: server-standin [--port N] [--table FILE] [--seed N] [--user ID] [--chair N]"
+                         " [--scenario FILE] [--signals DIR]\n");
     return 2;
 }
 
@@ -36,7 +53,7 @@ int Usage()
 int main(int argc, char **argv)
 {
     long nPort = 0, nSeed = -1, nUser = -1, nChair = -1;
-    std::string strTable;
+    std::string strTable, strScenario, strSignals;
     for (int i = 1; i < argc; ++i) {
         const std::string strArg = argv[i];
         if (i + 1 >= argc)
@@ -53,6 +70,10 @@ int main(int argc, char **argv)
             bGood = ParseLong(pValue, 0, 3, nChair);
         else if (strArg == "--table")
             strTable = pValue;
+        else if (strArg == "--scenario")
+            strScenario = pValue;
+        else if (strArg == "--signals")
+            strSignals = pValue;
         else
             return Usage();
         if (!bGood) {
@@ -69,6 +90,11 @@ int main(int argc, char **argv)
     }
     if (nSeed >= 0)
         desc.dwSeed = uint32_t(nSeed);
+    StandinScenario scenario;
+    if (!strScenario.empty() && !LoadScenario(strScenario, scenario, strError)) {
+        std::fprintf(stderr, "server-standin: %s\n", strError.c_str());
+        return 2;
+    }
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -76,22 +102,36 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     platform::TickClock clock;
     CStandinGameServer server(desc, clock);
+    if (scenario.bHasDeal)
+        server.WithGame([&](CStandinGame &game) { game.SetNextDeal(scenario.deal); });
+    CStandinScenarioRunner runner(scenario, desc, strSignals);
     if (!server.Start(static_cast<uint16_t>(nPort))) {
         std::fprintf(stderr, "server-standin: cannot listen on port %ld\n", nPort);
         return 1;
     }
     std::printf("server-standin listening on 127.0.0.1:%u\n", server.GetServer().GetPort());
     std::fflush(stdout);
-    // Each request is named on a line of its own as it arrives, and each
-    // hand as it is dealt, so a script can tell when the client has reached
-    // the table and when its hands begin.
+    // Each request is named on a line of its own as it arrives, with its
+    // body in hex, and each hand as it is dealt, so a script can tell when
+    // the client has reached the table, what it asked and when its hands
+    // begin.
     size_t nSeen = 0;
     int32_t nHandsLogged = 0;
-    timespec slice{0, 200 * 1000 * 1000};
+    timespec slice{0, 100 * 1000 * 1000};
     while (sigtimedwait(&signals, nullptr, &slice) < 0) {
         std::vector<CStandinRequest> requests = server.GetServer().GetRequests();
         for (; nSeen < requests.size(); ++nSeen)
-            std::printf("server-standin: request %u\n", requests[nSeen].dwCode);
+            std::printf("server-standin: request %u body %s\n", requests[nSeen].dwCode,
+                        Hex(requests[nSeen].data).c_str());
+        for (const StandinScenarioPush &push : runner.Poll(requests, clock.GetTickCount())) {
+            CStandinReply reply;
+            reply.dwStatus = push.dwCode;
+            reply.data = push.body;
+            auto order = server.GetServer().LockOrder();
+            const bool bSent = server.GetServer().Push(reply);
+            std::printf("server-standin: scenario line %d: push %u%s\n", push.nLine, push.dwCode,
+                        bSent ? "" : " not sent");
+        }
         const auto [nHand, nBanker] = server.WithGame(
             [](CStandinGame &game) { return std::pair(game.GetHandNumber(), game.GetBanker()); });
         if (nHand > nHandsLogged) {

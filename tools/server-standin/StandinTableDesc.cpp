@@ -121,7 +121,7 @@ bool ParseTableDesc(std::string_view text, StandinTableDesc &desc, std::string &
     return true;
 }
 
-bool LoadTableDesc(const std::string &strPath, StandinTableDesc &desc, std::string &strError)
+bool ReadStandinFile(const std::string &strPath, std::string &strText, std::string &strError)
 {
     std::ifstream file(strPath, std::ios::binary);
     if (!file) {
@@ -130,5 +130,12 @@ bool LoadTableDesc(const std::string &strPath, StandinTableDesc &desc, std::stri
     }
     std::ostringstream text;
     text << file.rdbuf();
-    return ParseTableDesc(text.str(), desc, strError);
+    strText = std::move(text).str();
+    return true;
+}
+
+bool LoadTableDesc(const std::string &strPath, StandinTableDesc &desc, std::string &strError)
+{
+    std::string strText;
+    return ReadStandinFile(strPath, strText, strError) && ParseTableDesc(strText, desc, strError);
 }

@@ -45,3 +45,6 @@ StandinTableDesc MakeDefaultTableDesc(int32_t nClientUserId = 100001, int32_t nC
 // text leaves out.
 bool ParseTableDesc(std::string_view text, StandinTableDesc &desc, std::string &strError);
 bool LoadTableDesc(const std::string &strPath, StandinTableDesc &desc, std::string &strError);
+
+// Reads a stand-in's text file whole; false with the reason in strError.
+bool ReadStandinFile(const std::string &strPath, std::string &strText, std::string &strError);

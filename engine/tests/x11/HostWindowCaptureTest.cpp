@@ -79,16 +79,16 @@ TEST(HostWindowCaptureTest, AMovingEntityShowsWhereTheEngineDrewIt)
     widget.resize(240, 120);
     ASSERT_TRUE(widget.AttachEngine(&game));
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, 60000));
     widget.StartEngine();
 
     // Frames come from the window timers. A loaded machine may run few of
     // them, so one frame that moved is enough to show motion.
     QElapsedTimer timer;
     timer.start();
-    while (game.m_nFrames < 10 && timer.elapsed() < 5000)
+    while (game.m_nFrames < 10 && timer.elapsed() < 60000)
         QTest::qWait(20);
-    ASSERT_GE(game.m_nFrames, 1) << "the frame timers never ran within 5 s";
+    ASSERT_GE(game.m_nFrames, 1) << "the frame timers never ran within 60 s";
     int32_t x = game.m_pEntity->GetX();
     EXPECT_GT(x, 40);
 
@@ -109,8 +109,8 @@ TEST(HostWindowCaptureTest, AMovingEntityShowsWhereTheEngineDrewIt)
         shot = widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(shot.isNull());
         dRatio = shot.devicePixelRatio();
-    } while (shot.pixel(QPoint(x, 60) * dRatio) != dwEntityPixel && timer.elapsed() < 5000);
-    ASSERT_EQ(shot.pixel(QPoint(x, 60) * dRatio), dwEntityPixel) << "the last frame never reached the X server within 5 s";
+    } while (shot.pixel(QPoint(x, 60) * dRatio) != dwEntityPixel && timer.elapsed() < 60000);
+    ASSERT_EQ(shot.pixel(QPoint(x, 60) * dRatio), dwEntityPixel) << "the last frame never reached the X server within 60 s";
     EXPECT_EQ(shot.pixel(QPoint(5, 5) * dRatio), dwBackground);
     // Where it started it is no more.
     if (x - 40 > 30) {

@@ -8,9 +8,11 @@
 #include "StandinWireTestSupport.h"
 
 #include "mahjong/testing/TimerTableView.h"
+#include "net/testing/ChannelInFlight.h"
 #include "net/testing/ServerMessageSpy.h"
 #include "platform/qt/MessageLayer.h"
 #include "platform/qt/TimerService.h"
+#include "platform/qt/testing/FakeTimeSteps.h"
 #include "platform/qt/testing/FakeTimerService.h"
 
 namespace {
@@ -31,6 +33,7 @@ protected:
         m_connectionApp.m_dwMyUserId = 501;
         m_connectionApp.m_pGame = &m_spy;
         ASSERT_TRUE(ConnectToStandin(m_server, m_connection, m_sink));
+        m_inFlight.Watch(m_connection, m_server, m_server.GetSessionNumber(), [&] { return m_sink.GetMessages().size(); });
 
         m_app.m_strIni = m_dir.GetPath() + "game.ini";
         m_app.m_pConnection = &m_connection;
@@ -60,17 +63,18 @@ protected:
     }
 
     // Engine frames and window timers, 10 ms at a time, until the condition
-    // holds; false after the bound.
+    // holds; false after the bound. The server answers on its own thread:
+    // each step waits for it to have read what the game sent.
     bool RunUntil(const std::function<bool()> &done, uint32_t dwBoundMs)
     {
-        for (uint32_t t = 0; t < dwBoundMs; t += 10) {
-            if (done())
-                return true;
-            m_clock.Advance(10);
-            m_timers.Advance(10);
-            m_pDriver->OnFrameTimer();
-        }
-        return done();
+        const platform::testing::FakeTimeSteps steps {
+            [&] { return m_inFlight.IsEmpty(); },
+            [&](uint32_t dwMs) {
+                m_clock.Advance(dwMs);
+                m_timers.Advance(dwMs);
+                m_pDriver->OnFrameTimer();
+            }};
+        return platform::testing::RunFakeTimeUntil(steps, done, dwBoundMs);
     }
     // The server's push as the application hands it on: through the relay's
     // message to the notification dispatcher.
@@ -136,6 +140,7 @@ protected:
     std::unique_ptr<CMainGame> m_pGame;
     std::unique_ptr<engine::GameHostDriver> m_pDriver;
     PushDispatcher m_pushes;
+    ChannelInFlight m_inFlight;
 };
 
 TEST_F(DealtHandWireTest, StartButtonDealAndAutoPlayReachTheFirstOwnDiscard)
@@ -169,7 +174,7 @@ TEST_F(DealtHandWireTest, StartButtonDealAndAutoPlayReachTheFirstOwnDiscard)
     m_pGame->GetGameCore().PostMessage(kCmdAutoPlay, 0);
     ASSERT_TRUE(RunUntil([&] { return m_pGame->IsAutoPlayOn(); }, 1000));
     ASSERT_TRUE(RunUntil([&] { return Sent(kDiscardCode); }, 5000)) << "no discard under auto-play";
-    ASSERT_TRUE(m_server.WaitForRequests(2, std::chrono::seconds(5)));
+    ASSERT_TRUE(m_server.WaitForRequests(2, platform::testing::kRealEventBound));
 
     const std::vector<CStandinRequest> requests = m_server.GetRequests();
     ASSERT_EQ(RequestCodes(), (std::vector<uint32_t> {CGameConnection::kCodeReady, kDiscardCode}));

@@ -105,7 +105,7 @@ TEST_F(OwnMovesWireTest, TimedOutTurnDrawsThenAutoPlayDiscardsOverTheWire)
     Game().AutoPlayTick();
     EXPECT_EQ(Game().GetCurrentTile(kOwn)->nFace, kEast);
 
-    ASSERT_TRUE(m_server.WaitForRequests(4, std::chrono::seconds(5)));
+    ASSERT_TRUE(m_server.WaitForRequests(4, std::chrono::seconds(60)));
     const std::vector<CStandinRequest> requests = m_server.GetRequests();
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[0].dwCode, 229000u);
@@ -132,7 +132,7 @@ TEST_F(OwnMovesWireTest, RefusedDiscardLeavesTheHand)
     EXPECT_EQ(Game().DiscardOwnTile(0), 0);
     EXPECT_EQ(Game().GetHandTile(kOwn, 0)->nFace, kEast);
     EXPECT_EQ(Game().GetCurrentTile(kOwn)->bUsed, 0);
-    ASSERT_TRUE(m_server.WaitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(m_server.WaitForRequests(1, std::chrono::seconds(60)));
 }
 
 }  // namespace

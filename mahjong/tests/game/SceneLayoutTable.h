@@ -37,8 +37,8 @@ public:
     int32_t SeatDepth(int32_t s) const { return s == 3 ? LargeHeight() + 10 : 23 + 26; }
     engine::Rect Seat(int32_t s) const
     {
-        // The engine's button frame is 0 high in this game.
-        const int32_t nEdge = m_bSmall ? 10 : 0 + 4;
+        // The button frame the seats keep clear of is the toolbar's, 25 high.
+        const int32_t nEdge = m_bSmall ? 10 : 25 + 4;
         const int32_t nMargin = m_bSmall ? 16 : 10;
         const int32_t nLength = SeatLength(s), nDepth = SeatDepth(s);
         const int32_t nSideTop = H / 2 - nLength / 2 - nMargin - Lift();

@@ -13,12 +13,14 @@ TEST_F(SceneTest, AreasOnTheLargeScreen)
 {
     Start(kLarge);
     SceneMainGame &g = Game();
+    // The seats keep 4 clear of the 25 high toolbar and system bar.
     const engine::Rect own = g.GetSeatRect(3);
     EXPECT_EQ(Size(own), (engine::Rect {0, 0, 768, 87}));
-    EXPECT_EQ(own.nBottom, 768 - 4);
+    EXPECT_EQ(own.nBottom, 768 - 25 - 4);
     const engine::Rect top = g.GetSeatRect(1);
     EXPECT_EQ(Size(top), (engine::Rect {0, 0, 426, 49}));
-    EXPECT_EQ(top.nTop, 4);
+    EXPECT_EQ(top.nTop, 25 + 4);
+    EXPECT_EQ(g.GetSeatRect(0).nLeft, 25 + 4);
     EXPECT_EQ(g.GetCentreRect(), (engine::Rect {406, 294, 618, 414}));
     EXPECT_EQ(g.GetDiceRect(), (engine::Rect {406, 305, 618, 404}));
     EXPECT_EQ(g.GetClockRect(), (engine::Rect {416, 321, 481, 386}));

@@ -9,56 +9,32 @@
 #include "StandinWholeHands.h"
 
 #include "mahjong/rules/TileRules.h"
+#include "tools/server-standin/StandinDealText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <utility>
 
 namespace {
 
-// Deals written as tiles: "123m 55s ESW" is 1-3 of characters, two 5s of
-// bamboo and three winds; E S W N are the winds, D F R the dragons and '*' a
-// flower. Each tile takes the next free copy of its kind, so the hands and
-// draws of one deal never share a face.
+// Deals written as tiles, as the stand-in's scenario files write them
+// (StandinDealText): "123m 55s ESW", each tile the next free copy of its kind.
 class DealWriter {
 public:
     std::vector<int32_t> Faces(const char *pszTiles)
     {
         std::vector<int32_t> faces;
-        std::vector<int32_t> values;
-        for (const char *p = pszTiles; *p != '\0'; ++p) {
-            const char c = *p;
-            if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
-                values.push_back(c - '0');
-            } else if (c == 'm' || c == 'p' || c == 's') {
-                const int32_t nSuit = c == 'm' ? 0 : (c == 'p' ? 1 : 2);
-                for (int32_t nValue : values)
-                    faces.push_back(Take(nSuit, nValue));
-                values.clear();
-            } else if (const char *pHonour = std::strchr(kHonours, c); pHonour != nullptr) {
-                faces.push_back(Take(3, int32_t(pHonour - kHonours) + 1));
-            } else if (c == '*') {
-                faces.push_back(TileRules::kFirstFlowerFace + m_nFlowers++);
-            }
-        }
+        std::string strError;
+        EXPECT_TRUE(m_text.Faces(pszTiles, faces, strError)) << strError << ": " << pszTiles;
         return faces;
     }
 
 private:
-    static constexpr const char *kHonours = "ESWNDFR";
-    int32_t Take(int32_t nSuit, int32_t nValue)
-    {
-        const int32_t nCopy = m_copies[{nSuit, nValue}]++;
-        EXPECT_LT(nCopy, 4) << "a fifth copy of suit " << nSuit << " value " << nValue;
-        return nSuit < 3 ? 36 * nSuit + 9 * nCopy + nValue - 1 : TileRules::kFirstHonourFace + 7 * nCopy + nValue - 1;
-    }
-    std::map<std::pair<int32_t, int32_t>, int32_t> m_copies;
-    int32_t m_nFlowers = 0;
+    StandinDealText m_text;
 };
 
 // Hands by chair (the client sits at 0 and deals; its first tile is its

@@ -73,7 +73,7 @@ TEST(TableCaptureTest, TableShowsFeltStartButtonAndToolbar)
     widget.resize(kWidth, kHeight);
     ASSERT_TRUE(widget.AttachEngine(&game));
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, 60000));
     widget.StartEngine();
 
     const QPoint start(kWidth / 2, kHeight / 2);
@@ -88,9 +88,9 @@ TEST(TableCaptureTest, TableShowsFeltStartButtonAndToolbar)
         ASSERT_FALSE(shot.isNull());
         dRatio = shot.devicePixelRatio();
     } while ((!IsFelt(shot.pixel(QPoint(10, 10) * dRatio)) || IsFelt(shot.pixel(start * dRatio))) &&
-             timer.elapsed() < 5000);
+             timer.elapsed() < 60000);
     EXPECT_TRUE(shot.save(QString::fromStdString(ArtifactDir(dir) + "table.png")));
-    EXPECT_TRUE(IsFelt(shot.pixel(QPoint(10, 10) * dRatio))) << "no felt within 5 s";
+    EXPECT_TRUE(IsFelt(shot.pixel(QPoint(10, 10) * dRatio))) << "no felt within 60 s";
     EXPECT_FALSE(IsFelt(shot.pixel(start * dRatio))) << "no start button";
     EXPECT_FALSE(IsFelt(shot.pixel(music * dRatio))) << "no toolbar";
     engine::SetEngineShell(nullptr);

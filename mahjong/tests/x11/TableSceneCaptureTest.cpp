@@ -89,7 +89,7 @@ TEST_P(TableSceneCaptureTest, DealtTableShowsTheOwnHand)
     widget.resize(screen.nWidth, screen.nHeight);
     ASSERT_TRUE(widget.AttachEngine(&game));
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, 60000));
     widget.StartEngine();
     ASSERT_TRUE(game.StartHand(HandStart()));
 
@@ -97,11 +97,11 @@ TEST_P(TableSceneCaptureTest, DealtTableShowsTheOwnHand)
     // pass in a few hundred milliseconds.
     QElapsedTimer timer;
     timer.start();
-    while (!game.m_bDealFinished && timer.elapsed() < 5000) {
+    while (!game.m_bDealFinished && timer.elapsed() < 60000) {
         clock.Advance(40);
         QTest::qWait(2);
     }
-    ASSERT_TRUE(game.m_bDealFinished) << "no end of deal within 5 s";
+    ASSERT_TRUE(game.m_bDealFinished) << "no end of deal within 60 s";
 
     const engine::Rect own = game.GetSeatRect(3);
     const QPoint tile((own.nLeft + own.nRight) / 2, (own.nTop + own.nBottom) / 2);
@@ -114,7 +114,7 @@ TEST_P(TableSceneCaptureTest, DealtTableShowsTheOwnHand)
         ASSERT_FALSE(shot.isNull());
         dRatio = shot.devicePixelRatio();
     } while ((!IsFelt(shot.pixel(QPoint(5, 5) * dRatio)) || IsFelt(shot.pixel(tile * dRatio))) &&
-             timer.elapsed() < 5000);
+             timer.elapsed() < 60000);
     const std::string name = std::string("table_deal_") + screen.pszName + ".png";
     EXPECT_TRUE(shot.save(QString::fromStdString(ArtifactDir(dir) + name)));
     EXPECT_TRUE(IsFelt(shot.pixel(QPoint(5, 5) * dRatio))) << "no felt";

@@ -64,7 +64,7 @@ TEST_F(CCommDlgTest, ShowsItsTextAndAnimatesDuringABlockingWaitThenHidesAfterIts
             bTurned = bStill && bar.GetCells()[1] == before[0];
             return true;
         },
-        5000);
+        60000);
     ASSERT_TRUE(bDone);
     EXPECT_TRUE(bTurned);
     EXPECT_EQ(dialog.GetText().toStdString(), platform::GbkToUtf8(text));

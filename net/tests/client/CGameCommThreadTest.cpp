@@ -4,6 +4,7 @@
 #include "net/channel/ZelSocket.h"
 #include "net/testing/FakeCommDlgApp.h"
 #include "platform/GbkText.h"
+#include "platform/WaitPump.h"
 #include "platform/qt/BlockingWait.h"
 #include "tools/server-standin/CServerStandin.h"
 
@@ -50,7 +51,7 @@ public:
     }
     bool WaitForCount(int n) const
     {
-        return QTest::qWaitFor([&] { return m_nCount.load() >= n; }, 5000);
+        return QTest::qWaitFor([&] { return m_nCount.load() >= n; }, 60000);
     }
 
     CGameCommThread &m_relay;
@@ -91,7 +92,7 @@ protected:
     {
         const size_t nSessions = m_nSessions + 1;
         ASSERT_TRUE(m_socket.Connect("127.0.0.1", m_server.GetPort(), &m_sink, {}));
-        ASSERT_TRUE(m_server.WaitForSessions(nSessions, 5000ms));
+        ASSERT_TRUE(m_server.WaitForSessions(nSessions, 60s));
         m_nSessions = nSessions;
     }
     void SetTarget() { ASSERT_TRUE(m_relay.PostThreadMessage(WM_COMM_SETTARGET, m_window.GetHandle(), 0)); }
@@ -128,11 +129,11 @@ TEST_F(CGameCommThreadTest, PushesReachTheWindowInOrderOnTheUiThreadOnlyAfterThe
             }
             return m_relay.GetDialog()->isVisible();
         },
-        5000);
+        60000);
     ASSERT_TRUE(bDone);
     EXPECT_TRUE(m_window.m_codes.empty());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.m_codes.size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.m_codes.size() == 3; }, 60000));
     EXPECT_EQ(m_window.m_codes, codes);
     for (std::thread::id id : m_window.m_threads)
         EXPECT_EQ(id, std::this_thread::get_id());
@@ -153,16 +154,66 @@ TEST_F(CGameCommThreadTest, DropsMessagesBeforeATargetAndThoseOfAnEarlierChannel
     ASSERT_TRUE(m_server.Push(PushWithCode(1004)));
 
     // The relay keeps its order, so once 1004 is in, the others were judged.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_window.m_codes.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_window.m_codes.empty(); }, 60000));
     EXPECT_EQ(m_window.m_codes, std::vector<uint32_t>{1004});
 
     // Without a registered channel every message is stale.
     m_relay.SetChannel(nullptr);
     m_relay.OnNetMessage(MessageOnChannel(m_socket.GetChannelId(), 1005));
     m_relay.PostThreadMessage(WM_COMM_WAITTEXT, 0, 0, std::make_unique<TextPayload>("x"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_relay.GetDialog()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_relay.GetDialog()->isVisible(); }, 60000));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(m_window.m_codes, std::vector<uint32_t>{1004});
+}
+
+// Pushes that flood in while the UI thread waits for a held reply stay in
+// the channel's backlog through the relay, the window's queue and the
+// blocking wait, so the channel stops reading at its cap and leaves the rest
+// in TCP. The reply stands behind more than the cap, so the wait ends at its
+// time-out; then the window takes every push in order, and as it does the
+// channel reads the rest.
+TEST_F(CGameCommThreadTest, FloodDuringAHeldReplyWaitsInTcpUntilTheWindowTakesIt)
+{
+    constexpr size_t kCap = 8 * 1024;
+    constexpr uint32_t kPushes = 40;
+    constexpr uint32_t kFirstCode = 300000;
+    constexpr uint32_t kEnterTable = 201001;
+    m_socket.SetBacklogCap(kCap);
+    Connect();
+    SetTarget();
+    platform::BlockingWait::InstallWaitPump();
+    m_server.SetReply(kEnterTable, [] {
+        CStandinReply reply;
+        reply.eFault = CStandinFault::Late;
+        return reply;
+    }());
+    std::thread flood([&] {
+        ASSERT_TRUE(m_server.WaitForRequests(1, 5000ms));
+        for (uint32_t i = 0; i < kPushes; ++i) {
+            CStandinReply push = PushWithCode(kFirstCode + i);
+            push.data.resize(1000, uint8_t(i));
+            ASSERT_TRUE(m_server.Push(push));
+        }
+        EXPECT_EQ(m_server.ReleaseLateReplies(), 1u);
+    });
+    ZelMessage reply;
+    bool bTimedOut = false;
+    const bool bOk =
+        m_socket.SendRequest(ZelAppHeader::ForCode(kEnterTable), {}, true, &reply, &bTimedOut, 2000ms);
+    flood.join();
+    platform::SetWaitPump({});
+    EXPECT_FALSE(bOk);
+    EXPECT_TRUE(bTimedOut);
+    EXPECT_TRUE(m_window.m_codes.empty());
+    EXPECT_GE(m_socket.GetBacklogBytes(), kCap);
+
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < kPushes; ++i)
+        expected.push_back(kFirstCode + i);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.m_codes.size() >= kPushes; }, 60000));
+    EXPECT_EQ(m_window.m_codes, expected);
+    EXPECT_LT(m_socket.GetBacklogPeakBytes(), 2 * kCap);
+    EXPECT_EQ(m_socket.GetBacklogBytes(), 0u);
 }
 
 // A text payload that counts its own destruction.
@@ -179,9 +230,9 @@ TEST_F(CGameCommThreadTest, QuitEndsTheThreadAndFreesWhatIsQueuedBehindItUnproce
     m_relay.PostThreadMessage(WM_COMM_WAITTEXT, 0, 0, std::make_unique<CountedText>(destroyed));
     m_relay.OnNetMessage(MessageOnChannel(m_socket.GetChannelId(), 1001));
     // The thread refuses posts once it has ended.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_relay.PostThreadMessage(0, 0, 0); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_relay.PostThreadMessage(0, 0, 0); }, 60000));
     // The queue refuses posts first and frees what it held just after.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return destroyed == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return destroyed == 1; }, 60000));
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(m_relay.GetDialog()->isVisible());
     EXPECT_EQ(destroyed, 1);
@@ -227,7 +278,7 @@ TEST(CGameCommThreadStopTest, AThreadThatOutlivesTheLimitIsLeftRunningOnStateItS
     pRelay->OnNetMessage(MessageOnChannel(socket.GetChannelId(), 1001));
     {
         std::unique_lock<std::mutex> guard(lock);
-        ASSERT_TRUE(changed.wait_for(guard, 5s, [&] { return bEntered; }));
+        ASSERT_TRUE(changed.wait_for(guard, 60s, [&] { return bEntered; }));
     }
 
     EXPECT_FALSE(pRelay->Stop(50ms));
@@ -239,7 +290,7 @@ TEST(CGameCommThreadStopTest, AThreadThatOutlivesTheLimitIsLeftRunningOnStateItS
         bReleased = true;
     }
     changed.notify_all();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bProbeGone.load(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bProbeGone.load(); }, 60000));
 }
 
 }  // namespace

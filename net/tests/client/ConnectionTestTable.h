@@ -1,10 +1,13 @@
 #pragma once
 // The game connection connected to a stand-in server on loopback, with a
-// fake application and a game spy. Waited requests time out after 300 ms.
+// fake application and a game spy. A waited request that the server was
+// told to leave unanswered times out after 300 ms; any other may take a
+// loaded machine's time.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,12 @@
 class ShortConnection : public CMainConnection {
 public:
     using CMainConnection::CMainConnection;
-    std::chrono::milliseconds GetRequestTimeout(uint32_t) const override { return std::chrono::milliseconds(300); }
+    std::chrono::milliseconds GetRequestTimeout(uint32_t dwCode) const override
+    {
+        return m_silenced.count(dwCode) != 0 ? std::chrono::milliseconds(300) : std::chrono::milliseconds(60000);
+    }
+
+    std::set<uint32_t> m_silenced;
 };
 
 struct ConnectionTable {
@@ -38,7 +46,7 @@ struct ConnectionTable {
     // The nth request the server saw (1-based), once it arrived.
     CStandinRequest WaitForRequest(size_t n)
     {
-        EXPECT_TRUE(server.WaitForRequests(n, std::chrono::seconds(5)));
+        EXPECT_TRUE(server.WaitForRequests(n, std::chrono::seconds(60)));
         auto requests = server.GetRequests();
         return requests.size() >= n ? requests[n - 1] : CStandinRequest{};
     }
@@ -56,6 +64,7 @@ struct ConnectionTable {
         CStandinReply reply;
         reply.eFault = CStandinFault::Silence;
         server.SetReply(dwCode, reply);
+        connection.m_silenced.insert(dwCode);
     }
 };
 

@@ -304,7 +304,7 @@ TEST(GameConnection, ConnectThroughTheProxyGreetsAndRequests)
     ASSERT_TRUE(connection.ConnectToServer("", "127.0.0.1", wPort, &nProxyFailed));
     EXPECT_EQ(nProxyFailed, 0);
     EXPECT_EQ(proxy.GetReceived(), socks4Request);
-    EXPECT_TRUE(server.WaitForSessions(1, 5s));
+    EXPECT_TRUE(server.WaitForSessions(1, 60s));
     // 21 bytes: the text and its NUL.
     const std::string_view greeting("Hello! Game Channel.", 21);
     EXPECT_EQ(server.GetGreeting(), std::vector<uint8_t>(greeting.begin(), greeting.end()));
@@ -325,7 +325,7 @@ TEST(GameConnection, ConnectingAgainClosesTheFirstChannel)
     const std::string strLongHost = "127.0.0.1";
     ASSERT_TRUE(table.connection.ConnectToServer(std::string(40, 'n'), strLongHost, table.server.GetPort(),
                                                  &nProxyFailed));
-    EXPECT_TRUE(table.server.WaitForSessions(2, 5s));
+    EXPECT_TRUE(table.server.WaitForSessions(2, 60s));
     EXPECT_NE(table.connection.GetChannelId(), dwFirstChannel);
     EXPECT_EQ(table.connection.GetServerName(), std::string(31, 'n'));
     EXPECT_EQ(table.connection.GetServerHost(), strLongHost);

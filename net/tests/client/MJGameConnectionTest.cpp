@@ -33,7 +33,7 @@ std::vector<uint8_t> DiscardBody(uint32_t dwCount, size_t nBytes)
 void ResetConnection(ConnectionTable &table)
 {
     table.server.ResetConnection();
-    ASSERT_TRUE(table.sink.WaitForCount(1, 5s));
+    ASSERT_TRUE(table.sink.WaitForCount(1, 60s));
     EXPECT_EQ(table.sink.CountLosses(kZelCodeFailed), 1u);
     EXPECT_FALSE(table.connection.IsConnected());
 }

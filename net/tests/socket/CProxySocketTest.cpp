@@ -19,9 +19,10 @@ using Bytes = std::vector<uint8_t>;
 
 // How long a test waits for a thing that should happen; a busy machine may
 // need most of it, so nothing here asserts that a thing is fast.
-constexpr auto kWithin = 5000ms;
-// A time-out of the code that a test expects never to run out.
-constexpr auto kNeverReached = 30000ms;
+constexpr auto kWithin = 60s;
+// A time-out of the code that a test expects never to run out: past
+// ctest's, so only the event under test can end the wait.
+constexpr auto kNeverReached = 3600s;
 
 // Never resolves here, so SOCKS4A, SOCKS5 and HTTP send it as a name.
 const std::string kUnresolvable = "target.invalid";
@@ -379,17 +380,17 @@ TEST(CGameSocket, EachAttemptReportsItsOwnFailure)
     CGameSocket game;
     {
         FakeProxy refusing({{9, {0, 92, 0, 0, 0, 0, 0, 0}}}, 0, false);
-        EXPECT_FALSE(game.ConnectViaProxy("127.0.0.1", 5000, 1, "127.0.0.1", refusing.GetPort(), nullptr, "", 5000ms));
+        EXPECT_FALSE(game.ConnectViaProxy("127.0.0.1", 5000, 1, "127.0.0.1", refusing.GetPort(), nullptr, "", kWithin));
         EXPECT_EQ(game.GetFailure(), CProxyFailure::Refused);
         EXPECT_EQ(game.GetReplyCode(), 92);
     }
-    EXPECT_FALSE(game.ConnectViaProxy(kUnresolvable, 5000, 1, "127.0.0.1", server.GetPort(), nullptr, "", 5000ms));
+    EXPECT_FALSE(game.ConnectViaProxy(kUnresolvable, 5000, 1, "127.0.0.1", server.GetPort(), nullptr, "", kWithin));
     EXPECT_EQ(game.GetFailure(), CProxyFailure::NameUnresolved);
     EXPECT_EQ(game.GetReplyCode(), -1);
 
     const uint16_t wPort = server.GetPort();
     FakeProxy granting({{9, {0, 90, 0, 0, 0, 0, 0, 0}}}, wPort, false);
-    EXPECT_TRUE(game.ConnectViaProxy("127.0.0.1", wPort, 1, "127.0.0.1", granting.GetPort(), nullptr, "", 5000ms));
+    EXPECT_TRUE(game.ConnectViaProxy("127.0.0.1", wPort, 1, "127.0.0.1", granting.GetPort(), nullptr, "", kWithin));
     EXPECT_EQ(game.GetFailure(), CProxyFailure::None);
     EXPECT_EQ(game.GetReplyCode(), 90);
     game.Close();

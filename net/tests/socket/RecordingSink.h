@@ -16,7 +16,7 @@ public:
         m_changed.notify_all();
     }
 
-    bool WaitForCount(size_t n, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+    bool WaitForCount(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(60))
     {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, timeout, [&] { return m_messages.size() >= n; });

@@ -5,6 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "net/channel/ZelByteReader.h"
@@ -20,9 +24,10 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kEnterTable = 201001;
 // How long a test waits for a thing that should happen; a busy machine may
 // need most of it, so nothing here asserts that a thing is fast.
-constexpr auto kWithin = 5000ms;
-// A time-out of the code that a test expects never to run out.
-constexpr auto kNeverReached = 30000ms;
+constexpr auto kWithin = 60s;
+// A time-out of the code that a test expects never to run out: past
+// ctest's, so only the event under test can end the wait.
+constexpr auto kNeverReached = 3600s;
 
 CStandinReply Shaped(CStandinFault eFault, uint32_t dwStatus = 10, std::vector<uint8_t> data = {})
 {
@@ -463,6 +468,135 @@ TEST(ZelSocket, PushesReachTheSinkInOrder)
     }
     EXPECT_EQ(messages[1].body.data, Bytes("two"));
     EXPECT_EQ(messages[2].body.data.size(), 9000u);
+}
+
+// An owner busy elsewhere, as the UI thread is while it waits for a reply:
+// it keeps what the channel delivers until the test takes it.
+class HoldingSink : public IZelMessageSink {
+public:
+    void OnNetMessage(ZelNetMessage &&message) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_nHeldBytes += message.body.data.size();
+        m_nPeakBytes = std::max(m_nPeakBytes, m_nHeldBytes);
+        m_held.push_back(std::move(message));
+        m_changed.notify_all();
+    }
+
+    // The oldest message, taken and freed; false when none comes in time.
+    bool TakeOldest(ZelNetMessage &message)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (!m_changed.wait_for(lock, kWithin, [&] { return !m_held.empty(); }))
+            return false;
+        m_nHeldBytes -= m_held.front().body.data.size();
+        message = m_held.front();
+        m_held.pop_front();
+        return true;
+    }
+
+    size_t GetHeldCount() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_held.size();
+    }
+    size_t GetPeakBytes() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_nPeakBytes;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<ZelNetMessage> m_held;
+    size_t m_nHeldBytes = 0;
+    size_t m_nPeakBytes = 0;
+};
+
+// Pushes flood in while the server holds a reply back and the owner takes
+// nothing. The channel keeps at most its cap of them (plus what its last
+// read completes) and leaves the rest in TCP. A reply behind fewer pushes
+// than the cap is read while they wait; one behind more cannot be reached
+// without holding more, so its request ends at its time-out. Afterwards every
+// push reaches the owner, in order, and the channel goes on.
+TEST(ZelSocket, FloodDuringAHeldReplyStaysUnderTheBacklogCap)
+{
+    constexpr size_t kCap = 8 * 1024;
+    constexpr size_t kPushBytes = 1000;
+    constexpr size_t kReadBlockBytes = 4096;  // the worker's receive block
+    constexpr uint32_t kPushCode = 211001;
+    struct Row {
+        const char *name;
+        uint32_t nPushes;
+        bool bReplyRead;
+    };
+    const Row rows[] = {
+        {"fewer than the cap", 4, true},
+        {"five times the cap", 40, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CServerStandin server;
+        HoldingSink sink;
+        ZelSocket socket{ZelGameChannelParams()};
+        socket.SetBacklogCap(kCap);
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(socket.Connect("127.0.0.1", server.GetPort(), &sink, {}));
+        ASSERT_TRUE(server.WaitForSessions(1, kWithin));
+        server.SetReply(kEnterTable, Shaped(CStandinFault::Late));
+
+        std::thread flood([&] {
+            ASSERT_TRUE(server.WaitForRequests(1, kWithin));
+            for (uint32_t i = 0; i < row.nPushes; ++i) {
+                std::vector<uint8_t> data(kPushBytes, uint8_t(i));
+                ZelStoreU32(data.data(), i);
+                ASSERT_TRUE(server.Push(Shaped(CStandinFault::None, kPushCode, data)));
+            }
+            EXPECT_EQ(server.ReleaseLateReplies(), 1u);
+        });
+        bool bTimedOut = false;
+        ZelMessage reply;
+        const bool bOk = socket.SendRequest(ZelAppHeader::ForCode(kEnterTable), {}, true, &reply, &bTimedOut,
+                                            row.bReplyRead ? kNeverReached : 2000ms);
+        flood.join();
+        EXPECT_EQ(bOk, row.bReplyRead);
+        EXPECT_EQ(bTimedOut, !row.bReplyRead);
+        if (row.bReplyRead) {
+            EXPECT_EQ(sink.GetHeldCount(), row.nPushes);  // the reply passed them
+        }
+
+        for (uint32_t i = 0; i < row.nPushes; ++i) {
+            ZelNetMessage message;
+            ASSERT_TRUE(sink.TakeOldest(message)) << "push " << i;
+            EXPECT_EQ(message.body.header.GetCode(), kPushCode);
+            ASSERT_EQ(message.body.data.size(), kPushBytes);
+            EXPECT_EQ(ZelLoadU32(message.body.data.data()), i);
+        }
+        EXPECT_LE(sink.GetPeakBytes(), kCap + kReadBlockBytes + kPushBytes);
+        EXPECT_LE(socket.GetBacklogPeakBytes(),
+                  kCap + (kReadBlockBytes / kPushBytes + 2) * (kPushBytes + kZelBacklogMessageBytes));
+
+        // The late reply is taken quietly; the next request is answered.
+        EXPECT_TRUE(socket.SendRequest(ZelAppHeader::ForCode(kEnterTable + 1), {}, true, &reply, &bTimedOut,
+                                       kNeverReached));
+        EXPECT_EQ(sink.GetHeldCount(), 0u);
+        EXPECT_EQ(socket.GetBacklogBytes(), 0u);
+    }
+}
+
+// A waited request reads for itself and then hands the socket back to the
+// worker, which must go on delivering pushes with no request to carry them.
+TEST(ZelSocket, PushesAfterAWaitedRequestReachTheSink)
+{
+    Loopback loop;
+    for (uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(loop.Request(kEnterTable, {}, kNeverReached).bOk);
+        ASSERT_TRUE(loop.server.Push(Shaped(CStandinFault::None, 211001 + i, {})));
+        ASSERT_TRUE(loop.sink.WaitForCount(i + 1));
+        EXPECT_EQ(loop.sink.GetMessages().back().body.header.GetCode(), 211001 + i);
+    }
 }
 
 TEST(ZelSocket, LossIsReportedOnceAndSendsGoOn)

@@ -20,14 +20,14 @@ TEST(ZelSocketTransform, KeyInstalledBeforeTheConnectIsUsedAndCannotChangeWhileO
     ZelSocket socket{ZelChannelParams{}};
     ASSERT_TRUE(socket.SetTransform(ZelGameChannelParams()));
     ASSERT_TRUE(socket.Connect("127.0.0.1", server.GetPort(), nullptr, {}));
-    ASSERT_TRUE(server.WaitForSessions(1, 5000ms));
+    ASSERT_TRUE(server.WaitForSessions(1, 60s));
 
     EXPECT_FALSE(socket.SetTransform(ZelChannelParams{}));
     EXPECT_EQ(socket.GetParams().pKey, ZelGameChannelParams().pKey);
 
     ZelMessage reply;
     bool bTimedOut = false;
-    ASSERT_TRUE(socket.SendRequest(ZelAppHeader::ForCode(kVersionCheck), {}, true, &reply, &bTimedOut, 5000ms));
+    ASSERT_TRUE(socket.SendRequest(ZelAppHeader::ForCode(kVersionCheck), {}, true, &reply, &bTimedOut, 60s));
     EXPECT_EQ(reply.header.GetCode(), 10u);
     EXPECT_EQ(reply.data, (std::vector<uint8_t>{1, 2, 3, 4}));
 

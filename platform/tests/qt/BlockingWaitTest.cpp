@@ -33,7 +33,7 @@ protected:
     {
         m_dialog.resize(120, 60);
         m_dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog, 60000));
         BlockingWait::RegisterWaitingDialog(&m_dialog);
     }
     void TearDown() override { BlockingWait::RegisterWaitingDialog(nullptr); }
@@ -64,7 +64,7 @@ TEST_F(BlockingWaitTest, HoldsOurMessagesAndTimersWhileTheDialogRepaintsAndTakes
             EXPECT_TRUE(BlockingWait::IsWaiting());
             return m_dialog.HasRepaintedSinceMessage() && !m_pLabel->m_log.empty() && clock.elapsed() >= 60;
         },
-        5000);
+        60000);
     worker.join();
     ASSERT_TRUE(bDone);
     EXPECT_FALSE(BlockingWait::IsWaiting());
@@ -93,7 +93,7 @@ TEST_F(BlockingWaitTest, NestedWaitsReleaseAtTheOutermostEndAndFreeWhatWasHeldFo
             bInnerRan = true;
             PostMessage(m_other.GetHandle(), WM_USER + 3, 0, 0);
             int nSlices = 0;
-            EXPECT_TRUE(BlockingWait::Wait([&] { return ++nSlices == 2; }, 5000));
+            EXPECT_TRUE(BlockingWait::Wait([&] { return ++nSlices == 2; }, 60000));
             EXPECT_TRUE(BlockingWait::IsWaiting());
             QCoreApplication::sendPostedEvents();
             EXPECT_TRUE(m_other.m_log.empty());
@@ -101,7 +101,7 @@ TEST_F(BlockingWaitTest, NestedWaitsReleaseAtTheOutermostEndAndFreeWhatWasHeldFo
             doomed.reset();
             return false;
         },
-        5000);
+        60000);
     ASSERT_TRUE(bDone);
     EXPECT_EQ(destroyed, 1);
     QCoreApplication::sendPostedEvents();
@@ -134,7 +134,7 @@ TEST_F(BlockingWaitTest, TheWaitPumpHoldsMessagesUntilTheEventLoopRunsAgain)
         RunWaitPump();  // off the UI thread it does nothing
         bReplied = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!(bReplied && m_dialog.m_log.size() == 1) && std::chrono::steady_clock::now() < deadline)
         RunWaitPump();
     worker.join();
@@ -143,7 +143,7 @@ TEST_F(BlockingWaitTest, TheWaitPumpHoldsMessagesUntilTheEventLoopRunsAgain)
     EXPECT_EQ(m_dialog.m_log, Log{Msg(WM_USER + 2)});
     EXPECT_TRUE(m_other.m_log.empty());
     EXPECT_FALSE(BlockingWait::IsWaiting());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_other.m_log.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_other.m_log.size() == 2; }, 60000));
     EXPECT_EQ(m_other.m_log, (Log{Msg(WM_USER + 1), Msg(WM_USER + 3)}));
 }
 

@@ -66,7 +66,7 @@ TEST(MessageLayerTest, PostsFromAnotherThreadArriveOnTheUiThreadInOrder)
     });
     worker.join();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return target.m_log.size() == kPosts; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target.m_log.size() == kPosts; }, 60000));
     for (int i = 0; i < kPosts; ++i) {
         EXPECT_EQ(target.m_log[i], "m" + std::to_string(WM_USER + i));
         EXPECT_EQ(target.m_threads[i], std::this_thread::get_id());

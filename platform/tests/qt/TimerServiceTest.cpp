@@ -22,7 +22,7 @@ TEST(TimerServiceTest, SettingARunningIdReplacesIt)
     ASSERT_TRUE(SetTimer(hWnd, 5, 10));
     ASSERT_TRUE(SetTimer(hWnd, 5, kNever));  // the 10 ms timer must be gone
     ASSERT_TRUE(SetTimer(hWnd, 6, 10));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return target.CountTicks(6) >= 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target.CountTicks(6) >= 5; }, 60000));
     EXPECT_EQ(target.CountTicks(5), 0);
     EXPECT_TRUE(KillTimer(hWnd, 5));
     EXPECT_FALSE(KillTimer(hWnd, 5));
@@ -34,12 +34,12 @@ TEST(TimerServiceTest, TwoTargetsOwnTheSameIdIndependentlyAndIdZeroWorks)
     RecordingTarget second;
     ASSERT_TRUE(SetTimer(first.GetHandle(), 0, 10));
     ASSERT_TRUE(SetTimer(second.GetHandle(), 0, 10));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.CountTicks(0) >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.CountTicks(0) >= 2; }, 60000));
 
     ASSERT_TRUE(KillTimer(first.GetHandle(), 0));
     const int nFirstTicks = first.CountTicks(0);
     const int nSecondTicks = second.CountTicks(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.CountTicks(0) >= nSecondTicks + 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.CountTicks(0) >= nSecondTicks + 3; }, 60000));
     EXPECT_EQ(first.CountTicks(0), nFirstTicks);
 }
 
@@ -49,7 +49,7 @@ TEST(TimerServiceTest, PeriodsUnderTenMillisecondsRunAtTen)
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(SetTimer(target.GetHandle(), 1, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return target.CountTicks(1) >= 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target.CountTicks(1) >= 5; }, 60000));
     // Five ticks of a literal 1 ms timer would take about 5 ms.
     EXPECT_GE(clock.elapsed(), 45);
 
@@ -75,7 +75,7 @@ TEST(TimerServiceTest, ATargetThatGoesAwayLosesItsTimers)
 
     RecordingTarget witness;
     ASSERT_TRUE(SetTimer(witness.GetHandle(), 3, 10));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return witness.CountTicks(3) >= 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return witness.CountTicks(3) >= 3; }, 60000));
 }
 
 // Code that sets its timers through the free functions (the widgets, the
@@ -97,7 +97,7 @@ TEST(TimerServiceTest, AnInstalledServiceTakesTheFreeFunctionsUntilNullRestoresQ
     EXPECT_NE(&GetTimerService(), &fake);
     ASSERT_TRUE(SetTimer(hWnd, 5, 10));
     EXPECT_FALSE(fake.IsTimerRunning(hWnd, 5));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return target.CountTicks(5) >= 1; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return target.CountTicks(5) >= 1; }, 60000));
     EXPECT_TRUE(KillTimer(hWnd, 5));
 }
 

@@ -72,23 +72,23 @@ TEST(BlockingWaitInputTest, InputStaysQueuedUntilTheWaitEnds)
     PressCounter window;
     window.resize(100, 100);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     BlockingWait::RegisterWaitingDialog(&window);  // input is held even for the dialog
     const auto xWindow = static_cast<xcb_window_t>(window.winId());
 
     // Outside a wait the press arrives: the fixture works.
     xcb.ClickButton(pX11->connection(), xWindow);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.m_nPresses == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.m_nPresses == 1; }, 60000));
 
     xcb.ClickButton(pX11->connection(), xWindow);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(BlockingWait::Wait([&] { return clock.elapsed() >= 100; }, 5000));
+    EXPECT_TRUE(BlockingWait::Wait([&] { return clock.elapsed() >= 100; }, 60000));
     EXPECT_EQ(window.m_nPresses, 1);
     // The xcb plugin reads the input it kept back when the X connection next
     // has something to say, so a later click brings the held one first.
     xcb.ClickButton(pX11->connection(), xWindow);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.m_nPresses == 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.m_nPresses == 3; }, 60000));
     BlockingWait::RegisterWaitingDialog(nullptr);
 }
 

@@ -44,16 +44,16 @@ TEST(ScreenCaptureTest, WindowOfKnownColourComesBackFromTheFile)
     window.setPalette(palette);
     window.setGeometry(40, 50, 160, 120);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     // On a loaded machine the X server shows the fill a while after the
     // expose; wait for it before taking the shot.
     const QColor fill(30, 160, 220);
     auto showsFill = [&] { return window.screen()->grabWindow(window.winId()).toImage().pixelColor(80, 60) == fill; };
     QElapsedTimer timer;
     timer.start();
-    while (!showsFill() && timer.elapsed() < 5000)
+    while (!showsFill() && timer.elapsed() < 60000)
         QTest::qWait(20);
-    ASSERT_TRUE(showsFill()) << "the window never showed its fill on the X server within 5 s";
+    ASSERT_TRUE(showsFill()) << "the window never showed its fill on the X server within 60 s";
     const QPoint origin = window.mapToGlobal(QPoint(0, 0));
 
     const std::filesystem::path path =

@@ -12,7 +12,7 @@ TEST(X11WindowTest, OpensAWindowOnTheXServer)
     QWidget window;
     window.resize(200, 120);
     window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     EXPECT_NE(window.winId(), 0u);
 }
 

@@ -173,6 +173,10 @@ protected:
         Channel().ClearRequests();
         PressStart();
         for (uint32_t t = 0; t < kHandBoundMs; t += 10) {
+            // The table and the program catch up before anything is read
+            // or the clocks move.
+            if (!Settle())
+                return HandEnd::Stalled;
             if (m_bHandEnded)
                 break;
             // Re-entered after the table ended the hand without it.
@@ -218,7 +222,7 @@ protected:
             return;
         if (auto *pOk = OpenSettlementWindow()->findChild<QPushButton *>("1"))
             pOk->click();
-        Step();
+        Settle();
     }
 
     int32_t m_nHand = 0;

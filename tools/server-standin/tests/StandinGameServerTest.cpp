@@ -12,7 +12,7 @@ namespace {
 namespace W = StandinWords;
 using namespace std::chrono_literals;
 using namespace StandinCode;
-constexpr auto kWithin = 5000ms;
+constexpr auto kWithin = 60s;
 
 std::vector<uint8_t> EnterBody(const StandinTableDesc &desc)
 {

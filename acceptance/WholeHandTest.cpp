@@ -1,0 +1,122 @@
+// A whole hand played by clicks alone on a fixed deal, auto-play off: the
+// player lets go of each drawn tile by clicking it, presses 胡 when the wall
+// gives him the winning tile, and closes the settlement with its OK button.
+// The server's log holds exactly the tiles clicked and the claim pressed.
+#include "AcceptanceTable.h"
+#include "ScreenPicture.h"
+#include "TableLayout.h"
+
+#include "tools/server-standin/StandinDealText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// The client deals (chair 0) and waits on 1p or 4p; the others hold lone
+// tiles only and let the dragons they draw go, so nobody claims. The client
+// lets go of its north, then of the dragon it draws; its next draw, 4p, wins.
+constexpr const char *kHands[4] = {"N 123m 456m 789m 99p 23p", "147m 147p 147s ESWN", "147m 147p 147s ESWN",
+                                   "147m 147p 147s ESWN"};
+constexpr const char *kFront = "D F R D F R D 4p";
+
+constexpr const char *kTable = "seed = 7\n"
+                               "client = 0\n"
+                               "banker = 0\n"
+                               "turn = 30\n"
+                               "claim = 30\n"
+                               "think = 300\n"
+                               "deal = 1000\n";
+
+int32_t Word(const std::vector<uint8_t> &body, size_t nWord)
+{
+    int32_t n = -1;
+    if (body.size() >= 4 * (nWord + 1))
+        std::memcpy(&n, body.data() + 4 * nWord, 4);
+    return n;
+}
+
+// The discard request names its tile in word 26; the own hu has 2 in word 6.
+constexpr size_t kDiscardFaceWord = 26;
+constexpr size_t kHuKindWord = 6;
+constexpr uint32_t kDiscard = 221080, kDraw = 229000, kHu = 229080, kPeng = 229025, kPass = 229005;
+
+TEST(Acceptance, AWholeHandByClicksAlone)
+{
+    // The faces the deal gives, as the stand-in reads the same text.
+    StandinDealText text;
+    std::vector<int32_t> hand0, others, front;
+    std::string strError;
+    ASSERT_TRUE(text.Faces(kHands[0], hand0, strError));
+    for (int n = 1; n < 4; ++n)
+        ASSERT_TRUE(text.Faces(kHands[n], others, strError));
+    ASSERT_TRUE(text.Faces(kFront, front, strError));
+    const std::vector<int32_t> clicked = {hand0[0], front[3]};
+
+    AcceptanceTable table("whole-hand");
+    TableSetup setup;
+    setup.strTable = kTable;
+    std::string strScenario;
+    for (int n = 0; n < 4; ++n)
+        strScenario += "hand " + std::to_string(n) + " " + kHands[n] + "\n";
+    strScenario += std::string("front ") + kFront + "\nbreak 40\n";
+    setup.strScenario = strScenario;
+    ASSERT_TRUE(table.Start(setup));
+    ASSERT_TRUE(table.WaitForTable());
+    const TableLayout layout(table.PaneArea(),
+                             SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"),
+                             OperateBarLook::Read(AcceptanceTable::ProgramDir() + "/skins/Classic"));
+    table.Click(layout.StartButton());
+    ASSERT_TRUE(table.WaitFor("the hand dealt", [&] { return table.ServerLog().find("hand 1 dealt") != std::string::npos; }));
+
+    // Each own turn: the drawn tile stands rightmost; the player points at
+    // it and clicks, again if the table was not ready for it yet.
+    for (size_t nTurn = 0; nTurn < clicked.size(); ++nTurn) {
+        if (nTurn > 0)
+            ASSERT_TRUE(table.WaitFor("the own draw of turn " + std::to_string(nTurn + 1),
+                                      [&] { return table.CountRequests(kDraw) >= nTurn; }));
+        ASSERT_TRUE(table.WaitFor("the clicked tile at the server", [&] {
+            table.MoveTo(layout.OwnTile(0) + QPoint(0, 10));
+            table.Click(layout.OwnTile(0));
+            return table.WaitFor("the discard", [&] { return table.CountRequests(kDiscard) > nTurn; },
+                                 std::chrono::seconds(5));
+        }));
+        table.Grab("turn-" + std::to_string(nTurn + 1));
+    }
+    ASSERT_TRUE(table.WaitFor("the draw of the winning tile", [&] { return table.CountRequests(kDraw) >= 2; }));
+    int nAttempt = 0;
+    ASSERT_TRUE(table.WaitFor("胡 pressed and at the server", [&] {
+        table.Grab("hu-offered-" + std::to_string(++nAttempt));
+        table.Click(layout.OperateButton(TableLayout::kHuPlace));
+        return table.WaitFor("the hu", [&] { return table.CountRequests(kHu) > 0; }, std::chrono::seconds(5));
+    }));
+
+    // The server took exactly what was clicked.
+    const std::vector<std::vector<uint8_t>> discards = table.Requests(kDiscard);
+    ASSERT_EQ(discards.size(), clicked.size());
+    for (size_t n = 0; n < clicked.size(); ++n)
+        EXPECT_EQ(Word(discards[n], kDiscardFaceWord), clicked[n]) << "turn " << n + 1;
+    ASSERT_EQ(table.CountRequests(kHu), 1u);
+    EXPECT_EQ(Word(table.Requests(kHu)[0], kHuKindWord), 2) << "a self-drawn hu";
+    EXPECT_EQ(table.CountRequests(kPeng), 0u);
+    EXPECT_EQ(table.CountRequests(kPass), 0u);
+
+    // The settlement, closed by its OK button, gives way to the start button.
+    const std::vector<QRect> windows = {table.TableWindow()};
+    const std::optional<QRect> settlement = table.WaitForNewWindow("the settlement dialog", windows);
+    ASSERT_TRUE(settlement);
+    table.Grab("settlement");
+    table.Click(QPoint(settlement->center().x(), settlement->bottom() - 40 + 14));
+    EXPECT_TRUE(table.WaitFor("the settlement closed", [&] {
+        for (const QRect &window : table.ClientWindows())
+            if (window == *settlement)
+                return false;
+        return true;
+    }));
+    const std::string strStart = AcceptanceTable::ProgramDir() + "/skins/Common/start.bmp";
+    EXPECT_TRUE(table.WaitFor("the start button again", [&] { return table.Shows(strStart, layout.StartButton()); }));
+    table.Grab("after");
+}
+
+}  // namespace
