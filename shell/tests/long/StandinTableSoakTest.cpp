@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <unistd.h>
@@ -49,6 +50,16 @@ constexpr auto kRequestWait = 1500ms;
 constexpr uint32_t kHandBoundMs = 900000;
 constexpr uint32_t kSampleEvery = 10;
 constexpr size_t kResidentSlack = 2u << 20;
+
+// MJ_SOAK_SEED and MJ_SOAK_HANDS replay another plan, or the first hands
+// of this one, when a hand that went wrong is looked into.
+uint32_t FromEnvironment(const char *pszName, uint32_t dwDefault)
+{
+    const char *pszValue = std::getenv(pszName);
+    if (pszValue == nullptr || *pszValue == 0)
+        return dwDefault;
+    return uint32_t(std::strtoul(pszValue, nullptr, 10));
+}
 
 size_t ResidentBytes()
 {
@@ -241,12 +252,15 @@ protected:
 TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheHallEndsTheProgram)
 {
     const auto started = std::chrono::steady_clock::now();
-    StartTable(Desc(kSeed));
+    const uint32_t dwSeed = FromEnvironment("MJ_SOAK_SEED", kSeed);
+    const uint32_t nHands = FromEnvironment("MJ_SOAK_HANDS", kHands);
+    std::printf("seed %u, %u hands\n", dwSeed, nHands);
+    StartTable(Desc(dwSeed));
     Enter();
-    const std::vector<StandinFaultPoint> plan = MakeStandinFaultPlan(kSeed, kHands);
+    const std::vector<StandinFaultPoint> plan = MakeStandinFaultPlan(dwSeed, nHands);
     std::vector<size_t> resident;
     int nAway = 0;
-    for (m_nHand = 1; m_nHand <= int32_t(kHands); ++m_nHand) {
+    for (m_nHand = 1; m_nHand <= int32_t(nHands); ++m_nHand) {
         const StandinFaultPoint &point = plan[size_t(m_nHand - 1)];
         const HandEnd eEnd = PlayHand(point);
         ASSERT_NE(eEnd, HandEnd::Stalled) << "hand " << m_nHand << " (" << GetStandinHandFaultName(point.eFault)
@@ -267,11 +281,14 @@ TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheH
     for (const auto &[eFault, nCount] : m_struck)
         std::printf("%s: %d\n", GetStandinHandFaultName(eFault), nCount);
     std::printf("network checks %zu, re-entries %zu, hands ended away %d\n", m_nChecks, m_nReentries, nAway);
-    EXPECT_GT(m_struck[StandinHandFault::DroppedReply], 0);
-    EXPECT_GT(m_struck[StandinHandFault::LateReply], 0);
-    EXPECT_GT(m_struck[StandinHandFault::Reset], 0);
-    EXPECT_GT(m_struck[StandinHandFault::PushCutShort], 0);
-    EXPECT_GT(m_nChecks, 0u);
+    // Every kind met the program (a few hands replayed may not meet all).
+    if (nHands >= kHands) {
+        EXPECT_GT(m_struck[StandinHandFault::DroppedReply], 0);
+        EXPECT_GT(m_struck[StandinHandFault::LateReply], 0);
+        EXPECT_GT(m_struck[StandinHandFault::Reset], 0);
+        EXPECT_GT(m_struck[StandinHandFault::PushCutShort], 0);
+        EXPECT_GT(m_nChecks, 0u);
+    }
     for (size_t n = 1; n < resident.size(); ++n) {
         const size_t nFrom = std::min(resident[n], resident[0]);
         EXPECT_LE(std::max(resident[n], resident[0]) - nFrom, kResidentSlack)
@@ -294,7 +311,7 @@ TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheH
     EXPECT_EQ(nLeaks, 0) << "the leak report is above";
     std::printf("leak check: %s\n", nLeaks == 0 ? "no leak reported" : "leaks reported");
 #endif
-    std::printf("%u hands in %.0f s\n", kHands,
+    std::printf("%u hands in %.0f s\n", nHands,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
 
