@@ -375,6 +375,26 @@ TEST_F(StandinGameTest, NetworkCheckAndReentryRestoreTheHand)
     EXPECT_FALSE(m_pGame->GetSeat(0).bOffline);
 }
 
+// While the others may claim the banker's discard, a snapshot must show it
+// as his current tile: a client takes the current tile from the chair before
+// the one whose turn it is, so the turn is the next chair's, not yet drawn.
+TEST_F(StandinClaimTest, SnapshotInTheClaimWindowGivesTheTurnToTheNextChair)
+{
+    DealAndDiscardEast(EastPlan());
+    ASSERT_EQ(m_pGame->GetPhase(), StandinPhase::Claim);
+    StandinAnswer check = m_pClient->Send(kNetworkCheck, m_pClient->Body(8), true);
+    ASSERT_EQ(check.dwStatus, kSuccess);
+    ASSERT_EQ(check.data.size(), CMainGameRule::kSnapshotBytes);
+    FakeRuleHost host;
+    CMainGameRule rule(host);
+    std::memcpy(rule.GetSnapshotStorage().data(), check.data.data(), check.data.size());
+    EXPECT_EQ(rule.GetTableState()[13], CStandinGame::NextChair(1));
+    EXPECT_EQ(rule.GetTableState()[14], 0x1) << "running, and the next chair holds no drawn tile";
+    const TableRecords &records = *rule.GetTableRecords();
+    ASSERT_EQ(records.nDiscardCount[1], 1);
+    EXPECT_EQ(records.nDiscard[1][0], Honour(1, 0));
+}
+
 TEST_F(StandinGameTest, LookOnIsGrantedShowsFacesAndIsWithdrawn)
 {
     EnterAndDeal();
