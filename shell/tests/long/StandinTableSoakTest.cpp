@@ -3,8 +3,8 @@
 // struck into running hands: replies lost and late (the network check), the
 // connection reset (the program is started again and re-enters), pushes cut
 // short; the hall link closes at the end and the program ends. After every
-// hand the program's rows must be the table's; its resident memory, sampled
-// every ten hands, must stay near its value after hand ten.
+// hand the program's rows must be the table's; its memory, sampled every ten
+// hands, must stay near its value after hand ten.
 #include "shell/tests/StandinTableFixture.h"
 
 #include "shell/CSettlementDlg.h"
@@ -12,6 +12,7 @@
 #include "tools/server-standin/StandinFaultPlan.h"
 
 #include <QPushButton>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,18 +23,20 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 
-// The sanitizer's allocator statistics (its allocator_interface.h, which
-// not every compiler ships).
+// The sanitizer's allocator (its allocator_interface.h, which not every
+// compiler ships).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" void __sanitizer_purge_allocator();
 
-// Freed blocks wait in the sanitizer's quarantine before reuse, and they are
-// resident while they wait: at its default size the quarantine alone would
-// grow the process by a few hundred MiB over the first hands. A smaller one
-// still catches a block used soon after its release, and leaves the
-// resident size to what the program holds.
+// Freed blocks wait in the sanitizer's quarantine before reuse, resident
+// while they wait, and the blocks of every size the quarantine held stay
+// with their size class: at its default size the quarantine alone grows the
+// process by some hundred MiB over the first hands. This run looks at
+// memory over time, not at a block used after its release (every other test
+// still does), so it keeps none.
 extern "C" const char *__asan_default_options()
 {
-    return "quarantine_size_mb=8";
+    return "quarantine_size_mb=0";
 }
 #endif
 
@@ -49,10 +52,11 @@ constexpr auto kRequestWait = 1500ms;
 // Fake time: a hand runs a few minutes of it at most.
 constexpr uint32_t kHandBoundMs = 900000;
 constexpr uint32_t kSampleEvery = 10;
-constexpr size_t kResidentSlack = 2u << 20;
+constexpr size_t kMemorySlack = 2u << 20;
 
 // MJ_SOAK_SEED and MJ_SOAK_HANDS replay another plan, or the first hands
-// of this one, when a hand that went wrong is looked into.
+// of this one, when a hand that went wrong is looked into; MJ_SOAK_TRACE=N
+// prints hand N's pushes, requests and every change of the differing rows.
 uint32_t FromEnvironment(const char *pszName, uint32_t dwDefault)
 {
     const char *pszValue = std::getenv(pszName);
@@ -71,14 +75,20 @@ size_t ResidentBytes()
 }
 
 // What the program and the stand-ins hold, beside what the allocator keeps
-// resident for reuse; shown beside the resident size to tell them apart.
+// resident for reuse (given back to the system first, where it can be).
 size_t LiveHeapBytes()
 {
 #if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
     return __sanitizer_get_current_allocated_bytes();
 #else
     return 0;
 #endif
+}
+
+bool IsWithinSlack(size_t nValue, size_t nBase)
+{
+    return std::max(nValue, nBase) - std::min(nValue, nBase) <= kMemorySlack;
 }
 
 CSettlementWindow *OpenSettlementWindow()
@@ -97,14 +107,41 @@ protected:
     {
         StartProgram();
         App().bKeepPushes = false;
+        m_nTracedRequests = 0;
         App().GetConnection()->SetRequestTimeoutCap(kRequestWait);
-        App().beforePush = [this](uint32_t dwCode, std::span<const uint8_t>) { OnPush(dwCode); };
+        App().beforePush = [this](uint32_t dwCode, std::span<const uint8_t> data) { OnPush(dwCode, data); };
     }
+    // The first words of a push the program is about to take.
+    static void TracePush(uint32_t dwCode, std::span<const uint8_t> data)
+    {
+        const std::vector<uint8_t> body(data.begin(), data.end());
+        std::printf("  push %u:", dwCode);
+        for (size_t nWord = 0; nWord < 28 && 4 * nWord + 4 <= body.size(); ++nWord)
+            std::printf(" %d", W::Get(body, nWord));
+        std::printf("\n");
+    }
+    // The requests sent since the last step, and the differing rows when
+    // they changed.
+    void TraceStep(uint32_t dwFakeMs)
+    {
+        std::string strRows;
+        for (const std::string &strLine : RowDifferences())
+            strRows += "    " + strLine + "\n";
+        if (strRows != m_strTracedRows)
+            std::printf("  %u ms, rows:\n%s", dwFakeMs, strRows.c_str());
+        m_strTracedRows = strRows;
+        const std::vector<uint32_t> codes = RequestCodes();
+        for (; m_nTracedRequests < codes.size(); ++m_nTracedRequests)
+            std::printf("  request %u\n", codes[m_nTracedRequests]);
+    }
+
     // At the hand's end, before the program takes it: the rows as they
     // stood when the last tile went.
-    void OnPush(uint32_t dwCode)
+    void OnPush(uint32_t dwCode, std::span<const uint8_t> data)
     {
         ++m_nHandPushes;
+        if (m_nHand == m_nTrace)
+            TracePush(dwCode, data);
         if (dwCode != kHandEnd)
             return;
         m_bHandEnded = true;
@@ -190,6 +227,8 @@ protected:
                 return HandEnd::Stalled;
             if (m_bHandEnded)
                 break;
+            if (m_nHand == m_nTrace)
+                TraceStep(t);
             // Re-entered after the table ended the hand without it.
             if (m_bAway && Game().GetRunningFlag() == 0 && TablePhaseIs(StandinPhase::WaitingReady))
                 return HandEnd::Away;
@@ -237,6 +276,9 @@ protected:
     }
 
     int32_t m_nHand = 0;
+    int32_t m_nTrace = int32_t(FromEnvironment("MJ_SOAK_TRACE", 0));
+    std::string m_strTracedRows;
+    size_t m_nTracedRequests = 0;
     StandinHandFault m_eFault = StandinHandFault::None;
     uint32_t m_dwFaultCode = 0;
     size_t m_nHandPushes = 0;
@@ -259,6 +301,7 @@ TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheH
     Enter();
     const std::vector<StandinFaultPoint> plan = MakeStandinFaultPlan(dwSeed, nHands);
     std::vector<size_t> resident;
+    std::vector<size_t> live;
     int nAway = 0;
     for (m_nHand = 1; m_nHand <= int32_t(nHands); ++m_nHand) {
         const StandinFaultPoint &point = plan[size_t(m_nHand - 1)];
@@ -271,9 +314,10 @@ TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheH
             CloseSettlement();
         ASSERT_TRUE(App().vecBoxes.empty()) << "hand " << m_nHand << ": " << App().vecBoxes.front().strText;
         if (m_nHand % kSampleEvery == 0) {
+            live.push_back(LiveHeapBytes());
             resident.push_back(ResidentBytes());
             std::printf("hand %3d: resident %8.2f MiB, live heap %8.2f MiB, %.0f s\n", m_nHand,
-                        double(resident.back()) / (1 << 20), double(LiveHeapBytes()) / (1 << 20),
+                        double(resident.back()) / (1 << 20), double(live.back()) / (1 << 20),
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
             std::fflush(stdout);
         }
@@ -289,10 +333,20 @@ TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheH
         EXPECT_GT(m_struck[StandinHandFault::PushCutShort], 0);
         EXPECT_GT(m_nChecks, 0u);
     }
+    // Under the sanitizer the resident size also holds its own records
+    // (a stack for every allocation site met, kept for good) and the
+    // size-class blocks its allocator keeps: it is printed, and the bytes
+    // the program holds are what must stay level.
     for (size_t n = 1; n < resident.size(); ++n) {
-        const size_t nFrom = std::min(resident[n], resident[0]);
-        EXPECT_LE(std::max(resident[n], resident[0]) - nFrom, kResidentSlack)
-            << "after hand " << (n + 1) * kSampleEvery << " against hand " << kSampleEvery;
+        const size_t nHand = (n + 1) * kSampleEvery;
+        std::printf("after hand %3zu: resident %+7.2f MiB, live heap %+7.2f MiB against hand %u\n", nHand,
+                    (double(resident[n]) - double(resident[0])) / (1 << 20),
+                    (double(live[n]) - double(live[0])) / (1 << 20), kSampleEvery);
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_TRUE(IsWithinSlack(live[n], live[0])) << "live heap after hand " << nHand << " against hand " << kSampleEvery;
+#else
+        EXPECT_TRUE(IsWithinSlack(resident[n], resident[0])) << "resident after hand " << nHand << " against hand " << kSampleEvery;
+#endif
     }
 
     // The hall goes away mid-hand: the program ends itself a second later,

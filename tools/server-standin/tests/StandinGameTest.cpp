@@ -375,24 +375,32 @@ TEST_F(StandinGameTest, NetworkCheckAndReentryRestoreTheHand)
     EXPECT_FALSE(m_pGame->GetSeat(0).bOffline);
 }
 
-// While the others may claim the banker's discard, a snapshot must show it
-// as his current tile: a client takes the current tile from the chair before
-// the one whose turn it is, so the turn is the next chair's, not yet drawn.
-TEST_F(StandinClaimTest, SnapshotInTheClaimWindowGivesTheTurnToTheNextChair)
+// A client restores the current tile as the last discard of the chair before
+// the one whose turn it is, unless that chair owes a discard (0x100). While
+// the others may claim, the banker's discard is still his current tile: the
+// turn is the next chair's, which owes none yet. Once the client pengs it,
+// the client owes a discard and the tile is in its meld.
+TEST_F(StandinClaimTest, SnapshotsTellWhoOwesADiscardAroundAClaim)
 {
-    DealAndDiscardEast(EastPlan());
-    ASSERT_EQ(m_pGame->GetPhase(), StandinPhase::Claim);
-    StandinAnswer check = m_pClient->Send(kNetworkCheck, m_pClient->Body(8), true);
-    ASSERT_EQ(check.dwStatus, kSuccess);
-    ASSERT_EQ(check.data.size(), CMainGameRule::kSnapshotBytes);
+    auto plan = EastPlan();
+    plan.hands[3].clear();
+    DealAndDiscardEast(plan);
     FakeRuleHost host;
     CMainGameRule rule(host);
-    std::memcpy(rule.GetSnapshotStorage().data(), check.data.data(), check.data.size());
-    EXPECT_EQ(rule.GetTableState()[13], CStandinGame::NextChair(1));
-    EXPECT_EQ(rule.GetTableState()[14], 0x1) << "running, and the next chair holds no drawn tile";
-    const TableRecords &records = *rule.GetTableRecords();
-    ASSERT_EQ(records.nDiscardCount[1], 1);
-    EXPECT_EQ(records.nDiscard[1][0], Honour(1, 0));
+    auto check = [&](int32_t nTurn, int32_t nState, int32_t nBankerDiscards, const char *pszWhen) {
+        StandinAnswer answer = m_pClient->Send(kNetworkCheck, m_pClient->Body(8), true);
+        ASSERT_EQ(answer.dwStatus, kSuccess) << pszWhen;
+        ASSERT_EQ(answer.data.size(), CMainGameRule::kSnapshotBytes) << pszWhen;
+        std::memcpy(rule.GetSnapshotStorage().data(), answer.data.data(), answer.data.size());
+        EXPECT_EQ(rule.GetTableState()[13], nTurn) << pszWhen;
+        EXPECT_EQ(rule.GetTableState()[14], nState) << pszWhen;
+        EXPECT_EQ(rule.GetTableRecords()->nDiscardCount[1], nBankerDiscards) << pszWhen;
+    };
+    ASSERT_EQ(m_pGame->GetPhase(), StandinPhase::Claim);
+    check(CStandinGame::NextChair(1), 0x1, 1, "in the claim window");
+    EXPECT_EQ(rule.GetTableRecords()->nDiscard[1][0], Honour(1, 0));
+    ASSERT_EQ(ClaimPeng().dwStatus, kSuccess);
+    check(0, 0x101, 0, "after the own peng");
 }
 
 TEST_F(StandinGameTest, LookOnIsGrantedShowsFacesAndIsWithdrawn)
