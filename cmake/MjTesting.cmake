@@ -44,7 +44,7 @@ set(MJ_TESTS_HEAVY
   # Twenty whole hands and more (label long).
   "1800 ^(StandinWholeHandLongTest|StandinLongHands)\\."
   # Two hundred hands with faults, each lost or late reply waited out on
-  # real time: some twelve minutes alone under ASan (label long).
+  # real time: twenty minutes under ASan on a loaded machine (label long).
   "7200 ^StandinTableSoak\\."
 )
 
