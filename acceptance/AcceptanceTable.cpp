@@ -327,6 +327,31 @@ bool AcceptanceTable::Shows(const std::string &strImage, QPoint at)
                    DisplayEnv()) == 0;
 }
 
+pid_t AcceptanceTable::ClientPid() const
+{
+    const pid_t hall = m_hall.GetPid();
+    if (hall <= 0)
+        return -1;
+    std::error_code error;
+    for (const fs::directory_entry &entry : fs::directory_iterator("/proc", error)) {
+        const std::string strName = entry.path().filename().string();
+        if (strName.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // "pid (comm) state ppid ...": the name may hold spaces, not ')'.
+        const std::string strStat = ReadWhole(entry.path().string() + "/stat");
+        const size_t nClose = strStat.rfind(')');
+        const size_t nOpen = strStat.find('(');
+        if (nClose == std::string::npos || nOpen == std::string::npos || nOpen > nClose)
+            continue;
+        char cState = 0;
+        int nParent = 0;
+        if (std::sscanf(strStat.c_str() + nClose + 1, " %c %d", &cState, &nParent) == 2 && nParent == hall &&
+            strStat.substr(nOpen + 1, nClose - nOpen - 1) == "mjclient")
+            return pid_t(std::atoi(strName.c_str()));
+    }
+    return -1;
+}
+
 bool AcceptanceTable::IsClientRunning()
 {
     return m_hall.IsRunning();

@@ -87,6 +87,8 @@ public:
     bool Shows(const std::string &strImage, QPoint at);
 
     bool IsClientRunning();
+    // The process id of the client the hall started, -1 while there is none.
+    pid_t ClientPid() const;
     // The client's exit status as its hall saw it, once the hall has ended.
     std::optional<int> ClientExitStatus();
 

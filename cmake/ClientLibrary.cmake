@@ -70,6 +70,19 @@ if(TARGET game_tests)
   endif()
 endif()
 
+# The whole program through two hundred hands with faults (label long), on
+# the shell tests' stand-in table fixture.
+if(TARGET shell_tests)
+  mj_add_tests(NAME shell_long_tests DIR ${CMAKE_SOURCE_DIR}/shell/tests/long LIBS ${client_test_libs} QT LONG)
+  target_compile_definitions(shell_long_tests PRIVATE MJ_RES_DIR="${CMAKE_BINARY_DIR}/res/"
+                             MJ_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/shell/tests")
+  add_dependencies(shell_long_tests program_res)
+  if(TARGET asset_tree)
+    target_compile_definitions(shell_long_tests PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")
+    add_dependencies(shell_long_tests asset_tree)
+  endif()
+endif()
+
 # The client's CPU time per auto-played hand, beside the table core's bench
 # (scripts/bench finds it there); defined here, after the client library.
 if(TARGET game_long_tests AND MJ_BENCH)

@@ -43,6 +43,9 @@ set(MJ_TESTS_HEAVY
   "1200 ^([A-Za-z]+/)?(StandinScenarioTest|StandinTableFlowTest|StandinWholeHandTest|StandinTableNetwork|StandinTableReentry|StandinTableLookOn)\\."
   # Twenty whole hands and more (label long).
   "1800 ^(StandinWholeHandLongTest|StandinLongHands)\\."
+  # Two hundred hands with faults, each lost or late reply waited out on
+  # real time: twenty minutes under ASan on a loaded machine (label long).
+  "7200 ^StandinTableSoak\\."
 )
 
 # mj_add_tests(NAME exe DIR dir LIBS libs... [QT] [X11] [LONG])

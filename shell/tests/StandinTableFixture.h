@@ -41,11 +41,21 @@ public:
 
     void DispatchNotify(uint32_t dwCode, std::span<const uint8_t> data) override
     {
-        pushes.push_back({ dwCode, std::vector<uint8_t>(data.begin(), data.end()) });
+        ++nPushes;
+        if (beforePush)
+            beforePush(dwCode, data);
+        if (bKeepPushes)
+            pushes.push_back({ dwCode, std::vector<uint8_t>(data.begin(), data.end()) });
         CTestMainApp::DispatchNotify(dwCode, data);
     }
 
     std::vector<Push> pushes;
+    // Every push taken, kept or not; a long run keeps none, so that what
+    // it measures is the program's memory and not the record's.
+    size_t nPushes = 0;
+    bool bKeepPushes = true;
+    // Sees each push before the program takes it.
+    std::function<void(uint32_t, std::span<const uint8_t>)> beforePush;
 };
 
 // Another client at the table, on a socket of its own. The fixture's steps
@@ -201,7 +211,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return Frame()->GetTableView()->GetStartSequence() != 0; }, kBoundMs));
         nSession = Channel().GetSessionNumber();
         ASSERT_GT(nSession, nSessions);
-        programInFlight.Watch(*pApp->GetConnection(), Channel(), nSession, [this] { return pApp->pushes.size(); });
+        programInFlight.Watch(*pApp->GetConnection(), Channel(), nSession, [this] { return pApp->nPushes; });
         Settle();
     }
 
@@ -217,7 +227,7 @@ protected:
     // sent so far.
     bool Settle() { return platform::testing::WaitForRealEvent([&] { return IsCaughtUp(); }); }
     // One step of every clock; the table does what came due.
-    void Step(uint32_t dwMs)
+    void Step(uint32_t dwMs = 10)
     {
         engineClock.Advance(dwMs);
         timers.Advance(dwMs);
@@ -321,8 +331,12 @@ protected:
     // The program's rows against the table's, one line per difference: the
     // watched chair's concealed and melded faces, every chair's tile counts,
     // discards (the last one shown as the current tile) and flowers.
-    std::vector<std::string> RowDifferences(int32_t nWatched = kOwnChair)
+    // At a hand's end (bAtHandEnd), before the program took the end, the
+    // tile won off another chair is in the winner's hand at the table, while
+    // the program still shows it where it came from.
+    std::vector<std::string> RowDifferences(int32_t nWatched = kOwnChair, bool bAtHandEnd = false)
     {
+        const StandinHandResult result = Read([](const CStandinGame &game) { return game.GetLastResult(); });
         std::vector<std::string> lines;
         auto compare = [&](const std::string &what, std::vector<int32_t> shown, std::vector<int32_t> held) {
             std::string line = RowDifference(what, "program", std::move(shown), std::move(held));
@@ -330,7 +344,9 @@ protected:
                 lines.push_back(line);
         };
         for (int32_t nChair = 0; nChair < 4; ++nChair) {
-            const StandinSeat seat = Read([&](const CStandinGame &game) { return game.GetSeat(nChair); });
+            StandinSeat seat = Read([&](const CStandinGame &game) { return game.GetSeat(nChair); });
+            if (bAtHandEnd)
+                ShowWonTileWhereItCameFrom(nChair, result, seat);
             const std::string strChair = "chair " + std::to_string(nChair);
             const ShownHand shown = ShownHandOf(nChair);
             std::vector<int32_t> melded;
@@ -362,6 +378,18 @@ protected:
             compare(strChair + " flowers", flowers, seat.flowers);
         }
         return lines;
+    }
+    static void ShowWonTileWhereItCameFrom(int32_t nChair, const StandinHandResult &result, StandinSeat &seat)
+    {
+        if (result.nWinner < 0 || result.nDiscarder < 0 || result.nDiscarder == result.nWinner)
+            return;
+        if (nChair == result.nWinner) {
+            const auto won = std::find(seat.hand.begin(), seat.hand.end(), result.nWinningFace);
+            if (won != seat.hand.end())
+                seat.hand.erase(won);
+        }
+        if (nChair == result.nDiscarder)
+            (result.bRobbing ? seat.hand : seat.discards).push_back(result.nWinningFace);
     }
     void ExpectRowsMatch(int32_t nWatched = kOwnChair)
     {

@@ -147,6 +147,12 @@ std::vector<CStandinRequest> CServerStandin::GetRequests() const
     return m_requests;
 }
 
+void CServerStandin::ClearRequests()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_requests.clear();
+}
+
 bool CServerStandin::WaitForLoss(std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(m_lock);
@@ -320,6 +326,7 @@ void CServerStandin::AcceptOne()
         bKeep = m_bKeepSessions;
         m_nLosses = 0;
         m_late.clear();
+        m_lateTillNext.clear();
     }
     if (previous) {
         if (!bKeep)
@@ -429,6 +436,8 @@ void CServerStandin::Answer(Session &session, const CStandinRequest &request)
 
 void CServerStandin::AnswerWith(Session &session, const CStandinRequest &request, const CStandinReply &reply)
 {
+    if (request.bReplyWanted)
+        SendRepliesHeldTillNext(session);
     switch (reply.eFault) {
     case CStandinFault::Silence:
         return;
@@ -448,5 +457,29 @@ void CServerStandin::AnswerWith(Session &session, const CStandinRequest &request
         m_late.push_back({reply, request.dwMessageId});
         return;
     }
+    if (reply.eFault == CStandinFault::LateTillNext) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_lateTillNext.push_back({session.nNumber, {reply, request.dwMessageId}});
+        return;
+    }
     SendMessage(session, reply, kZelFrameTypeReply, request.dwMessageId);
+}
+
+void CServerStandin::SendRepliesHeldTillNext(Session &session)
+{
+    std::vector<LateReply> due;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto held = m_lateTillNext.begin();
+        while (held != m_lateTillNext.end()) {
+            if (held->first != session.nNumber) {
+                ++held;
+                continue;
+            }
+            due.push_back(std::move(held->second));
+            held = m_lateTillNext.erase(held);
+        }
+    }
+    for (const LateReply &late : due)
+        SendMessage(session, late.reply, kZelFrameTypeReply, late.dwMessageId);
 }

@@ -88,6 +88,8 @@ public:
     // A request counts once its answer went out or was held back.
     bool WaitForRequests(size_t n, std::chrono::milliseconds timeout);
     std::vector<CStandinRequest> GetRequests() const;
+    // Forgets the requests seen so far (a long run keeps only its last hand's).
+    void ClearRequests();
     // Loss reports of the current connection seen so far (0, or 1 once lost).
     bool WaitForLoss(std::chrono::milliseconds timeout);
 
@@ -124,6 +126,7 @@ private:
     void PostAction(std::function<void()> action);
     void Answer(Session &session, const CStandinRequest &request);
     void AnswerWith(Session &session, const CStandinRequest &request, const CStandinReply &reply);
+    void SendRepliesHeldTillNext(Session &session);
     // Builds the frames of one message under the send lock and sends them.
     bool SendMessage(Session &session, const CStandinReply &reply, uint32_t dwType, uint32_t dwMessageId);
     bool SendFrames(Session &session, const std::vector<std::vector<uint8_t>> &frames, bool bByteByByte);
@@ -155,6 +158,7 @@ private:
     std::map<uint32_t, CStandinReply> m_replies;
     CStandinReply m_defaultReply;
     std::vector<LateReply> m_late;
+    std::vector<std::pair<size_t, LateReply>> m_lateTillNext;  // by session number
     std::deque<std::function<void()>> m_actions;
     RequestHandler m_handler;
     LossHandler m_lossHandler;

@@ -97,8 +97,16 @@ CMainGameRule::TableSnapshot CStandinGame::MakeSnapshot(int nClient) const
     std::vector<uint8_t> state(CMainGameRule::kTableStateWords * 4, 0);
     PutTableState(state, m_desc, m_nHand, m_nBanker, m_dice, m_nBreak);
     const bool bRunning = IsHandRunning();
-    W::Set(state, 13, m_nTurn);
-    W::Set(state, 14, (bRunning ? 0x1 : 0) | (m_seats[size_t(m_nTurn)].bHoldsDrawn ? 0x100 : 0));
+    // A client restores the current tile as the last discard of the chair
+    // before the one whose turn it is, unless that chair owes a discard
+    // (0x100). While the others may claim, the discard is still the
+    // discarder's current tile: the turn is the next chair's already. A
+    // chair that claimed owes a discard as one that drew does, and the
+    // tile it claimed is in its meld, nobody's current tile.
+    const int32_t nTurn = m_ePhase == StandinPhase::Claim ? NextChair(m_nDiscarder) : m_nTurn;
+    const bool bOwesDiscard = m_ePhase == StandinPhase::Turn || m_seats[size_t(nTurn)].bHoldsDrawn;
+    W::Set(state, 13, nTurn);
+    W::Set(state, 14, (bRunning ? 0x1 : 0) | (bOwesDiscard ? 0x100 : 0));
     W::Set(state, 37, m_nTailTaken);
     W::Set(state, 38, (m_nBreak + m_nFrontTaken) % StandinWallTiles());
     std::memcpy(snapshot.nTableState.data(), state.data(), state.size());

@@ -1,5 +1,7 @@
 #include "tools/server-standin/CStandinGameServer.h"
 
+#include "tools/server-standin/StandinFaultPlan.h"
+
 #include <chrono>
 
 namespace {
@@ -62,10 +64,17 @@ CStandinHandled CStandinGameServer::OnRequest(const CStandinRequest &request)
         CStandinReply message;
         message.dwStatus = push.dwCode;
         message.data = std::move(push.body);
-        if (push.nClient == int(request.nSession))
+        CStandinReply cut;
+        const bool bCut = TakeCutCopy(size_t(push.nClient), message, cut);
+        if (push.nClient == int(request.nSession)) {
+            if (bCut)
+                handled.pushes.push_back(std::move(cut));
             handled.pushes.push_back(std::move(message));
-        else
+        } else {
+            if (bCut)
+                handled.pushesToOthers.emplace_back(size_t(push.nClient), std::move(cut));
             handled.pushesToOthers.emplace_back(size_t(push.nClient), std::move(message));
+        }
     }
     return handled;
 }
@@ -76,8 +85,22 @@ void CStandinGameServer::SendPushes()
         CStandinReply message;
         message.dwStatus = push.dwCode;
         message.data = std::move(push.body);
+        CStandinReply cut;
+        if (TakeCutCopy(size_t(push.nClient), message, cut))
+            m_server.PushTo(size_t(push.nClient), cut);
         m_server.PushTo(size_t(push.nClient), message);
     }
+}
+
+bool CStandinGameServer::TakeCutCopy(size_t nClient, const CStandinReply &push, CStandinReply &cut)
+{
+    if (nClient == 0 || !IsPushCuttable(push))
+        return false;
+    size_t nExpected = nClient;
+    if (!m_nCutFor.compare_exchange_strong(nExpected, 0))
+        return false;
+    cut = CutPushShort(push);
+    return true;
 }
 
 void CStandinGameServer::RunClock()

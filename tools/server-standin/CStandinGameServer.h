@@ -28,6 +28,9 @@ public:
     bool Start(uint16_t wPort = 0);
     void Stop();
     CServerStandin &GetServer() { return m_server; }
+    // The next push of a cuttable size to that client goes out first as a
+    // copy cut short (StandinFaultPlan.h), then whole.
+    void CutNextPushShort(size_t nSession) { m_nCutFor.store(nSession); }
     // Runs fn on the game under the table's lock, then sends what it pushed.
     template <class F>
     auto WithGame(F fn)
@@ -48,6 +51,8 @@ private:
     // Under the order lock.
     void SendPushes();
     void RunClock();
+    // The cut copy owed ahead of this push, if any.
+    bool TakeCutCopy(size_t nClient, const CStandinReply &push, CStandinReply &cut);
 
     CServerStandin m_server;
     CStandinGame m_game;
@@ -55,4 +60,5 @@ private:
     std::mutex m_stopLock;
     std::condition_variable m_stopSignal;
     bool m_bStopping = false;
+    std::atomic<size_t> m_nCutFor {0};
 };

@@ -18,6 +18,9 @@ enum class CStandinFault {
     Compressed,        // the compression layer at work
     Silence,           // no answer at all
     Late,              // held until the test releases it
+    LateTillNext,      // held until the client's next waited request, then
+                       // sent ahead of that one's answer: the client stopped
+                       // waiting for it and asked something else
     HigherId,          // a reply carrying the request's id + 1
     LowerId,           // a reply carrying the request's id - 1
     HigherIdMidReply,  // part 1 under the request's id, then part 1 again under id + 1

@@ -375,6 +375,34 @@ TEST_F(StandinGameTest, NetworkCheckAndReentryRestoreTheHand)
     EXPECT_FALSE(m_pGame->GetSeat(0).bOffline);
 }
 
+// A client restores the current tile as the last discard of the chair before
+// the one whose turn it is, unless that chair owes a discard (0x100). While
+// the others may claim, the banker's discard is still his current tile: the
+// turn is the next chair's, which owes none yet. Once the client pengs it,
+// the client owes a discard and the tile is in its meld.
+TEST_F(StandinClaimTest, SnapshotsTellWhoOwesADiscardAroundAClaim)
+{
+    auto plan = EastPlan();
+    plan.hands[3].clear();
+    DealAndDiscardEast(plan);
+    FakeRuleHost host;
+    CMainGameRule rule(host);
+    auto check = [&](int32_t nTurn, int32_t nState, int32_t nBankerDiscards, const char *pszWhen) {
+        StandinAnswer answer = m_pClient->Send(kNetworkCheck, m_pClient->Body(8), true);
+        ASSERT_EQ(answer.dwStatus, kSuccess) << pszWhen;
+        ASSERT_EQ(answer.data.size(), CMainGameRule::kSnapshotBytes) << pszWhen;
+        std::memcpy(rule.GetSnapshotStorage().data(), answer.data.data(), answer.data.size());
+        EXPECT_EQ(rule.GetTableState()[13], nTurn) << pszWhen;
+        EXPECT_EQ(rule.GetTableState()[14], nState) << pszWhen;
+        EXPECT_EQ(rule.GetTableRecords()->nDiscardCount[1], nBankerDiscards) << pszWhen;
+    };
+    ASSERT_EQ(m_pGame->GetPhase(), StandinPhase::Claim);
+    check(CStandinGame::NextChair(1), 0x1, 1, "in the claim window");
+    EXPECT_EQ(rule.GetTableRecords()->nDiscard[1][0], Honour(1, 0));
+    ASSERT_EQ(ClaimPeng().dwStatus, kSuccess);
+    check(0, 0x101, 0, "after the own peng");
+}
+
 TEST_F(StandinGameTest, LookOnIsGrantedShowsFacesAndIsWithdrawn)
 {
     EnterAndDeal();
