@@ -190,11 +190,10 @@ TEST_F(MainGameTest, ButtonImagesByCommand)
     }
 }
 
-// The marker holds the glyphs in the one colour the recolour starts from,
-// and each step swaps that colour for the new one. The steps run only while
-// auto-play shows the marker: hidden, it keeps its colour and asks for no
-// frames.
-TEST_F(MainGameTest, AutoPlayMarkerRecoloursItsGlyphsOnlyWhileShown)
+// The marker holds the glyphs in the one colour the recolour starts from.
+// Its recolour runs only while auto-play shows it (see the auto-play tests):
+// hidden, it keeps its colour and asks for no frames.
+TEST_F(MainGameTest, AutoPlayMarkerHoldsItsGlyphsAndRestsWhileHidden)
 {
     Start();
     engine::PlaneEntity marker(*Game().GetAutoPlayMarker());
@@ -206,26 +205,13 @@ TEST_F(MainGameTest, AutoPlayMarkerRecoloursItsGlyphsOnlyWhileShown)
     };
     const auto nGlyphPixels = count(dwGlyph);
     EXPECT_GT(nGlyphPixels, 100);
-    auto runFrames = [this] {
-        for (int i = 0; i < 5; ++i) {
-            m_clock.Advance(150);
-            m_pDriver->OnFrameTimer();
-        }
-    };
     ASSERT_FALSE(Game().GetAutoPlayMarker()->IsShown());
-    runFrames();
-    EXPECT_EQ(count(dwGlyph), nGlyphPixels) << "a hidden marker is not recoloured";
+    for (int i = 0; i < 5; ++i) {
+        m_clock.Advance(150);
+        m_pDriver->OnFrameTimer();
+    }
+    EXPECT_EQ(count(dwGlyph), nGlyphPixels);
     EXPECT_FALSE(Game().GetGameCore().HasRunningWork());
-
-    Game().ToggleAutoPlay();
-    ASSERT_TRUE(Game().GetAutoPlayMarker()->IsShown());
-    runFrames();
-    EXPECT_EQ(count(dwGlyph), 0);
-    EXPECT_TRUE(Game().GetGameCore().HasRunningWork());
-
-    Game().ToggleAutoPlay();
-    m_pDriver->OnFrameTimer();
-    EXPECT_FALSE(Game().GetGameCore().HasRunningWork()) << "hidden again, the request is paused";
 }
 
 }  // namespace
