@@ -17,9 +17,12 @@ namespace {
 
 // Real scripts are a few KiB; larger inputs only slow the search down.
 constexpr size_t kMaxInputBytes = 16 * 1024;
-// Enough statements to run loops and calls, few enough to keep runs fast.
-constexpr uint32_t kStepLimit = 20000;
-constexpr size_t kMaxDelivered = 64;
+// Enough statements to run loops and calls, few enough to keep runs fast:
+// each delivered message may resume a script that loops to its limit, so
+// the two bound an input's work together (a looping script resumed by 64
+// messages of 20000 steps each took over 10 s).
+constexpr uint32_t kStepLimit = 5000;
+constexpr size_t kMaxDelivered = 16;
 
 struct QueueLink : engine::ScriptHostLink {
     void ShowPopupText(const std::string &) override {}
