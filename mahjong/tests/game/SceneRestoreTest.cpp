@@ -268,4 +268,39 @@ TEST_F(RestoreTest, OwnHandListOlderThanTheOwnDiscardLeavesHandAndMeldsAsTheyAre
     EXPECT_EQ(own(false), (std::vector<int32_t> {81, 90, 99}));
 }
 
+// A table may keep an added gang in place of the peng it grew from: the
+// restore finds no peng to add to and lays the four tiles as one gang.
+TEST_F(RestoreTest, AddedGangWithoutItsPengIsLaidWholeAndTakesThreeTilesFromTheHand)
+{
+    for (const int32_t nSeat : {0, 3}) {
+        SCOPED_TRACE(nSeat);
+        TearDown();
+        Start(kLarge);
+        TypicalSnapshot();
+        const int32_t nChair = Game().SeatToChair(nSeat);
+        const size_t nGang = kMeldWords + kMeldAddedGang * kMeldTableWords;
+        const int32_t gang[] = {40, 41, 42, 43, Game().SeatToChair(1)};
+        std::copy(std::begin(gang), std::end(gang), Snapshot().begin() + nGang + 42 * static_cast<size_t>(nChair));
+        Snapshot()[nGang + 168 + static_cast<size_t>(nChair)] = 1;
+        // The peng of the typical snapshot is the own seat's.
+        if (nSeat == 3) {
+            Snapshot()[kMeldWords + kMeldPeng * kMeldTableWords + 168 + 2] = 0;
+            SetHandCount(nChair, 10);
+            SetOwnHand({3, 30, 60, 61, 62, 100, 101, 120, 121, 2});
+        }
+        Game().RefreshTable();
+        std::vector<int32_t> melded;
+        int32_t nInHand = 0;
+        for (int32_t nPos = 0; nPos < 18; ++nPos) {
+            const MJTile &t = *Game().GetHandTile(nSeat, nPos);
+            if (t.bUsed != 0 && t.bInHand == 0)
+                melded.push_back(t.nFace);
+            nInHand += t.bUsed != 0 && t.bInHand != 0 ? 1 : 0;
+        }
+        std::sort(melded.begin(), melded.end());
+        EXPECT_EQ(melded, (std::vector<int32_t> {40, 41, 42, 43}));
+        EXPECT_EQ(nInHand, 10);
+    }
+}
+
 }  // namespace
