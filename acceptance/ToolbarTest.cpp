@@ -129,7 +129,8 @@ TEST(Acceptance, FurnitureKeepsApartAt1280x1024AndEachToolActs)
         const std::string strName = "tool-" + std::to_string(int(eTool));
         const QImage before = table.Grab(strName + "-before");
         table.Click(layout.Tool(eTool).center());
-        EXPECT_TRUE(table.WaitFor("tool " + std::to_string(int(eTool)) + " acting", [&] {
+        // where by copy: clang before 16 cannot capture a structured binding.
+        EXPECT_TRUE(table.WaitFor("tool " + std::to_string(int(eTool)) + " acting", [&, where = where] {
             return CountChanged(before, table.Grab(strName), where) > 50;
         }));
     }

@@ -23,6 +23,7 @@ list(FILTER client_sources EXCLUDE REGEX "/shell/main\\.cpp$")
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network)
 add_library(client STATIC ${client_sources})
 set_target_properties(client PROPERTIES AUTOMOC ON)
+mj_precompile_headers(client QT)
 target_link_libraries(client PUBLIC engine_qt mjrules channel platform_qt Qt6::Widgets Qt6::Network)
 
 if(client_testing_sources)

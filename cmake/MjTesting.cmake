@@ -1,5 +1,6 @@
 # Test, fuzz and benchmark helpers shared by every folder.
 find_package(GTest REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/MjPrecompiledHeaders.cmake)
 
 # Every test program runs through scripts/test-env, which sets offscreen Qt,
 # dummy sound and the sanitizer options, so a test run by hand through it
@@ -60,8 +61,10 @@ function(mj_add_tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock)
   if(T_QT OR T_X11)
     target_link_libraries(${T_NAME} PRIVATE mj_qt_test_main)
+    mj_precompile_headers(${T_NAME} GTEST QT)
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
+    mj_precompile_headers(${T_NAME} GTEST)
   endif()
   set(launcher ${MJ_TEST_ENV})
   set(properties ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
@@ -126,7 +129,11 @@ function(mj_add_fuzz)
     target_link_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS})
   endif()
-  add_executable(replay_${F_NAME} ${F_SOURCE} ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  # Every replay program shares one main, compiled once.
+  if(NOT TARGET mj_fuzz_replay_main)
+    add_library(mj_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  endif()
+  add_executable(replay_${F_NAME} ${F_SOURCE} $<TARGET_OBJECTS:mj_fuzz_replay_main>)
   target_link_libraries(replay_${F_NAME} PRIVATE ${F_LIBS})
   add_test(NAME fuzz_replay_${F_NAME}
     COMMAND ${MJ_TEST_ENV} $<TARGET_FILE:replay_${F_NAME}> ${CMAKE_CURRENT_SOURCE_DIR}/corpus)

@@ -27,6 +27,9 @@ public:
     virtual bool Eof() = 0;
     virtual int32_t Error() = 0;
     virtual bool PutC(uint8_t byte);
+    // Bytes from the position to the end; UINT64_MAX when either is
+    // unknown, so that a check against it never refuses a file for that.
+    uint64_t GetBytesLeft();
     virtual int32_t GetC() = 0;
     virtual char *GetS(char *szBuffer, int n) = 0;
     virtual int32_t Scanf(const char *szFormat, void *pOutput) = 0;

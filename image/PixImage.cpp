@@ -128,15 +128,13 @@ uint8_t *PixImage::Allocate(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp,
         SetLastError("PixImage::Create : width and height must be greater than zero", PixErrorKind::Corrupt);
         return nullptr;
     }
-    dwBpp = NormaliseBpp(dwBpp);
-    // All sizes in 64 bits: a 1-bit 65536 x 1048576 picture must not wrap
-    // to a few bytes and then be written row by row.
-    uint64_t nRowBytes = (static_cast<uint64_t>(dwWidth) * dwBpp + 31) / 32 * 4;
-    uint64_t nImageSize = nRowBytes * dwHeight;
-    if (dwWidth > INT32_MAX || dwHeight > INT32_MAX || nImageSize > PIXIMAGE_MAX_MEMORY) {
+    if (!IsCreatable(dwWidth, dwHeight, dwBpp)) {
         SetLastError("PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge);
         return nullptr;
     }
+    dwBpp = NormaliseBpp(dwBpp);
+    const uint64_t nRowBytes = (static_cast<uint64_t>(dwWidth) * dwBpp + 31) / 32 * 4;
+    const uint64_t nImageSize = nRowBytes * dwHeight;
     uint32_t nEntries = PaletteEntriesFor(dwBpp);
     m_info.dwRowBytes = static_cast<uint32_t>(nRowBytes);
     m_info.dwType = dwType;
@@ -160,6 +158,16 @@ uint8_t *PixImage::Allocate(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp,
     m_info.bLastNearestValid = false;
     UpdateBitsPointer();
     return m_pDib;
+}
+
+bool PixImage::IsCreatable(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp)
+{
+    if (dwWidth == 0 || dwHeight == 0 || dwWidth > INT32_MAX || dwHeight > INT32_MAX)
+        return false;
+    // All sizes in 64 bits: a 1-bit 65536 x 1048576 picture must not wrap
+    // to a few bytes and then be written row by row.
+    const uint64_t nRowBytes = (static_cast<uint64_t>(dwWidth) * NormaliseBpp(dwBpp) + 31) / 32 * 4;
+    return nRowBytes * dwHeight <= PIXIMAGE_MAX_MEMORY;
 }
 
 uint64_t PixImage::GetPlaneBytes() const

@@ -27,6 +27,9 @@ public:
 
     // Lifetime and whole-image operations.
     uint8_t *Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp, uint32_t dwType = 0);
+    // Whether Create accepts the size: both sides above 0, the rows within
+    // PIXIMAGE_MAX_MEMORY. Nothing is allocated.
+    static bool IsCreatable(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp);
     bool Destroy();
     bool DestroyFrames();
     void Copy(const PixImage *pSource, bool bCopyPixels = true, bool bCopyAlpha = true);

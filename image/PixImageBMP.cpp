@@ -69,7 +69,11 @@ bool PixImageBMP::Decode(PixFile *pFile)
     const bool bTopDown = m_bih.biHeight < 0;
     const int64_t nHeight = bTopDown ? -static_cast<int64_t>(m_bih.biHeight) : m_bih.biHeight;
     const uint32_t dwHeight = nHeight > INT32_MAX ? UINT32_MAX : static_cast<uint32_t>(nHeight);
-    if (Create(static_cast<uint32_t>(m_bih.biWidth), dwHeight, m_bih.biBitCount, PixType::Bmp) == nullptr)
+    const uint32_t dwWidth = static_cast<uint32_t>(m_bih.biWidth);
+    if (IsCreatable(dwWidth, dwHeight, m_bih.biBitCount) &&
+        !IsPictureBacked(GetStoredRowBytes(dwHeight), GetBytesFromStart(pFile), GetRowBytesPerDataByte()))
+        return Fail("BMP pixel data missing", PixErrorKind::Truncated);
+    if (Create(dwWidth, dwHeight, m_bih.biBitCount, PixType::Bmp) == nullptr)
         return false;
     SetXDPI(DpiFromPelsPerMeter(m_bih.biXPelsPerMeter));
     SetYDPI(DpiFromPelsPerMeter(m_bih.biYPelsPerMeter));
@@ -83,6 +87,54 @@ bool PixImageBMP::Decode(PixFile *pFile)
     if (bTopDown)
         FlipRowRange(bRunLength ? GetHeight() : m_info.dwDecodedRows, true);
     return true;
+}
+
+// What the file holds from the bitmap's start: more than its pixel data,
+// whatever the data offset says. Measured from the file's size, as a long
+// header may have sought past the end.
+uint64_t PixImageBMP::GetBytesFromStart(PixFile *pFile) const
+{
+    const int32_t nSize = pFile->Size();
+    if (nSize < 0)
+        return UINT64_MAX;
+    return static_cast<uint64_t>(nSize) > m_nStart ? static_cast<uint64_t>(nSize) - m_nStart : 0;
+}
+
+// The bytes of the picture's rows as the file's pixel data fills them;
+// compressions the decoder refuses count 0.
+uint64_t PixImageBMP::GetStoredRowBytes(uint32_t dwHeight) const
+{
+    const uint64_t nWidth = static_cast<uint32_t>(m_bih.biWidth);
+    const uint32_t dwCompression = m_bih.biCompression;
+    switch (m_bih.biBitCount) {
+    case 1:
+    case 4:
+    case 8: {
+        const bool bRead = dwCompression == BI_RGB || dwCompression == BI_RLE8 || dwCompression == BI_RLE4;
+        return bRead ? DibRowBytes(nWidth, m_bih.biBitCount) * dwHeight : 0;
+    }
+    case 24:
+        return dwCompression == BI_RGB ? DibRowBytes(nWidth, 24) * dwHeight : 0;
+    case 16:
+        return (nWidth + 1) / 2 * 4 * dwHeight;
+    case 32:
+        return dwCompression == BI_RGB || dwCompression == BI_BITFIELDS ? nWidth * 4 * dwHeight : 0;
+    default:
+        // Nothing is read: the picture (of at least 1 bit) is blank
+        // whatever follows.
+        return DibRowBytes(nWidth, std::max<uint16_t>(m_bih.biBitCount, 1)) * dwHeight;
+    }
+}
+
+// Run-length data fills at most 255 pixels from two bytes: 128 row bytes a
+// byte in RLE8, 64 in RLE4, where stored rows fill one.
+uint64_t PixImageBMP::GetRowBytesPerDataByte() const
+{
+    if (m_bih.biBitCount > 8)
+        return 1;
+    if (m_bih.biCompression == BI_RLE8)
+        return 128;
+    return m_bih.biCompression == BI_RLE4 ? 64 : 1;
 }
 
 bool PixImageBMP::DecodeFileHeader(PixReader &reader)

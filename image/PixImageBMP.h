@@ -23,6 +23,9 @@ private:
     bool FailInfo(PixErrorKind eKind);
     bool CheckLongHeader(const BITMAPINFOHEADER &header) const;
     bool DecodeFileHeader(PixReader &reader);
+    uint64_t GetBytesFromStart(PixFile *pFile) const;
+    uint64_t GetStoredRowBytes(uint32_t dwHeight) const;
+    uint64_t GetRowBytesPerDataByte() const;
     bool DecodePalette(PixReader &reader);
     bool DecodePixels(PixReader &reader);
     bool DecodeIndexed(PixReader &reader);

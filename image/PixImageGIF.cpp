@@ -439,6 +439,18 @@ bool PixImageGIF::FitsScreen(const ImageDescriptor &desc) const
     return desc.nLeft + desc.nWidth <= m_nScreenWidth && desc.nTop + desc.nHeight <= m_nScreenHeight;
 }
 
+// A screen is made from a few bytes of header, its frames from their image
+// data: a 12-bit code stands for at most 4096 pixels. A canvas (at its own
+// depth, with its alpha plane) over the unbacked size is made only when
+// the frames' data could paint a sixteenth of the screen.
+bool PixImageGIF::IsScreenBacked(uint32_t nBits) const
+{
+    constexpr uint64_t kMostPixelsPerDataByte = 4096 * 8 / 12;
+    const uint64_t nPixels = uint64_t{m_nScreenWidth} * m_nScreenHeight;
+    return GetCanvasBytes(0, nBits) <= kMaxUnbackedPictureBytes ||
+           m_nFrameDataBytes * kMostPixelsPerDataByte >= nPixels / kMinBackedShare;
+}
+
 int32_t PixImageGIF::CountFrames(PixFile *pFile)
 {
     const int32_t nStart = pFile->Tell();
@@ -475,7 +487,10 @@ int32_t PixImageGIF::CountFrames(PixFile *pFile)
             m_bTablesDiffer = true;
         }
         ++nCount;
+        const int32_t nDataStart = pFile->Tell();
         m_lzw.DecodeFrame(pFile, nullptr, desc.nWidth, desc.nHeight, (desc.nFlags & kInterlaceFlag) != 0);
+        if (nDataStart >= 0 && pFile->Tell() > nDataStart)
+            m_nFrameDataBytes += static_cast<uint64_t>(pFile->Tell() - nDataStart);
     }
     pFile->Seek(nStart, PixFile::SeekSet);
     return nCount;
@@ -572,6 +587,8 @@ bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32
     }
     if (nIndex == 0 && !FitsKeptFrames(palette.nBits))
         return false;
+    if (nIndex == 0 && !IsScreenBacked(palette.nBits))
+        return Fail(PixErrorKind::Truncated);
     const uint8_t nDisposal = DisposalOf(m_nControlFlags);
     if (m_nTrueColor >= 2) {
         if (!ComposeTrueColor(pFile, desc, palette))
@@ -768,17 +785,27 @@ bool PixImageGIF::PrepareCanvas(uint32_t nBits, int32_t nIndex, bool &bUnfilled)
     return IsValid();
 }
 
-void PixImageGIF::FillRgbaCanvas(RGBQUAD color, uint8_t nAlpha)
+// One row is filled pixel by pixel and copied into the others. A canvas
+// just created already holds black rows and an opaque plane: filling those
+// again would only touch every page of a screen that may be 65535 pixels
+// a side.
+void PixImageGIF::FillRgbaCanvas(RGBQUAD color, uint8_t nAlpha, CanvasState eState)
 {
-    for (uint32_t y = 0; y < GetHeight(); ++y) {
-        uint8_t *pRow = GetBits(y);
-        for (uint32_t x = 0; x < GetWidth(); ++x) {
-            pRow[3 * x] = color.rgbBlue;
-            pRow[3 * x + 1] = color.rgbGreen;
-            pRow[3 * x + 2] = color.rgbRed;
+    const bool bFresh = eState == CanvasState::Created;
+    const uint32_t nWidth = GetWidth();
+    const uint32_t nHeight = GetHeight();
+    if (!bFresh || color.rgbBlue != 0 || color.rgbGreen != 0 || color.rgbRed != 0) {
+        uint8_t *pFirst = GetBits(0);
+        for (uint32_t x = 0; x < nWidth; ++x) {
+            pFirst[3 * x] = color.rgbBlue;
+            pFirst[3 * x + 1] = color.rgbGreen;
+            pFirst[3 * x + 2] = color.rgbRed;
         }
+        for (uint32_t y = 1; y < nHeight; ++y)
+            std::memcpy(GetBits(y), pFirst, 3 * static_cast<size_t>(nWidth));
     }
-    std::memset(AlphaGetPointer(), nAlpha, static_cast<size_t>(GetWidth()) * GetHeight());
+    if (!bFresh || nAlpha != 255)
+        std::memset(AlphaGetPointer(), nAlpha, static_cast<size_t>(nWidth) * nHeight);
 }
 
 // The same disposal rules as the indexed canvas, in colours: the screen
@@ -801,12 +828,12 @@ bool PixImageGIF::PrepareRgbaCanvas(const FramePalette &palette, int32_t nIndex)
         }
         RGBQUAD fill = palette.GetColor(m_nControlIndex);
         fill.rgbReserved = 0;
-        FillRgbaCanvas(fill, bTransparent ? 0 : 255);
+        FillRgbaCanvas(fill, bTransparent ? 0 : 255, CanvasState::Created);
         return !IsSavedNeeded(nIndex) || SaveCanvas();
     }
     switch (m_nPreviousDisposal) {
     case 2:
-        FillRgbaCanvas(m_rgbDisposeColor, m_nDisposeAlpha);
+        FillRgbaCanvas(m_rgbDisposeColor, m_nDisposeAlpha, CanvasState::Drawn);
         break;
     case 3:
         if (m_pSaved == nullptr)

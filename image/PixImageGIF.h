@@ -69,13 +69,17 @@ private:
     bool FitsDecodeCap(int32_t nIndex, uint32_t nBits) const;
     uint64_t GetCanvasBytes(int32_t nIndex, uint32_t nBits) const;
     bool FitsKeptFrames(uint32_t nBits);
+    bool IsScreenBacked(uint32_t nBits) const;
     uint64_t GetHeldBytes() const;
     bool IsComposedAgain(int32_t nIndex) const;
     bool IsSavedNeeded(int32_t nIndex) const;
     bool ComposeOnCanvas(PixFile *pFile, const ImageDescriptor &desc, const FramePalette &palette, int32_t nIndex);
     bool PrepareCanvas(uint32_t nBits, int32_t nIndex, bool &bUnfilled);
     bool PrepareRgbaCanvas(const FramePalette &palette, int32_t nIndex);
-    void FillRgbaCanvas(RGBQUAD color, uint8_t nAlpha);
+    // Created: black rows and an opaque plane, as Create and AlphaCreate
+    // leave them; Drawn: anything.
+    enum class CanvasState { Created, Drawn };
+    void FillRgbaCanvas(RGBQUAD color, uint8_t nAlpha, CanvasState eState);
     bool SaveCanvas();
     bool DeliverCanvas(uint8_t nDisposal, int32_t nIndex);
     bool ComposeTrueColor(PixFile *pFile, const ImageDescriptor &desc, const FramePalette &palette);
@@ -111,6 +115,7 @@ private:
     // first frame's are composed in 24 bits with an alpha plane (the RGBA
     // mode), from the first frame on, so every frame keeps its colours.
     bool m_bTablesDiffer = false;
+    uint64_t m_nFrameDataBytes = 0;  // the image data of the frames counted
     bool m_bFirstSmaller = false;
     bool m_bRgba = false;
     RGBQUAD m_rgbDisposeColor{};

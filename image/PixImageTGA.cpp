@@ -12,6 +12,7 @@ constexpr uint16_t kMaxColorMapEntries = 256;
 constexpr uint8_t kRightToLeft = 0x10;
 constexpr uint8_t kTopToBottom = 0x20;
 constexpr uint8_t kRunPacket = 0x80;
+constexpr uint64_t kMaxPacketPixels = 128;
 
 constexpr uint8_t kAlphaBitsMask = 0x0F;
 
@@ -50,12 +51,16 @@ bool PixImageTGA::Decode(PixFile *pFile)
     }
     if (!CheckHeader(header))
         return false;
-    PixReader reader(pFile);
-    reader.Skip(header.nIdLength);
     m_nDepth = header.nPixelDepth;
     m_nPixelBytes = (m_nDepth + 7u) / 8u;
     m_eGreyAlpha = GreyAlphaOf(header);
     const uint32_t nBpp = m_eGreyAlpha != GreyAlpha::None ? 8 : m_nDepth;
+    if (IsCreatable(header.nWidth, header.nHeight, nBpp) && !CheckLinesPresent(pFile, header)) {
+        SetLastError("corrupted TGA", PixErrorKind::Truncated);
+        return false;
+    }
+    PixReader reader(pFile);
+    reader.Skip(header.nIdLength);
     if (Create(header.nWidth, header.nHeight, nBpp, PixType::Tga) == nullptr) {
         SetLastError("TGA Create failed");  // the kind Create gave stays
         return false;
@@ -76,6 +81,31 @@ bool PixImageTGA::Decode(PixFile *pFile)
     if ((header.nDescriptor & kRightToLeft) != 0)
         Mirror(true, true);
     return true;
+}
+
+// Every line must start before the end of the file (DecodeRows), which
+// needs a least number of bytes: all but the last line's pixels raw, or one
+// packet of at most 128 pixels, header and one value, for every 128 of them
+// run-length encoded (a packet carried into the next line is read there
+// from the same bytes). A file shorter than that fails here, before a
+// picture of up to 65535 x 65535 is made for it.
+bool PixImageTGA::CheckLinesPresent(PixFile *pFile, const Header &header) const
+{
+    uint64_t nNeeded = header.nIdLength;
+    if (header.nColorMapType != 0)
+        nNeeded += uint64_t{header.nColorMapLength} * ColorMapEntryBytes(header);
+    const uint64_t nPixelsBefore = uint64_t{header.nWidth} * (header.nHeight - 1u);
+    if (IsRunLength(header.nImageType))
+        nNeeded += (nPixelsBefore + kMaxPacketPixels - 1) / kMaxPacketPixels * (1u + m_nPixelBytes);
+    else
+        nNeeded += nPixelsBefore * m_nPixelBytes + 1;
+    return nNeeded <= pFile->GetBytesLeft();
+}
+
+uint32_t PixImageTGA::ColorMapEntryBytes(const Header &header)
+{
+    const uint32_t nEntryBytes = (header.nColorMapEntryBits + 7u) / 8u;
+    return nEntryBytes == 0 ? 3 : nEntryBytes;
 }
 
 // Grey files of 16 bits a pixel, as image editors write grey with alpha,
@@ -135,9 +165,7 @@ bool PixImageTGA::CheckHeader(const Header &header)
 // starts where it should. A map without an entry size is read as 24-bit.
 void PixImageTGA::ReadColorMap(PixFile *pFile, const Header &header)
 {
-    uint32_t nEntryBytes = (header.nColorMapEntryBits + 7u) / 8u;
-    if (nEntryBytes == 0)
-        nEntryBytes = 3;
+    const uint32_t nEntryBytes = ColorMapEntryBytes(header);
     uint8_t entry[32] = {};
     for (uint32_t i = 0; i < header.nColorMapLength; ++i) {
         std::fill(std::begin(entry), std::end(entry), 0);

@@ -38,6 +38,8 @@ private:
     static GreyAlpha GreyAlphaOf(const Header &header);
     bool ReadHeader(PixFile *pFile, Header &header);
     bool CheckHeader(const Header &header);
+    bool CheckLinesPresent(PixFile *pFile, const Header &header) const;
+    static uint32_t ColorMapEntryBytes(const Header &header);
     void ReadColorMap(PixFile *pFile, const Header &header);
     bool DecodeRows(PixFile *pFile, const Header &header);
     void ExpandRawLine(PixFile *pFile, int32_t nRow, uint32_t nFirst, uint32_t nCount);

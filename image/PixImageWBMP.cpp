@@ -54,6 +54,12 @@ bool PixImageWBMP::Decode(PixFile *pFile)
         SetLastError("Corrupted WBMP", PixErrorKind::Corrupt);
         return false;
     }
+    const uint64_t nLineBytes = (nWidth + 7) / 8;
+    const bool bCreatable = IsCreatable(static_cast<uint32_t>(nWidth), static_cast<uint32_t>(nHeight), 1);
+    if (bCreatable && !IsPictureBacked(nLineBytes * nHeight, pFile->GetBytesLeft())) {
+        SetLastError("Corrupted WBMP", PixErrorKind::Truncated);
+        return false;
+    }
     if (Create(static_cast<uint32_t>(nWidth), static_cast<uint32_t>(nHeight), 1, PixType::Wbmp) == nullptr) {
         SetLastError("WBMP Create failed");  // the kind Create gave stays
         return false;
@@ -61,9 +67,8 @@ bool PixImageWBMP::Decode(PixFile *pFile)
     SetGrayPalette();
     // Rows stop with the file's bytes: a header of a few bytes may declare
     // tens of millions of rows.
-    const size_t nLineBytes = static_cast<size_t>((nWidth + 7) / 8);
     for (uint32_t y = 0; y < GetHeight(); ++y) {
-        const size_t nRead = pFile->Read(GetBits(GetHeight() - 1 - y), 1, nLineBytes);
+        const size_t nRead = pFile->Read(GetBits(GetHeight() - 1 - y), 1, static_cast<size_t>(nLineBytes));
         m_info.dwDecodedRows += nRead > 0 ? 1 : 0;
         if (nRead < nLineBytes)
             break;

@@ -74,3 +74,19 @@ constexpr int kPixTypeIndexCount = 11;
 
 // 256 MB of pixel rows: the largest picture the layer agrees to hold.
 constexpr uint64_t PIXIMAGE_MAX_MEMORY = 268435456;
+
+// Pixel data may be cut short: the rows a file holds are kept and the rest
+// stay blank, as a download cut off still shows its top. But a header of a
+// few bytes may declare hundreds of megabytes of rows, so rows of more than
+// kMaxUnbackedPictureBytes are made into a picture only when the file holds
+// enough bytes to fill at least one in kMinBackedShare of them (a byte of
+// stored rows fills one row byte; of run-length data, as many as its
+// longest run per byte). The game's own pictures are far below the size; a
+// cut copy of a large one that holds a sixteenth of it is still shown.
+constexpr uint64_t kMaxUnbackedPictureBytes = 4u << 20;
+constexpr uint64_t kMinBackedShare = 16;
+
+constexpr bool IsPictureBacked(uint64_t nRowBytes, uint64_t nBytesPresent, uint64_t nRowBytesPerByte = 1)
+{
+    return nRowBytes <= kMaxUnbackedPictureBytes || nBytesPresent >= nRowBytes / kMinBackedShare / nRowBytesPerByte;
+}

@@ -89,7 +89,16 @@ void CMJGame::OnInitGameData()
     LayoutToolbar();
     if (auto *pPlayer = dynamic_cast<engine::SoundPlayer *>(&GetGameCore().GetSoundPlayer()))
         pPlayer->InitBass();
+    ReleaseClothPicture();
     Log(platform::Gbk(u8"游戏数据初始化完毕"));
+}
+
+// The renderer keeps the cloth scaled to the screen, so its decoded picture
+// (about 2 MB) need not stay: the registry loads it again from its file when
+// a new size or view centre scales it anew.
+void CMJGame::ReleaseClothPicture()
+{
+    GetResources().ReleaseObject(m_imageIds[kImgTableCloth]);
 }
 
 uint32_t CMJGame::OnMessage(const engine::EngineMessage &message)
@@ -130,4 +139,5 @@ void CMJGame::OnLayout()
     UnbindAllTiles();
     RefreshRows(100);
     InvalidateScreen();
+    ReleaseClothPicture();
 }

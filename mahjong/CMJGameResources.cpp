@@ -29,9 +29,10 @@ std::string Numbered(std::u8string_view stem, int n, std::u8string_view tail = u
 
 }  // namespace
 
-uint32_t CMJGame::LoadImageGbkKey(std::string_view gbkFile, std::string_view gbkKey, uint32_t dwColorKey)
+uint32_t CMJGame::LoadImageGbkKey(std::string_view gbkFile, std::string_view gbkKey, uint32_t dwColorKey,
+                                  ImageLoad eLoad)
 {
-    return LoadImageResource(gbkFile, 1, gbkKey, dwColorKey, kRelativeToDirectory);
+    return LoadImageResource(gbkFile, eLoad == ImageLoad::Now ? 1 : 0, gbkKey, dwColorKey, kRelativeToDirectory);
 }
 
 uint32_t CMJGame::LoadImage(std::string_view gbkFile, std::u8string_view key, uint32_t dwColorKey)
@@ -51,9 +52,11 @@ void CMJGame::SetSoundDirectory(const std::string &gbkName)
 
 void CMJGame::LoadCommonImages()
 {
+    // The twelve dice strips (4.5 MB decoded) show only while the dice roll;
+    // the table comes up without them.
     for (int i = 1; i <= 12; ++i)
-        m_imageIds[kImgDice1 + static_cast<size_t>(i) - 1] =
-            LoadImageGbkKey("dice" + std::to_string(i) + ".bmp", Numbered(u8"骰子", i), kKeyBlue);
+        m_imageIds[kImgDice1 + static_cast<size_t>(i) - 1] = LoadImageGbkKey(
+            "dice" + std::to_string(i) + ".bmp", Numbered(u8"骰子", i), kKeyBlue, ImageLoad::Drawn);
     const std::u8string_view kTools[5][2] = {
         {u8"音乐.pps", u8"音乐"}, {u8"换肤.pps", u8"换肤"}, {u8"排序.pps", u8"排序"},
         {u8"托管.pps", u8"托管11"}, {u8"截图.pps", u8"截图"}};

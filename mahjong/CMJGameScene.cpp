@@ -34,6 +34,7 @@ constexpr int32_t kEmitterDepth = 2990;
 constexpr int32_t kAutoPlayDepth = 5010;
 constexpr int32_t kAutoPlayBelowCentre = 250;
 constexpr uint32_t kRecolourStepMs = 100;
+constexpr uint32_t kStartPaused = 1;
 
 // The button look's events: leave, press, release, click.
 constexpr uint32_t kLookEvents[] = {engine::kEventLeave, engine::kEventLeftDown, engine::kEventLeftUp,
@@ -323,7 +324,9 @@ void CMJGame::CreateTableMarkers()
         engine::ApplyParams params;
         params.dwStepTime = kRecolourStepMs;
         params.Word(6) = static_cast<int32_t>(kAutoPlayGlyphColor);
-        m_dwRecolourApply = AddApply(m_pAutoPlayMarker->GetId(), params, RecolourMarker, 0, 0, 0, 2);
+        // The marker starts hidden, and its request runs only while it shows
+        // (auto-play resumes and pauses it): a hidden marker costs no frames.
+        m_dwRecolourApply = AddApply(m_pAutoPlayMarker->GetId(), params, RecolourMarker, 0, 0, kStartPaused, 2);
     }
     const engine::ImageRef note = GetFrameRef(m_imageIds[kImgNote], 0);
     m_pNoteBoard = CreatePlaneEntity(kUpperLayer, kParkNear, kParkNear, note.nWidth, note.nHeight, kNoBackColor, "");

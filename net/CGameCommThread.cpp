@@ -20,10 +20,6 @@ struct ThreadMessage {
     std::unique_ptr<platform::MessagePayload> payload;
 };
 
-// The relay waits for work this long before it looks at its stop flag again;
-// a stop wakes it at once, so this only bounds a missed wake-up.
-constexpr std::chrono::milliseconds kIdleWait{1000};
-
 }  // namespace
 
 struct CGameCommThread::State {
@@ -138,7 +134,9 @@ void CGameCommThread::Run(std::shared_ptr<State> pState)
 {
     State &state = *pState;
     for (;;) {
-        std::optional<ThreadMessage> item = state.queue.Get(kIdleWait);
+        // A stop stops the queue, which wakes this wait at once: an idle
+        // relay sleeps without waking.
+        std::optional<ThreadMessage> item = state.queue.Wait();
         if (!item) {
             if (state.bStopping)
                 break;

@@ -6,6 +6,10 @@
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -126,9 +130,37 @@ bool FindEngineFontFile(FontFile &file)
     return bFound;
 }
 
+namespace {
+
+// FreeType's read callback: count 0 is a seek, answered 0 when it lands
+// inside the file; otherwise the bytes read.
+unsigned long ReadFontBytes(FT_Stream pStream, unsigned long nOffset, unsigned char *pBuffer, unsigned long nCount)
+{
+    if (nCount == 0)
+        return nOffset <= pStream->size ? 0 : 1;
+    const int fd = static_cast<int>(pStream->descriptor.value);
+    unsigned long nDone = 0;
+    while (nDone < nCount) {
+        const ssize_t n = pread(fd, pBuffer + nDone, nCount - nDone, static_cast<off_t>(nOffset + nDone));
+        if (n <= 0)
+            break;
+        nDone += static_cast<unsigned long>(n);
+    }
+    return nDone;
+}
+
+}  // namespace
+
+// The face reads its file through pread, not a mapping of it: a Chinese face
+// is megabytes of outlines, and every glyph drawn from a mapping keeps the
+// pages around it resident (the kernel maps 64 KiB around each fault), so a
+// mapped face grows with every new character shown. Read, only the tables
+// FreeType keeps and the glyph being drawn take memory.
 struct FontGlyphSource::Face {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    FT_StreamRec stream {};
+    int fd = -1;
     int32_t nPixelSize = 0;
 
     ~Face()
@@ -137,13 +169,30 @@ struct FontGlyphSource::Face {
             FT_Done_Face(face);
         if (library != nullptr)
             FT_Done_FreeType(library);
+        if (fd >= 0)
+            close(fd);
+    }
+
+    bool OpenStream(const std::string &path)
+    {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || fstat(fd, &info) != 0 || info.st_size <= 0)
+            return false;
+        stream.size = static_cast<unsigned long>(info.st_size);
+        stream.descriptor.value = fd;
+        stream.read = ReadFontBytes;
+        return true;
     }
 
     bool Open(const FontFile &file)
     {
-        if (FT_Init_FreeType(&library) != 0)
+        if (!OpenStream(file.path) || FT_Init_FreeType(&library) != 0)
             return false;
-        if (FT_New_Face(library, file.path.c_str(), file.nFaceIndex, &face) != 0) {
+        FT_Open_Args args {};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = &stream;
+        if (FT_Open_Face(library, &args, file.nFaceIndex, &face) != 0) {
             face = nullptr;
             return false;
         }

@@ -51,54 +51,45 @@ IniDocument::IniDocument(std::string strBytes) : m_strBytes(std::move(strBytes))
     Parse();
 }
 
-void IniDocument::Parse()
+IniDocument::Line IniDocument::ReadLine(std::string_view bytes, size_t nStart)
 {
-    m_sections.clear();
-    size_t nPos = 0;
-    while (nPos < m_strBytes.size()) {
-        size_t nNewline = m_strBytes.find('\n', nPos);
-        bool bHasLineEnd = nNewline != std::string::npos;
-        size_t nEnd = bHasLineEnd ? nNewline : m_strBytes.size();
-        size_t nNext = bHasLineEnd ? nNewline + 1 : m_strBytes.size();
-        if (nEnd > nPos && m_strBytes[nEnd - 1] == '\r')
-            --nEnd;
-        ParseLine(nPos, nEnd, nNext, bHasLineEnd);
-        nPos = nNext;
-    }
-}
+    Line result;
+    result.nStart = nStart;
+    size_t nNewline = bytes.find('\n', nStart);
+    result.bHasLineEnd = nNewline != std::string_view::npos;
+    size_t nEnd = result.bHasLineEnd ? nNewline : bytes.size();
+    result.nNext = result.bHasLineEnd ? nNewline + 1 : bytes.size();
+    if (nEnd > nStart && bytes[nEnd - 1] == '\r')
+        --nEnd;
+    result.nContentEnd = nEnd;
 
-void IniDocument::ParseLine(size_t nStart, size_t nEnd, size_t nNext, bool bHasLineEnd)
-{
-    while (nStart < nEnd && IsBlank(m_strBytes[nStart]))
+    while (nStart < nEnd && IsBlank(bytes[nStart]))
         ++nStart;
     size_t nTrimmedEnd = nEnd;
-    while (nTrimmedEnd > nStart && IsBlank(m_strBytes[nTrimmedEnd - 1]))
+    while (nTrimmedEnd > nStart && IsBlank(bytes[nTrimmedEnd - 1]))
         --nTrimmedEnd;
     if (nStart == nTrimmedEnd)
-        return;
+        return result;
 
-    std::string_view line(m_strBytes.data() + nStart, nTrimmedEnd - nStart);
+    std::string_view line = bytes.substr(nStart, nTrimmedEnd - nStart);
     if (line.front() == '[') {
         size_t nClose = line.rfind(']');
         if (nClose == std::string_view::npos)
-            return;
+            return result;
         size_t nNameStart = 1;
         size_t nNameEnd = nClose;
         while (nNameStart < nNameEnd && IsBlank(line[nNameStart]))
             ++nNameStart;
         while (nNameEnd > nNameStart && IsBlank(line[nNameEnd - 1]))
             --nNameEnd;
-        m_sections.push_back(Section {{nStart + nNameStart, nNameEnd - nNameStart}, {}, nNext, !bHasLineEnd});
-        return;
+        result.eKind = LineKind::Section;
+        result.name = {nStart + nNameStart, nNameEnd - nNameStart};
+        return result;
     }
-    if (m_sections.empty())
-        return;
-    Section &section = m_sections.back();
-    section.nInsertAt = nNext;
-    section.bInsertNeedsLineEnd = !bHasLineEnd;
-    if (line.front() == ';')
-        return;
-
+    if (line.front() == ';') {
+        result.eKind = LineKind::Comment;
+        return result;
+    }
     // A line without '=' is a key with an empty value, as Windows reads it.
     size_t nEquals = line.find('=');
     size_t nKeyEnd = nEquals == std::string_view::npos ? line.size() : nEquals;
@@ -107,8 +98,48 @@ void IniDocument::ParseLine(size_t nStart, size_t nEnd, size_t nNext, bool bHasL
     size_t nValueStart = nEquals == std::string_view::npos ? line.size() : nEquals + 1;
     while (nValueStart < line.size() && IsBlank(line[nValueStart]))
         ++nValueStart;
-    section.entries.push_back(
-        Entry {{nStart, nKeyEnd}, {nStart + nValueStart, line.size() - nValueStart}, nEnd});
+    result.eKind = LineKind::Entry;
+    result.name = {nStart, nKeyEnd};
+    result.value = {nStart + nValueStart, line.size() - nValueStart};
+    return result;
+}
+
+void IniDocument::Parse()
+{
+    m_sections.clear();
+    for (size_t nPos = 0; nPos < m_strBytes.size();) {
+        Line line = ReadLine(m_strBytes, nPos);
+        nPos = line.nNext;
+        if (line.eKind == LineKind::Section) {
+            m_sections.push_back(Section {line.name, {}, line.nNext, !line.bHasLineEnd});
+            continue;
+        }
+        // Lines before the first section belong to none.
+        if (line.eKind == LineKind::Ignored || m_sections.empty())
+            continue;
+        Section &section = m_sections.back();
+        section.nInsertAt = line.nNext;
+        section.bInsertNeedsLineEnd = !line.bHasLineEnd;
+        if (line.eKind == LineKind::Entry)
+            section.entries.push_back(Entry {line.name, line.value, line.nContentEnd});
+    }
+}
+
+std::optional<std::string_view> IniDocument::FindValueIn(std::string_view bytes, std::string_view section,
+                                                         std::string_view key)
+{
+    // Sections and their entries in file order, as FindEntry walks them.
+    bool bInSection = false;
+    for (size_t nPos = 0; nPos < bytes.size();) {
+        Line line = ReadLine(bytes, nPos);
+        nPos = line.nNext;
+        if (line.eKind == LineKind::Section)
+            bInSection = EqualsNoCase(bytes.substr(line.name.nStart, line.name.nLength), section);
+        else if (line.eKind == LineKind::Entry && bInSection
+                 && EqualsNoCase(bytes.substr(line.name.nStart, line.name.nLength), key))
+            return bytes.substr(line.value.nStart, line.value.nLength);
+    }
+    return std::nullopt;
 }
 
 std::string_view IniDocument::Text(Span span) const

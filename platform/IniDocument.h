@@ -24,6 +24,10 @@ public:
     // The value of the first key of that name in a section of that name,
     // blanks trimmed, quotes kept. Empty when there is no such key.
     std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
+    // The same lookup straight over a file's bytes, without building the
+    // section index: a program reads one or two keys per file read.
+    static std::optional<std::string_view> FindValueIn(std::string_view bytes, std::string_view section,
+                                                       std::string_view key);
 
     // Replaces the value of the key FindValue would find, or adds the key at
     // the end of the first section of that name, or adds the section at the
@@ -52,8 +56,21 @@ private:
         bool bInsertNeedsLineEnd = false;  // that line ends the file without a line end
     };
 
+    // One line as the profile functions read it.
+    enum class LineKind { Ignored, Section, Comment, Entry };
+    struct Line {
+        LineKind eKind = LineKind::Ignored;
+        size_t nStart = 0;  // the line's first byte
+        size_t nNext = 0;   // the next line's first byte
+        size_t nContentEnd = 0;  // before the line end
+        bool bHasLineEnd = false;
+        Span name;  // a section's name, or an entry's key
+        Span value;
+    };
+
+    // The line that starts at nStart (< bytes.size()).
+    static Line ReadLine(std::string_view bytes, size_t nStart);
     void Parse();
-    void ParseLine(size_t nStart, size_t nEnd, size_t nNext, bool bHasLineEnd);
     std::string_view Text(Span span) const;
     const Entry *FindEntry(std::string_view section, std::string_view key) const;
     const Section *FindSection(std::string_view section) const;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -36,16 +37,23 @@ ReadResult ReadFileBytes(const std::string &path, std::string &bytes)
         close(nFd);
         return ReadResult::Failed;
     }
-    char buffer[16384];
+    // Read straight into the result, sized once from the file's size; a file
+    // that grows meanwhile is read on up to the cap.
+    size_t nUsed = 0;
+    bytes.resize(static_cast<size_t>(info.st_size) + 1);
     for (;;) {
-        ssize_t nRead = read(nFd, buffer, sizeof buffer);
+        if (nUsed == bytes.size())
+            bytes.resize(std::min<size_t>(bytes.size() * 2, kMaxIniFileBytes + 1));
+        ssize_t nRead = read(nFd, bytes.data() + nUsed, bytes.size() - nUsed);
         if (nRead < 0 && errno == EINTR)
             continue;
-        if (nRead <= 0 || bytes.size() + static_cast<size_t>(nRead) > kMaxIniFileBytes) {
+        if (nRead > 0)
+            nUsed += static_cast<size_t>(nRead);
+        if (nRead <= 0 || nUsed > kMaxIniFileBytes) {
             close(nFd);
-            return nRead == 0 ? ReadResult::Ok : ReadResult::Failed;
+            bytes.resize(std::min<size_t>(nUsed, kMaxIniFileBytes));
+            return nRead == 0 && nUsed <= kMaxIniFileBytes ? ReadResult::Ok : ReadResult::Failed;
         }
-        bytes.append(buffer, static_cast<size_t>(nRead));
     }
 }
 
@@ -103,8 +111,7 @@ std::optional<std::string> FindStoredValue(std::string_view section, std::string
     std::string bytes;
     if (ReadFileBytes(path, bytes) != ReadResult::Ok)
         return std::nullopt;
-    IniDocument document(std::move(bytes));
-    std::optional<std::string_view> value = document.FindValue(section, key);
+    std::optional<std::string_view> value = IniDocument::FindValueIn(bytes, section, key);
     if (!value)
         return std::nullopt;
     std::string_view text = *value;

@@ -42,6 +42,19 @@ public:
         return item;
     }
 
+    // The oldest item, waiting as long as it takes; empty once the queue has
+    // stopped. A worker with nothing to do sleeps here without waking.
+    std::optional<T> Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_bStopped || !m_items.empty(); });
+        if (m_bStopped)
+            return std::nullopt;
+        std::optional<T> item(std::move(m_items.front()));
+        m_items.pop_front();
+        return item;
+    }
+
     void Stop()
     {
         std::deque<T> left;

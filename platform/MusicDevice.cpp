@@ -28,9 +28,10 @@ bool MusicDevice::IsOpenUnder(const std::string& strPath) const
     return m_pTrack && m_pTrack->strPath == strPath;
 }
 
-bool MusicDevice::IsTrackPlaying() const
+// Under a guard.
+bool MusicDevice::IsTrackPlaying(const SoundOutputGuard& output) const
 {
-    return m_pTrack->bStarted && Mix_PlayingMusic() != 0;
+    return output.IsRunning() && m_pTrack->bStarted && Mix_PlayingMusic() != 0;
 }
 
 void MusicDevice::Open(const std::string& strPath)
@@ -42,11 +43,13 @@ void MusicDevice::Open(const std::string& strPath)
         return;
     if (!m_pLease)
         m_pLease = std::make_unique<SoundDeviceLease>();
-    if (!m_pLease->IsOpen())
+    SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Play);
+    if (!output.IsRunning())
         return;
     Mix_Music* pMusic = Mix_LoadMUS(strPath.c_str());
     if (pMusic == nullptr)
         return;
+    output.Pin();
     m_pTrack = std::make_unique<MusicTrack>();
     m_pTrack->strPath = strPath;
     m_pTrack->pMusic = pMusic;
@@ -56,6 +59,7 @@ std::string MusicDevice::QueryLength(const std::string& strPath)
 {
     if (!IsOpenUnder(strPath))
         return {};
+    SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
     double dSeconds = Mix_MusicDuration(m_pTrack->pMusic);
     if (!(dSeconds >= 0.0) || dSeconds > 1.0e7)
         return {};
@@ -64,7 +68,10 @@ std::string MusicDevice::QueryLength(const std::string& strPath)
 
 void MusicDevice::Play(const std::string& strPath)
 {
-    if (!IsOpenUnder(strPath) || IsTrackPlaying() || !m_pTrack->bAtStart)
+    if (!IsOpenUnder(strPath) || !m_pTrack->bAtStart)
+        return;
+    SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Play);
+    if (!output.IsRunning() || IsTrackPlaying(output))
         return;
     if (Mix_PlayMusic(m_pTrack->pMusic, 0) != 0)
         return;
@@ -77,7 +84,8 @@ void MusicDevice::Rewind(const std::string& strPath)
     if (!IsOpenUnder(strPath))
         return;
     // Seeking stops a playing track, as the system's seek does.
-    if (IsTrackPlaying())
+    SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
+    if (IsTrackPlaying(output))
         Mix_HaltMusic();
     m_pTrack->bStarted = false;
     m_pTrack->bAtStart = true;
@@ -87,17 +95,20 @@ void MusicDevice::Close(const std::string& strPath)
 {
     if (!IsOpenUnder(strPath))
         return;
-    if (IsTrackPlaying())
+    SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
+    if (IsTrackPlaying(output))
         Mix_HaltMusic();
     Mix_FreeMusic(m_pTrack->pMusic);
     m_pTrack.reset();
+    output.Unpin();
 }
 
 std::string MusicDevice::QueryMode(const std::string& strPath)
 {
     if (!IsOpenUnder(strPath))
         return {};
-    return IsTrackPlaying() ? kMusicModePlaying : kMusicModeStopped;
+    SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
+    return IsTrackPlaying(output) ? kMusicModePlaying : kMusicModeStopped;
 }
 
 }  // namespace platform

@@ -54,7 +54,7 @@ public:
 
 private:
     bool IsOpenUnder(const std::string& strPath) const;
-    bool IsTrackPlaying() const;
+    bool IsTrackPlaying(const SoundOutputGuard& output) const;
 
     // Opened at the first Open, so a program that never plays music never
     // touches the output.

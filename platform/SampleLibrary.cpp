@@ -36,14 +36,17 @@ bool SampleLibrary::Init()
         m_pLease.reset();
         return false;
     }
-    int nChannels = Mix_AllocateChannels(-1);
-    m_vecChannels.assign(static_cast<size_t>(std::max(nChannels, 0)), ChannelUse {});
+    m_vecChannels.assign(static_cast<size_t>(kSoundMixChannels), ChannelUse {});
     return true;
 }
 
 void SampleLibrary::Start()
 {
-    if (IsOpen())
+    if (!IsOpen())
+        return;
+    // A closed device has no paused channel to resume.
+    SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
+    if (output.IsRunning())
         Mix_Resume(-1);
 }
 
@@ -62,6 +65,10 @@ uint32_t SampleLibrary::LoadSample(std::span<const uint8_t> bytes, uint32_t dwMa
 {
     if (!IsOpen() || bytes.empty() || bytes.size() > kMaxSampleBytes)
         return 0;
+    // Loading converts to the device's format, which needs the device open.
+    SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Play);
+    if (!output.IsRunning())
+        return 0;
     SDL_RWops* pSource = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (pSource == nullptr)
         return 0;
@@ -72,11 +79,14 @@ uint32_t SampleLibrary::LoadSampleFile(const std::string& strPath, uint32_t dwMa
 {
     if (!IsOpen())
         return 0;
+    SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Play);
+    if (!output.IsRunning())
+        return 0;
     return AddSample(Mix_LoadWAV(strPath.c_str()), dwMaxPlaybacks);
 }
 
 // -1 while the sample may still take a free channel; otherwise its channel
-// that was started earliest, to be restarted.
+// that was started earliest, to be restarted. Under a running guard.
 int SampleLibrary::FindChannelToReuse(uint32_t hSample, uint32_t dwMaxPlaybacks) const
 {
     uint32_t dwBusy = 0;
@@ -99,6 +109,9 @@ int SampleLibrary::PlaySample(uint32_t hSample)
     auto it = m_mapSamples.find(hSample);
     if (it == m_mapSamples.end())
         return -1;
+    SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Play);
+    if (!output.IsRunning())
+        return -1;
     int nChannel = FindChannelToReuse(hSample, it->second.dwMaxPlaybacks);
     nChannel = Mix_PlayChannel(nChannel, it->second.pChunk, 0);
     if (nChannel < 0 || static_cast<size_t>(nChannel) >= m_vecChannels.size())
@@ -111,8 +124,9 @@ void SampleLibrary::Stop()
 {
     if (!IsOpen())
         return;
+    SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
     for (size_t i = 0; i < m_vecChannels.size(); ++i) {
-        if (m_vecChannels[i].hSample != 0)
+        if (m_vecChannels[i].hSample != 0 && output.IsRunning())
             Mix_HaltChannel(static_cast<int>(i));
         m_vecChannels[i] = ChannelUse {};
     }
@@ -121,9 +135,13 @@ void SampleLibrary::Stop()
 void SampleLibrary::Free()
 {
     Stop();
-    // Freeing a chunk halts any channel still playing it.
-    for (auto& [hSample, sample] : m_mapSamples)
-        Mix_FreeChunk(sample.pChunk);
+    if (IsOpen()) {
+        // Freeing a chunk halts any channel still playing it; a closed
+        // device plays none.
+        SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
+        for (auto& [hSample, sample] : m_mapSamples)
+            Mix_FreeChunk(sample.pChunk);
+    }
     m_mapSamples.clear();
     m_vecChannels.clear();
     m_pLease.reset();

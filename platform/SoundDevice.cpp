@@ -3,13 +3,53 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <mutex>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 
 namespace platform {
 namespace {
 
-std::mutex g_deviceLock;
-int g_nOpenLeases = 0;
+using Clock = std::chrono::steady_clock;
+
+struct DeviceState {
+    std::mutex lock;
+    // Wakes the closer: a use ended, a pin changed, or the last lease went.
+    std::condition_variable wake;
+    int nLeases = 0;
+    int nPins = 0;
+    bool bRunning = false;
+    bool bStopping = false;
+    Clock::time_point lastUse;
+    std::thread closer;
+};
+
+// Never destroyed: a lease kept for the whole run (the shell's built-in
+// sounds) would otherwise meet a destroyed state, and a joinable thread in a
+// static object ends the process at exit.
+DeviceState& GetState()
+{
+    static DeviceState* pState = new DeviceState;
+    return *pState;
+}
+
+// The same format at every open, so that samples converted at load time stay
+// right after the device was closed and opened again.
+bool OpenDevice()
+{
+    if (Mix_OpenAudioDevice(kSoundFrequency, AUDIO_S16SYS, kSoundOutputChannels, kSoundBufferFrames, nullptr, 0) != 0)
+        return false;
+    Mix_AllocateChannels(kSoundMixChannels);
+    Mix_ReserveChannels(kSystemSoundChannel + 1);
+    return true;
+}
+
+void CloseDevice()
+{
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    Mix_CloseAudio();
+}
 
 bool OpenOutput()
 {
@@ -17,33 +57,88 @@ bool OpenOutput()
         return false;
     // Decoders that are missing only make their files fail to load.
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (Mix_OpenAudio(kSoundFrequency, AUDIO_S16SYS, kSoundOutputChannels, kSoundBufferFrames) != 0) {
+    if (!OpenDevice()) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    Mix_AllocateChannels(kSoundMixChannels);
-    Mix_ReserveChannels(kSystemSoundChannel + 1);
     return true;
 }
 
-void CloseOutput()
+bool IsMixing()
 {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return Mix_Playing(-1) != 0 || Mix_PlayingMusic() != 0;
+}
+
+// Sleeps while the device is closed or pinned; otherwise closes it once
+// kSoundIdleCloseMs passed since the last use with nothing playing.
+void RunCloser(DeviceState& state)
+{
+    std::unique_lock<std::mutex> lock(state.lock);
+    while (!state.bStopping) {
+        if (!state.bRunning || state.nPins > 0) {
+            state.wake.wait(lock);
+            continue;
+        }
+        Clock::time_point due = state.lastUse + std::chrono::milliseconds(kSoundIdleCloseMs);
+        if (Clock::now() < due) {
+            state.wake.wait_until(lock, due);
+            continue;
+        }
+        if (IsMixing()) {
+            state.lastUse = Clock::now();
+            continue;
+        }
+        CloseDevice();
+        state.bRunning = false;
+    }
 }
 
 }  // namespace
 
+SoundOutputGuard::SoundOutputGuard(std::unique_lock<std::mutex> lock, bool bRunning, bool bPlay)
+    : m_lock(std::move(lock)), m_bRunning(bRunning), m_bPlay(bPlay)
+{
+}
+
+SoundOutputGuard::~SoundOutputGuard()
+{
+    if (!m_lock.owns_lock() || !m_bRunning || !m_bPlay)
+        return;
+    DeviceState& state = GetState();
+    state.lastUse = Clock::now();
+    state.wake.notify_one();
+}
+
+void SoundOutputGuard::Pin()
+{
+    if (m_lock.owns_lock())
+        ++GetState().nPins;
+}
+
+void SoundOutputGuard::Unpin()
+{
+    DeviceState& state = GetState();
+    if (!m_lock.owns_lock() || state.nPins == 0)
+        return;
+    --state.nPins;
+    state.lastUse = Clock::now();
+    state.wake.notify_one();
+}
+
 SoundDeviceLease::SoundDeviceLease()
 {
-    std::lock_guard<std::mutex> lock(g_deviceLock);
-    if (g_nOpenLeases == 0 && !OpenOutput())
-        return;
-    ++g_nOpenLeases;
+    DeviceState& state = GetState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (state.nLeases == 0) {
+        if (!OpenOutput())
+            return;
+        state.bRunning = true;
+        state.bStopping = false;
+        state.lastUse = Clock::now();
+        state.closer = std::thread(RunCloser, std::ref(state));
+    }
+    ++state.nLeases;
     m_bOpen = true;
 }
 
@@ -51,9 +146,44 @@ SoundDeviceLease::~SoundDeviceLease()
 {
     if (!m_bOpen)
         return;
-    std::lock_guard<std::mutex> lock(g_deviceLock);
-    if (--g_nOpenLeases == 0)
-        CloseOutput();
+    DeviceState& state = GetState();
+    std::thread closer;
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        if (--state.nLeases != 0)
+            return;
+        state.bStopping = true;
+        closer = std::move(state.closer);
+    }
+    state.wake.notify_one();
+    if (closer.joinable())
+        closer.join();
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (state.bRunning)
+        CloseDevice();
+    state.bRunning = false;
+    state.nPins = 0;
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+SoundOutputGuard SoundDeviceLease::UseOutput(OutputUse use)
+{
+    DeviceState& state = GetState();
+    std::unique_lock<std::mutex> lock(state.lock);
+    if (!m_bOpen)
+        return SoundOutputGuard(std::move(lock), false, false);
+    bool bPlay = use == OutputUse::Play;
+    if (!state.bRunning && bPlay)
+        state.bRunning = OpenDevice();
+    return SoundOutputGuard(std::move(lock), state.bRunning, bPlay);
+}
+
+bool IsSoundOutputRunning()
+{
+    DeviceState& state = GetState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    return state.bRunning;
 }
 
 }  // namespace platform

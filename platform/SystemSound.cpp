@@ -27,14 +27,22 @@ SystemSound::SystemSound() = default;
 
 SystemSound::~SystemSound()
 {
+    if (m_pLastChunk == nullptr)
+        return;
+    SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
     FreeLastChunk();
 }
 
-bool SystemSound::IsChannelFree()
+bool SystemSound::IsChannelFree(const SoundOutputGuard& output) const
+{
+    return !output.IsRunning() || Mix_Playing(kSystemSoundChannel) == 0;
+}
+
+SoundDeviceLease& SystemSound::GetLease()
 {
     if (!m_pLease)
         m_pLease = std::make_unique<SoundDeviceLease>();
-    return m_pLease->IsOpen() && Mix_Playing(kSystemSoundChannel) == 0;
+    return *m_pLease;
 }
 
 void SystemSound::FreeLastChunk()
@@ -48,7 +56,8 @@ void SystemSound::FreeLastChunk()
 bool SystemSound::PlayFile(const std::string& strPath)
 {
     // Dropped before the file is read: a busy channel costs no disk access.
-    if (!IsChannelFree())
+    SoundDeviceLease& lease = GetLease();
+    if (!lease.IsOpen() || !IsChannelFree(lease.UseOutput(OutputUse::Query)))
         return false;
     auto bytes = ReadSoundFileBytes(strPath, kMaxSystemSoundBytes);
     return bytes && PlayWave(*bytes);
@@ -56,7 +65,11 @@ bool SystemSound::PlayFile(const std::string& strPath)
 
 bool SystemSound::PlayWave(std::span<const uint8_t> bytes)
 {
-    if (!IsChannelFree() || !IsRiffWave(bytes) || bytes.size() > kMaxSystemSoundBytes)
+    SoundDeviceLease& lease = GetLease();
+    if (!lease.IsOpen() || !IsRiffWave(bytes) || bytes.size() > kMaxSystemSoundBytes)
+        return false;
+    SoundOutputGuard output = lease.UseOutput(OutputUse::Play);
+    if (!output.IsRunning() || !IsChannelFree(output))
         return false;
     SDL_RWops* pSource = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (pSource == nullptr)

@@ -42,7 +42,9 @@ public:
     bool PlayWave(std::span<const uint8_t> bytes) override;
 
 private:
-    bool IsChannelFree();
+    SoundDeviceLease& GetLease();
+    bool IsChannelFree(const SoundOutputGuard& output) const;
+    // Under a guard.
     void FreeLastChunk();
 
     // Opened at the first request and kept, so a machine without sound tries

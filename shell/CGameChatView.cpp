@@ -37,6 +37,51 @@ constexpr int kDropHeight = 200;
 // A history line as a 1024-byte read buffer takes it.
 constexpr size_t kHistoryLineBytes = 1023;
 
+// The most bytes of the history file read: its most lines at their longest.
+constexpr size_t kHistoryFileBudget = CGameChatView::kMaxHistoryLines * (kHistoryLineBytes + 1);
+
+// The lines of the input history file, without their line ends. Of a longer
+// line only its first kHistoryLineBytes are kept and the rest is skipped, not
+// read as lines of their own. Reading stops after kHistoryFileBudget bytes,
+// dropping a line that the budget cuts, so a file of one endless line ends too.
+class HistoryReader {
+public:
+    explicit HistoryReader(std::streambuf &file) : m_file(file) {}
+
+    // False at the end of the file or of the budget.
+    bool Next(std::string &strLine)
+    {
+        strLine.clear();
+        bool bAny = false;
+        for (;;) {
+            if (Traits::eq_int_type(m_file.sgetc(), Traits::eof()))
+                return bAny && TrimLineEnd(strLine);
+            if (m_nBudget == 0)
+                return false;
+            --m_nBudget;
+            bAny = true;
+            const char ch = Traits::to_char_type(m_file.sbumpc());
+            if (ch == '\n')
+                return TrimLineEnd(strLine);
+            if (strLine.size() < kHistoryLineBytes)
+                strLine.push_back(ch);
+        }
+    }
+
+private:
+    using Traits = std::char_traits<char>;
+
+    static bool TrimLineEnd(std::string &strLine)
+    {
+        while (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        return true;
+    }
+
+    std::streambuf &m_file;
+    size_t m_nBudget = kHistoryFileBudget;
+};
+
 std::string ColorTag(platform::COLORREF crColor)
 {
     return "<c=" + std::to_string(crColor) + ">";
@@ -145,10 +190,17 @@ bool CGameChatView::IsSendGuarded() const
 
 void CGameChatView::AddHistoryItem(const std::string &strText)
 {
+    AddHistoryItems({QString::fromStdString(platform::GbkToUtf8(strText))});
+}
+
+void CGameChatView::AddHistoryItems(const QStringList &items)
+{
+    if (items.isEmpty())
+        return;
     // Adding to the list leaves the edit field as it was; a combo box would
     // otherwise select its first item.
     QString edit = m_pInput->currentText();
-    m_pInput->addItem(QString::fromStdString(platform::GbkToUtf8(strText)));
+    m_pInput->addItems(items);
     m_pInput->setCurrentIndex(-1);
     m_pInput->setEditText(edit);
 }
@@ -314,22 +366,17 @@ bool CGameChatView::LoadInputHistory(const std::string &strPath)
     std::ifstream file(strPath, std::ios::binary);
     if (!file)
         return false;
+    HistoryReader reader(*file.rdbuf());
+    QStringList lines;
     std::string strLine;
-    char ch = 0;
-    auto addLine = [this, &strLine] {
-        while (!strLine.empty() && (strLine.back() == '\n' || strLine.back() == '\r'))
-            strLine.pop_back();
+    while (lines.size() < qsizetype(kMaxHistoryLines) && reader.Next(strLine)) {
         TrimSpaces(strLine);
-        AddHistoryItem(strLine);
-        strLine.clear();
-    };
-    while (file.get(ch)) {
-        strLine.push_back(ch);
-        if (ch == '\n' || strLine.size() == kHistoryLineBytes)
-            addLine();
+        // The entry is there to be sent again, and a send takes no more
+        // than this of the input: cutting keeps what would go out.
+        strLine.resize(platform::GbkCutLength(strLine, kInputBytes));
+        lines.push_back(QString::fromStdString(platform::GbkToUtf8(strLine)));
     }
-    if (!strLine.empty())
-        addLine();
+    AddHistoryItems(lines);
     return true;
 }
 

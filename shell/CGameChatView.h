@@ -16,6 +16,7 @@
 #include "shell/CGameFormView.h"
 
 #include <QFont>
+#include <QStringList>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -29,6 +30,11 @@ class CGameChatView : public CGameFormView, public IGameChatView {
 public:
     // The input as the system's 62-character read gives it.
     static constexpr size_t kInputBytes = 61;
+    // The most lines a history file adds. The list itself has no limit (every
+    // send adds its text), but the drop-down shows some ten rows: a hundred
+    // earlier lines are more than a player scrolls through, and a larger
+    // file is no history the program wrote.
+    static constexpr size_t kMaxHistoryLines = 100;
     // Texts and faces go out at most once in this many milliseconds.
     static constexpr uint32_t kSendGuardMs = 2000;
     static constexpr int kDefaultInputHeight = 20;
@@ -61,6 +67,8 @@ public:
     virtual void SetMaxTextSize(int nSize);
     virtual void SetFaceButtonIcon(const QImage &icon);
     virtual void SetFaceFolder(const std::string &strFolder);
+    // Adds the file's lines to the input list: blanks trimmed, each cut to
+    // what the input box sends (whole characters), at most kMaxHistoryLines.
     // False when the file cannot be read.
     virtual bool LoadInputHistory(const std::string &strPath);
     virtual void EnableLinks(bool bEnable);
@@ -98,6 +106,7 @@ private:
     bool IsSendGuarded() const;
     void FinishSend(const std::string &strText);
     void AddHistoryItem(const std::string &strText);
+    void AddHistoryItems(const QStringList &items);
     void OpenLink(const std::string &strLinkText);
     std::string GetName(int32_t nUserId) const;
     void AddTableLine(const UserRecord &record, const char8_t *pszVerb);

@@ -83,29 +83,46 @@ wait_drawn() {  # CLASS START_MS: prints the milliseconds to the drawn marker an
   return 1
 }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'; }
-# Context switches of each thread, "name count" a line, for the wake-up split.
+# Context switches of each thread, "tid name count" a line.
 thread_switches() {
   local t
   for t in /proc/"$1"/task/*; do
-    echo "$(tr ' ' _ <"$t/comm") $(awk '/ctxt_switches/ {n += $2} END {print n}' "$t/status")"
+    echo "${t##*/} $(tr ' ' _ <"$t/comm") $(awk '/ctxt_switches/ {n += $2} END {print n}' "$t/status")"
   done 2>/dev/null
 }
 rss_kib() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
-# IDLE_SECONDS of nothing: prints CPU per mille of a core and wake-ups a second.
+# IDLE_SECONDS of nothing: prints CPU in ten-thousandths of a core and wake-ups
+# in tenths a second.
+# A thread that ends inside the window (an audio device closing, a pool
+# thread expiring) takes its count with it, so the threads are sampled every
+# second and each counts from its first sample (0 when it started inside the
+# window) to its last.
 idle() {  # PID
-  local t0 s0 t1 s1 hz
+  local t0 t1 ms0 ms1 hz
   hz=$(getconf CLK_TCK)
   sleep 3
-  t0=$(ticks "$1") s0=$(switches "$1")
+  t0=$(ticks "$1") ms0=$(now_ms)
   thread_switches "$1" >"$work/threads0"
-  sleep "$idle_seconds"
-  t1=$(ticks "$1") s1=$(switches "$1")
-  thread_switches "$1" >"$work/threads1"
-  # Where the wake-ups come from (to stderr, beside the rows).
-  paste "$work/threads0" "$work/threads1" |
-    awk -v s="$idle_seconds" '$4 > $2 {printf "  %s %.1f/s", $1, ($4 - $2) / s} END {print ""}' >&2
-  echo "$(((t1 - t0) * 1000 * 10 / hz / idle_seconds)) $(((s1 - s0) * 10 / idle_seconds))"
+  : >"$work/threads"
+  for _ in $(seq "$idle_seconds"); do
+    sleep 1
+    thread_switches "$1" >>"$work/threads"
+  done
+  t1=$(ticks "$1") ms1=$(now_ms)
+  # Where the wake-ups come from (to stderr, beside the rows), then the total.
+  awk -v ms=$((ms1 - ms0)) '
+    NR == FNR { first[$1] = $3; next }
+    { last[$1] = $3; name[$1] = $2 }
+    END {
+      for (t in last) {
+        d = last[t] - (t in first ? first[t] : 0)
+        total += d
+        if (d > 0) printf "  %s %.1f/s", name[t], d * 1000 / ms > "/dev/stderr"
+      }
+      print "" > "/dev/stderr"
+      printf "%d\n", total * 10000 / ms
+    }' "$work/threads0" "$work/threads" >"$work/wakes"
+  echo "$(((t1 - t0) * 1000 * 10 * 1000 / hz / (ms1 - ms0))) $(cat "$work/wakes")"
 }
 
 run_client() {

@@ -22,6 +22,8 @@ public:
     // such request or it was completed already.
     bool Complete(size_t nIndex, const std::string &strBody, int nStatusCode = 200);
     bool Fail(size_t nIndex, int nStatusCode);
+    // Forgets every request, finished or not; later ones count from 0.
+    void Clear() { m_requests.clear(); }
 
 private:
     bool Finish(size_t nIndex, HtmlResponse response);

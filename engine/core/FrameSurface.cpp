@@ -5,15 +5,26 @@
 
 namespace engine {
 
+bool FrameSurface::IsPossibleSize(int32_t nWidth, int32_t nHeight)
+{
+    return nWidth > 0 && nHeight > 0 && nWidth <= kMaxSurfaceSide && nHeight <= kMaxSurfaceSide;
+}
+
 bool FrameSurface::Resize(int32_t nWidth, int32_t nHeight)
 {
-    if (nWidth <= 0 || nHeight <= 0 || nWidth > kMaxSurfaceSide || nHeight > kMaxSurfaceSide)
+    if (!IsPossibleSize(nWidth, nHeight))
         return false;
     m_pixels.assign(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight), 0xFF000000u);
     m_plane.pPixels = m_pixels.data();
     m_plane.nWidth = nWidth;
     m_plane.nHeight = nHeight;
     return true;
+}
+
+void FrameSurface::ShowPlane(const PixelPlane &plane)
+{
+    Free();
+    m_plane = plane;
 }
 
 void FrameSurface::Free()

@@ -1,8 +1,9 @@
 #pragma once
 // One of the facade's off-screen surfaces: a 32-bit BGRA plane that owns its
-// pixels. A surface keeps its pixels when asked for a size it cannot have
-// (a side of 0 or less, or more than kMaxSurfaceSide), so a collapsed pane
-// never builds an empty surface. UI thread only.
+// pixels, or shows a plane another object owns (ShowPlane). A surface keeps
+// its pixels when asked for a size it cannot have (a side of 0 or less, or
+// more than kMaxSurfaceSide), so a collapsed pane never builds an empty
+// surface. UI thread only.
 #include "engine/core/SceneRendererInterface.h"
 #include "engine/core/PixelPlane.h"
 
@@ -19,6 +20,11 @@ public:
     // False, keeping the surface, for an impossible size. New pixels are
     // opaque black.
     bool Resize(int32_t nWidth, int32_t nHeight);
+    static bool IsPossibleSize(int32_t nWidth, int32_t nHeight);
+    // Frees its own pixels and shows the plane's; its owner keeps it alive
+    // and unmoved until the next Resize, ShowPlane or Free. Only read through
+    // GetPlane then.
+    void ShowPlane(const PixelPlane &plane);
     void Free();
 
     PixelPlane &GetPlane() { return m_plane; }

@@ -119,14 +119,20 @@ void GameBase::InitScreen(int32_t nWidth, int32_t nHeight)
 void GameBase::CreateBackBuffers(int32_t nWidth, int32_t nHeight)
 {
     // A collapsed pane keeps the surfaces it had.
-    if (!m_back.Resize(nWidth, nHeight))
+    if (!FrameSurface::IsPossibleSize(nWidth, nHeight))
         return;
-    // The overlay is made on the first frame that shows one (debug views only).
-    m_overlay.Free();
     if (!m_bRendererReady) {
         m_pRenderer->Init(nWidth, nHeight);
         m_bRendererReady = true;
     }
+    // Where the renderer offers its back buffer, that is the back surface:
+    // the screen is held once, drawn in place instead of drawn and copied.
+    if (const PixelPlane *pShared = m_pRenderer->GetSharedTarget(nWidth, nHeight))
+        m_back.ShowPlane(*pShared);
+    else
+        m_back.Resize(nWidth, nHeight);
+    // The overlay is made on the first frame that shows one (debug views only).
+    m_overlay.Free();
     m_pRenderer->InvalidateAll();
     m_eSource = PresentSource::None;
     if (m_pRenderer->Paint(m_core.GetTime(), m_back.GetPlane()) >= 0)

@@ -189,6 +189,11 @@ public:
     uint32_t GetCurrentGroup() const { return m_dwCurrentGroup; }
     uint32_t GetReturnGroup() const { return m_dwGroupStackTop; }
     bool HasWork() const { return !m_active.empty() || !m_pending.empty() || !m_batches.empty(); }
+    // What a tick would act on: pending entries, batches, and active requests
+    // that are not paused (a cancelled one still has to complete). A paused
+    // request waits for a resume that only game code or another request's
+    // completion gives, so it alone needs no frames.
+    bool HasRunningWork() const;
     size_t CountRequests() const { return m_active.size() + m_groups.size(); }
     std::list<ApplyRecord> &GetActiveRequests() { return m_active; }
     std::list<ApplyRecord> &GetPendingRequests() { return m_pending; }

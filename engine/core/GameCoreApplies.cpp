@@ -143,6 +143,14 @@ uint32_t GameCore::IsEventPending(uint32_t dwEventId) const
     return 0;
 }
 
+bool GameCore::HasRunningWork() const
+{
+    if (!m_pending.empty() || !m_batches.empty())
+        return true;
+    return std::any_of(m_active.begin(), m_active.end(),
+                       [](const ApplyRecord &record) { return record.dwId == 0 || record.bPaused == 0; });
+}
+
 // ---- the tick ----
 
 uint32_t GameCore::Tick()

@@ -77,6 +77,7 @@ void GameHostDriver::StartEngine(int32_t nWidth, int32_t nHeight)
     m_window.SetTimer(m_dwInputTimerId, kInputTimerPeriodMs);
     m_bTimersRunning = true;
     m_bFramePaused = false;
+    m_bInputPaused = false;
     m_pGame->OnInitGameData();
     m_pGame->OnGameStart();
     m_bStarted = true;
@@ -89,9 +90,12 @@ void GameHostDriver::KillFrameTimers()
     if (!m_bTimersRunning)
         return;
     m_bTimersRunning = false;
-    m_window.KillTimer(m_dwFrameTimerId);
+    if (!m_bFramePaused)
+        m_window.KillTimer(m_dwFrameTimerId);
+    if (!m_bInputPaused)
+        m_window.KillTimer(m_dwInputTimerId);
     m_bFramePaused = false;
-    m_window.KillTimer(m_dwInputTimerId);
+    m_bInputPaused = false;
 }
 
 bool GameHostDriver::NeedsFrame() const
@@ -100,8 +104,16 @@ bool GameHostDriver::NeedsFrame() const
         return false;
     GameCore &core = m_pGame->GetGameCore();
     const ISceneRenderer *pRenderer = m_pGame->GetRenderer();
-    return core.CountMessages() != 0 || core.HasWork() || (pRenderer != nullptr && pRenderer->HasPending()) ||
+    return core.CountMessages() != 0 || core.HasRunningWork() || (pRenderer != nullptr && pRenderer->HasPending()) ||
            core.GetSoundPlayer().IsMusicPlaying();
+}
+
+bool GameHostDriver::NeedsInputTick() const
+{
+    if (m_pGame == nullptr)
+        return false;
+    const InputDispatcher *pDispatcher = m_pGame->GetInputDispatcher();
+    return pDispatcher != nullptr && !pDispatcher->IsTickIdle();
 }
 
 void GameHostDriver::ResumeFrameTimer(bool bAlways)
@@ -110,6 +122,38 @@ void GameHostDriver::ResumeFrameTimer(bool bAlways)
         return;
     m_bFramePaused = false;
     m_window.SetTimer(m_dwFrameTimerId, kFrameTimerPeriodMs);
+}
+
+void GameHostDriver::ResumeInputTimer(bool bAlways)
+{
+    if (!m_bTimersRunning || !m_bInputPaused || (!bAlways && !NeedsInputTick()))
+        return;
+    m_bInputPaused = false;
+    m_window.SetTimer(m_dwInputTimerId, kInputTimerPeriodMs);
+}
+
+void GameHostDriver::ResumeTimers()
+{
+    ResumeFrameTimer();
+    ResumeInputTimer();
+}
+
+void GameHostDriver::PauseIdleFrames()
+{
+    if (!m_bTimersRunning || m_bFramePaused || NeedsFrame())
+        return;
+    m_bFramePaused = true;
+    m_window.KillTimer(m_dwFrameTimerId);
+}
+
+// Called after a tick: outside the window only the pointer's return matters,
+// and the host reports that; inside, the dispatcher says.
+void GameHostDriver::PauseIdleInput()
+{
+    if (!m_bTimersRunning || m_bInputPaused || (m_bCursorInside && NeedsInputTick()))
+        return;
+    m_bInputPaused = true;
+    m_window.KillTimer(m_dwInputTimerId);
 }
 
 // ---- timers ----
@@ -124,7 +168,7 @@ void GameHostDriver::OnTimer(uint32_t dwTimerId)
         OnInputTimer();
     } else {
         m_pGame->OnTimer(dwTimerId);
-        ResumeFrameTimer();
+        ResumeTimers();
     }
 }
 
@@ -146,10 +190,7 @@ void GameHostDriver::OnFrameTimer()
     for (const Rect &rect : m_pGame->GetPresentRects())
         m_window.InvalidateRect(rect);
     m_pGame->SetFrameCost(static_cast<int32_t>(AverageFrameTime(GetEngineTime() - dwStart)));
-    if (m_bTimersRunning && !m_bFramePaused && !NeedsFrame()) {
-        m_bFramePaused = true;
-        m_window.SetTimer(m_dwFrameTimerId, kIdleFramePeriodMs);
-    }
+    PauseIdleFrames();
 }
 
 void GameHostDriver::OnInputTimer()
@@ -165,6 +206,7 @@ void GameHostDriver::OnInputTimer()
             m_bCursorInside = false;
             m_pGame->OnMouseLeaveView();
         }
+        PauseIdleInput();
         return;
     }
     if (!m_bCursorInside) {
@@ -172,6 +214,7 @@ void GameHostDriver::OnInputTimer()
         m_pGame->OnMouseEnterView();
     }
     m_pGame->OnInputTick(m_dwInputTimerId);
+    PauseIdleInput();
 }
 
 uint32_t GameHostDriver::AverageFrameTime(uint32_t dwMs)
@@ -226,83 +269,82 @@ bool GameHostDriver::IsInputReady() const
     return m_pGame != nullptr && m_pGame->IsScreenReady() != 0;
 }
 
-void GameHostDriver::OnMouseMove(uint32_t dwFlags, int32_t x, int32_t y)
+bool GameHostDriver::BeginInput()
 {
     if (!IsInputReady())
-        return;
+        return false;
     ResumeFrameTimer(true);
+    ResumeInputTimer(true);
+    return true;
+}
+
+void GameHostDriver::OnMouseMove(uint32_t dwFlags, int32_t x, int32_t y)
+{
+    if (!BeginInput())
+        return;
     m_pGame->OnMouseMove(dwFlags, x, y);
 }
 
 void GameHostDriver::OnLButtonDown(uint32_t dwFlags, int32_t x, int32_t y)
 {
-    if (!IsInputReady())
+    if (!BeginInput())
         return;
-    ResumeFrameTimer(true);
     m_pGame->OnLButtonDown(dwFlags, x, y);
 }
 
 void GameHostDriver::OnLButtonUp(uint32_t dwFlags, int32_t x, int32_t y)
 {
-    if (!IsInputReady())
+    if (!BeginInput())
         return;
-    ResumeFrameTimer(true);
     m_pGame->OnLButtonUp(dwFlags, x, y);
 }
 
 void GameHostDriver::OnRButtonDown(uint32_t dwFlags, int32_t x, int32_t y)
 {
-    if (!IsInputReady())
+    if (!BeginInput())
         return;
-    ResumeFrameTimer(true);
     m_pGame->OnRButtonDown(dwFlags, x, y);
 }
 
 void GameHostDriver::OnRButtonUp(uint32_t dwFlags, int32_t x, int32_t y)
 {
-    if (!IsInputReady())
+    if (!BeginInput())
         return;
-    ResumeFrameTimer(true);
     m_pGame->OnRButtonUp(dwFlags, x, y);
 }
 
 void GameHostDriver::OnMButtonDown(uint32_t dwFlags, int32_t x, int32_t y)
 {
-    if (!IsInputReady())
+    if (!BeginInput())
         return;
-    ResumeFrameTimer(true);
     m_pGame->OnMButtonDown(dwFlags, x, y);
 }
 
 void GameHostDriver::OnMButtonUp(uint32_t dwFlags, int32_t x, int32_t y)
 {
-    if (!IsInputReady())
+    if (!BeginInput())
         return;
-    ResumeFrameTimer(true);
     m_pGame->OnMButtonUp(dwFlags, x, y);
 }
 
 void GameHostDriver::OnMouseWheel(uint32_t dwFlags, int32_t nDelta, int32_t x, int32_t y)
 {
-    if (!IsInputReady())
+    if (!BeginInput())
         return;
-    ResumeFrameTimer(true);
     m_pGame->OnMouseWheel(dwFlags, nDelta, x, y);
 }
 
 void GameHostDriver::OnKeyDown(uint32_t dwKey, uint32_t dwRepeat, uint32_t dwFlags)
 {
-    if (!IsInputReady())
+    if (!BeginInput())
         return;
-    ResumeFrameTimer(true);
     m_pGame->OnKeyDown(dwKey, dwRepeat, dwFlags);
 }
 
 void GameHostDriver::OnKeyUp(uint32_t dwKey, uint32_t dwRepeat, uint32_t dwFlags)
 {
-    if (!IsInputReady())
+    if (!BeginInput())
         return;
-    ResumeFrameTimer(true);
     m_pGame->OnKeyUp(dwKey, dwRepeat, dwFlags);
 }
 

@@ -9,12 +9,15 @@
 // drain messages on every tick and draw when a frame is due; input ticks
 // watch the cursor enter and leave the window. Input reaches the engine only
 // once its screen is ready. UI thread only.
-// A frame that leaves nothing queued (no engine message, no animation
-// request, nothing for the renderer, no music to poll) slows the frame
-// timer to kIdleFramePeriodMs, so an idle table hardly wakes the process; the host calls
-// ResumeFrameTimer whenever its thread is about to sleep, and input or a
-// game timer starts it again at once. Game timers are window timers of their
-// own and run on regardless.
+// A frame that leaves nothing queued (no engine message, no running
+// animation request, nothing for the renderer, no music to poll) stops the
+// frame timer, and an input tick that leaves the dispatcher nothing to count
+// (no hover to fire, no key held, no double click to catch) stops the input
+// timer, so an idle table does not wake the process. The host calls
+// ResumeTimers whenever its thread wakes or is about to sleep, so whatever a
+// handler queued starts the frames again; input starts both timers, and the
+// pointer crossing the window's edge starts the input timer. Game timers are
+// window timers of their own and run on regardless.
 #include "engine/core/GameHostWindow.h"
 #include "engine/core/PixelPlane.h"
 
@@ -28,10 +31,6 @@ class GameBase;
 constexpr uint32_t kFrameTimerId = 0;
 constexpr uint32_t kFrameTimerPeriodMs = 1;
 constexpr uint32_t kInputTimerPeriodMs = 100;
-// The frame timer's period while nothing is queued: a floor under the
-// host's own wake-ups, so that work queued where no host hook sees it (a
-// test's event loop that never sleeps) still gets its frame.
-constexpr uint32_t kIdleFramePeriodMs = 250;
 // Frames the frame-cost mean covers.
 constexpr size_t kFrameCostRing = 100;
 
@@ -69,10 +68,20 @@ public:
     void KillFrameTimers();
     // Something is queued to draw, animate or dispatch.
     bool NeedsFrame() const;
-    // Brings the slowed frame timer back to full speed when NeedsFrame (or always, with
+    // The dispatcher has something to count on the next input tick.
+    bool NeedsInputTick() const;
+    // Starts the stopped frame timer again when NeedsFrame (or always, with
     // the flag).
     void ResumeFrameTimer(bool bAlways = false);
+    // Starts the stopped input timer again when NeedsInputTick (or always).
+    void ResumeInputTimer(bool bAlways = false);
+    // Both of the above, each when it has work: the host's hook for its
+    // thread waking or going to sleep.
+    void ResumeTimers();
+    // The pointer entered or left the window: the input timer notes it.
+    void OnPointerCrossed() { ResumeInputTimer(true); }
     bool IsFrameTimerPaused() const { return m_bFramePaused; }
+    bool IsInputTimerPaused() const { return m_bInputPaused; }
 
     // The plane to paint at 0,0, or null.
     const PixelPlane *OnPaint() const;
@@ -99,6 +108,11 @@ public:
 
 private:
     bool IsInputReady() const;
+    // Input is forwarded: false while the screen is not ready; otherwise
+    // both timers run again first.
+    bool BeginInput();
+    void PauseIdleFrames();
+    void PauseIdleInput();
     void StoreOrigin();
 
     IGameHostWindow &m_window;
@@ -110,6 +124,7 @@ private:
     uint32_t m_dwInputTimerId = 0;
     bool m_bTimersRunning = false;
     bool m_bFramePaused = false;
+    bool m_bInputPaused = false;
     bool m_bStarted = false;
     bool m_bInitOnFirstUpdate = true;
 };

@@ -301,6 +301,12 @@ void InputDispatcher::Tick(uint32_t)
     }
 }
 
+bool InputDispatcher::IsTickIdle() const
+{
+    bool bHoverWaiting = m_state.dwHoveredEntity != 0 && !HasFlag(kInputHoverFired);
+    return m_dwPressCounter >= m_dwDoubleClickWindow && !bHoverWaiting && m_state.dwKeyDown == 0;
+}
+
 void InputDispatcher::ReleaseButtons()
 {
     if (HasFlag(kInputRightHeld))

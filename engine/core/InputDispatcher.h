@@ -45,6 +45,10 @@ public:
     void OnKeyDown(uint32_t dwKey, uint32_t dwRepeat, uint32_t dwFlags);
     void OnKeyUp(uint32_t dwKey, uint32_t dwRepeat, uint32_t dwFlags);
     void Tick(uint32_t dwIgnored);
+    // True when a tick would change nothing anyone reads: no double click can
+    // still follow the last press, no hover is waiting to fire and no key is
+    // held. The host may then stop ticking until the next input.
+    bool IsTickIdle() const;
     void ReleaseButtons();
     void RefreshHover();
 

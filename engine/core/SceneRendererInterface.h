@@ -47,6 +47,11 @@ public:
     // following the target's size. -1 when nothing was pending (the target
     // is untouched), 0 after a painted frame.
     virtual int32_t Paint(uint32_t dwEngineTime, const PixelPlane &target) = 0;
+    // The renderer's own back buffer at this size, when Paint may be given
+    // it as the target: the frame is then made opaque in place instead of
+    // copied, and the facade keeps no second screen-sized surface. Valid
+    // until the next call; none when the renderer needs a target of its own.
+    virtual const PixelPlane *GetSharedTarget(int32_t /*nWidth*/, int32_t /*nHeight*/) { return nullptr; }
     // Whether the next Paint would draw. A renderer that cannot tell says
     // yes, so its host never stops asking for frames.
     virtual bool HasPending() const { return true; }

@@ -26,10 +26,13 @@ GameHostWidget::GameHostWidget(QWidget *pParent) : QWidget(pParent), platform::M
     setFocusPolicy(Qt::StrongFocus);
     // Every pixel is painted from the engine's plane; nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The slowed frame timer speeds up again once anything this thread did
-    // (a reply, a push, a game timer) left the scene something to do.
-    if (QAbstractEventDispatcher *pDispatcher = QAbstractEventDispatcher::instance())
-        connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { m_driver.ResumeFrameTimer(); });
+    // The stopped timers start again once anything this thread did (a reply,
+    // a push, a game timer) left the scene something to do. A loop that
+    // never sleeps (a test spinning processEvents) still wakes each pass.
+    if (QAbstractEventDispatcher *pDispatcher = QAbstractEventDispatcher::instance()) {
+        connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { m_driver.ResumeTimers(); });
+        connect(pDispatcher, &QAbstractEventDispatcher::awake, this, [this] { m_driver.ResumeTimers(); });
+    }
 }
 
 GameHostWidget::~GameHostWidget()
@@ -141,6 +144,13 @@ void GameHostWidget::enterEvent(QEnterEvent *pEvent)
 {
     QWidget::enterEvent(pEvent);
     m_driver.OnSetCursor();
+    m_driver.OnPointerCrossed();
+}
+
+void GameHostWidget::leaveEvent(QEvent *pEvent)
+{
+    QWidget::leaveEvent(pEvent);
+    m_driver.OnPointerCrossed();
 }
 
 // ---- mouse ----

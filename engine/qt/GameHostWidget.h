@@ -57,6 +57,7 @@ protected:
     void paintEvent(QPaintEvent *pEvent) override;
     void resizeEvent(QResizeEvent *pEvent) override;
     void enterEvent(QEnterEvent *pEvent) override;
+    void leaveEvent(QEvent *pEvent) override;
     void mouseMoveEvent(QMouseEvent *pEvent) override;
     void mousePressEvent(QMouseEvent *pEvent) override;
     void mouseReleaseEvent(QMouseEvent *pEvent) override;

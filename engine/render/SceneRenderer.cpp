@@ -36,7 +36,7 @@ void CopyRect(const PixelPlane &dst, const PixelPlane &src, const Rect &box)
         std::memcpy(dst.GetRow(y) + r.nLeft, src.GetRow(y) + r.nLeft, static_cast<size_t>(r.nRight - r.nLeft) * 4);
 }
 
-// The host shows the plane as opaque pixels.
+// The host shows the plane as opaque pixels. pDst may be pSrc.
 void CopyOpaqueRow(uint32_t *pDst, const uint32_t *pSrc, int32_t nCount)
 {
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -544,6 +544,14 @@ void SceneRenderer::PresentTo(const PixelPlane &target) const
         for (int32_t y = r.nTop; y < r.nBottom; ++y)
             CopyOpaqueRow(target.GetRow(y) + r.nLeft, m_backBuffer.GetRow(y) + r.nLeft, r.nRight - r.nLeft);
     }
+}
+
+const PixelPlane *SceneRenderer::GetSharedTarget(int32_t nWidth, int32_t nHeight)
+{
+    EnsureSurface(nWidth, nHeight);
+    if (m_backBuffer.IsEmpty() || m_backBuffer.nWidth != nWidth || m_backBuffer.nHeight != nHeight)
+        return nullptr;
+    return &m_backBuffer;
 }
 
 int32_t SceneRenderer::Paint(uint32_t dwEngineTime, const PixelPlane &target)

@@ -15,13 +15,15 @@
 // rectangles around what actually changed, joined only where that costs a
 // few pixels (GetPresentRects). The background is restored and each entry
 // drawn only inside the pieces of the cover it meets, and only the cover is
-// copied into the target with alpha 255. Paint answers -1 when nothing was
+// copied into the target with alpha 255; a target that is the back buffer
+// itself (GetSharedTarget) only has the cover made opaque. Paint answers -1 when nothing was
 // pending (the target is untouched, the host need not repaint) and 0 after a
 // painted frame. The steps are also available apart: EnsureSurface,
 // DrawFrame, PresentTo.
 //
-// Every frame redraws its whole cover, so the back buffer stays equal to a
-// full redraw of the scene; the target is the screen's truth. Sizes of 0 or
+// Every frame redraws its whole cover and draws nothing outside it, so the
+// back buffer stays equal to a full redraw of the scene (but for the alpha
+// of a shared target's cover); the target is the screen's truth. Sizes of 0 or
 // less (or beyond kMaxScreenSide) never build surfaces: the old ones stay.
 // UI thread only.
 #include "engine/core/SceneRendererInterface.h"
@@ -37,6 +39,8 @@
 namespace engine {
 
 class ResourceManager;
+struct BlitSource;
+struct EmitterRecord;
 
 // Far beyond any screen; bounds what a bogus device size could allocate.
 constexpr int32_t kMaxScreenSide = 16384;
@@ -92,11 +96,15 @@ public:
 
     // The whole frame cycle (see the class comment).
     int32_t Paint(uint32_t dwEngineTime, const PixelPlane &target) override;
+    // The back buffer, rebuilt at this size first; none for an impossible
+    // size.
+    const PixelPlane *GetSharedTarget(int32_t nWidth, int32_t nHeight) override;
     // Draws what is pending into the back buffer: -1 when nothing was
     // pending or there is no surface yet (pending blocks are kept then).
     int32_t DrawFrame(uint32_t dwEngineTime);
     // Copies the cover of the last frame into target, each piece cut to the
-    // back buffer and the target, with alpha 255.
+    // back buffer and the target, with alpha 255; target may be the back
+    // buffer itself.
     void PresentTo(const PixelPlane &target) const;
     // Merged from the frame's changed rectangles on first use: only the
     // invalid-area outline and tests ask for them.
@@ -168,6 +176,7 @@ private:
     void DrawAnimationEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord, const Rect &box);
     void DrawPointsEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord, const Rect &box);
     void DrawParticlesEntry(const RenderEntry &entry, const EntityTypeRecord &typeRecord);
+    void DrawParticlesIn(const EmitterRecord &emitter, const BlitSource &source, bool bAlpha, const Rect &clip);
 
     ResourceManager &m_resources;
     uint32_t m_bScreenChanged = 0;

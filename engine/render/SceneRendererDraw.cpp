@@ -149,8 +149,9 @@ void SceneRenderer::DrawPointsEntry(const RenderEntry &entry, const EntityTypeRe
 }
 
 // Every particle is the emitter's whole image centred on its position in
-// the emitter's layer, drawn over the back buffer (only the dirty
-// rectangles reach the screen).
+// the emitter's layer, drawn in every piece of the cover whatever piece its
+// entry met: the back buffer may be the screen itself, where nothing
+// outside the cover may change.
 void SceneRenderer::DrawParticlesEntry(const RenderEntry &, const EntityTypeRecord &typeRecord)
 {
     const auto *pRecord = dynamic_cast<const ParticleTypeRecord *>(&typeRecord);
@@ -165,8 +166,17 @@ void SceneRenderer::DrawParticlesEntry(const RenderEntry &, const EntityTypeReco
     source.nRowLength = emitter.nImageWidth;
     source.nWidth = emitter.nImageWidth;
     source.nHeight = emitter.nImageHeight;
-    const Rect clip {0, 0, m_backBuffer.nWidth, m_backBuffer.nHeight};
     const bool bAlpha = (emitter.dwImageFlags & kImageAlpha) != 0;
+    for (const Rect &piece : m_cover) {
+        const Rect clip = IntersectRect(piece, Rect {0, 0, m_backBuffer.nWidth, m_backBuffer.nHeight});
+        if (!clip.IsEmpty())
+            DrawParticlesIn(emitter, source, bAlpha, clip);
+    }
+}
+
+void SceneRenderer::DrawParticlesIn(const EmitterRecord &emitter, const BlitSource &source, bool bAlpha,
+                                    const Rect &clip)
+{
     for (const ParticleRecord *p = emitter.pFirst; p != nullptr; p = p->pNext) {
         const int64_t x = int64_t {p->nBaseX} + p->nDisplacementX - (emitter.nImageWidth + 1) / 2;
         const int64_t y = int64_t {p->nBaseY} + p->nDisplacementY - (emitter.nImageHeight + 1) / 2;

@@ -67,6 +67,12 @@ struct ImageRecord {
 // Bytes a reader walks over: width x height x max(1, frames) x bytes per pixel.
 uint64_t GetImageWalkBytes(const ImageRecord &image);
 
+// Makes the pixels of the colour (COLORREF) transparent: true-colour pixels
+// by colour, palette images by the nearest palette index; every other
+// pixel without alpha becomes opaque. Keying twice with one colour changes
+// nothing more.
+void KeyImage(ImageRecord &image, uint32_t dwColorKey);
+
 // Frees everything the image owns (a shared palette stays with the registry)
 // and zeroes every field.
 void FreeImage(ImageRecord &image);

@@ -14,6 +14,10 @@ namespace {
 constexpr uint8_t kPpsMagic[3] = {'p', 'p', 's'};
 constexpr size_t kColorUnitBytes = 3;
 constexpr size_t kIndexUnitBytes = 1;
+// No sprite of the game comes near 4 MiB; a cut copy of a larger one that
+// holds a sixteenth of its planes still loads.
+constexpr uint64_t kMaxUnbackedBlockBytes = 4u << 20;
+constexpr uint64_t kMinBackedShare = 16;
 
 struct RunRecord {
     bool bRepeat = false;
@@ -67,9 +71,60 @@ PpsStatus ReadPpsPalette(platform::SpanReader &reader, const PpsHeader &header, 
     return PpsStatus::Ok;
 }
 
+// The most pixel-block bytes one byte of a frame's planes can become: a
+// stored frame is its bytes; a run-length record of two bytes and one
+// 3-byte unit repeats it up to 16383 times, 16383 pixels of 4 bytes; a
+// deflate stream grows at most 1032-fold, 3 plane bytes to 4 block bytes.
+// Codec 2 and unknown codecs decode nothing.
+uint64_t GetMostBytesPerPlaneByte(uint8_t nCodec)
+{
+    switch (nCodec) {
+    case 1: return 1;
+    case 3:
+    case 4:
+    case 6: return 16383 * 4 / (2 + kColorUnitBytes);
+    case 5: return 1032 * 4 / kColorUnitBytes;
+    default: return 0;
+    }
+}
+
+// Walks the frame headers, their planes and the hotspot on a copy of the
+// reader before the pixel block is made: a header may declare a block of
+// tens of megabytes that a file cut short could never fill, and a file
+// that ends early fails as Truncated whatever its frames would say. A
+// block over kMaxUnbackedBlockBytes is made only when the planes could fill
+// at least one byte in kMinBackedShare of it; a file as written decodes
+// to all of it.
+PpsStatus CheckFramesPresent(platform::SpanReader reader, const PpsHeader &header, uint64_t nBlockBytes)
+{
+    uint64_t nPlaneBytes = 0;
+    for (uint32_t f = 0; f < header.wFrameCount && reader.IsValid(); ++f) {
+        reader.ReadU32();  // flags
+        reader.ReadU32();  // delay
+        const uint64_t nLengthA = reader.ReadU32();
+        const uint64_t nLengthB = reader.ReadU32();
+        reader.ReadU32();  // decoded size
+        reader.ReadBytes(nLengthA + nLengthB);
+        nPlaneBytes += nLengthA + nLengthB;
+    }
+    if ((header.dwFlags & kImageHotspot) != 0)
+        reader.ReadBytes(kPpsHotspotBytes);
+    if (!reader.IsValid())
+        return PpsStatus::Truncated;
+    const uint64_t nMostFilled = nPlaneBytes * GetMostBytesPerPlaneByte(header.nCodec);
+    if (nBlockBytes > kMaxUnbackedBlockBytes && nMostFilled < nBlockBytes / kMinBackedShare)
+        return PpsStatus::Truncated;
+    return PpsStatus::Ok;
+}
+
+uint64_t GetBlockBytes(const PpsHeader &header, const ImageRecord &image)
+{
+    return std::max<uint64_t>(header.dwPixelBytes, GetImageWalkBytes(image));
+}
+
 PpsStatus AllocatePixelBlock(const PpsHeader &header, ImageRecord &image)
 {
-    uint64_t nBlockBytes = std::max<uint64_t>(header.dwPixelBytes, GetImageWalkBytes(image));
+    const uint64_t nBlockBytes = GetBlockBytes(header, image);
     if (nBlockBytes > kMaxImagePixelBytes)
         return PpsStatus::TooLarge;
     image.m_pixels.assign(static_cast<size_t>(nBlockBytes), 0);
@@ -123,6 +178,11 @@ PpsStatus DecodeAll(std::span<const uint8_t> file, ImageRecord &image, std::stri
         return eStatus;
     if ((header.dwFlags & kImageNamedPalette) != 0 && (header.dwFlags & kImageKeyed) == 0)
         image.m_dwColorKey = kSharedPaletteNoKey;
+    const uint64_t nBlockBytes = GetBlockBytes(header, image);
+    if (nBlockBytes > kMaxImagePixelBytes)
+        return PpsStatus::TooLarge;
+    if ((eStatus = CheckFramesPresent(reader, header, nBlockBytes)) != PpsStatus::Ok)
+        return eStatus;
     if ((eStatus = AllocatePixelBlock(header, image)) != PpsStatus::Ok)
         return eStatus;
     if ((eStatus = DecodeFrames(reader, header, image)) != PpsStatus::Ok)

@@ -253,6 +253,16 @@ void ResourceManager::ReleaseObject(uint32_t dwId)
         m_pfnReleaseObject(it->second);
 }
 
+void ResourceManager::SetImageColorKey(uint32_t dwId, uint32_t dwColorKey)
+{
+    auto it = m_records.find(dwId);
+    if (it == m_records.end())
+        return;
+    it->second.m_dwColorKey = dwColorKey;
+    if (it->second.m_pImage != nullptr && dwColorKey != kMagentaKey)
+        KeyImage(*it->second.m_pImage, dwColorKey);
+}
+
 void ResourceManager::SetResourceDirectory(std::string gbkDirectory)
 {
     m_strResourceDir = std::move(gbkDirectory);
@@ -383,6 +393,8 @@ bool ResourceManager::LoadImage(ResourceRecord &record)
     // A half-filled image is never left behind.
     if (!bLoaded)
         record.m_pImage.reset();
+    else if (record.m_dwColorKey != kMagentaKey)
+        KeyImage(image, record.m_dwColorKey);
     return bLoaded;
 }
 

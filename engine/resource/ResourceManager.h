@@ -85,6 +85,9 @@ public:
     void RemoveResource(uint32_t dwId);
     // Keeps the record; the next lookup loads the object again.
     void ReleaseObject(uint32_t dwId);
+    // The colour (COLORREF) an image keys out: now when it is loaded, else
+    // when it loads; kept for every later load.
+    void SetImageColorKey(uint32_t dwId, uint32_t dwColorKey);
     // The caller includes the trailing separator.
     void SetResourceDirectory(std::string gbkDirectory);
     const std::string &GetResourceDirectory() const { return m_strResourceDir; }

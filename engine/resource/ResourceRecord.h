@@ -35,6 +35,9 @@ struct ResourceRecord {
     uint32_t m_dwFlags = 0;
     std::string m_strPath;      // GBK, as it is opened
     uint32_t m_dwSize = 0;      // set by the first raw read
+    // Images: the colour (COLORREF) keyed out each time the image loads, so
+    // an image loaded late or again looks as one loaded at registration.
+    uint32_t m_dwColorKey = kMagentaKey;
     std::unique_ptr<ImageRecord> m_pImage;
     std::unique_ptr<FileBytes> m_pBytes;
 };

@@ -348,9 +348,8 @@ uint32_t ScriptRecord::RunPushList()
     return kScriptContinue;
 }
 
-ScriptValue ScriptRecord::TypedOperand(const ScriptValue &value) const
+ScriptValue ScriptRecord::TypedOperand(ScriptValue typed) const
 {
-    ScriptValue typed = value;
     switch (m_eDefaultType) {
     case ScriptDefaultType::Automatic:
         typed.DetectType();
@@ -378,8 +377,10 @@ uint32_t ScriptRecord::RunOperate()
     std::string op;
     if (!ReadOperand(op))
         return kScriptFailed;
-    ScriptValue l = TypedOperand(m_vecValues[0]);
-    ScriptValue r = TypedOperand(m_vecValues[1]);
+    // The stack is cleared next: its operands move out instead of being
+    // copied, which in a loop growing a text would copy it twice a round.
+    ScriptValue l = TypedOperand(std::move(m_vecValues[0]));
+    ScriptValue r = TypedOperand(std::move(m_vecValues[1]));
     ClearValues();
     auto it = OperatorTable().find(op);
     if (it == OperatorTable().end())

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/ScriptHostInterface.h"
@@ -33,6 +34,8 @@ public:
     uint32_t Step();
 
     void PushValue(const ScriptValue &value) { m_vecValues.push_back(value); }
+    // A result or a fresh text goes on the stack without a copy.
+    void PushValue(ScriptValue &&value) { m_vecValues.push_back(std::move(value)); }
     void PopValue()
     {
         if (!m_vecValues.empty())
@@ -105,7 +108,7 @@ private:
     bool ReadOperand(std::string &out);
     uint32_t SkipNextBlock(const std::string &brokenMessage);
     uint32_t LeaveLoop(const std::string &brokenMessage);
-    ScriptValue TypedOperand(const ScriptValue &value) const;
+    ScriptValue TypedOperand(ScriptValue value) const;
 
     uint32_t m_nParallelCount = 0;
     std::string m_strText;

@@ -1,5 +1,6 @@
 #include "engine/script/ScriptValue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <clocale>
@@ -60,6 +61,9 @@ ScriptValue SubtractText(const ScriptValue &l, const ScriptValue &r)
 std::string JoinTexts(std::string_view head, std::string_view tail)
 {
     std::string text;
+    // One allocation for the joined text, not one for the head and a
+    // second, larger one for the tail.
+    text.reserve(std::min(head.size() + tail.size(), ScriptValue::kMaxTextBytes + 1));
     AppendScriptText(text, head);
     AppendScriptText(text, tail);
     return text;

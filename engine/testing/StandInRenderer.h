@@ -35,6 +35,7 @@ public:
     int32_t Paint(uint32_t dwEngineTime, const PixelPlane &target) override;
     const std::vector<Rect> &GetDirtyRects() const override { return m_dirty; }
     uint32_t TakeScreenChanged() override;
+    bool HasPending() const override { return m_bPending; }
     void SetFullScreenMode(uint32_t nFlag) override { m_nFullScreen = nFlag; }
     uint32_t SetBackgroundMode(uint32_t dwMode) override;
     void InvalidateRect(int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom) override;

@@ -157,6 +157,34 @@ TEST_F(AnimatedKindsDrawTest, ParticlesDrawAtTheirPositionsAndTheirAreaIsRedrawn
     EXPECT_EQ(m_target.At(31, 21), kBlack);
 }
 
+// A renderer that draws in its shared target shows every pixel it draws:
+// a particle that strayed outside the frame's cover must leave the shown
+// picture as it was, as it does when only the cover is copied out.
+TEST_F(AnimatedKindsDrawTest, AParticleOutsideTheCoverLeavesASharedTargetAlone)
+{
+    const uint32_t kWhite = 0xFFFFFFFF;
+    uint32_t dwImage = AddImage(4, 4, kWhite);
+    GameEntity *pEntity = CreateParticleEntity(Core(), 3, 30, 20, dwImage, 0, 0, 4, 4, ShortParticle, CountDownParticle,
+                                               "sparkle");
+    pEntity->Show();
+    pEntity->Refresh();
+    const PixelPlane *pShared = m_pScene->GetSharedTarget(kWidth, kHeight);
+    ASSERT_NE(pShared, nullptr);
+    m_pScene->InvalidateAll();
+    ASSERT_EQ(m_pScene->Paint(1000, *pShared), 0);
+    EXPECT_EQ(pShared->GetRow(0)[0], kBlack) << "the whole first frame made opaque in place";
+
+    ParticleEntity emitter(*pEntity);
+    emitter.SetEmission(1, 10, nullptr);
+    emitter.SetEmitting(1);
+    emitter.Step(1020);
+    ASSERT_NE(emitter.GetEmitter()->pFirst, nullptr);
+    emitter.GetEmitter()->pFirst->nDisplacementX = -20;  // far left of the emitter's area
+    ASSERT_EQ(m_pScene->Paint(1020, *pShared), 0);
+    for (int32_t x = 6; x < 14; ++x)
+        EXPECT_EQ(pShared->GetRow(20)[x], kBlack) << x;
+}
+
 struct ReleaseJournal {
     std::vector<int> calls;
 };

@@ -1,5 +1,6 @@
 // The host contract and the frame cycle: hook order, timers, frame cadence,
 // surfaces, presenting, resizing and clean-up.
+#include "engine/render/SceneRenderer.h"
 #include "engine/tests/FacadeTestSupport.h"
 
 #include <algorithm>
@@ -172,6 +173,31 @@ TEST_F(FacadeTest, FixedLogicalSizeStretchesTheFrameAndScalesOnlyMoves)
     EXPECT_EQ(Dispatcher().GetState().dwPressedEntity, button.GetId());
 }
 
+// With the scene renderer the screen is held once: the facade presents the
+// renderer's back buffer, drawn in place and opaque, at every size.
+TEST_F(FacadeTest, TheSceneRenderersBackBufferIsTheBackSurface)
+{
+    auto pRenderer = std::make_unique<SceneRenderer>(m_resources);
+    SceneRenderer &renderer = *pRenderer;
+    m_pRenderer = nullptr;
+    m_pGame = std::make_unique<FakeGame>(std::move(pRenderer), m_resources);
+    StartGame();
+    MakeButton(50, 40);
+    for (auto [w, h] : {std::pair {320, 240}, std::pair {400, 300}}) {
+        SCOPED_TRACE(w);
+        Host().OnSize(w, h);
+        m_clock.Advance(30);
+        Host().OnTimer(kFrameTimerId);
+        const PixelPlane *pPlane = Host().OnPaint();
+        ASSERT_NE(pPlane, nullptr);
+        EXPECT_EQ(pPlane->pPixels, renderer.GetBackBuffer().pPixels);
+        EXPECT_EQ(pPlane->nWidth, w);
+        for (int32_t y = 0; y < h; y += 7)
+            for (int32_t x = 0; x < w; x += 7)
+                ASSERT_EQ(pPlane->GetRow(y)[x] >> 24, 0xFFu) << x << "," << y;
+    }
+}
+
 TEST_F(FacadeTest, ZeroSizedPanesNeitherDivideNorBuildEmptySurfaces)
 {
     ASSERT_TRUE(Host().AttachEngine(&Game()));
@@ -278,30 +304,47 @@ protected:
         m_pGame = std::make_unique<FakeGame>(std::move(pRenderer), m_resources);
         StartGame();
     }
-    bool FrameTimerSet() const
+    bool TimerRuns(uint32_t dwId, uint32_t dwPeriodMs) const
     {
-        auto it = m_window.m_timers.find(kFrameTimerId);
-        return it != m_window.m_timers.end() && it->second == kFrameTimerPeriodMs;
+        auto it = m_window.m_timers.find(dwId);
+        return it != m_window.m_timers.end() && it->second == dwPeriodMs;
     }
-    // A due frame with nothing queued slows the timer to the idle period.
+    bool FrameTimerSet() const { return TimerRuns(kFrameTimerId, kFrameTimerPeriodMs); }
+    bool InputTimerSet() { return TimerRuns(Host().GetInputTimerId(), kInputTimerPeriodMs); }
+    // A due frame with nothing queued stops the timer.
     void IdleFrame()
     {
         m_pIdle->m_bScenePending = false;
         m_clock.Advance(100);
         Host().OnTimer(kFrameTimerId);
-        ASSERT_EQ(m_window.m_timers[kFrameTimerId], kIdleFramePeriodMs);
+        ASSERT_EQ(m_window.m_timers.count(kFrameTimerId), 0u);
         ASSERT_TRUE(Host().IsFrameTimerPaused());
+    }
+    // Input ticks until the timer stops (at most 100); answers how many ran.
+    int TicksUntilInputStops()
+    {
+        int nTicks = 0;
+        while (InputTimerSet() && nTicks < 100) {
+            Host().OnTimer(Host().GetInputTimerId());
+            ++nTicks;
+        }
+        return nTicks;
     }
 
     IdleRenderer *m_pIdle = nullptr;
 };
 
-TEST_F(FrameTimerTest, SlowsWithNothingQueuedAndSpeedsUpAgainOnWorkOrInput)
+uint32_t NeverEnds(GameEntity *, ApplyParams *, GameCore *, uint32_t)
+{
+    return 0;
+}
+
+TEST_F(FrameTimerTest, StopsWithNothingQueuedAndStartsAgainOnWorkOrInput)
 {
     ASSERT_TRUE(FrameTimerSet());
     IdleFrame();
-    Host().ResumeFrameTimer();
-    EXPECT_FALSE(FrameTimerSet()) << "nothing queued: the idle table sleeps on";
+    Host().ResumeTimers();
+    EXPECT_EQ(m_window.m_timers.count(kFrameTimerId), 0u) << "nothing queued: the idle table sleeps on";
 
     struct Case {
         const char *szWhat;
@@ -310,36 +353,122 @@ TEST_F(FrameTimerTest, SlowsWithNothingQueuedAndSpeedsUpAgainOnWorkOrInput)
     const Case cases[] = {
         {"a dirty rectangle", [this] { m_pIdle->m_bScenePending = true; }},
         {"a queued engine message", [this] { Core().PostMessage(5000, 0); }},
+        {"an animation request", [this] { Core().AddApply(0, ApplyParams {}, NeverEnds, 0, 0, 0, 2); }},
         {"input", [this] { Host().OnMouseMove(0, 5, 5); }},
         {"a key", [this] { Host().OnKeyDown(0x41, 1, 0); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.szWhat);
         c.make();
-        Host().ResumeFrameTimer();
-        EXPECT_EQ(m_window.m_timers[kFrameTimerId], kFrameTimerPeriodMs);
+        Host().ResumeTimers();
+        EXPECT_TRUE(FrameTimerSet());
         EXPECT_FALSE(Host().IsFrameTimerPaused());
         Game().TakeCommands();
         Game().DispatchMessages();
+        Core().ClearApplies();
         IdleFrame();
     }
 }
 
-TEST_F(FrameTimerTest, GameTimersRunWhileFramesAreSlowAndKillingTwiceIsSafe)
+// A paused request changes nothing until game code resumes it, so it alone
+// keeps no frames coming; the resume does.
+TEST_F(FrameTimerTest, APausedRequestKeepsNoFramesUntilItIsResumed)
+{
+    ApplyParams params;
+    params.dwStepTime = 100;
+    const uint32_t dwStartPaused = 1;
+    uint32_t dwRequest = Core().AddApply(0, params, NeverEnds, 0, 0, dwStartPaused, 2);
+    ASSERT_NE(dwRequest, 0u);
+    EXPECT_TRUE(Core().HasRunningWork()) << "pending until a tick takes it";
+    IdleFrame();
+    EXPECT_TRUE(Core().HasWork());
+    EXPECT_FALSE(Core().HasRunningWork());
+
+    ASSERT_EQ(Core().ResumeApply(dwRequest), 1u);
+    Host().ResumeTimers();
+    EXPECT_TRUE(FrameTimerSet());
+    EXPECT_EQ(Core().PauseApply(dwRequest, 0), dwRequest);
+    IdleFrame();
+}
+
+TEST_F(FrameTimerTest, GameTimersRunWhileFramesAreStoppedAndKillingTwiceIsSafe)
 {
     IdleFrame();
     Host().OnTimer(10000);
     EXPECT_EQ(Game().m_timers, (std::vector<uint32_t>{10000}));
     EXPECT_FALSE(FrameTimerSet()) << "a timer that changed nothing draws nothing";
-    // The slowed timer is killed like the running one, and a new start sets it.
+    // The stopped timer is not killed a second time, and a new start sets it.
     m_window.m_killed.clear();
     Host().KillFrameTimers();
-    EXPECT_EQ(std::count(m_window.m_killed.begin(), m_window.m_killed.end(), kFrameTimerId), 1);
-    EXPECT_EQ(m_window.m_timers.count(kFrameTimerId), 0u);
+    EXPECT_EQ(std::count(m_window.m_killed.begin(), m_window.m_killed.end(), kFrameTimerId), 0);
     Host().KillFrameTimers();
     Host().StartEngine(320, 240);
     EXPECT_TRUE(FrameTimerSet());
     EXPECT_FALSE(Host().IsFrameTimerPaused());
+}
+
+// The input tick counts the double-click window, the hover delay and a held
+// key; with none of them running it stops, and input, the pointer crossing
+// the window's edge, or game code that puts an entity under the resting
+// pointer start it again.
+TEST_F(FrameTimerTest, InputTimerRunsOnlyWhileATickHasSomethingToCount)
+{
+    m_window.m_cursor = {10, 10};  // outside the window
+    EXPECT_EQ(TicksUntilInputStops(), 1) << "outside, only the pointer's return matters";
+    EXPECT_TRUE(Host().IsInputTimerPaused());
+    Host().ResumeTimers();
+    EXPECT_FALSE(InputTimerSet());
+
+    Host().OnPointerCrossed();
+    m_window.m_cursor = {150, 100};  // inside
+    EXPECT_EQ(TicksUntilInputStops(), 1);
+    EXPECT_EQ(Game().m_journal, (Journal {"enter view"}));
+
+    struct Case {
+        const char *szWhat;
+        std::function<void()> make;
+        int nTicks;
+    };
+    GameEntity &button = MakeButton(50, 50);
+    const Case cases[] = {
+        {"a move onto an entity: the hover delay", [this] { Host().OnMouseMove(0, 50, 50); },
+         int(kDefaultHoverDelay / kInputTickMs) + 1},
+        {"a click on it: the double-click window",
+         [this] {
+             Host().OnLButtonDown(0, 50, 50);
+             Host().OnLButtonUp(0, 50, 50);
+         },
+         int(kDoubleClickWindow / kInputTickMs)},
+        {"an entity shown under the resting pointer",
+         [this, &button] {
+             Game().ShowEntity(&button, 0);
+             Game().ShowEntity(&button, 1);
+             Host().ResumeTimers();
+         },
+         int(kDefaultHoverDelay / kInputTickMs) + 1},
+        {"a key held until released after 10 ticks",
+         [this] {
+             Host().OnKeyDown(0x41, 1, 0);
+             for (int i = 0; i < 10; ++i)
+                 Host().OnTimer(Host().GetInputTimerId());
+             Host().OnKeyUp(0x41, 1, 0xC0000000);
+         },
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        c.make();
+        EXPECT_TRUE(InputTimerSet());
+        EXPECT_EQ(TicksUntilInputStops(), c.nTicks);
+        EXPECT_TRUE(Host().IsInputTimerPaused());
+    }
+    Drain();
+    EXPECT_EQ(Dispatcher().GetHoveredEntityId(), button.GetId());
+
+    m_window.m_cursor = {10, 10};
+    Host().OnPointerCrossed();
+    EXPECT_EQ(TicksUntilInputStops(), 1);
+    EXPECT_EQ(Game().m_journal, (Journal {"enter view", "leave view"}));
 }
 
 }  // namespace

@@ -69,6 +69,31 @@ TEST_F(FacadeImageTest, ColourKeyMakesKeyPixelsTransparentAndTheRestOpaque)
     EXPECT_EQ(pPlain->m_pixels[7], 0);
 }
 
+// The key belongs to the registration, not to one decode: a picture left
+// for its first use, or let go and read again, comes out keyed. Each
+// lookup here reads a file rewritten after the last decode.
+TEST_F(FacadeImageTest, AnImageDecodedLateOrAgainIsKeyedAsAtRegistration)
+{
+    const std::vector<uint8_t> keyFirst = {0x10, 0x20, 0x30, 0, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};
+    const std::vector<uint8_t> keySecond = {1, 2, 3, 0, 0x10, 0x20, 0x30, 0, 4, 5, 6, 0, 7, 8, 9, 0};
+    const std::string path = WriteColorSprite("late.pps", keyFirst, false);
+    const uint32_t dwId = Game().LoadImageResource(path, 0, "late", 0x102030, 0);
+    WriteColorSprite("late.pps", keySecond, false);
+
+    const ImageRecord *pImage = Game().GetResourceRecord(dwId);
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(pImage->m_pixels[3], 255) << "decoded at its first use, from the file as it is then";
+    EXPECT_EQ(pImage->m_pixels[7], 0);
+
+    m_resources.ReleaseObject(dwId);
+    WriteColorSprite("late.pps", keyFirst, false);
+    pImage = Game().GetResourceRecord(dwId);
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(pImage->m_dwColorKey, 0x102030u);
+    EXPECT_EQ(pImage->m_pixels[3], 0) << "decoded again after its release, keyed again";
+    EXPECT_EQ(pImage->m_pixels[7], 255);
+}
+
 TEST_F(FacadeImageTest, PaletteKeyBecomesTheNearestIndexOverEveryFrame)
 {
     std::string path = WriteIndexAlphaSprite("cards.pps", {{1, 255, 2, 0}, {0, 0, 1, 90}});

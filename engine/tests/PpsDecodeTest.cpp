@@ -286,6 +286,38 @@ TEST(PpsDecode, BrokenFilesFailWithTheirReasonAndLeaveTheImage)
     }
 }
 
+// A 2048 x 1024 colour sprite needs a block of 8 MiB. Over 4 MiB, a block
+// is made only when the frames' planes could fill a sixteenth of it: a
+// stored frame byte for byte, a run-length record of five bytes with 16383
+// pixels; blank codecs fill nothing.
+TEST(PpsDecode, ABlockOverFourMebibytesNeedsPlanesThatCouldFillASixteenth)
+{
+    const struct {
+        const char *name;
+        uint8_t nCodec;
+        std::vector<uint8_t> pixels;
+        PpsStatus eExpected;
+    } rows[] = {
+        {"stored, a sixteenth", 1, std::vector<uint8_t>(524288, 7), PpsStatus::Ok},
+        {"stored, a pixel short of a sixteenth", 1, std::vector<uint8_t>(524284, 7), PpsStatus::Truncated},
+        {"run-length, every pixel", 3, std::vector<uint8_t>(2048 * 1024 * 4, 255), PpsStatus::Ok},
+        {"run-length, four pixels", 3, std::vector<uint8_t>(16, 255), PpsStatus::Truncated},
+        {"zlib, four pixels", 5, std::vector<uint8_t>(16, 255), PpsStatus::Truncated},
+        {"codec 2", 2, std::vector<uint8_t>(16, 255), PpsStatus::Truncated},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        PpsImage image;
+        image.nCodec = row.nCodec;
+        image.wWidth = 2048;
+        image.wHeight = 1024;
+        image.frames.push_back(ppswriter::MakeFrame(0, 0, row.pixels));
+        Decoded decoded = Decode(ppswriter::WritePps(image));
+        EXPECT_EQ(decoded.eStatus, row.eExpected);
+        EXPECT_EQ(decoded.image.m_pixels.size(), row.eExpected == PpsStatus::Ok ? 2048u * 1024 * 4 : 0u);
+    }
+}
+
 TEST(PpsDecode, ShortDeclaredSizesStillGiveABlockReadersCanWalk)
 {
     // Header and frame declare 8 bytes for a 4 x 2 colour image that the

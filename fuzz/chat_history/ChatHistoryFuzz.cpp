@@ -1,8 +1,10 @@
 // The chat pane's input history file as the pane loads it: any bytes, any
-// line ends, lines longer than the read buffer. Every line becomes at most
-// one entry of the input list.
+// line ends, lines longer than the read buffer, more lines than a file may
+// add. Every line becomes at most one entry of the input list, no entry is
+// longer than the input box sends, and no file adds more than the cap.
 #include "fuzz/common/FuzzApplication.h"
 #include "fuzz/common/ScratchFile.h"
+#include "platform/GbkText.h"
 #include "shell/CMJGameChatView.h"
 #include "shell/testing/FakeGameChatHost.h"
 
@@ -41,8 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (pInput == nullptr)
         std::abort();
     pInput->clear();
-    if (!view.LoadInputHistory(strPath) || static_cast<size_t>(pInput->count()) > size)
+    if (!view.LoadInputHistory(strPath) || static_cast<size_t>(pInput->count()) > size
+        || static_cast<size_t>(pInput->count()) > CGameChatView::kMaxHistoryLines)
         std::abort();
+    for (int i = 0; i < pInput->count(); ++i) {
+        if (platform::Utf8ToGbk(pInput->itemText(i).toStdString()).size() > CGameChatView::kInputBytes)
+            std::abort();
+    }
     fuzz::DeliverPosted();
     return 0;
 }

@@ -17,8 +17,11 @@ constexpr size_t kMaxImageInput = 64 * 1024;
 // A few hundred bytes may declare a picture of two billion 1-bit pixels;
 // reading each one would only slow the search down (the decode itself is
 // what is under test). Larger pictures are read on a grid of at most this
-// many steps a side, always including their last row and column.
-constexpr uint32_t kMaxStepsPerSide = 256;
+// many steps a side, always including their last row and column, where a
+// picture or frame shorter than it claims would be read past its end. A
+// finer grid reads no other code and only touched more pages of a large
+// picture: with 256 steps reading took a third of the time of a GIF input.
+constexpr uint32_t kMaxStepsPerSide = 64;
 
 inline uint32_t NextSample(uint32_t n, uint32_t nSize)
 {

@@ -10,17 +10,31 @@
 #include <system_error>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace fuzz {
 
-// A folder of this process's own under the temporary directory, ending with
-// '/'; made on the first call and removed when the process exits.
+// Where scratch folders go: $TMPDIR, else the memory file system where there
+// is one. A target writes its input and the program may rewrite it on every
+// input; on a disk file system each replace-by-rename waits for the data to
+// reach the disk, which cost more than everything else the target did.
+inline std::string GetScratchRoot()
+{
+    const char *pszTemp = std::getenv("TMPDIR");
+    if (pszTemp != nullptr && *pszTemp != '\0')
+        return pszTemp;
+    std::error_code error;
+    if (std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return "/tmp";
+}
+
+// A folder of this process's own under the scratch root, ending with '/';
+// made on the first call and removed when the process exits.
 inline const std::string &GetScratchDir()
 {
     static const std::string strDir = [] {
-        const char *pszTemp = std::getenv("TMPDIR");
-        std::string strTemplate = std::string(pszTemp != nullptr && *pszTemp != '\0' ? pszTemp : "/tmp")
-                                  + "/mjfuzz-XXXXXX";
+        std::string strTemplate = GetScratchRoot() + "/mjfuzz-XXXXXX";
         if (mkdtemp(strTemplate.data()) == nullptr)
             std::abort();
         return strTemplate + "/";

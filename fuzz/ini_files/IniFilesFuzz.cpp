@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -80,10 +81,16 @@ void ReadAsProxySettings(const std::string &strPath)
         std::abort();
 }
 
-void ReadAsGameSettings(const std::string &strPath)
+// Reads scan the file's lines, writes go through the section index: both
+// must find the same key, or a write would edit a line no read sees.
+void ReadAsGameSettings(const std::string &strPath, std::string_view bytes)
 {
-    for (const char *pszKey : {"QuickCatch", "Silence", "RejectKanPaiAsk", "fangyan", "Music", "AdvertACSencond"})
+    const platform::IniDocument document {std::string(bytes)};
+    for (const char *pszKey : {"QuickCatch", "Silence", "RejectKanPaiAsk", "fangyan", "Music", "AdvertACSencond"}) {
         platform::GetPrivateProfileInt("GAMESET", pszKey, 0, strPath);
+        if (platform::IniDocument::FindValueIn(bytes, "GAMESET", pszKey) != document.FindValue("GAMESET", pszKey))
+            std::abort();
+    }
     platform::GetPrivateProfileString("SKIN", "Path", "", strPath);
     platform::GetPrivateProfileString("ADVERT", "WWW3", "", strPath);
 }
@@ -109,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ReadAsFaceRemarks(strPath);
     ReadAsAIWeights(strPath);
     ReadAsProxySettings(strPath);
-    ReadAsGameSettings(strPath);
+    ReadAsGameSettings(strPath, std::string_view(reinterpret_cast<const char *>(data), size));
     WriteAndReadBack(strPath);
     return 0;
 }

@@ -35,6 +35,21 @@ private:
     }
 };
 
+// One view serves every input, as the advert pane's view shows page after
+// page: each navigation starts a new page with no pictures asked for yet.
+// Building the browser's widgets cost more than decoding a page.
+CompletingView &GetView(FakeHtmlLoader *&pLoader)
+{
+    static FakeHtmlLoader *pOwnLoader = nullptr;
+    static CompletingView *pView = [] {
+        auto *pNew = new CompletingView(pOwnLoader);
+        pNew->resize(300, 200);
+        return pNew;
+    }();
+    pLoader = pOwnLoader;
+    return *pView;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -43,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     fuzz::EnsureApplication();
     FakeHtmlLoader *pLoader = nullptr;
-    CompletingView view(pLoader);
-    view.resize(300, 200);
+    CompletingView &view = GetView(pLoader);
+    pLoader->Clear();
+    view.m_bComplete = false;
     view.Navigate("http://ads.example.com/zq.htm");
     if (!pLoader->Complete(0, std::string(reinterpret_cast<const char *>(data), size)))
         std::abort();

@@ -28,7 +28,10 @@ constexpr uint32_t kCodes[] = {
 
 void CheckTiles(const CStandinGame &game)
 {
-    std::vector<int32_t> seen;
+    // Runs after every request: one buffer for the whole process, as an
+    // allocation a check costs more under the sanitizers than the request.
+    static std::vector<int32_t> seen;
+    seen.clear();
     for (int32_t nChair = 0; nChair < 4; ++nChair) {
         const StandinSeat &seat = game.GetSeat(nChair);
         seen.insert(seen.end(), seat.hand.begin(), seat.hand.end());

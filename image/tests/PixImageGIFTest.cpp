@@ -378,12 +378,12 @@ TEST(PixImageGIFTest, TwentyFourBitAnimationKeepsTransparencyInAlpha)
 
 // A 24-bit frame of a 2048 x 2048 screen keeps 16 MB: sixteen fit under the
 // layer's 256 MB cap, so the count of an 18-frame file stops at 16 in
-// every decode.
+// every decode. (Frames of 64 x 64 give the screen data enough to back it.)
 TEST(PixImageGIFTest, TwentyFourBitAnimationCountsOnlyTheFramesThatFit)
 {
     std::vector<GifFrame> frames;
     for (uint8_t i = 0; i < 18; ++i) {
-        GifFrame f = FullFrame(1, 1, {1});
+        GifFrame f = FullFrame(64, 64, std::vector<uint8_t>(64 * 64, 1));
         f.localTable = {i, 0, 0, 0, 0, i};
         frames.push_back(f);
     }

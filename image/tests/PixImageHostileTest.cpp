@@ -1,6 +1,7 @@
-// Files of a few dozen bytes that declare pictures of hundreds of megabytes:
-// each decodes to its picture, converts no more rows than the file holds and
-// allocates no more than the picture once plus 64 MB.
+// Files of a few dozen bytes that declare pictures of many megabytes: each
+// that may be made decodes to its picture, converts no more rows than the
+// file holds and allocates no more than the picture once plus 64 MB; stored
+// rows the file cannot back are refused before any picture is made.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,8 +34,8 @@ Decoded DecodeMeasured(const Bytes &file, uint32_t dwType, bool bAllFrames = fal
     return result;
 }
 
-// 2 x 16777216 pixels at 16 and 32 bits, with bit-field masks: the file
-// holds one row of pixels (or none), its picture is 128 MiB of 24-bit rows.
+// 2 x 524288 pixels at 16 and 32 bits, with bit-field masks: the file
+// holds one row of pixels (or none), its picture is 4 MiB of 24-bit rows.
 TEST(PixImageHostileTest, ATallBitfieldBitmapConvertsOnlyTheRowsItHolds)
 {
     const struct {
@@ -54,12 +55,12 @@ TEST(PixImageHostileTest, ATallBitfieldBitmapConvertsOnlyTheRowsItHolds)
         const Bytes masks = row.nBits == 16 ? Bytes{0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0}
                                             : Bytes{0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
         const Bytes file = fixtures::MakeBmp(
-            {.nWidth = 2, .nHeight = 16777216, .nBitCount = row.nBits, .nCompression = BI_BITFIELDS}, {}, row.pixels,
+            {.nWidth = 2, .nHeight = 524288, .nBitCount = row.nBits, .nCompression = BI_BITFIELDS}, {}, row.pixels,
             true, masks);
         const Decoded d = DecodeMeasured(file, PixType::Bmp);
         ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
         EXPECT_EQ(d.pImage->GetWidth(), 2u);
-        EXPECT_EQ(d.pImage->GetHeight(), 16777216u);
+        EXPECT_EQ(d.pImage->GetHeight(), 524288u);
         EXPECT_EQ(d.pImage->GetDecodedRows(), row.nRows);
         EXPECT_EQ(fixtures::ColorOf(d.pImage->GetPixelColor(0, 0, false)), row.nBottomLeft);
         EXPECT_EQ(fixtures::ColorOf(d.pImage->GetPixelColor(1, 1, false)), 0u);
@@ -74,12 +75,12 @@ TEST(PixImageHostileTest, ATallBitfieldBitmapConvertsOnlyTheRowsItHolds)
 TEST(PixImageHostileTest, ATopDownBitmapFlipsOnlyTheRowsItHolds)
 {
     const Bytes gray = fixtures::MakeColorTable({0x000000, 0x808080, 0xFFFFFF});
-    const Bytes tall = fixtures::MakeBmp({.nWidth = 4, .nHeight = -16777216, .nBitCount = 8, .nClrUsed = 3}, gray,
+    const Bytes tall = fixtures::MakeBmp({.nWidth = 4, .nHeight = -1048576, .nBitCount = 8, .nClrUsed = 3}, gray,
                                          {1, 2, 1, 2});
     const Decoded d = DecodeMeasured(tall, PixType::Bmp);
     ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
     EXPECT_EQ(d.pImage->GetDecodedRows(), 1u);
-    EXPECT_EQ(d.pImage->GetPixelIndex(1, 16777215), 2);  // the top row
+    EXPECT_EQ(d.pImage->GetPixelIndex(1, 1048575), 2);  // the top row
     EXPECT_EQ(d.pImage->GetPixelIndex(1, 0), 0);
     if (d.bMeasured) {
         EXPECT_LE(d.nPeakBytes, uint64_t{d.pImage->GetSize()} + kAllowanceBytes);
@@ -95,8 +96,10 @@ TEST(PixImageHostileTest, ATopDownBitmapFlipsOnlyTheRowsItHolds)
 
 // A GIF of nFrames frames of one white pixel (disposal 1), frame i at
 // column i of the top row, on a screen of nWidth x nHeight with a
-// two-colour global table: a 1-bit canvas.
-Bytes MakeWideScreenGif(uint16_t nWidth, uint16_t nHeight, int nFrames)
+// two-colour global table: a 1-bit canvas. nPadBlocks sub-blocks of 255
+// bytes after the first frame's end code make its data long enough to back
+// a large screen.
+Bytes MakeWideScreenGif(uint16_t nWidth, uint16_t nHeight, int nFrames, int nPadBlocks = 0)
 {
     fixtures::ByteWriter w;
     w.Raw({'G', 'I', 'F', '8', '9', 'a'}).U16(nWidth).U16(nHeight);
@@ -105,7 +108,10 @@ Bytes MakeWideScreenGif(uint16_t nWidth, uint16_t nHeight, int nFrames)
     for (int i = 0; i < nFrames; ++i) {
         w.Raw({0x21, 0xF9, 4, 0x04, 0, 0, 0, 0});  // graphic control: disposal 1
         w.U8(',').U16(static_cast<uint32_t>(i)).U16(0).U16(1).U16(1).U8(0);  // descriptor: 1 x 1 at i, 0
-        w.Raw({2, 2, 0x4C, 0x01, 0});  // code size 2: clear, 1, end
+        w.Raw({2, 2, 0x4C, 0x01});  // code size 2: clear, 1, end
+        for (int b = 0; b < (i == 0 ? nPadBlocks : 0); ++b)
+            w.U8(255).Raw(Bytes(255, 0));
+        w.U8(0);
     }
     w.U8(';');
     return w.bytes;
@@ -113,10 +119,11 @@ Bytes MakeWideScreenGif(uint16_t nWidth, uint16_t nHeight, int nFrames)
 
 TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
 {
-    // 65535 x 24894 at 1 bit: 195 MiB. Alone it is delivered, blank but
-    // for its one pixel; with every frame kept it would be held twice,
-    // which the cap refuses before allocating the copy.
-    const Bytes file = MakeWideScreenGif(65535, 24894, 1);
+    // 65535 x 24894 at 1 bit: 195 MiB, backed by 40 KB of frame data.
+    // Alone it is delivered, blank but for its one pixel; with every frame
+    // kept it would be held twice, which the cap refuses before allocating
+    // the copy.
+    const Bytes file = MakeWideScreenGif(65535, 24894, 1, 157);
     Decoded one = DecodeMeasured(file, PixType::Gif);
     ASSERT_TRUE(one.bOk) << one.pImage->GetLastError();
     EXPECT_EQ(one.pImage->GetWidth(), 65535u);
@@ -143,6 +150,8 @@ TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
 // is empty. The frame was once made as a picture of its own and composed
 // pixel by pixel onto a second: seconds and twice the picture's memory.
 // Composed straight onto the one canvas, the rows it never reached read 0.
+// (Without data the screen is now refused, below; here its data is long
+// enough to back it.)
 TEST(PixImageHostileTest, AScreenSizedFrameWithoutDataIsHeldOnce)
 {
     fixtures::ByteWriter w;
@@ -150,8 +159,10 @@ TEST(PixImageHostileTest, AScreenSizedFrameWithoutDataIsHeldOnce)
     w.U8(0).U8(0).U8(0);                        // no global table
     w.Raw({0x21, 0xF9, 4, 0x05, 10, 0, 3, 0});  // graphic control: index 3 transparent, disposal 1
     w.U8(',').U16(0).U16(0).U16(10496).U16(65535).U8(0);
-    w.Raw({2, 0});  // code size 2, no data
-    w.U8(';');
+    w.U8(2);  // code size 2, then 16 KB of zero bytes: codes that paint nothing
+    for (int b = 0; b < 65; ++b)
+        w.U8(255).Raw(Bytes(255, 0));
+    w.U8(0).U8(';');
     Decoded one = DecodeMeasured(w.bytes, PixType::Gif);
     ASSERT_TRUE(one.bOk) << one.pImage->GetLastError();
     EXPECT_EQ(one.pImage->GetWidth(), 10496u);
@@ -175,9 +186,10 @@ TEST(PixImageHostileTest, AScreenSizedFrameWithoutDataIsHeldOnce)
 
 TEST(PixImageHostileTest, AnAnimationOnAWideScreenComposesInOnePicture)
 {
-    // 65535 x 12000 at 1 bit: 94 MiB. Every frame is composed into the one
-    // canvas, so the second frame needs no second picture.
-    const Bytes file = MakeWideScreenGif(65535, 12000, 2);
+    // 65535 x 12000 at 1 bit: 94 MiB, backed by 20 KB of frame data. Every
+    // frame is composed into the one canvas, so the second frame needs no
+    // second picture.
+    const Bytes file = MakeWideScreenGif(65535, 12000, 2, 80);
     auto pImage = std::make_unique<PixImage>();
     pImage->SetFrame(1);
     fixtures::AllocationMeter meter;
@@ -192,20 +204,149 @@ TEST(PixImageHostileTest, AnAnimationOnAWideScreenComposesInOnePicture)
     }
 }
 
-// Found by fuzzing: 18 bytes declaring 15 x 56985730 pixels; every
-// declared row was read from a file that had ended, for 11 seconds.
+// Once found by fuzzing as 18 bytes declaring 15 x 56985730 pixels (every
+// declared row was read from a file that had ended, for 11 seconds; the
+// file is now refused, below): rows are read only while the file has bytes.
 TEST(PixImageHostileTest, AWbmpReadsRowsOnlyWhileTheFileHasBytes)
 {
     const Bytes file = {0x00, 0x00,                    // type 0, fixed header
                         0x0F,                          // width 15: two bytes a row
-                        0x9B, 0x96, 0x91, 0x02,        // height 56985730
+                        0x81, 0x80, 0x80, 0x00,        // height 2097152: 4 MiB of rows
                         1, 2, 3, 4, 5, 6, 7, 8, 9};    // four rows and a half
     const Decoded d = DecodeMeasured(file, PixType::Wbmp);
     ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
-    EXPECT_EQ(d.pImage->GetHeight(), 56985730u);
+    EXPECT_EQ(d.pImage->GetHeight(), 2097152u);
     EXPECT_EQ(d.pImage->GetDecodedRows(), 5u);
     if (d.bMeasured) {
         EXPECT_LE(d.nPeakBytes, uint64_t{d.pImage->GetSize()} + kAllowanceBytes);
+    }
+}
+
+// A WBMP of nWidth x nHeight holding nDataBytes of rows.
+Bytes MakeWbmp(uint32_t nWidth, uint32_t nHeight, size_t nDataBytes)
+{
+    Bytes file = {0x00, 0x00};  // type 0, fixed header
+    for (uint32_t value : {nWidth, nHeight}) {
+        // Seven bits a byte, most significant first, bit 7 set on all but the last.
+        Bytes groups = {static_cast<uint8_t>(value & 0x7F)};
+        for (value >>= 7; value != 0; value >>= 7)
+            groups.insert(groups.begin(), static_cast<uint8_t>(0x80 | (value & 0x7F)));
+        file.insert(file.end(), groups.begin(), groups.end());
+    }
+    file.resize(file.size() + nDataBytes, 0x55);
+    return file;
+}
+
+// The same bitmap with another information header size written in it
+// (after the 14-byte file header).
+Bytes WithHeaderSize(Bytes file, uint32_t nSize)
+{
+    for (int i = 0; i < 4; ++i)
+        file[14 + i] = static_cast<uint8_t>(nSize >> (8 * i));
+    return file;
+}
+
+// A TGA header of nWidth x nHeight at nDepth bits (image type 2 raw, 10
+// run-length) followed by data.
+Bytes MakeTga(uint8_t nImageType, uint16_t nWidth, uint16_t nHeight, uint8_t nDepth, const Bytes &data)
+{
+    fixtures::ByteWriter w;
+    w.U8(0).U8(0).U8(nImageType);       // no identification, no colour map
+    w.U16(0).U16(0).U8(0);              // colour map first, length, entry size
+    w.U16(0).U16(0).U16(nWidth).U16(nHeight).U8(nDepth).U8(0);
+    w.Raw(data);
+    return w.bytes;
+}
+
+// Rows of over 4 MiB are made into a picture only when the file holds the
+// bytes to fill a sixteenth of them: the fuzzing finds
+// above (16777216 rows of 2 or 4 pixels, 56985730 rows of 15) are refused
+// before anything is allocated, beside the sizes just allowed. A TGA fails
+// when a line starts at the end of the file, so one whose bytes cannot
+// reach its last line fails before its picture is made.
+TEST(PixImageHostileTest, RowsTheFileCannotBackAreRefusedBeforeThePictureIsMade)
+{
+    const Bytes masks16 = {0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0};
+    const Bytes gray = fixtures::MakeColorTable({0x000000, 0x808080, 0xFFFFFF});
+    const Bytes longHeader = fixtures::MakeBmp(
+        {.nWidth = 393728, .nHeight = -130, .nBitCount = 32, .nSizeImage = 0xFFFFFFFF}, {}, Bytes(32, 0x5D));
+    const struct {
+        const char *name;
+        Bytes file;
+        uint32_t dwType;
+        const char *szError;  // null: decodes
+    } rows[] = {
+        {"BMP 16 bits, 2 x 16777216, one row",
+         fixtures::MakeBmp({.nWidth = 2, .nHeight = 16777216, .nBitCount = 16, .nCompression = BI_BITFIELDS}, {},
+                           {0x00, 0x7C, 0x1F, 0x00}, true, masks16),
+         PixType::Bmp, "BMP pixel data missing"},
+        {"BMP 8 bits top-down, 4 x 16777216, one row",
+         fixtures::MakeBmp({.nWidth = 4, .nHeight = -16777216, .nBitCount = 8, .nClrUsed = 3}, gray, {1, 2, 1, 2}),
+         PixType::Bmp, "BMP pixel data missing"},
+        {"BMP 8 bits, 4 x 1048577, no pixels",
+         fixtures::MakeBmp({.nWidth = 4, .nHeight = 1048577, .nBitCount = 8, .nClrUsed = 3}, gray, {}), PixType::Bmp,
+         "BMP pixel data missing"},
+        {"BMP 8 bits, 4 x 1048576, no pixels",
+         fixtures::MakeBmp({.nWidth = 4, .nHeight = 1048576, .nBitCount = 8, .nClrUsed = 3}, gray, {}), PixType::Bmp,
+         nullptr},
+        {"BMP 8 bits, 4 x 4194304, a sixteenth held",
+         fixtures::MakeBmp({.nWidth = 4, .nHeight = 4194304, .nBitCount = 8, .nClrUsed = 3}, gray,
+                           Bytes(1048576, 1)),
+         PixType::Bmp, nullptr},
+        // Found by fuzzing: a bit count of 0 reads no pixels into a 1-bit
+        // picture, here of 188 MiB.
+        {"BMP 0 bits, 1509949443 x 1",
+         fixtures::MakeBmp({.nWidth = 1509949443, .nHeight = 1, .nBitCount = 0}, {}, Bytes(64, 0xFF)), PixType::Bmp,
+         "BMP pixel data missing"},
+        // Found by fuzzing: a header size of 0x28000000 seeks past the end
+        // of the file, which must not count as bytes the file holds.
+        {"BMP 32 bits, 393728 x 130, header longer than the file", WithHeaderSize(longHeader, 0x28000000), PixType::Bmp,
+         "BMP pixel data missing"},
+        // Run-length data fills at most 128 row bytes a byte (RLE8): 16 MiB
+        // of rows need 8192 bytes, here end-of-line codes.
+        {"BMP RLE8, 4 x 4194304, end of bitmap only",
+         fixtures::MakeBmp({.nWidth = 4, .nHeight = 4194304, .nBitCount = 8, .nCompression = BI_RLE8, .nClrUsed = 3},
+                           gray, {0, 1}),
+         PixType::Bmp, "BMP pixel data missing"},
+        {"BMP RLE8, 4 x 4194304, 4096 ends of line",
+         fixtures::MakeBmp({.nWidth = 4, .nHeight = 4194304, .nBitCount = 8, .nCompression = BI_RLE8, .nClrUsed = 3},
+                           gray, Bytes(8192, 0)),
+         PixType::Bmp, nullptr},
+        {"WBMP 15 x 56985730",
+         {0x00, 0x00, 0x0F, 0x9B, 0x96, 0x91, 0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9}, PixType::Wbmp, "Corrupted WBMP"},
+        {"WBMP 8 x 4194305, one byte of rows", MakeWbmp(8, 4194305, 1), PixType::Wbmp, "Corrupted WBMP"},
+        {"WBMP 8 x 4194304, one byte of rows", MakeWbmp(8, 4194304, 1), PixType::Wbmp, nullptr},
+        {"WBMP 8 x 8388608, one byte short of a sixteenth", MakeWbmp(8, 8388608, 524287), PixType::Wbmp,
+         "Corrupted WBMP"},
+        {"WBMP 8 x 8388608, a sixteenth held", MakeWbmp(8, 8388608, 524288), PixType::Wbmp, nullptr},
+        // A GIF canvas over 4 MiB (here of 1 bit) needs frame data that
+        // could paint a sixteenth of its screen, at 4096 pixels a 12-bit code.
+        {"GIF 65535 x 24894, one pixel", MakeWideScreenGif(65535, 24894, 1), PixType::Gif, ""},
+        {"GIF 65535 x 512, one pixel", MakeWideScreenGif(65535, 512, 1), PixType::Gif, nullptr},
+        {"GIF 65535 x 513, one pixel", MakeWideScreenGif(65535, 513, 1), PixType::Gif, ""},
+        {"TGA 4096 x 4096 at 32 bits, one line", MakeTga(2, 4096, 4096, 32, Bytes(4096 * 4, 9)), PixType::Tga,
+         "corrupted TGA"},
+        // Packets of 128 pixels (header 0xFF, a 3-byte value): the lines
+        // before the last need 4096 x 4095 / 128 = 131040 of them.
+        {"TGA run-length 4096 x 4096, a byte short of the last line",
+         MakeTga(10, 4096, 4096, 24, Bytes(131040 * 4 - 1, 0xFF)), PixType::Tga, "corrupted TGA"},
+        {"TGA run-length 4096 x 4096, every packet", MakeTga(10, 4096, 4096, 24, Bytes(131072 * 4, 0xFF)),
+         PixType::Tga, nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Decoded d = DecodeMeasured(row.file, row.dwType);
+        if (row.szError == nullptr) {
+            EXPECT_TRUE(d.bOk) << d.pImage->GetLastError();
+            continue;
+        }
+        EXPECT_FALSE(d.bOk);
+        EXPECT_STREQ(d.pImage->GetLastError(), row.szError);
+        EXPECT_EQ(d.pImage->GetLastErrorKind(), PixErrorKind::Truncated);
+        EXPECT_FALSE(d.pImage->IsValid());
+        if (d.bMeasured) {
+            EXPECT_LE(d.nPeakBytes, 2 * row.file.size() + kAllowanceBytes / 64);
+        }
     }
 }
 

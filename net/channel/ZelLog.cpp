@@ -37,7 +37,14 @@ std::tm LocalNow()
     return local;
 }
 
-// Called under the log lock.
+// A log without its file writes nothing: the callers log on every message,
+// so neither the message nor the line is formatted for it.
+bool IsWriting(const LogState &state)
+{
+    return (state.dwFlags & ZelLog::kFlagWriteFile) != 0;
+}
+
+// Called under the log lock, only while writing.
 void WriteLine(LogState &state, const char *pszText)
 {
     std::tm now = state.clock ? state.clock() : LocalNow();
@@ -49,8 +56,6 @@ void WriteLine(LogState &state, const char *pszText)
     std::string strLine(szLine, size_t(nHead));
     strLine.append(pszText, std::min(std::strlen(pszText), nRoom));
     strLine += pszEnd;
-    if (!(state.dwFlags & ZelLog::kFlagWriteFile))
-        return;
     state.lineDate = {now.tm_year + 1900, now.tm_mon + 1, now.tm_mday};
     if (!state.pFile) {
         state.pFile = std::make_unique<platform::DailyLog>(state.strName,
@@ -84,6 +89,8 @@ void ZelLog::Log(const char *pszFormat, ...)
 {
     LogState &state = State();
     std::lock_guard guard(state.lock);
+    if (!IsWriting(state))
+        return;
     char szMessage[kMaxLineBytes + 1];
     va_list args;
     va_start(args, pszFormat);
@@ -96,7 +103,8 @@ void ZelLog::Write(const char *pszText)
 {
     LogState &state = State();
     std::lock_guard guard(state.lock);
-    WriteLine(state, pszText != nullptr ? pszText : "");
+    if (IsWriting(state))
+        WriteLine(state, pszText != nullptr ? pszText : "");
 }
 
 void ZelLog::SetClock(Clock clock)

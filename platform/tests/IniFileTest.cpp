@@ -138,6 +138,55 @@ TEST(IniFileTest, FoldsAsciiCaseButNotTheBytesOfAGbkCharacter)
     EXPECT_EQ(GetPrivateProfileString("\xD6\x41", "KEY", "", path), "upper");
 }
 
+// Reads scan the file's lines; writes edit through the section index. Both
+// must take the same key for "the" key, or a write would change one line
+// and the next read find another.
+TEST(IniFileTest, ReadsAndWritesAgreeOnWhichKeyIsTheKey)
+{
+    TempDir dir;
+    const std::string file =
+        "Key=orphan\n"
+        "[A]\n"
+        "Other=1\n"
+        "[B]\n"
+        "Key=b\n"
+        "[ a ]\r\n"
+        ";Key=comment\r\n"
+        "Key=second a\r\n"
+        "[unclosed\n"
+        "Late=in the second a\n"
+        "[]\n"
+        "Key=unnamed\n"
+        "[A]\n"
+        "Key=third a\n";
+    const std::string path = dir.Write("dup.ini", file);
+    const platform::IniDocument document(file);
+    struct Row {
+        const char *section;
+        const char *key;
+        const char *expected;  // nullptr: not found
+    };
+    const Row rows[] = {
+        {"A", "Key", "second a"},       {"a", "LATE", "in the second a"}, {"B", "Key", "b"},
+        {"", "Key", "unnamed"},         {"C", "Key", nullptr},            {"A", ";Key", nullptr},
+        {"unclosed", "Late", nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.section) + "/" + row.key);
+        const auto scanned = platform::IniDocument::FindValueIn(file, row.section, row.key);
+        EXPECT_EQ(scanned, document.FindValue(row.section, row.key));
+        EXPECT_EQ(scanned.has_value(), row.expected != nullptr);
+        if (row.expected != nullptr) {
+            EXPECT_EQ(*scanned, row.expected);
+        }
+    }
+    ASSERT_TRUE(WritePrivateProfileString("A", "Key", "new", path));
+    EXPECT_EQ(GetPrivateProfileString("A", "Key", "", path), "new");
+    std::string expected = file;
+    expected.replace(expected.find("Key=second a"), 12, "Key=new");
+    EXPECT_EQ(TempDir::Read(path), expected);
+}
+
 TEST(IniFileTest, WriteKeepsEveryOtherByte)
 {
     TempDir dir;

@@ -21,7 +21,7 @@ TEST(MessageQueueTest, HandsMoveOnlyItemsAcrossThreadsInOrder)
             queue.Post(std::make_unique<int>(i));
     });
     for (int i = 0; i < kItems; ++i) {
-        std::optional<std::unique_ptr<int>> item = queue.Get(60s);
+        std::optional<std::unique_ptr<int>> item = i % 2 == 0 ? queue.Get(60s) : queue.Wait();
         ASSERT_TRUE(item && *item);
         ASSERT_EQ(**item, i);
     }
@@ -42,13 +42,28 @@ TEST(MessageQueueTest, GetTimesOutOnAnEmptyQueue)
 
 TEST(MessageQueueTest, StopWakesAWaiterAndRefusesPosts)
 {
+    using Queue = MessageQueue<std::shared_ptr<int>>;
+    struct Row {
+        const char *szName;
+        std::optional<std::shared_ptr<int>> (*wait)(Queue &);
+    };
+    // Far past ctest's time-out, or for ever: only Stop can end these waits.
+    const Row rows[] = {
+        {"timed", [](Queue &q) { return q.Get(3600s); }},
+        {"untimed", [](Queue &q) { return q.Wait(); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.szName);
+        Queue waited;
+        std::optional<std::shared_ptr<int>> received = std::make_shared<int>(1);
+        std::thread waiter([&] { received = row.wait(waited); });
+        waited.Stop();
+        waiter.join();
+        EXPECT_FALSE(received);
+    }
+
     MessageQueue<std::shared_ptr<int>> queue;
-    std::optional<std::shared_ptr<int>> received;
-    // Far past ctest's time-out: only Stop can end this wait.
-    std::thread waiter([&] { received = queue.Get(3600s); });
     queue.Stop();
-    waiter.join();
-    EXPECT_FALSE(received);
 
     auto refused = std::make_shared<int>(2);
     EXPECT_FALSE(queue.Post(refused));

@@ -15,9 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -235,6 +237,78 @@ TEST(SoundSystemSoundTest, PlaysWaveOnlyAndNothingForAMissingFile)
     }
     EXPECT_FALSE(sound.PlayFile((dir.GetPath() / "missing.wav").string()));
     EXPECT_EQ(Mix_Playing(platform::kSystemSoundChannel), 0);
+}
+
+// Threads of this process that the audio driver runs for an open device.
+int CountAudioThreads()
+{
+    int nThreads = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string strName;
+        std::getline(comm, strName);
+        nThreads += strName.rfind("SDLAudio", 0) == 0 ? 1 : 0;
+    }
+    return nThreads;
+}
+
+bool WaitForClosedOutput()
+{
+    return WaitUntil([] { return !platform::IsSoundOutputRunning() && CountAudioThreads() == 0; });
+}
+
+// An open output mixes silence on its own thread many times a second, so it
+// closes once nothing has played for a while; each path's next sound opens
+// it again and plays.
+TEST(SoundDeviceIdleTest, OutputClosesAfterSilenceAndTheNextSoundPlaysAgain)
+{
+    soundtest::ScratchDir dir;
+    const std::string strFile = WriteWave(dir, "click.wav", 50);
+    platform::SampleLibrary library;
+    ASSERT_TRUE(library.Init());
+    library.Start();
+    platform::SystemSound sound;
+    const uint32_t hClick = library.LoadSample(platform::MakeWave(50), 3);
+    ASSERT_NE(hClick, 0u);
+
+    struct Row {
+        const char* pszName;
+        std::function<int()> play;  // the mixer channel that plays, or -1
+    };
+    const Row rows[] = {
+        { "a sample", [&] { return library.PlaySample(hClick); } },
+        { "a sample loaded while closed", [&] { return library.PlaySample(library.LoadSampleFile(strFile, 3)); } },
+        { "a system sound", [&] { return sound.PlayWave(platform::MakeWave(50)) ? platform::kSystemSoundChannel : -1; } },
+        { "a system sound file", [&] { return sound.PlayFile(strFile) ? platform::kSystemSoundChannel : -1; } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        ASSERT_TRUE(WaitForClosedOutput());
+        const int nChannel = row.play();
+        ASSERT_GE(nChannel, 0);
+        EXPECT_TRUE(platform::IsSoundOutputRunning());
+        EXPECT_EQ(Mix_Playing(nChannel), 1);
+    }
+    EXPECT_TRUE(WaitForClosedOutput());
+}
+
+// The mixer's music decoders belong to the open device: a loaded track keeps
+// it open, even stopped, until the track is closed.
+TEST(SoundDeviceIdleTest, AnOpenMusicTrackKeepsTheOutputOpen)
+{
+    soundtest::ScratchDir dir;
+    const std::string strPath = WriteWave(dir, "music.wav", 50);
+    platform::MusicDevice music;
+    music.Open(strPath);
+    music.Play(strPath);
+    ASSERT_TRUE(WaitUntil([&] { return music.QueryMode(strPath) == "stopped"; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * platform::kSoundIdleCloseMs));
+    EXPECT_TRUE(platform::IsSoundOutputRunning());
+    music.Rewind(strPath);
+    music.Play(strPath);
+    EXPECT_EQ(music.QueryMode(strPath), "playing");
+    music.Close(strPath);
+    EXPECT_TRUE(WaitForClosedOutput());
 }
 
 TEST(SoundDeviceFailureTest, NoOutputMeansSilenceOnEveryPath)

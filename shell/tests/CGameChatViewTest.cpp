@@ -343,6 +343,48 @@ TEST_F(ChatViewTest, InputHistoryFromAFile)
     EXPECT_EQ(pInput->count(), 3);
 }
 
+// A history line keeps what a send of it would send: blanks trimmed, then cut
+// to the input's 61 bytes at a whole character; the rest of a long line adds
+// no entry of its own. A file adds at most kMaxHistoryLines lines and is read
+// no further than that many lines of the read buffer's length.
+TEST_F(ChatViewTest, InputHistoryKeepsWhatTheInputBoxSends)
+{
+    const std::string a61(61, 'a');
+    const std::string zhong = Gbk(u8"中");
+    std::string many;
+    for (int i = 0; i < 150; ++i)
+        many += "line" + std::to_string(i) + "\n";
+    std::vector<std::string> first100;
+    for (int i = 0; i < 100; ++i)
+        first100.push_back("line" + std::to_string(i));
+    struct Row {
+        const char *name;
+        std::string file;
+        std::vector<std::string> expected;  // GBK
+    };
+    const Row rows[] = {
+        {"61 bytes stay whole", a61 + "\n", {a61}},
+        {"62 bytes are cut to 61", a61 + "b\n", {a61}},
+        {"a character across the limit goes whole", std::string(60, 'a') + zhong + "\n", {std::string(60, 'a')}},
+        {"blanks are trimmed before the cut", "   " + a61 + "   \r\n", {a61}},
+        {"the rest of a long line is no entry", std::string(2000, 'x') + "\nnext", {std::string(61, 'x'), "next"}},
+        {"empty lines are entries", "\n\r\n", {"", ""}},
+        {"the first hundred lines", many, first100},
+        {"one endless line adds nothing", std::string(200 * 1024, 'y'), {}},
+    };
+    platform::testing::TempDir dir;
+    QComboBox *pInput = view.GetInputBox();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        pInput->clear();
+        ASSERT_TRUE(view.LoadInputHistory(dir.Write("history.txt", row.file)));
+        std::vector<std::string> items;
+        for (int i = 0; i < pInput->count(); ++i)
+            items.push_back(platform::Utf8ToGbk(pInput->itemText(i).toStdString()));
+        EXPECT_EQ(items, row.expected);
+    }
+}
+
 // Presses the left button on the first character of the document whose text
 // is strUtf8.
 void ClickText(CChatRichEdit &edit, const QString &text)

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <functional>
 
 namespace engine::testing {
 namespace {
@@ -173,6 +174,44 @@ TEST_F(GameHostWidgetTest, TheWidgetShowsExactlyThePresentPlane)
                  pPlane->nWidth * 4, QImage::Format_RGB32);
     EXPECT_TRUE(shown == plane);
     EXPECT_NE(shown.pixel(130, 85), shown.pixel(10, 10));
+}
+
+// The driver stops its timers when idle; the widget must start them again
+// when this thread queued work (seen on every pass of the event loop, also one
+// that never sleeps) and when the pointer crosses the widget's edge.
+TEST_F(GameHostWidgetTest, StoppedTimersStartOnQueuedWorkAndOnThePointerCrossingTheEdge)
+{
+    GameHostDriver &driver = m_pWidget->GetDriver();
+    Frame();
+    ASSERT_TRUE(driver.IsFrameTimerPaused());
+    m_pGame->GetGameCore().PostMessage(5000, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(driver.IsFrameTimerPaused());
+
+    m_pWidget->SetCursorSource([] { return QPoint(-1000, -1000); });
+    struct Row {
+        const char *szName;
+        std::function<void()> cross;
+    };
+    const Row rows[] = {
+        {"leave",
+         [this] {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(m_pWidget.get(), &leave);
+         }},
+        {"enter",
+         [this] {
+             QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(m_pWidget->mapToGlobal(QPoint(10, 10))));
+             QApplication::sendEvent(m_pWidget.get(), &enter);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.szName);
+        driver.OnInputTimer();
+        ASSERT_TRUE(driver.IsInputTimerPaused());
+        row.cross();
+        EXPECT_FALSE(driver.IsInputTimerPaused());
+    }
 }
 
 TEST(HostKeyMapTest, QtKeysBecomeVirtualKeys)

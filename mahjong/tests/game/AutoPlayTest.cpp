@@ -5,6 +5,9 @@
 
 #include "engine/core/GameControl.h"
 #include "engine/core/InputDispatcher.h"
+#include "engine/core/PlaneEntity.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -58,6 +61,32 @@ TEST_F(AutoPlayCase, ToggleShowsTheMarkerAndBindsTheTableClicks)
     Game().m_bLooker = true;
     Game().ToggleAutoPlay();
     EXPECT_FALSE(Game().GetAutoPlayMarker()->IsShown());
+}
+
+// Each step of the marker's request swaps its glyph colour for a new one,
+// while auto-play is on; switched off, the request rests again.
+TEST_F(AutoPlayCase, TheShownMarkerIsRecolouredEachStep)
+{
+    engine::PlaneEntity marker(*Game().GetAutoPlayMarker());
+    const engine::PixelPlane plane = marker.GetPlane();
+    ASSERT_FALSE(plane.IsEmpty());
+    const uint32_t dwGlyph = engine::PixelFromColor(CMJGame::kAutoPlayGlyphColor, plane.dwColorKey);
+    auto count = [&plane](uint32_t dwPixel) {
+        return std::count(plane.pPixels, plane.pPixels + size_t(plane.nWidth) * plane.nHeight, dwPixel);
+    };
+    const auto nGlyphPixels = count(dwGlyph);
+    ASSERT_GT(nGlyphPixels, 100);
+    Game().ToggleAutoPlay();
+    ASSERT_TRUE(Game().GetAutoPlayMarker()->IsShown());
+    EXPECT_TRUE(Game().GetGameCore().HasRunningWork());
+    for (int i = 0; i < 5 && count(dwGlyph) == nGlyphPixels; ++i) {
+        m_clock.Advance(150);
+        m_pDriver->OnFrameTimer();
+    }
+    EXPECT_EQ(count(dwGlyph), 0);
+
+    Game().ToggleAutoPlay();
+    EXPECT_FALSE(Game().GetGameCore().HasRunningWork());
 }
 
 TEST_F(AutoPlayCase, TickPressesTheOfferedButtonsInOrder)

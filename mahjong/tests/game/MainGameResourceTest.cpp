@@ -60,6 +60,33 @@ TEST_F(MainGameTest, LoadFillsTheResourceTableMetricsAndBars)
     EXPECT_EQ(system[1].nWidth, 24);
 }
 
+// The dice strips wait for their first draw and the cloth's picture is let
+// go once the renderer keeps it scaled; looked up later, each decodes as it
+// would have at registration, the dice with their blue key.
+TEST_F(MainGameTest, PicturesDecodedAfterTheStartLookAsAtRegistration)
+{
+    Start();
+    for (size_t i = kImgDice1; i < kImgDice1 + 12; ++i) {
+        SCOPED_TRACE(i);
+        const engine::ImageRecord *pDice = Game().GetResourceRecord(Game().GetImageId(i));
+        ASSERT_NE(pDice, nullptr);
+        EXPECT_EQ(pDice->m_dwColorKey, 0xFF0000u);
+        ASSERT_EQ(pDice->GetBytesPerPixel(), 4u);
+        size_t nKeyed = 0;
+        for (size_t p = 0; p + 4 <= pDice->m_pixels.size(); p += 4) {
+            const uint8_t *pPixel = &pDice->m_pixels[p];
+            const bool bBlue = pPixel[0] == 0xFF && pPixel[1] == 0 && pPixel[2] == 0;
+            ASSERT_EQ(pPixel[3], bBlue ? 0 : 255) << p / 4;
+            nKeyed += bBlue ? 1 : 0;
+        }
+        EXPECT_GT(nKeyed, 0u);
+    }
+    const engine::ImageRecord *pCloth = Game().GetResourceRecord(Game().GetImageId(kImgTableCloth));
+    ASSERT_NE(pCloth, nullptr);
+    EXPECT_EQ(pCloth->m_wWidth, 744);
+    EXPECT_EQ(pCloth->m_wHeight, 710);
+}
+
 TEST_F(MainGameTest, SmallScreenTakesTheSmallLargeTiles)
 {
     m_host.m_nScreenHeight = 600;

@@ -190,9 +190,10 @@ TEST_F(MainGameTest, ButtonImagesByCommand)
     }
 }
 
-// The marker holds the glyphs in the one colour the recolour starts from,
-// and each step swaps that colour for the new one.
-TEST_F(MainGameTest, AutoPlayMarkerRecoloursItsGlyphs)
+// The marker holds the glyphs in the one colour the recolour starts from.
+// Its recolour runs only while auto-play shows it (see the auto-play tests):
+// hidden, it keeps its colour and asks for no frames.
+TEST_F(MainGameTest, AutoPlayMarkerHoldsItsGlyphsAndRestsWhileHidden)
 {
     Start();
     engine::PlaneEntity marker(*Game().GetAutoPlayMarker());
@@ -204,11 +205,13 @@ TEST_F(MainGameTest, AutoPlayMarkerRecoloursItsGlyphs)
     };
     const auto nGlyphPixels = count(dwGlyph);
     EXPECT_GT(nGlyphPixels, 100);
-    for (int i = 0; i < 5 && count(dwGlyph) == nGlyphPixels; ++i) {
+    ASSERT_FALSE(Game().GetAutoPlayMarker()->IsShown());
+    for (int i = 0; i < 5; ++i) {
         m_clock.Advance(150);
         m_pDriver->OnFrameTimer();
     }
-    EXPECT_EQ(count(dwGlyph), 0);
+    EXPECT_EQ(count(dwGlyph), nGlyphPixels);
+    EXPECT_FALSE(Game().GetGameCore().HasRunningWork());
 }
 
 }  // namespace

@@ -234,7 +234,9 @@ TEST_P(StandinScenarioTest, HandsEndWithTheClientsRowsAsTheTablesAndItsMovesSent
         EXPECT_GT(count(table.UnwaitedRequests(), dwCode), 0) << dwCode << " not sent unwaited; sent:" << codes;
     const auto &exchanges = table.Exchanges();
     for (const auto &[dwCode, dwStatus] : s.replies) {
-        const bool bSeen = std::any_of(exchanges.begin(), exchanges.end(), [&](const StandinWholeHands::Exchange &e) {
+        // Captured by copy: clang before 16 cannot capture a structured binding.
+        const bool bSeen = std::any_of(exchanges.begin(), exchanges.end(),
+                                       [dwCode = dwCode, dwStatus = dwStatus](const StandinWholeHands::Exchange &e) {
             return e.dwCode == dwCode && e.dwStatus == dwStatus;
         });
         EXPECT_TRUE(bSeen) << dwCode << " never answered " << dwStatus;
