@@ -546,6 +546,7 @@ private:
     static int32_t ReadBodyFace(std::span<const uint8_t> body, size_t nOffset);
     static bool ReadBodyWord(std::span<const uint8_t> body, size_t nOffset, int32_t &nWord);
     int32_t FindFreeMeldGroup(int32_t nSeat) const;
+    int32_t FindPengGroup(int32_t nSeat, int32_t nFace) const;
     void PlaceClaimMeld(int32_t nSeat, std::span<const uint8_t> body, int32_t nMeldType);
     void SetMeldRecord(int32_t nSeat, MJTile &tile, int32_t nMeldType);
     void ClearHiddenClaimTiles(int32_t nSeat);

@@ -217,7 +217,13 @@ void CMJGameBase::RestoreMelds()
                 body[7] = w[1];
                 body[8] = kind.bGang ? w[2] : -1;
                 const auto *pBytes = reinterpret_cast<const uint8_t *>(body);
-                (this->*kind.pfnPlace)(nSeat, std::span<const uint8_t>(pBytes, sizeof(body)));
+                Place pfnPlace = kind.pfnPlace;
+                // A table that keeps the added gang in place of its peng
+                // has no peng on the row to add to: the four tiles are laid
+                // as one gang, and the three that left the hand go with it.
+                if (kind.eTable == kMeldAddedGang && FindPengGroup(nSeat, SanitizeFace(body[5])) < 0)
+                    pfnPlace = &CMJGameBase::PlaceExposedGang;
+                (this->*pfnPlace)(nSeat, std::span<const uint8_t>(pBytes, sizeof(body)));
             }
         }
     }

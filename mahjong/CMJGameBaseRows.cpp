@@ -239,32 +239,39 @@ void CMJGameBase::PlaceConcealedGangAt(int32_t nSeat, std::span<const uint8_t> b
     PlaceAlongEdge(nSeat, fourth, nGroupAlong + geometry.nUpright, geometry.nUpright, -kGangTopRise);
 }
 
-void CMJGameBase::PlaceAddedGangAt(int32_t nSeat, std::span<const uint8_t> body)
+int32_t CMJGameBase::FindPengGroup(int32_t nSeat, int32_t nFace) const
 {
-    const int32_t nFace = ReadBodyFace(body, kBodyClaimedFace);
     const int32_t nKey = GetSortKey(nFace);
     for (int32_t nTop : kMeldGroupTops) {
         const MJTile *pTop = GetHandTile(nSeat, nTop);
         // Only a peng group takes the fourth tile; a concealed tile that
         // happens to stand at a group's top is no group.
-        if (pTop == nullptr || pTop->bUsed == 0 || pTop->nMeldType != kMeldTypePeng ||
-            GetSortKey(pTop->nFace) != nKey)
-            continue;
-        RemoveAddedGangTile(nSeat, body);
-        for (int32_t i = 0; i < 4; ++i)
-            GetHandTile(nSeat, nTop - i)->nMeldType = kMeldTypeGang;
-        const MJTile &middle = *GetHandTile(nSeat, nTop - 1);
-        MJTile &fourth = *GetHandTile(nSeat, nTop - 3);
-        SetMeldRecord(nSeat, fourth, kMeldTypeGang);
-        fourth.nFace = nFace;
-        fourth.nX = middle.nX;
-        fourth.nY = middle.nY;
-        if (GetSeatMeldGeometry(nSeat).bVertical)
-            fourth.nX -= kGangTopRise;
-        else
-            fourth.nY -= kGangTopRise;
-        return;
+        if (pTop != nullptr && pTop->bUsed != 0 && pTop->nMeldType == kMeldTypePeng &&
+            GetSortKey(pTop->nFace) == nKey)
+            return nTop;
     }
+    return -1;
+}
+
+void CMJGameBase::PlaceAddedGangAt(int32_t nSeat, std::span<const uint8_t> body)
+{
+    const int32_t nFace = ReadBodyFace(body, kBodyClaimedFace);
+    const int32_t nTop = FindPengGroup(nSeat, nFace);
+    if (nTop < 0)
+        return;
+    RemoveAddedGangTile(nSeat, body);
+    for (int32_t i = 0; i < 4; ++i)
+        GetHandTile(nSeat, nTop - i)->nMeldType = kMeldTypeGang;
+    const MJTile &middle = *GetHandTile(nSeat, nTop - 1);
+    MJTile &fourth = *GetHandTile(nSeat, nTop - 3);
+    SetMeldRecord(nSeat, fourth, kMeldTypeGang);
+    fourth.nFace = nFace;
+    fourth.nX = middle.nX;
+    fourth.nY = middle.nY;
+    if (GetSeatMeldGeometry(nSeat).bVertical)
+        fourth.nX -= kGangTopRise;
+    else
+        fourth.nY -= kGangTopRise;
 }
 
 void CMJGameBase::RevealSeatHandAt(int32_t nSeat, ConstFaceList faces)

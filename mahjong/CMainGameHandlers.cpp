@@ -282,6 +282,19 @@ void CMainGame::OnHandTiles(Payload payload)
     faces.fill(kFaceNone);
     for (size_t i = 0; i < nCount; ++i)
         faces[i] = SanitizeListFace(words.Word(3 + i));
+    // The list is the hand as the server held it when it sent it. An own
+    // move made while it was on its way (the discard right after a network
+    // check, whose list comes behind the table) leaves the hand holding
+    // another number of tiles: written over it, the list would bring the
+    // moved tile back and spill its last faces past the concealed places,
+    // where they stand as meld tiles. The hand already holds what followed.
+    std::array<int32_t, kFaceListSize> held {};
+    const int32_t nHeld = GetHandFaces(kOwnSeat, held);
+    if (nHeld > 0 && nHeld != CountFaceList(faces)) {
+        Log("own hand list of " + std::to_string(CountFaceList(faces)) + " faces ignored: the hand holds " +
+            std::to_string(nHeld));
+        return;
+    }
     SetHandFromList(kOwnSeat, faces);
     SortHand();
     RebuildHands(kOwnSeat);

@@ -214,4 +214,93 @@ TEST_F(RestoreTest, HostileSnapshotWordsStayInsideTheRows)
     }
 }
 
+// The player holds a chi and the tile just drawn when the network check
+// restores the table; the own discard that follows lands before the own
+// hand list the check brought, which still holds the discarded tile.
+TEST_F(RestoreTest, OwnHandListOlderThanTheOwnDiscardLeavesHandAndMeldsAsTheyAre)
+{
+    Start(kLarge);
+    TypicalSnapshot();
+    const int32_t nOwn = Game().SeatToChair(3);
+    Snapshot()[CGameRule::kStateTurnChair] = nOwn;
+    Snapshot()[CGameRule::kStateOptions] = CGameRule::kOptionHandRunning | CGameRule::kOptionHoldsDrawnTile;
+    const size_t nChi = kMeldWords + kMeldChi * kMeldTableWords;
+    const int32_t chi[] = {81, 99, 90, 0, Game().SeatToChair(0)};
+    std::copy(std::begin(chi), std::end(chi), Snapshot().begin() + nChi + 42 * static_cast<size_t>(nOwn));
+    Snapshot()[nChi + 168 + static_cast<size_t>(nOwn)] = 1;
+    const std::vector<int32_t> list = {103, 89, 88, 24, 32, 67, 91, 38, 70, 100, 48};
+    SetHandCount(nOwn, static_cast<int32_t>(list.size()));
+    SetOwnHand({103, 89, 88, 24, 32, 67, 91, 38, 70, 100, 48});
+    Game().RefreshTable();
+    ASSERT_EQ(Game().HasDrawnTile(3), 1);
+
+    auto own = [&](bool bInHand) {
+        std::vector<int32_t> faces;
+        for (int32_t nPos = 0; nPos < 18; ++nPos) {
+            const MJTile &t = *Game().GetHandTile(3, nPos);
+            if (t.bUsed != 0 && (t.bInHand != 0) == bInHand)
+                faces.push_back(t.nFace);
+        }
+        std::sort(faces.begin(), faces.end());
+        return faces;
+    };
+    ASSERT_EQ(own(false), (std::vector<int32_t> {81, 90, 99}));
+    ASSERT_EQ(own(true).size(), list.size());
+    // What a landed own discard does to the hand.
+    Game().RemoveTileFromHand(3, 70);
+    Game().MergeDrawnTile(3);
+
+    std::vector<int32_t> words = {200002, nOwn, static_cast<int32_t>(list.size())};
+    words.insert(words.end(), list.begin(), list.end());
+    const auto *pBytes = reinterpret_cast<const uint8_t *>(words.data());
+    Game().OnHandTiles(std::span<const uint8_t>(pBytes, words.size() * sizeof(int32_t)));
+    EXPECT_EQ(own(false), (std::vector<int32_t> {81, 90, 99})) << "no hand face among the meld";
+    EXPECT_EQ(own(true), (std::vector<int32_t> {24, 32, 38, 48, 67, 88, 89, 91, 100, 103}));
+    EXPECT_EQ(Game().HasDrawnTile(3), 0);
+
+    // A list that agrees with the hand still sets its faces.
+    const std::vector<int32_t> now = {24, 32, 38, 48, 67, 88, 89, 91, 100, 5};
+    words = {200002, nOwn, static_cast<int32_t>(now.size())};
+    words.insert(words.end(), now.begin(), now.end());
+    pBytes = reinterpret_cast<const uint8_t *>(words.data());
+    Game().OnHandTiles(std::span<const uint8_t>(pBytes, words.size() * sizeof(int32_t)));
+    EXPECT_EQ(own(true), (std::vector<int32_t> {5, 24, 32, 38, 48, 67, 88, 89, 91, 100}));
+    EXPECT_EQ(own(false), (std::vector<int32_t> {81, 90, 99}));
+}
+
+// A table may keep an added gang in place of the peng it grew from: the
+// restore finds no peng to add to and lays the four tiles as one gang.
+TEST_F(RestoreTest, AddedGangWithoutItsPengIsLaidWholeAndTakesThreeTilesFromTheHand)
+{
+    for (const int32_t nSeat : {0, 3}) {
+        SCOPED_TRACE(nSeat);
+        TearDown();
+        Start(kLarge);
+        TypicalSnapshot();
+        const int32_t nChair = Game().SeatToChair(nSeat);
+        const size_t nGang = kMeldWords + kMeldAddedGang * kMeldTableWords;
+        const int32_t gang[] = {40, 41, 42, 43, Game().SeatToChair(1)};
+        std::copy(std::begin(gang), std::end(gang), Snapshot().begin() + nGang + 42 * static_cast<size_t>(nChair));
+        Snapshot()[nGang + 168 + static_cast<size_t>(nChair)] = 1;
+        // The peng of the typical snapshot is the own seat's.
+        if (nSeat == 3) {
+            Snapshot()[kMeldWords + kMeldPeng * kMeldTableWords + 168 + 2] = 0;
+            SetHandCount(nChair, 10);
+            SetOwnHand({3, 30, 60, 61, 62, 100, 101, 120, 121, 2});
+        }
+        Game().RefreshTable();
+        std::vector<int32_t> melded;
+        int32_t nInHand = 0;
+        for (int32_t nPos = 0; nPos < 18; ++nPos) {
+            const MJTile &t = *Game().GetHandTile(nSeat, nPos);
+            if (t.bUsed != 0 && t.bInHand == 0)
+                melded.push_back(t.nFace);
+            nInHand += t.bUsed != 0 && t.bInHand != 0 ? 1 : 0;
+        }
+        std::sort(melded.begin(), melded.end());
+        EXPECT_EQ(melded, (std::vector<int32_t> {40, 41, 42, 43}));
+        EXPECT_EQ(nInHand, 10);
+    }
+}
+
 }  // namespace
