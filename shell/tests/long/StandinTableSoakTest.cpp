@@ -20,7 +20,16 @@
 #include <map>
 #include <unistd.h>
 
+// GCC names an AddressSanitizer build by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define MJ_SOAK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MJ_SOAK_UNDER_ASAN 1
+#endif
+#endif
+
+#if defined(MJ_SOAK_UNDER_ASAN)
 #include <sanitizer/lsan_interface.h>
 
 // The sanitizer's allocator (its allocator_interface.h, which not every
@@ -78,7 +87,7 @@ size_t ResidentBytes()
 // resident for reuse (given back to the system first, where it can be).
 size_t LiveHeapBytes()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MJ_SOAK_UNDER_ASAN)
     __sanitizer_purge_allocator();
     return __sanitizer_get_current_allocated_bytes();
 #else
@@ -342,7 +351,7 @@ TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheH
         std::printf("after hand %3zu: resident %+7.2f MiB, live heap %+7.2f MiB against hand %u\n", nHand,
                     (double(resident[n]) - double(resident[0])) / (1 << 20),
                     (double(live[n]) - double(live[0])) / (1 << 20), kSampleEvery);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MJ_SOAK_UNDER_ASAN)
         EXPECT_TRUE(IsWithinSlack(live[n], live[0])) << "live heap after hand " << nHand << " against hand " << kSampleEvery;
 #else
         EXPECT_TRUE(IsWithinSlack(resident[n], resident[0])) << "resident after hand " << nHand << " against hand " << kSampleEvery;
@@ -360,7 +369,7 @@ TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheH
     pApp->ExitInstance();
     pApp.reset();
     pServer->Stop();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MJ_SOAK_UNDER_ASAN)
     const int nLeaks = __lsan_do_recoverable_leak_check();
     EXPECT_EQ(nLeaks, 0) << "the leak report is above";
     std::printf("leak check: %s\n", nLeaks == 0 ? "no leak reported" : "leaks reported");
