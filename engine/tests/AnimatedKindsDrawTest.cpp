@@ -130,14 +130,21 @@ uint32_t CountDownParticle(ParticleRecord *p, void *)
     return --p->nLife > 0 ? 1 : 0;
 }
 
-TEST_F(AnimatedKindsDrawTest, ParticlesDrawAtTheirPositionsAndTheirAreaIsRedrawnWhenTheyDie)
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+// A shown emitter at (30, 20) of short-lived white 4x4 particles.
+GameEntity *ShowSparkle(GameCore &core, uint32_t dwImage)
 {
-    const uint32_t kWhite = 0xFFFFFFFF;
-    uint32_t dwImage = AddImage(4, 4, kWhite);
-    GameEntity *pEntity = CreateParticleEntity(Core(), 3, 30, 20, dwImage, 0, 0, 4, 4, ShortParticle, CountDownParticle,
-                                               "sparkle");
+    GameEntity *pEntity =
+        CreateParticleEntity(core, 3, 30, 20, dwImage, 0, 0, 4, 4, ShortParticle, CountDownParticle, "sparkle");
     pEntity->Show();
     pEntity->Refresh();
+    return pEntity;
+}
+
+TEST_F(AnimatedKindsDrawTest, ParticlesDrawAtTheirPositionsAndTheirAreaIsRedrawnWhenTheyDie)
+{
+    GameEntity *pEntity = ShowSparkle(Core(), AddImage(4, 4, kWhite));
     PaintAll(1000);
     std::fill(m_target.pixels.begin(), m_target.pixels.end(), 0);
 
@@ -162,12 +169,7 @@ TEST_F(AnimatedKindsDrawTest, ParticlesDrawAtTheirPositionsAndTheirAreaIsRedrawn
 // picture as it was, as it does when only the cover is copied out.
 TEST_F(AnimatedKindsDrawTest, AParticleOutsideTheCoverLeavesASharedTargetAlone)
 {
-    const uint32_t kWhite = 0xFFFFFFFF;
-    uint32_t dwImage = AddImage(4, 4, kWhite);
-    GameEntity *pEntity = CreateParticleEntity(Core(), 3, 30, 20, dwImage, 0, 0, 4, 4, ShortParticle, CountDownParticle,
-                                               "sparkle");
-    pEntity->Show();
-    pEntity->Refresh();
+    GameEntity *pEntity = ShowSparkle(Core(), AddImage(4, 4, kWhite));
     const PixelPlane *pShared = m_pScene->GetSharedTarget(kWidth, kHeight);
     ASSERT_NE(pShared, nullptr);
     m_pScene->InvalidateAll();
