@@ -12,7 +12,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -68,10 +71,40 @@ bool IsTileFace(QRgb pixel)
 constexpr ToolButton kTools[] = {ToolButton::AutoPlay, ToolButton::Music, ToolButton::Skin, ToolButton::Sort,
                                  ToolButton::Screenshot};
 
-// Deals a hand and checks the furniture's rectangles at this screen size.
-void CheckFurnitureApart(AcceptanceTable &table, const std::string &strSize)
+// The toolbar buttons' tan face; the cloth, the tiles and the glyphs on a
+// button are none of it.
+bool IsToolFace(QRgb pixel)
 {
-    ASSERT_TRUE(table.Start());
+    return qRed(pixel) > 140 && qGreen(pixel) > 120 && qRed(pixel) > qGreen(pixel) && qBlue(pixel) < qGreen(pixel) - 30;
+}
+
+// The chat's ink of the screenshot's saved path (COLORREF 0xFF0000) and of
+// the auto-play notice (COLORREF 0x4B967D), blended into the pane's white.
+bool IsScreenshotLineInk(QRgb pixel)
+{
+    return qBlue(pixel) > 200 && qRed(pixel) < 100 && qGreen(pixel) < 100;
+}
+
+bool IsAutoPlayLineInk(QRgb pixel)
+{
+    return std::abs(qRed(pixel) - 125) < 40 && std::abs(qGreen(pixel) - 150) < 40 && std::abs(qBlue(pixel) - 75) < 40 &&
+           qGreen(pixel) > qRed(pixel) && qGreen(pixel) > qBlue(pixel) + 30;
+}
+
+std::set<std::string> ListScreenshots()
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(AcceptanceTable::ProgramDir() + "/temp", error))
+        if (entry.path().extension() == ".jpg")
+            names.insert(entry.path().string());
+    return names;
+}
+
+// Deals a hand and checks the furniture's rectangles at this screen size.
+void CheckFurnitureApart(AcceptanceTable &table, const std::string &strSize, const TableSetup &setup = TableSetup())
+{
+    ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
     const TableLayout layout(table.PaneArea(),
                              SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"),
@@ -112,29 +145,66 @@ void CheckFurnitureApart(AcceptanceTable &table, const std::string &strSize)
 TEST(Acceptance, FurnitureKeepsApartAt1280x1024AndEachToolActs)
 {
     AcceptanceTable table("furniture-1280x1024");
-    CheckFurnitureApart(table, "1280x1024");
+    // A turn far longer than the test: no time-out discards from the own
+    // hand or switches auto-play on while the tools are pressed.
+    TableSetup setup;
+    setup.strTable = "turn = 99\n";
+    CheckFurnitureApart(table, "1280x1024", setup);
     if (testing::Test::HasFatalFailure())
         return;
     const TableLayout layout(table.PaneArea(),
                              SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
-    // Each press shows: a chat line (screenshot, auto-play), the hand swept
-    // and sorted, the tiles in another skin. Music is heard, not seen, and
-    // the test run has no sound device: its button is only pressed.
+    // The toolbar shows when the deal has ended; the own hand may show
+    // whole before that, and a press on a button not yet shown does nothing.
+    ASSERT_TRUE(table.WaitFor("the toolbar shown", [&] {
+        const QImage screen = table.Grab("toolbar");
+        for (ToolButton eTool : kTools) {
+            const QRect tool = layout.Tool(eTool);
+            if (CountPixels(screen, tool, IsToolFace) < tool.width() * tool.height() / 2)
+                return false;
+        }
+        return true;
+    }));
+    // Each press shows what only it makes: the screenshot a new picture in
+    // the program's temp folder and its path in the chat, the hand swept and
+    // sorted, the tiles in another skin, the auto-play notice in the chat.
+    // Music is heard, not seen, and the test run has no sound device: its
+    // button is only pressed.
     const QRect chat = layout.ChatPane().adjusted(0, 0, 0, -TableLayout::kInputHeight);
-    const std::pair<ToolButton, QRect> kActs[] = {{ToolButton::Screenshot, chat},
-                                                  {ToolButton::Sort, layout.OwnHand()},
-                                                  {ToolButton::Skin, layout.OwnHand()},
-                                                  {ToolButton::AutoPlay, chat}};
-    for (const auto &[eTool, where] : kActs) {
+    const std::set<std::string> shotsBefore = ListScreenshots();
+    std::string strNewShot;
+    const auto inkAdded = [&](const QImage &before, const QImage &after, const PixelTest &ink) {
+        return CountPixels(after, chat, ink) - CountPixels(before, chat, ink) > 50;
+    };
+    const std::pair<ToolButton, std::function<bool(const QImage &, const QImage &)>> kActs[] = {
+        {ToolButton::Screenshot,
+         [&](const QImage &before, const QImage &after) {
+             for (const std::string &strShot : ListScreenshots())
+                 if (shotsBefore.count(strShot) == 0)
+                     strNewShot = strShot;
+             return !strNewShot.empty() && inkAdded(before, after, IsScreenshotLineInk);
+         }},
+        {ToolButton::Sort,
+         [&](const QImage &before, const QImage &after) { return CountChanged(before, after, layout.OwnHand()) > 50; }},
+        {ToolButton::Skin,
+         [&](const QImage &before, const QImage &after) { return CountChanged(before, after, layout.OwnHand()) > 50; }},
+        {ToolButton::AutoPlay,
+         [&](const QImage &before, const QImage &after) { return inkAdded(before, after, IsAutoPlayLineInk); }},
+    };
+    for (const auto &[eTool, acted] : kActs) {
         const std::string strName = "tool-" + std::to_string(int(eTool));
         const QImage before = table.Grab(strName + "-before");
         table.Click(layout.Tool(eTool).center());
-        // where by copy: clang before 16 cannot capture a structured binding.
-        EXPECT_TRUE(table.WaitFor("tool " + std::to_string(int(eTool)) + " acting", [&, where = where] {
-            return CountChanged(before, table.Grab(strName), where) > 50;
-        }));
+        // acted by copy: clang before 16 cannot capture a structured binding.
+        EXPECT_TRUE(table.WaitFor("tool " + std::to_string(int(eTool)) + " acting",
+                                  [&, acted = acted] { return acted(before, table.Grab(strName)); }));
     }
     table.Click(layout.Tool(ToolButton::Music).center());
+    // The whole screen went into the picture.
+    const QImage shot(QString::fromStdString(strNewShot));
+    EXPECT_EQ(shot.size(), table.ScreenSize()) << strNewShot;
+    std::error_code error;
+    std::filesystem::remove(strNewShot, error);
 }
 
 TEST(Acceptance, FurnitureKeepsApartAt1024x768)
