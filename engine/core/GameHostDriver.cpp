@@ -103,9 +103,14 @@ bool GameHostDriver::NeedsFrame() const
     if (m_pGame == nullptr)
         return false;
     GameCore &core = m_pGame->GetGameCore();
-    const ISceneRenderer *pRenderer = m_pGame->GetRenderer();
-    return core.CountMessages() != 0 || core.HasRunningWork() || (pRenderer != nullptr && pRenderer->HasPending()) ||
+    return core.CountMessages() != 0 || core.HasRunningWork() || HasPendingDrawing() ||
            core.GetSoundPlayer().IsMusicPlaying();
+}
+
+bool GameHostDriver::HasPendingDrawing() const
+{
+    const ISceneRenderer *pRenderer = m_pGame != nullptr ? m_pGame->GetRenderer() : nullptr;
+    return pRenderer != nullptr && pRenderer->HasPending();
 }
 
 bool GameHostDriver::NeedsInputTick() const
@@ -181,6 +186,10 @@ void GameHostDriver::OnFrameTimer()
         return;
     uint32_t dwStart = GetEngineTime();
     m_pGame->OnFrame();
+    // A game that animates from its frame hook queues drawing there on every
+    // frame, and nothing else would ask for the next one. Drawing queued
+    // before the hook cannot be told apart: it costs one more frame.
+    const bool bHookDrew = HasPendingDrawing();
     GameCore &core = m_pGame->GetGameCore();
     if (core.HasWork())
         core.Tick();
@@ -190,7 +199,8 @@ void GameHostDriver::OnFrameTimer()
     for (const Rect &rect : m_pGame->GetPresentRects())
         m_window.InvalidateRect(rect);
     m_pGame->SetFrameCost(static_cast<int32_t>(AverageFrameTime(GetEngineTime() - dwStart)));
-    PauseIdleFrames();
+    if (!bHookDrew)
+        PauseIdleFrames();
 }
 
 void GameHostDriver::OnInputTimer()

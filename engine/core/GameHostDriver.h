@@ -11,7 +11,8 @@
 // once its screen is ready. UI thread only.
 // A frame that leaves nothing queued (no engine message, no running
 // animation request, nothing for the renderer, no music to poll) stops the
-// frame timer, and an input tick that leaves the dispatcher nothing to count
+// frame timer, unless the game's OnFrame queued drawing (a game may animate
+// from it: the next frame is due then too), and an input tick that leaves the dispatcher nothing to count
 // (no hover to fire, no key held, no double click to catch) stops the input
 // timer, so an idle table does not wake the process. The host calls
 // ResumeTimers whenever its thread wakes or is about to sleep, so whatever a
@@ -108,6 +109,7 @@ public:
 
 private:
     bool IsInputReady() const;
+    bool HasPendingDrawing() const;
     // Input is forwarded: false while the screen is not ready; otherwise
     // both timers run again first.
     bool BeginInput();

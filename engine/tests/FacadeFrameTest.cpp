@@ -286,10 +286,16 @@ TEST_F(FacadeTest, GameMessagesFreeTheirBlockOnlyWhenTheHandlerSaysSo)
 namespace engine::testing {
 namespace {
 
-// A stand-in renderer that says whether anything waits to be drawn.
+// A stand-in renderer that says whether anything waits to be drawn; a
+// painted frame takes it, as the scene renderer's does.
 class IdleRenderer : public StandInRenderer {
 public:
     bool HasPending() const override { return m_bScenePending; }
+    int32_t Paint(uint32_t dwEngineTime, const PixelPlane &target) override
+    {
+        m_bScenePending = false;
+        return StandInRenderer::Paint(dwEngineTime, target);
+    }
     bool m_bScenePending = false;
 };
 
@@ -389,6 +395,26 @@ TEST_F(FrameTimerTest, APausedRequestKeepsNoFramesUntilItIsResumed)
     EXPECT_TRUE(FrameTimerSet());
     EXPECT_EQ(Core().PauseApply(dwRequest, 0), dwRequest);
     IdleFrame();
+}
+
+// A game may animate from its frame hook alone: drawing queued there asks for
+// the next frame, and the first frame whose hook queues nothing stops them.
+TEST_F(FrameTimerTest, AFrameHookThatDrawsGetsTheNextFrame)
+{
+    int nDrawingFrames = 3;
+    Game().m_frameHook = [&] {
+        if (nDrawingFrames-- > 0)
+            m_pIdle->m_bScenePending = true;
+    };
+    for (int n = 1; n <= 3; ++n) {
+        m_clock.Advance(100);
+        Host().OnTimer(kFrameTimerId);
+        ASSERT_EQ(Game().m_nFrames, n);
+        EXPECT_TRUE(FrameTimerSet()) << "after drawing frame " << n;
+        EXPECT_FALSE(m_pIdle->m_bScenePending) << "the frame drew what its hook queued";
+    }
+    IdleFrame();
+    EXPECT_EQ(Game().m_nFrames, 4);
 }
 
 TEST_F(FrameTimerTest, GameTimersRunWhileFramesAreStoppedAndKillingTwiceIsSafe)

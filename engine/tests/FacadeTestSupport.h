@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,7 +73,12 @@ public:
     }
     void OnExit() override { Note("exit"); }
     void OnLayout() override { Note("layout"); }
-    void OnFrame() override { ++m_nFrames; }
+    void OnFrame() override
+    {
+        ++m_nFrames;
+        if (m_frameHook)
+            m_frameHook();
+    }
     void OnMouseEnterView() override { Note("enter view"); }
     void OnMouseLeaveView() override
     {
@@ -99,6 +105,7 @@ public:
     uint32_t m_dwAttachResult = 1;
     uint32_t m_dwFreeResult = 1;
     int m_nFrames = 0;
+    std::function<void()> m_frameHook;
 
 private:
     uint32_t Note(const std::string &text, uint32_t dwResult = 0)
