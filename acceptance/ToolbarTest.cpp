@@ -145,8 +145,8 @@ void CheckFurnitureApart(AcceptanceTable &table, const std::string &strSize, con
 TEST(Acceptance, FurnitureKeepsApartAt1280x1024AndEachToolActs)
 {
     AcceptanceTable table("furniture-1280x1024");
-    // A turn far longer than the test: no time-out discards from the own
-    // hand or switches auto-play on while the tools are pressed.
+    // The longest turn: the own turn's time-out, which discards from the
+    // hand and after three switches auto-play on, comes late.
     TableSetup setup;
     setup.strTable = "turn = 99\n";
     CheckFurnitureApart(table, "1280x1024", setup);
