@@ -117,9 +117,14 @@ endif()
 # that button must get a hand dealt and the client playing it. The table and
 # the dealt hand are kept in the artifacts. Its time-out covers the start,
 # the deal and the first move, each on its own generous bound.
+# The client deals and holds the first turn; with the default table's 15 s
+# turn its first move was the discard when that turn ran out, waited out in
+# full. A short turn brings that same move seconds after the deal.
+file(WRITE ${CMAKE_BINARY_DIR}/play-smoke-table.txt "client = 0\nbanker = 0\nturn = 2\n")
 add_test(NAME play_smoke
   COMMAND ${MJ_TEST_ENV} --x11 ${CMAKE_BINARY_DIR}/xvfb ${CMAKE_SOURCE_DIR}/scripts/play --on-display 0
-          --within 60 --build-dir ${CMAKE_BINARY_DIR} --shots ${MJ_ARTIFACT_DIR}/play)
+          --within 60 --build-dir ${CMAKE_BINARY_DIR} --shots ${MJ_ARTIFACT_DIR}/play
+          --table ${CMAKE_BINARY_DIR}/play-smoke-table.txt)
 set_tests_properties(play_smoke PROPERTIES LABELS x11 FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb_display TIMEOUT 600
   ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
 
