@@ -6,6 +6,8 @@
 #include "ScreenPicture.h"
 #include "TableLayout.h"
 
+#include <QSettings>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <thread>
@@ -101,6 +105,47 @@ std::set<std::string> ListScreenshots()
     return names;
 }
 
+// The tile styles the skin button steps through are named in the program's
+// game ini; with none named every style is the classic one and the button
+// changes nothing. Names the second style for as long as the object lives,
+// then gives the ini back as it was (or leaves none).
+class SecondTileStyle {
+public:
+    SecondTileStyle()
+    {
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(AcceptanceTable::ProgramDir(), error))
+            if (entry.path().extension() == ".ini")
+                m_strPath = entry.path().string();
+        m_bExisted = !m_strPath.empty();
+        if (!m_bExisted)
+            m_strPath = AcceptanceTable::ProgramDir() + "/Ruvo.ini";
+        std::ifstream file(m_strPath, std::ios::binary);
+        m_strText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        QSettings ini(QString::fromStdString(m_strPath), QSettings::IniFormat);
+        ini.setValue("SKIN/Style1", "Carton");
+    }
+    ~SecondTileStyle()
+    {
+        std::error_code error;
+        if (m_bExisted)
+            std::ofstream(m_strPath, std::ios::binary) << m_strText;
+        else
+            std::filesystem::remove(m_strPath, error);
+    }
+
+private:
+    std::string m_strPath;
+    std::string m_strText;
+    bool m_bExisted = false;
+};
+
+// The second style's tile face (the classic one is bluer: 250, 248, 235).
+bool IsCartonFace(QRgb pixel)
+{
+    return qRed(pixel) >= 251 && std::abs(qGreen(pixel) - 245) <= 4 && std::abs(qBlue(pixel) - 225) <= 5;
+}
+
 // Deals a hand and checks the furniture's rectangles at this screen size.
 void CheckFurnitureApart(AcceptanceTable &table, const std::string &strSize, const TableSetup &setup = TableSetup())
 {
@@ -144,6 +189,7 @@ void CheckFurnitureApart(AcceptanceTable &table, const std::string &strSize, con
 
 TEST(Acceptance, FurnitureKeepsApartAt1280x1024AndEachToolActs)
 {
+    SecondTileStyle style;
     AcceptanceTable table("furniture-1280x1024");
     // The longest turn: the own turn's time-out, which discards from the
     // hand and after three switches auto-play on, comes late.
@@ -167,7 +213,8 @@ TEST(Acceptance, FurnitureKeepsApartAt1280x1024AndEachToolActs)
     }));
     // Each press shows what only it makes: the screenshot a new picture in
     // the program's temp folder and its path in the chat, the hand swept and
-    // sorted, the tiles in another skin, the auto-play notice in the chat.
+    // sorted, the tiles in the second style's faces, the auto-play notice in
+    // the chat.
     // Music is heard, not seen, and the test run has no sound device: its
     // button is only pressed.
     const QRect chat = layout.ChatPane().adjusted(0, 0, 0, -TableLayout::kInputHeight);
@@ -187,7 +234,11 @@ TEST(Acceptance, FurnitureKeepsApartAt1280x1024AndEachToolActs)
         {ToolButton::Sort,
          [&](const QImage &before, const QImage &after) { return CountChanged(before, after, layout.OwnHand()) > 50; }},
         {ToolButton::Skin,
-         [&](const QImage &before, const QImage &after) { return CountChanged(before, after, layout.OwnHand()) > 50; }},
+         [&](const QImage &before, const QImage &after) {
+             const QRect hand = layout.OwnHand();
+             return CountPixels(before, hand, IsCartonFace) < 50 &&
+                    CountPixels(after, hand, IsCartonFace) > hand.width() * hand.height() / 10;
+         }},
         {ToolButton::AutoPlay,
          [&](const QImage &before, const QImage &after) { return inkAdded(before, after, IsAutoPlayLineInk); }},
     };
