@@ -55,6 +55,19 @@ bool MayRunBesideThePeer()
     return bElsewhere;
 }
 
+// The socket blocks, with a receive time-out of one wait slice. Every call on
+// it passes MSG_DONTWAIT but the receive of a requester waiting for its
+// reply, which sleeps in the receive itself: no poll before it, one system
+// call less per request. Close shuts the reading side to end that wait.
+bool SetWaitingReceives(int fd)
+{
+    const int nFlags = fcntl(fd, F_GETFL);
+    timeval slice{};
+    slice.tv_usec = kZelWaitSliceMs * 1000;
+    return nFlags >= 0 && fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK) == 0 &&
+           setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof(slice)) == 0;
+}
+
 void StartTimer(int nTimerFd, ZelClock::duration wait)
 {
     const auto nNs = std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count());
@@ -154,11 +167,6 @@ bool ZelSocket::Attach(int fd, IZelMessageSink *pSink, const ZelStartOptions &op
     Close();
     if (fd < 0)
         return false;
-    int nFlags = fcntl(fd, F_GETFL);
-    if (nFlags < 0 || fcntl(fd, F_SETFL, nFlags | O_NONBLOCK) != 0) {
-        close(fd);
-        return false;
-    }
     return Start(fd, pSink, options, nullptr);
 }
 
@@ -177,7 +185,8 @@ bool ZelSocket::Start(int fd, IZelMessageSink *pSink, const ZelStartOptions &opt
     m_nChannelId = ZelNextChannelId();
     if (m_nStopFd.load() < 0 ||
         (pAddress != nullptr &&
-         !ZelConnectSocket(fd, *pAddress, ZelClock::now() + options.connectTimeout, &m_bStopping))) {
+         !ZelConnectSocket(fd, *pAddress, ZelClock::now() + options.connectTimeout, &m_bStopping)) ||
+        !SetWaitingReceives(fd)) {
         Close();
         return false;
     }
@@ -220,6 +229,9 @@ void ZelSocket::Close()
     m_bStopping = true;
     if (int nStopFd = m_nStopFd.load(); nStopFd >= 0)
         platform::SignalEventWake(nStopFd);
+    // Ends a requester's wait in a receive; nothing goes to the peer.
+    if (int fd = m_fd.load(); fd >= 0)
+        shutdown(fd, SHUT_RD);
     auto record = GetConnection();
     if (record) {
         std::lock_guard<std::mutex> guard(record->lock);
@@ -374,6 +386,9 @@ bool ZelSocket::ReadForReply(ZelConnection &record, uint32_t dwId, std::chrono::
     // After a reported loss only the stop latch can end the wait early.
     const bool bLost = m_bReported.load();
     const bool bHeld = !bLost && m_pBacklog->IsFull();
+    // A whole slice is the socket's receive time-out: the receive waits.
+    if (!bLost && !bHeld && slice >= std::chrono::milliseconds(kZelWaitSliceMs))
+        return ReceivePass(record, *m_pBacklog, true);
     pollfd entries[2] = {{m_nStopFd.load(), POLLIN, 0}, {bHeld ? m_pBacklog->GetWakeFd() : m_fd.load(), POLLIN, 0}};
     int n = poll(entries, bLost ? 1 : 2, ToPollMs(slice));
     if (n <= 0)
@@ -546,24 +561,25 @@ void ZelSocket::RunWorker()
 }
 
 // Reads and handles block by block until the socket is empty or the backlog
-// is full. False when the channel has reported its loss and reading ends.
-// The block read last may complete messages past the cap: the backlog stays
-// below the cap plus one block's worth of messages.
-bool ZelSocket::ReceivePass(ZelConnection &record, const ZelBacklog &backlog)
+// is full. With bWaitFirst the first receive sleeps until bytes come, for at
+// most the socket's receive time-out. False when that wait ran out with
+// nothing read. The block read last may complete messages past the cap: the
+// backlog stays below the cap plus one block's worth of messages.
+bool ZelSocket::ReceivePass(ZelConnection &record, const ZelBacklog &backlog, bool bWaitFirst)
 {
     uint8_t block[kReceiveBlockBytes];
-    for (;;) {
+    for (int nFlags = bWaitFirst ? 0 : MSG_DONTWAIT;; nFlags = MSG_DONTWAIT) {
         if (m_bReported.load() || m_bStopping.load())
-            return false;
+            return true;
         if (backlog.IsFull())
             return true;
-        ssize_t n = recv(m_fd.load(), block, sizeof(block), 0);
+        ssize_t n = recv(m_fd.load(), block, sizeof(block), nFlags);
         if (n > 0) {
             m_nBytesReceived += uint64_t(n);
             std::span<const uint8_t> bytes(block, size_t(n));
             if (!OnReceiveData(record, bytes) && !HandleBytes(record, bytes)) {
                 ReportLoss(kZelCodeFailed);
-                return false;
+                return true;
             }
             // A short block emptied the socket; poll says when more comes,
             // which spares a call that would only say it would block.
@@ -574,9 +590,12 @@ bool ZelSocket::ReceivePass(ZelConnection &record, const ZelBacklog &backlog)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return nFlags == MSG_DONTWAIT;
+        // Close shut the reading side under a waiting requester.
+        if (n == 0 && m_bStopping.load())
             return true;
         ReportLoss(n == 0 ? kZelCodeClosed : kZelCodeFailed);
-        return false;
+        return true;
     }
 }
 
