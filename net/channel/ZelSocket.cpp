@@ -55,17 +55,21 @@ bool MayRunBesideThePeer()
     return bElsewhere;
 }
 
-// The socket blocks, with a receive time-out of one wait slice. Every call on
-// it passes MSG_DONTWAIT but the receive of a requester waiting for its
-// reply, which sleeps in the receive itself: no poll before it, one system
-// call less per request. Close shuts the reading side to end that wait.
-bool SetWaitingReceives(int fd)
+// The socket blocks. Every call on it passes MSG_DONTWAIT but one receive
+// that sleeps in place of a poll before it, one system call less: a client's
+// requester waiting for its reply (the receive time-out of one wait slice
+// bounds it), a server's worker (no time-out: an idle server does not wake).
+// Close shuts the reading side to end either wait.
+bool SetWaitingReceives(int fd, ZelSocketMode eMode)
 {
     const int nFlags = fcntl(fd, F_GETFL);
+    if (nFlags < 0 || fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK) != 0)
+        return false;
+    if (eMode == ZelSocketMode::Server)
+        return true;
     timeval slice{};
     slice.tv_usec = kZelWaitSliceMs * 1000;
-    return nFlags >= 0 && fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK) == 0 &&
-           setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof(slice)) == 0;
+    return setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof(slice)) == 0;
 }
 
 void StartTimer(int nTimerFd, ZelClock::duration wait)
@@ -186,7 +190,7 @@ bool ZelSocket::Start(int fd, IZelMessageSink *pSink, const ZelStartOptions &opt
     if (m_nStopFd.load() < 0 ||
         (pAddress != nullptr &&
          !ZelConnectSocket(fd, *pAddress, ZelClock::now() + options.connectTimeout, &m_bStopping)) ||
-        !SetWaitingReceives(fd)) {
+        !SetWaitingReceives(fd, m_eMode)) {
         Close();
         return false;
     }
@@ -386,8 +390,8 @@ bool ZelSocket::ReadForReply(ZelConnection &record, uint32_t dwId, std::chrono::
     // After a reported loss only the stop latch can end the wait early.
     const bool bLost = m_bReported.load();
     const bool bHeld = !bLost && m_pBacklog->IsFull();
-    // A whole slice is the socket's receive time-out: the receive waits.
-    if (!bLost && !bHeld && slice >= std::chrono::milliseconds(kZelWaitSliceMs))
+    // A whole slice is a client socket's receive time-out: the receive waits.
+    if (m_eMode == ZelSocketMode::Client && !bLost && !bHeld && slice >= std::chrono::milliseconds(kZelWaitSliceMs))
         return ReceivePass(record, *m_pBacklog, true);
     pollfd entries[2] = {{m_nStopFd.load(), POLLIN, 0}, {bHeld ? m_pBacklog->GetWakeFd() : m_fd.load(), POLLIN, 0}};
     int n = poll(entries, bLost ? 1 : 2, ToPollMs(slice));
@@ -537,6 +541,8 @@ void ZelSocket::RunWorker()
     const int nTimerFd = m_nTimerFd;
     const int nWakeFd = pBacklog->GetWakeFd();
     while (!m_bStopping.load()) {
+        if (m_eMode == ZelSocketMode::Server && ReceiveWaiting(*record, *pBacklog))
+            continue;
         epoll_event events[kWorkerEvents];
         int n = epoll_wait(nEpollFd, events, kWorkerEvents, -1);
         if (n < 0 && errno != EINTR)
@@ -558,6 +564,25 @@ void ZelSocket::RunWorker()
         reading.unlock();
         UpdateArming();
     }
+}
+
+// Server worker: while the socket is its alone (armed: no requester reads,
+// the backlog has room, no loss), it sleeps in the receive rather than in
+// epoll_wait and a receive after it. False leaves the wait to epoll_wait.
+bool ZelSocket::ReceiveWaiting(ZelConnection &record, const ZelBacklog &backlog)
+{
+    {
+        std::lock_guard<std::mutex> arming(m_armLock);
+        if (!m_bArmed)
+            return false;
+    }
+    std::unique_lock<std::timed_mutex> reading(m_readLock, std::try_to_lock);
+    if (!reading)
+        return false;
+    ReceivePass(record, backlog, true);
+    reading.unlock();
+    UpdateArming();
+    return true;
 }
 
 // Reads and handles block by block until the socket is empty or the backlog

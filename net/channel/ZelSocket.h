@@ -163,6 +163,7 @@ private:
     // The reading thread, under the read lock.
     void RunWorker();
     bool ReceivePass(ZelConnection &record, const ZelBacklog &backlog, bool bWaitFirst = false);
+    bool ReceiveWaiting(ZelConnection &record, const ZelBacklog &backlog);
     bool HandleBytes(ZelConnection &record, std::span<const uint8_t> bytes);
     bool HandleItem(ZelConnection &record, ZelReceivedItem &item);
     bool HandleReplyPart(ZelConnection &record, ZelReceivedItem &item);
