@@ -39,6 +39,13 @@
 // requester reads go to the sink from its thread, in order. The worker takes
 // the socket back shortly after the last request's wait, on a timer, so
 // requests in a row do not each pay for the change.
+//
+// Sleeping in the receive: the socket is blocking, and every call on it
+// passes MSG_DONTWAIT but the one receive that a reader sleeps in instead of
+// polling first (a system call less per message): a client's waiting
+// requester (bounded by the socket's receive time-out of one wait slice),
+// and a server's worker while the socket is its alone (no time-out, so an
+// idle server sleeps). Close shuts the socket's reading side to end either.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
