@@ -247,7 +247,7 @@ void ZelSocket::Close()
     {
         // A requester reading for its reply holds the read lock for one
         // pass at most: the stop latch ends its poll.
-        std::lock_guard<std::timed_mutex> reading(m_readLock);
+        std::lock_guard<ZelReadLock> reading(m_readLock);
         std::lock_guard<std::mutex> arming(m_armLock);
         ZelCloseSocket(m_nEpollFd);
         ZelCloseSocket(m_nTimerFd);
@@ -368,7 +368,7 @@ bool ZelSocket::WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *p
 // Reads without waiting until the reply is in or the time is up.
 void ZelSocket::LookForReply(ZelConnection &record, uint32_t dwId, ZelDeadline until)
 {
-    std::unique_lock<std::timed_mutex> reading(m_readLock, std::try_to_lock);
+    std::unique_lock<ZelReadLock> reading(m_readLock, std::try_to_lock);
     if (!reading)
         return;
     while (record.dwReadyId.load(std::memory_order_acquire) != dwId && !m_bReported.load() &&
@@ -381,7 +381,7 @@ void ZelSocket::LookForReply(ZelConnection &record, uint32_t dwId, ZelDeadline u
 // nothing done, which is when the caller runs its wait pump.
 bool ZelSocket::ReadForReply(ZelConnection &record, uint32_t dwId, std::chrono::milliseconds slice)
 {
-    std::unique_lock<std::timed_mutex> reading(m_readLock, std::defer_lock);
+    std::unique_lock<ZelReadLock> reading(m_readLock, std::defer_lock);
     // The worker may be in a pass, which may bring the reply.
     if (!reading.try_lock_for(slice))
         return false;
@@ -557,7 +557,7 @@ void ZelSocket::RunWorker()
         }
         // Taken: a requester reads for its reply, and the socket is out of
         // the set until it hands it back.
-        std::unique_lock<std::timed_mutex> reading(m_readLock, std::try_to_lock);
+        std::unique_lock<ZelReadLock> reading(m_readLock, std::try_to_lock);
         if (!reading)
             continue;
         ReceivePass(*record, *pBacklog);
@@ -576,7 +576,7 @@ bool ZelSocket::ReceiveWaiting(ZelConnection &record, const ZelBacklog &backlog)
         if (!m_bArmed)
             return false;
     }
-    std::unique_lock<std::timed_mutex> reading(m_readLock, std::try_to_lock);
+    std::unique_lock<ZelReadLock> reading(m_readLock, std::try_to_lock);
     if (!reading)
         return false;
     ReceivePass(record, backlog, true);

@@ -64,6 +64,7 @@
 #include "net/channel/ZelGreetingReader.h"
 #include "net/channel/ZelMessageCodec.h"
 #include "net/channel/ZelNetMessage.h"
+#include "net/channel/ZelReadLock.h"
 #include "net/channel/ZelSocketIo.h"
 
 enum class ZelSocketMode { Client, Server };
@@ -195,7 +196,7 @@ private:
     std::shared_ptr<ZelBacklog> m_pBacklog = std::make_shared<ZelBacklog>();
     std::thread m_worker;
     // Held by whoever reads the socket and runs the assembler.
-    std::timed_mutex m_readLock;
+    ZelReadLock m_readLock;
     // Guards the worker's epoll set and what decides its arming.
     std::mutex m_armLock;
     int m_nEpollFd = -1;
