@@ -246,7 +246,8 @@ void ZelSocket::Close()
         m_worker.join();
     {
         // A requester reading for its reply holds the read lock for one
-        // pass at most: the stop latch ends its poll.
+        // pass at most: the stop latch ends its poll, the shut reading side
+        // its receive.
         std::lock_guard<ZelReadLock> reading(m_readLock);
         std::lock_guard<std::mutex> arming(m_armLock);
         ZelCloseSocket(m_nEpollFd);
