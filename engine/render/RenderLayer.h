@@ -111,6 +111,19 @@ public:
     // entry off the screen is neither drawn nor advanced), each drawn once
     // inside it without a piece list.
     void BuildScreenDrawList(const Rect &screen);
+    // One entry of that list: whether it is drawn (it meets the screen or
+    // was forced to redraw) and inside which box (the screen, or none for a
+    // forced entry off it). Takes the forced redraw. Inline: a frame asks
+    // for every entry.
+    static bool TakeScreenDraw(RenderEntry &entry, const Rect &screen, Rect &box)
+    {
+        const EntityGeometry &g = *entry.pGeometry;
+        const bool bMeets = g.dAngle == 0.0 ? MeetsScreen(g, screen) : TurnedMeetsScreen(g, screen);
+        const bool bForced = entry.nForcedRedraw != 0;
+        entry.nForcedRedraw = 0;
+        box = bMeets ? screen : Rect{};
+        return bMeets || bForced;
+    }
     // The whole depth list, each with box.
     void BuildFullDrawList(const Rect &box);
     const std::vector<DrawItem> &GetDrawList() const { return m_drawList; }
@@ -144,6 +157,26 @@ public:
     }
 
 private:
+    // An unturned entry's rectangle as the draw list sees it (one pixel
+    // wider and taller than its size) meets screen, an unswapped rectangle.
+    // The sides are not held to 32 bits: the screen lies well inside that
+    // range, so the comparisons come out the same. A negative size meets
+    // nothing, so for the others the half may be rounded down, and
+    // nLeft < screen.nRight with nLeft + nWidth + 1 > screen.nLeft is one
+    // unsigned comparison.
+    static bool MeetsScreen(const EntityGeometry &g, const Rect &screen)
+    {
+        if ((g.nWidth | g.nHeight) < 0)
+            return false;
+        const int64_t nLeft = int64_t{g.nScreenX} - ((int64_t{g.nWidth} + 1) >> 1);
+        const int64_t nTop = int64_t{g.nScreenY} - ((int64_t{g.nHeight} + 1) >> 1);
+        auto spans = [](int64_t nStart, int64_t nSize, int64_t nFirst, int64_t nEnd) {
+            return static_cast<uint64_t>(nStart + nSize - nFirst) < static_cast<uint64_t>(nEnd - nFirst + nSize);
+        };
+        return spans(nLeft, g.nWidth, screen.nLeft, screen.nRight) &&
+               spans(nTop, g.nHeight, screen.nTop, screen.nBottom);
+    }
+    static bool TurnedMeetsScreen(const EntityGeometry &g, const Rect &screen);
     Rect TurnedOrClippedDirtyRectOf(EntityGeometry &block) const;
     bool IsVisible(EntityGeometry &geometry) const;
     bool MeetsRect(const EntityGeometry &geometry, const Rect &rect) const;

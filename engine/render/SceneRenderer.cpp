@@ -28,6 +28,14 @@ int64_t AreaOfRect(const Rect &r)
     return r.IsEmpty() ? 0 : (int64_t{r.nRight} - r.nLeft) * (int64_t{r.nBottom} - r.nTop);
 }
 
+// The area two rectangles share; either may be empty.
+int64_t OverlapOf(const Rect &a, const Rect &b)
+{
+    const int64_t nWidth = int64_t{std::min(a.nRight, b.nRight)} - std::max(a.nLeft, b.nLeft);
+    const int64_t nHeight = int64_t{std::min(a.nBottom, b.nBottom)} - std::max(a.nTop, b.nTop);
+    return nWidth > 0 && nHeight > 0 ? nWidth * nHeight : 0;
+}
+
 void CopyRect(const PixelPlane &dst, const PixelPlane &src, const Rect &box)
 {
     const Rect r = IntersectRect(
@@ -398,18 +406,32 @@ uint32_t SceneRenderer::TakeScreenChanged()
 // mostly well before the last block.
 bool SceneRenderer::ChangedAreaPasses(int64_t nLimit)
 {
-    const Rect screen = ScreenRect();
+    const int64_t nWidth = m_view.nScreenWidth, nHeight = m_view.nScreenHeight;
+    const int64_t nMost = nLimit / kWholeScreenShareDenominator;
     int64_t nArea = 0;
-    Rect previous;
+    int64_t pl = 0, pt = 0, pr = 0, pb = 0;
     for (size_t i = 0; i < kLayerCount; ++i) {
+        const RenderLayer &layer = *m_layers[i];
         for (EntityGeometry &block : m_taken[i]) {
-            const Rect r = IntersectRect(m_layers[i]->DirtyRectOf(block), screen);
-            if (r.IsEmpty())
+            int64_t l, t, r, b;
+            if (block.dAngle == 0.0 && (block.dwFlags & kGeometryClip) == 0) [[likely]] {
+                const int64_t nLeft = int64_t{block.nScreenX} - ((int64_t{block.nWidth} + 1) >> 1);
+                const int64_t nTop = int64_t{block.nScreenY} - ((int64_t{block.nHeight} + 1) >> 1);
+                l = std::max<int64_t>(nLeft, 0);
+                t = std::max<int64_t>(nTop, 0);
+                r = std::min<int64_t>(nLeft + block.nWidth, nWidth);
+                b = std::min<int64_t>(nTop + block.nHeight, nHeight);
+            } else {
+                const Rect d = IntersectRect(layer.DirtyRectOf(block), ScreenRect());
+                l = d.nLeft, t = d.nTop, r = d.nRight, b = d.nBottom;
+            }
+            if (r <= l || b <= t)
                 continue;
-            nArea += AreaOfRect(r) - AreaOfRect(IntersectRect(r, previous));
-            if (nArea * kWholeScreenShareDenominator > nLimit)
+            const int64_t ow = std::min(r, pr) - std::max(l, pl), oh = std::min(b, pb) - std::max(t, pt);
+            nArea += (r - l) * (b - t) - (ow > 0 && oh > 0 ? ow * oh : 0);
+            if (nArea > nMost)
                 return true;
-            previous = r;
+            pl = l, pt = t, pr = r, pb = b;
         }
     }
     return false;
@@ -512,10 +534,12 @@ int32_t SceneRenderer::DrawFrame(uint32_t dwEngineTime)
 
 void SceneRenderer::DrawLayer(RenderLayer &layer)
 {
+    if (m_bFullScreen == 0 && m_bWholeScreen) {
+        DrawScreenEntries(layer);
+        return;
+    }
     if (m_bFullScreen != 0)
         layer.BuildFullDrawList(ScreenRect());
-    else if (m_bWholeScreen)
-        layer.BuildScreenDrawList(ScreenRect());
     else
         layer.BuildDrawList(m_cover);
     for (const DrawItem &item : layer.GetDrawList()) {
@@ -532,6 +556,18 @@ void SceneRenderer::DrawLayer(RenderLayer &layer)
     }
     m_bFirstPiece = true;
     layer.ClearDrawList();
+}
+
+// A frame drawn whole walks the depth list itself, as BuildScreenDrawList
+// would list it: drawing changes no layer, so the entries need no copies.
+void SceneRenderer::DrawScreenEntries(RenderLayer &layer)
+{
+    const Rect screen = ScreenRect();
+    Rect box;
+    for (RenderEntry *pEntry : layer.GetDepthList()) {
+        if (RenderLayer::TakeScreenDraw(*pEntry, screen, box))
+            DrawEntry(*pEntry, pEntry->pTypeRecord, box, 0);
+    }
 }
 
 void SceneRenderer::PresentTo(const PixelPlane &target) const
