@@ -460,15 +460,6 @@ bool RenderLayer::TurnedMeetsScreen(const EntityGeometry &g, const Rect &screen)
     return !IntersectRect(ReachOf(g), screen).IsEmpty() && RotatedMeetsRect(g, screen);
 }
 
-void RenderLayer::BuildScreenDrawList(const Rect &screen)
-{
-    Rect box;
-    for (RenderEntry *pEntry : m_depthList) {
-        if (TakeScreenDraw(*pEntry, screen, box))
-            m_drawList.push_back(DrawItem{*pEntry, box, 0, 0});
-    }
-}
-
 void RenderLayer::BuildFullDrawList(const Rect &box)
 {
     ClearDrawList();

@@ -106,15 +106,13 @@ public:
     // the pieces it meets. The cover is disjoint and in band order, as
     // SplitIntoDisjointRects gives it.
     void BuildDrawList(const std::vector<Rect> &cover);
-    // A frame that redraws the whole screen rect: the depth-list entries
-    // that meet it, as BuildDrawList of that single piece finds them (an
-    // entry off the screen is neither drawn nor advanced), each drawn once
-    // inside it without a piece list.
-    void BuildScreenDrawList(const Rect &screen);
-    // One entry of that list: whether it is drawn (it meets the screen or
-    // was forced to redraw) and inside which box (the screen, or none for a
-    // forced entry off it). Takes the forced redraw. Inline: a frame asks
-    // for every entry.
+    // A frame that redraws the whole screen rect walks the depth list and
+    // draws the entries that meet it, as BuildDrawList of that single piece
+    // finds them (an entry off the screen is neither drawn nor advanced),
+    // each once inside it without a piece list, and the forced ones. This
+    // answers for one entry whether it is drawn and inside which box (the
+    // screen, or none for a forced entry off it), and takes the forced
+    // redraw. Inline: such a frame asks for every entry.
     static bool TakeScreenDraw(RenderEntry &entry, const Rect &screen, Rect &box)
     {
         const EntityGeometry &g = *entry.pGeometry;

@@ -28,14 +28,6 @@ int64_t AreaOfRect(const Rect &r)
     return r.IsEmpty() ? 0 : (int64_t{r.nRight} - r.nLeft) * (int64_t{r.nBottom} - r.nTop);
 }
 
-// The area two rectangles share; either may be empty.
-int64_t OverlapOf(const Rect &a, const Rect &b)
-{
-    const int64_t nWidth = int64_t{std::min(a.nRight, b.nRight)} - std::max(a.nLeft, b.nLeft);
-    const int64_t nHeight = int64_t{std::min(a.nBottom, b.nBottom)} - std::max(a.nTop, b.nTop);
-    return nWidth > 0 && nHeight > 0 ? nWidth * nHeight : 0;
-}
-
 void CopyRect(const PixelPlane &dst, const PixelPlane &src, const Rect &box)
 {
     const Rect r = IntersectRect(
@@ -399,39 +391,59 @@ uint32_t SceneRenderer::TakeScreenChanged()
     return bChanged;
 }
 
+namespace {
+
+// A rectangle's sides in 64 bits.
+struct Sides {
+    int64_t nLeft = 0, nTop = 0, nRight = 0, nBottom = 0;
+};
+
+// An unturned, unclipped block's dirty rectangle cut to a screen of nWidth
+// x nHeight; the same as IntersectRect (DirtyRectOf (block), screen) when
+// that is not empty. The sides are not held to 32 bits before the cut, as
+// the screen lies inside that range, and a negative size comes out empty
+// however its half is rounded.
+Sides PlainBlockOnScreen(const EntityGeometry &block, int64_t nWidth, int64_t nHeight)
+{
+    const int64_t nLeft = int64_t{block.nScreenX} - ((int64_t{block.nWidth} + 1) >> 1);
+    const int64_t nTop = int64_t{block.nScreenY} - ((int64_t{block.nHeight} + 1) >> 1);
+    return Sides{std::max<int64_t>(nLeft, 0), std::max<int64_t>(nTop, 0),
+                 std::min<int64_t>(nLeft + block.nWidth, nWidth), std::min<int64_t>(nTop + block.nHeight, nHeight)};
+}
+
+}  // namespace
+
 // A moved entry queues its old place and then its new one, which mostly
 // overlap: each rectangle counts only what it adds to the one before, so a
 // frame of movers counts about the area it changed, never less. Counting
 // stops as soon as the area passes nLimit / kWholeScreenShareDenominator,
-// mostly well before the last block.
+// mostly well before the last block; a whole-screen frame pays this for
+// several hundred blocks, so plain blocks skip the 32-bit rectangle.
 bool SceneRenderer::ChangedAreaPasses(int64_t nLimit)
 {
     const int64_t nWidth = m_view.nScreenWidth, nHeight = m_view.nScreenHeight;
     const int64_t nMost = nLimit / kWholeScreenShareDenominator;
     int64_t nArea = 0;
-    int64_t pl = 0, pt = 0, pr = 0, pb = 0;
+    Sides previous;
     for (size_t i = 0; i < kLayerCount; ++i) {
         const RenderLayer &layer = *m_layers[i];
         for (EntityGeometry &block : m_taken[i]) {
-            int64_t l, t, r, b;
+            Sides r;
             if (block.dAngle == 0.0 && (block.dwFlags & kGeometryClip) == 0) [[likely]] {
-                const int64_t nLeft = int64_t{block.nScreenX} - ((int64_t{block.nWidth} + 1) >> 1);
-                const int64_t nTop = int64_t{block.nScreenY} - ((int64_t{block.nHeight} + 1) >> 1);
-                l = std::max<int64_t>(nLeft, 0);
-                t = std::max<int64_t>(nTop, 0);
-                r = std::min<int64_t>(nLeft + block.nWidth, nWidth);
-                b = std::min<int64_t>(nTop + block.nHeight, nHeight);
+                r = PlainBlockOnScreen(block, nWidth, nHeight);
             } else {
                 const Rect d = IntersectRect(layer.DirtyRectOf(block), ScreenRect());
-                l = d.nLeft, t = d.nTop, r = d.nRight, b = d.nBottom;
+                r = Sides{d.nLeft, d.nTop, d.nRight, d.nBottom};
             }
-            if (r <= l || b <= t)
+            if (r.nRight <= r.nLeft || r.nBottom <= r.nTop)
                 continue;
-            const int64_t ow = std::min(r, pr) - std::max(l, pl), oh = std::min(b, pb) - std::max(t, pt);
-            nArea += (r - l) * (b - t) - (ow > 0 && oh > 0 ? ow * oh : 0);
+            const int64_t nSharedW = std::min(r.nRight, previous.nRight) - std::max(r.nLeft, previous.nLeft);
+            const int64_t nSharedH = std::min(r.nBottom, previous.nBottom) - std::max(r.nTop, previous.nTop);
+            nArea += (r.nRight - r.nLeft) * (r.nBottom - r.nTop) -
+                     (nSharedW > 0 && nSharedH > 0 ? nSharedW * nSharedH : 0);
             if (nArea > nMost)
                 return true;
-            pl = l, pt = t, pr = r, pb = b;
+            previous = r;
         }
     }
     return false;
@@ -558,8 +570,8 @@ void SceneRenderer::DrawLayer(RenderLayer &layer)
     layer.ClearDrawList();
 }
 
-// A frame drawn whole walks the depth list itself, as BuildScreenDrawList
-// would list it: drawing changes no layer, so the entries need no copies.
+// A frame drawn whole walks the depth list itself: drawing changes no
+// layer, so the entries need no copies in a draw list.
 void SceneRenderer::DrawScreenEntries(RenderLayer &layer)
 {
     const Rect screen = ScreenRect();
