@@ -48,7 +48,7 @@ struct RenderEntry {
 // An entry to draw in this frame: the box around the pieces of the frame's
 // cover it meets, and those pieces (nPieceCount of the layer's piece list
 // from nFirstPiece). Drawing is limited to the pieces, each drawn once; an
-// item without pieces (a forced redraw, a whole-screen frame) draws once
+// item without pieces (a forced redraw, a full-screen frame) draws once
 // inside its box.
 struct DrawItem {
     RenderEntry entry;
@@ -156,10 +156,10 @@ public:
 
 private:
     // An unturned entry's rectangle as the draw list sees it (one pixel
-    // wider and taller than its size) meets screen, an unswapped rectangle.
-    // The sides are not held to 32 bits: the screen lies well inside that
-    // range, so the comparisons come out the same. A negative size meets
-    // nothing, so for the others the half may be rounded down, and
+    // wider and taller than its size) meets screen, whose right is not left
+    // of its left. The sides are not held to 32 bits: the screen lies inside
+    // that range, so the comparisons come out the same. A negative size
+    // meets nothing, so for the others the half may be rounded down, and
     // nLeft < screen.nRight with nLeft + nWidth + 1 > screen.nLeft is one
     // unsigned comparison.
     static bool MeetsScreen(const EntityGeometry &g, const Rect &screen)
