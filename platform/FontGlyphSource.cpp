@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/GbkText.h"
 
@@ -55,11 +57,13 @@ bool FamilyMatches(FcPattern *pattern, const char *pszFamily)
     return false;
 }
 
-bool ReadMatchedFile(FcPattern *match, FontFile &file)
+bool ReadMatchedFile(FcPattern *match, const char *pszFamily, FontFile &file)
 {
     FcChar8 *pszPath = nullptr;
     int nIndex = 0;
-    if (!FamilyMatches(match, kEngineFontFamily) || FcPatternGetString(match, FC_FILE, 0, &pszPath) != FcResultMatch)
+    // A face registered from memory names no file the engine could open.
+    if (!FamilyMatches(match, pszFamily) || FcPatternGetString(match, FC_FILE, 0, &pszPath) != FcResultMatch ||
+        pszPath[0] != '/')
         return false;
     if (FcPatternGetInteger(match, FC_INDEX, 0, &nIndex) != FcResultMatch)
         nIndex = 0;
@@ -105,16 +109,14 @@ void FitToCell(FT_GlyphSlot slot, int32_t nCellWidth)
     slot->advance.x = nCell;
 }
 
-}  // namespace
-
-bool FindEngineFontFile(FontFile &file)
+bool FindFontFileNow(const char *pszFamily, FontFile &file)
 {
     if (!FcInit())
         return false;
     FcPattern *pattern = FcPatternCreate();
     if (pattern == nullptr)
         return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(kEngineFontFamily));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(pszFamily));
     FcLangSet *langs = FcLangSetCreate();
     FcLangSetAdd(langs, reinterpret_cast<const FcChar8 *>("zh-cn"));
     FcPatternAddLangSet(pattern, FC_LANG, langs);
@@ -123,12 +125,38 @@ bool FindEngineFontFile(FontFile &file)
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    bool bFound = match != nullptr && ReadMatchedFile(match, file);
+    bool bFound = match != nullptr && ReadMatchedFile(match, pszFamily, file);
     if (match != nullptr)
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
     return bFound;
 }
+
+}  // namespace
+
+bool FindEngineFontFile(FontFile &file)
+{
+    return FindFontFile(kEngineFontFamily, file);
+}
+
+bool FindFontFile(const char *pszFamily, FontFile &file)
+{
+    // A family keeps the file it was first found in: the widgets' fonts take
+    // their files out of what fontconfig lists once they share one mapping of
+    // them (ShareWidgetFontFiles), and the engine still reads the file itself.
+    static std::mutex s_lock;
+    static std::map<std::string, FontFile> s_found;
+    std::lock_guard<std::mutex> guard(s_lock);
+    if (auto it = s_found.find(pszFamily); it != s_found.end()) {
+        file = it->second;
+        return true;
+    }
+    if (!FindFontFileNow(pszFamily, file))
+        return false;
+    s_found.emplace(pszFamily, file);
+    return true;
+}
+
 
 namespace {
 

@@ -1,12 +1,23 @@
 #include "platform/qt/WidgetFonts.h"
 
+#include "platform/FontGlyphSource.h"
 #include "platform/GbkText.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <QByteArray>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -68,7 +79,93 @@ int CharacterHeightForCell(const QFont &font, int nCellHeight)
     return std::max(1, nCellHeight * nCellHeight / nProbeCell);
 }
 
+struct MappedFile {
+    std::string path;
+    const char *pData = nullptr;
+    size_t nSize = 0;
+};
+
+bool MapFontFile(const std::string &path, MappedFile &mapped)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    void *pData = MAP_FAILED;
+    if (fstat(fd, &info) == 0 && info.st_size > 0)
+        pData = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (pData == MAP_FAILED)
+        return false;
+    mapped = {path, static_cast<const char *>(pData), static_cast<size_t>(info.st_size)};
+    return true;
+}
+
+// fontconfig's configuration as the system's, less the given files. Font
+// paths hold no XML markup; a glob character in one only widens the match to
+// files of the same folder.
+FcConfig *MakeConfigWithout(const std::vector<MappedFile> &files)
+{
+    FcConfig *pConfig = FcInitLoadConfig();
+    if (pConfig == nullptr)
+        return nullptr;
+    std::string xml = "<?xml version=\"1.0\"?><fontconfig><selectfont><rejectfont>";
+    for (const MappedFile &file : files)
+        xml += "<glob>" + file.path + "</glob>";
+    xml += "</rejectfont></selectfont></fontconfig>";
+    if (!FcConfigParseAndLoadFromMemory(pConfig, reinterpret_cast<const FcChar8 *>(xml.c_str()), FcFalse) ||
+        !FcConfigBuildFonts(pConfig)) {
+        FcConfigDestroy(pConfig);
+        return nullptr;
+    }
+    return pConfig;
+}
+
 }  // namespace
+
+// Qt lists fonts through fontconfig's current configuration; were the files
+// left in it, Qt would hold each family twice (the file and the mapping) and
+// open whichever it listed last. So the files leave the configuration and
+// come back from the mappings. The engine's face keeps reading the file
+// itself: its file was looked up before.
+void ShareWidgetFontFiles()
+{
+    static bool s_bShared = false;
+    if (s_bShared)
+        return;
+    s_bShared = true;
+    FontFile engineFile;
+    FindEngineFontFile(engineFile);
+    std::vector<MappedFile> files;
+    for (const char *pszFamily : {kWidgetFontFamily, kWidgetFixedFontFamily}) {
+        FontFile file;
+        MappedFile mapped;
+        if (FindFontFile(pszFamily, file) &&
+            std::none_of(files.begin(), files.end(), [&](const MappedFile &m) { return m.path == file.path; }) &&
+            MapFontFile(file.path, mapped))
+            files.push_back(mapped);
+    }
+    FcConfig *pSystem = FcConfigReference(nullptr);
+    FcConfig *pConfig = files.empty() || pSystem == nullptr ? nullptr : MakeConfigWithout(files);
+    size_t nRegistered = 0;
+    if (pConfig != nullptr && FcConfigSetCurrent(pConfig)) {
+        while (nRegistered < files.size() &&
+               QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                   files[nRegistered].pData, static_cast<qsizetype>(files[nRegistered].nSize))) >= 0)
+            ++nRegistered;
+    }
+    if (nRegistered < files.size()) {
+        // Qt refused a file: every family goes back to the files as listed.
+        // A mapping Qt already took stays, as Qt keeps reading it.
+        FcConfigSetCurrent(pSystem);
+        for (size_t i = nRegistered; i < files.size(); ++i)
+            munmap(const_cast<char *>(files[i].pData), files[i].nSize);
+    }
+    if (pConfig != nullptr)
+        FcConfigDestroy(pConfig);  // the current configuration holds its own reference
+    if (pSystem != nullptr)
+        FcConfigDestroy(pSystem);
+}
 
 QString GetFontFamilyForFace(std::string_view gbkFace)
 {
