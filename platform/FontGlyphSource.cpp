@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/FontFileMapping.h"
 #include "platform/GbkText.h"
 
 namespace platform {
@@ -179,7 +180,10 @@ unsigned long ReadFontBytes(FT_Stream pStream, unsigned long nOffset, unsigned c
 
 }  // namespace
 
-// The face reads its file through pread, not a mapping of it: a Chinese face
+// The face reads the program's shared mapping of its file when there is one
+// (the widgets' fonts made it): the pages it reads are then resident once,
+// for Qt and the engine, and FreeType keeps no copy of the tables. Otherwise
+// it reads the file through pread, not a mapping of its own: a Chinese face
 // is megabytes of outlines, and every glyph drawn from a mapping keeps the
 // pages around it resident (the kernel maps 64 KiB around each fault), so a
 // mapped face grows with every new character shown. Read, only the tables
@@ -215,11 +219,20 @@ struct FontGlyphSource::Face {
 
     bool Open(const FontFile &file)
     {
-        if (!OpenStream(file.path) || FT_Init_FreeType(&library) != 0)
-            return false;
         FT_Open_Args args {};
-        args.flags = FT_OPEN_STREAM;
-        args.stream = &stream;
+        const std::span<const uint8_t> shared = FindSharedFontFile(file.path);
+        if (!shared.empty()) {
+            args.flags = FT_OPEN_MEMORY;
+            args.memory_base = shared.data();
+            args.memory_size = static_cast<FT_Long>(shared.size());
+        } else {
+            if (!OpenStream(file.path))
+                return false;
+            args.flags = FT_OPEN_STREAM;
+            args.stream = &stream;
+        }
+        if (FT_Init_FreeType(&library) != 0)
+            return false;
         if (FT_Open_Face(library, &args, file.nFaceIndex, &face) != 0) {
             face = nullptr;
             return false;

@@ -1,5 +1,6 @@
 #include "platform/qt/WidgetFonts.h"
 
+#include "platform/FontFileMapping.h"
 #include "platform/FontGlyphSource.h"
 #include "platform/GbkText.h"
 
@@ -12,12 +13,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -81,25 +79,8 @@ int CharacterHeightForCell(const QFont &font, int nCellHeight)
 
 struct MappedFile {
     std::string path;
-    const char *pData = nullptr;
-    size_t nSize = 0;
+    std::span<const uint8_t> bytes;
 };
-
-bool MapFontFile(const std::string &path, MappedFile &mapped)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    void *pData = MAP_FAILED;
-    if (fstat(fd, &info) == 0 && info.st_size > 0)
-        pData = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
-    if (pData == MAP_FAILED)
-        return false;
-    mapped = {path, static_cast<const char *>(pData), static_cast<size_t>(info.st_size)};
-    return true;
-}
 
 // fontconfig's configuration as the system's, less the given files. Font
 // paths hold no XML markup; a glob character in one only widens the match to
@@ -121,13 +102,20 @@ FcConfig *MakeConfigWithout(const std::vector<MappedFile> &files)
     return pConfig;
 }
 
+bool RegisterWithQt(std::span<const uint8_t> bytes)
+{
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.data()),
+                                                    static_cast<qsizetype>(bytes.size()));
+    return QFontDatabase::addApplicationFontFromData(data) >= 0;
+}
+
 }  // namespace
 
 // Qt lists fonts through fontconfig's current configuration; were the files
 // left in it, Qt would hold each family twice (the file and the mapping) and
 // open whichever it listed last. So the files leave the configuration and
-// come back from the mappings. The engine's face keeps reading the file
-// itself: its file was looked up before.
+// come back from the mappings. The engine's face finds its file as it was
+// looked up before, and reads it through the same mapping.
 void ShareWidgetFontFiles()
 {
     static bool s_bShared = false;
@@ -139,28 +127,24 @@ void ShareWidgetFontFiles()
     std::vector<MappedFile> files;
     for (const char *pszFamily : {kWidgetFontFamily, kWidgetFixedFontFamily}) {
         FontFile file;
-        MappedFile mapped;
-        if (FindFontFile(pszFamily, file) &&
-            std::none_of(files.begin(), files.end(), [&](const MappedFile &m) { return m.path == file.path; }) &&
-            MapFontFile(file.path, mapped))
+        if (!FindFontFile(pszFamily, file) ||
+            std::any_of(files.begin(), files.end(), [&](const MappedFile &m) { return m.path == file.path; }))
+            continue;
+        MappedFile mapped{file.path, MapFontFileShared(file.path)};
+        if (!mapped.bytes.empty())
             files.push_back(mapped);
     }
     FcConfig *pSystem = FcConfigReference(nullptr);
     FcConfig *pConfig = files.empty() || pSystem == nullptr ? nullptr : MakeConfigWithout(files);
     size_t nRegistered = 0;
     if (pConfig != nullptr && FcConfigSetCurrent(pConfig)) {
-        while (nRegistered < files.size() &&
-               QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
-                   files[nRegistered].pData, static_cast<qsizetype>(files[nRegistered].nSize))) >= 0)
+        while (nRegistered < files.size() && RegisterWithQt(files[nRegistered].bytes))
             ++nRegistered;
     }
-    if (nRegistered < files.size()) {
-        // Qt refused a file: every family goes back to the files as listed.
-        // A mapping Qt already took stays, as Qt keeps reading it.
+    // Qt refused a file: every family goes back to the files as listed. The
+    // mappings stay for the engine's face.
+    if (nRegistered < files.size())
         FcConfigSetCurrent(pSystem);
-        for (size_t i = nRegistered; i < files.size(); ++i)
-            munmap(const_cast<char *>(files[i].pData), files[i].nSize);
-    }
     if (pConfig != nullptr)
         FcConfigDestroy(pConfig);  // the current configuration holds its own reference
     if (pSystem != nullptr)
