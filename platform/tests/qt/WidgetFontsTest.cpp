@@ -87,6 +87,22 @@ QImage DrawBothFamilies()
     return image;
 }
 
+// The engine's glyphs of a Latin letter and a Chinese character, bold.
+std::vector<std::vector<uint8_t>> RenderEngineGlyphs()
+{
+    FontGlyphSource source;
+    std::vector<std::vector<uint8_t>> glyphs;
+    for (const std::string &text : {std::string("M"), Gbk(u8"\u724c")}) {
+        FontSpec font;
+        font.nSize = 24;
+        font.nWeight = 700;
+        GlyphCoverage glyph;
+        source.RenderGlyph(font, text, glyph);
+        glyphs.push_back(glyph.coverage);
+    }
+    return glyphs;
+}
+
 int CountMappingsOf(const std::string &path)
 {
     std::ifstream maps("/proc/self/maps");
@@ -98,16 +114,19 @@ int CountMappingsOf(const std::string &path)
 
 // Qt would map the collection once for each of its two faces; shared, both
 // faces draw from one mapping, exactly as they drew from the file, and the
-// engine still finds the file itself.
+// engine still finds the file and draws the same glyphs through the mapping.
 TEST(WidgetFontsTest, SharedFontFileDrawsAsTheFileAndIsMappedOnce)
 {
     FontFile before;
     ASSERT_TRUE(FindFontFile(kWidgetFixedFontFamily, before));
     const QImage drawnFromFile = DrawBothFamilies();
+    const std::vector<std::vector<uint8_t>> engineFromFile = RenderEngineGlyphs();
+    ASSERT_FALSE(engineFromFile.front().empty());
 
     ShareWidgetFontFiles();
 
     EXPECT_EQ(DrawBothFamilies(), drawnFromFile);
+    EXPECT_EQ(RenderEngineGlyphs(), engineFromFile);
     EXPECT_EQ(CountMappingsOf(before.path), 1);
     EXPECT_EQ(QFontInfo(CreatePointFont(90, Gbk(u8"宋体"))).family(), QString(kWidgetFixedFontFamily));
     EXPECT_EQ(QFontInfo(CreatePointFont(90, "System")).family(), QString(kWidgetFontFamily));
