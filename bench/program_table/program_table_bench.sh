@@ -33,11 +33,26 @@ pin=(taskset -c "$cpus")
 taskset -pc "$tool_cpus" $$ >/dev/null
 
 work=$(mktemp -d)
-pids=()
+pids=() others=()
+# Ends what this script started, and the client the hall started (not our
+# child, so it is waited for by its pid): the next round must not find the
+# last one's start button still on the screen.
 stop_all() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${others[@]}" "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  pids=()
+  for pid in "${others[@]}"; do
+    for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  done
+  pids=() others=()
+}
+# The client the hall started (the starter became it).
+client_of() {  # HALL_PID
+  local pid
+  for _ in $(seq 600); do
+    pid=$(pgrep -P "$1" | head -n 1) && { echo "$pid"; return 0; }
+    sleep 0.1
+  done
+  return 1
 }
 cleanup() {
   stop_all
@@ -195,6 +210,7 @@ start_minimal() {
 learn_place() {
   start_client
   geometry=$(find_drawn mjclient) || { echo "the table did not show" >&2; cat "$work/hall.log" >&2; exit 1; }
+  others+=("$(client_of "$hall_pid")")
   stop_all
   read -r gx gy gw gh <<<"$geometry"
   place=$(marker_place "$gx" "$gy" "$gh")
@@ -208,7 +224,8 @@ run_client() {
   start_client
   watch_result client
   with_hall=$(($(cat "$work/client.started") / 1000 - hall_start + startup))
-  client_pid=$(pgrep -P "$hall_pid" | head -n 1)
+  client_pid=$(client_of "$hall_pid")
+  others+=("$client_pid")
   read -r cpu wakes <<<"$(idle "$client_pid")"
   rss=$(rss_kib "$client_pid")
   stop_all
