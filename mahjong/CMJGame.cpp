@@ -133,8 +133,11 @@ void CMJGame::OnLayout()
 {
     int32_t view[engine::kViewWords] {};
     GetViewInfo(view);
-    // The view rests on the bottom of the world.
-    SetViewCenter(view[engine::kViewCenterX], GetWorldHeight() - view[engine::kViewHalfHeight]);
+    // The view rests on the bottom of the world. The cloth's scaled picture
+    // fills the screen wherever the view centre is, so moving the centre
+    // does not scale it again (that cost a decode and a screen-sized scale).
+    if (engine::ISceneRenderer *pRenderer = GetRenderer())
+        pRenderer->SetViewCenter(view[engine::kViewCenterX], GetWorldHeight() - view[engine::kViewHalfHeight], 0);
     LayoutToolbar();
     UnbindAllTiles();
     RefreshRows(100);

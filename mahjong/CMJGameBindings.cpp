@@ -198,9 +198,11 @@ void CMJGame::ReleaseAllBindings()
 
 void CMJGame::RefreshRows(int32_t nKind)
 {
+    // The full refresh leaves the cloth alone: the renderer keeps its scaled
+    // picture current through every new size, view centre and background, so
+    // scaling it again drew the same pixels at the cost of a decode and a
+    // screen-sized scale, twice while the table starts.
     const bool bAll = nKind == kAllRows;
-    if (bAll)
-        RedrawBackground();
     if (bAll || nKind == kRowWall)
         ShowWall();
     if (bAll || nKind == kRowHandShown) {

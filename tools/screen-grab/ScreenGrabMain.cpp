@@ -5,15 +5,26 @@
 // With --expect, the exit status also says whether IMAGE is drawn on the
 // screen with its centre at X,Y (0 yes, 3 not yet): the smoke test waits
 // for a control to show at the place the table's layout gives it.
+//
+// screen-grab --wait IMAGE X Y: the timer of the start-up bench. It connects
+// to the screen, prints "ready" and then looks at the place every 10 ms until
+// IMAGE shows there; it prints "shown MICROSECONDS" (the wall clock, since the
+// epoch, when the matching picture came back) and exits 0, or exits 3 after
+// 60 s. One process that is started before the program under test polls far
+// finer and cheaper than a tool started per look, and its connection keeps
+// the X server from resetting (a server resets whenever its last client
+// leaves) while the program under test connects.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -23,6 +34,8 @@ constexpr int kExitNotShown = 3;
 // by the correlation of their brightness, around the expected place.
 constexpr int kSlackPixels = 2;
 constexpr double kMatchCorrelation = 0.9;
+constexpr auto kWaitPeriod = std::chrono::milliseconds(10);
+constexpr auto kWaitLimit = std::chrono::seconds(60);
 
 bool ParseInt(const char *pText, int &nOut)
 {
@@ -65,34 +78,50 @@ double BestCorrelation(const QImage &screen, const QImage &image, int nCentreX, 
     return best;
 }
 
-int Usage()
+// Grabs only the part of the screen the image may cover (with the slack),
+// so one look costs a small round trip to the server, not a whole screen.
+double CorrelationAtPlace(QScreen *pScreen, const QImage &image, int nCentreX, int nCentreY)
 {
-    std::fprintf(stderr, "usage: screen-grab [--expect IMAGE X Y] FILE.png\n");
-    return 2;
+    const int nLeft = std::max(0, nCentreX - image.width() / 2 - kSlackPixels);
+    const int nTop = std::max(0, nCentreY - image.height() / 2 - kSlackPixels);
+    const QImage part =
+        pScreen->grabWindow(0, nLeft, nTop, image.width() + 2 * kSlackPixels + 1, image.height() + 2 * kSlackPixels + 1)
+            .toImage();
+    return BestCorrelation(part, image, nCentreX - nLeft, nCentreY - nTop);
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+long long WallMicroseconds()
 {
-    const char *pExpected = nullptr;
-    int nX = 0, nY = 0;
-    int i = 1;
-    if (argc == 6 && std::strcmp(argv[1], "--expect") == 0) {
-        pExpected = argv[2];
-        if (!ParseInt(argv[3], nX) || !ParseInt(argv[4], nY))
-            return Usage();
-        i = 5;
-    }
-    if (argc != i + 1)
-        return Usage();
-    const char *pFile = argv[i];
-    QGuiApplication application(argc, argv);
-    QScreen *pScreen = QGuiApplication::primaryScreen();
-    if (pScreen == nullptr) {
-        std::fprintf(stderr, "screen-grab: no screen\n");
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int WaitForImage(QScreen *pScreen, const QImage &image, int nX, int nY)
+{
+    // A picture already there would time whatever drew it before.
+    if (CorrelationAtPlace(pScreen, image, nX, nY) >= kMatchCorrelation) {
+        std::fprintf(stderr, "screen-grab: the image is already shown at %d,%d\n", nX, nY);
         return 1;
     }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+    while (std::chrono::steady_clock::now() < limit) {
+        if (CorrelationAtPlace(pScreen, image, nX, nY) >= kMatchCorrelation) {
+            std::printf("shown %lld\n", WallMicroseconds());
+            std::fflush(stdout);
+            return 0;
+        }
+        std::this_thread::sleep_for(kWaitPeriod);
+    }
+    std::fprintf(stderr, "screen-grab: the image did not show at %d,%d\n", nX, nY);
+    return kExitNotShown;
+}
+
+int GrabToFile(QScreen *pScreen, const char *pFile, const char *pExpectedName, const QImage *pExpected, int nX,
+               int nY)
+{
     QPixmap picture = pScreen->grabWindow(0);
     if (picture.isNull() || !picture.save(QString::fromLocal8Bit(pFile), "PNG")) {
         std::fprintf(stderr, "screen-grab: cannot write %s\n", pFile);
@@ -100,14 +129,47 @@ int main(int argc, char **argv)
     }
     if (pExpected == nullptr)
         return 0;
-    QImage image(QString::fromLocal8Bit(pExpected));
-    if (image.isNull()) {
-        std::fprintf(stderr, "screen-grab: cannot read %s\n", pExpected);
-        return 1;
-    }
-    const double correlation = BestCorrelation(picture.toImage(), image, nX, nY);
+    const double correlation = BestCorrelation(picture.toImage(), *pExpected, nX, nY);
     if (correlation >= kMatchCorrelation)
         return 0;
-    std::fprintf(stderr, "screen-grab: %s not at %d,%d (best correlation %.2f)\n", pExpected, nX, nY, correlation);
+    std::fprintf(stderr, "screen-grab: %s not at %d,%d (best correlation %.2f)\n", pExpectedName, nX, nY,
+                 correlation);
     return kExitNotShown;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: screen-grab [--expect IMAGE X Y] FILE.png\n"
+                         "       screen-grab --wait IMAGE X Y\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const bool bWait = argc == 5 && std::strcmp(argv[1], "--wait") == 0;
+    const bool bExpect = argc == 6 && std::strcmp(argv[1], "--expect") == 0;
+    if (!bWait && !bExpect && argc != 2)
+        return Usage();
+    int nX = 0, nY = 0;
+    if ((bWait || bExpect) && (!ParseInt(argv[3], nX) || !ParseInt(argv[4], nY)))
+        return Usage();
+    QGuiApplication application(argc, argv);
+    QScreen *pScreen = QGuiApplication::primaryScreen();
+    if (pScreen == nullptr) {
+        std::fprintf(stderr, "screen-grab: no screen\n");
+        return 1;
+    }
+    QImage expected;
+    if (bWait || bExpect) {
+        expected = QImage(QString::fromLocal8Bit(argv[2]));
+        if (expected.isNull()) {
+            std::fprintf(stderr, "screen-grab: cannot read %s\n", argv[2]);
+            return 1;
+        }
+    }
+    if (bWait)
+        return WaitForImage(pScreen, expected, nX, nY);
+    return GrabToFile(pScreen, argv[argc - 1], argv[bExpect ? 2 : 1], bExpect ? &expected : nullptr, nX, nY);
 }

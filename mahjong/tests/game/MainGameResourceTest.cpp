@@ -87,6 +87,24 @@ TEST_F(MainGameTest, PicturesDecodedAfterTheStartLookAsAtRegistration)
     EXPECT_EQ(pCloth->m_wHeight, 710);
 }
 
+// The renderer keeps the cloth scaled, so neither a full refresh nor a
+// layout (the start makes both) decodes the let-go picture to scale it
+// again. With its file out of reach, a decode would end the program.
+TEST_F(MainGameTest, RefreshAndLayoutLeaveTheScaledClothAlone)
+{
+    Start();
+    const uint32_t dwCloth = Game().GetImageId(kImgTableCloth);
+    engine::ResourceRecord *pCloth = Game().GetResources().FindRecord(dwCloth);
+    ASSERT_NE(pCloth, nullptr);
+    const std::string strPath = pCloth->m_strPath;
+    Game().GetResources().ReleaseObject(dwCloth);
+    pCloth->m_strPath += ".gone";
+    Game().RefreshRows(100);
+    Game().OnLayout();
+    pCloth->m_strPath = strPath;
+    EXPECT_NE(Game().GetResourceRecord(dwCloth), nullptr);
+}
+
 TEST_F(MainGameTest, SmallScreenTakesTheSmallLargeTiles)
 {
     m_host.m_nScreenHeight = 600;
