@@ -49,6 +49,14 @@ set(MJ_TESTS_HEAVY
   "7200 ^StandinTableSoak\\."
 )
 
+# mj_unity_alone(files...)
+# Keeps files out of the unity batches (MJ_UNITY): a file whose file-local
+# helpers or constants share a name with another file's of the same target
+# compiles on its own. Call it in the folder that defines the target.
+function(mj_unity_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # mj_add_tests(NAME exe DIR dir LIBS libs... [QT] [X11] [LONG])
 # Builds every .cpp of DIR into one GoogleTest program. QT gives it a main that
 # owns a QApplication; X11 runs it under the Xvfb fixture with the label x11.

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char *kNoStream = "error: cannot open standard input";
-constexpr const char *kUnknownFormat = "error: unknowm format";
+constexpr const char *kJasUnknownFormat = "error: unknowm format";
 constexpr const char *kCannotLoad = "error: cannot load image data";
 constexpr const char *kTooManyComponents = "error: too many components";
 constexpr const char *kWrongFrame = "wrong frame!";
@@ -241,7 +241,7 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
     }
     const uint32_t dwType = DetectType(pFile, source.nStart);
     if (dwType == PixType::Unknown) {
-        SetLastError(kUnknownFormat, PixErrorKind::Unsupported);
+        SetLastError(kJasUnknownFormat, PixErrorKind::Unsupported);
         return false;
     }
     if (CountDeclaredTiles(pFile, source.nStart, dwType) > kMaxTiles) {

@@ -32,7 +32,7 @@ struct PngSession {
 
 namespace {
 
-constexpr size_t kErrorBytes = 256;
+constexpr size_t kPngErrorBytes = 256;
 constexpr const char *kReadError = "Read Error";
 
 void PngReadData(png_structp png, png_bytep pData, png_size_t nLength)
@@ -61,7 +61,7 @@ void PngOnError(png_structp png, png_const_charp szMessage)
 {
     PngSession *s = static_cast<PngSession *>(png_get_error_ptr(png));
     const char *szText = szMessage != nullptr ? szMessage : "";
-    std::snprintf(s->szError, kErrorBytes, "%s", szText);
+    std::snprintf(s->szError, kPngErrorBytes, "%s", szText);
     *s->pKind = KindOfPngError(szText);
     png_longjmp(png, 1);
 }
@@ -75,14 +75,14 @@ bool PngSessionBegin(PngSession *s)
 {
     s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, PngOnError, PngOnWarning);
     if (s->png == nullptr) {
-        std::snprintf(s->szError, kErrorBytes, "%s", "Failed to create PNG structure");
+        std::snprintf(s->szError, kPngErrorBytes, "%s", "Failed to create PNG structure");
         *s->pKind = PixErrorKind::OutOfMemory;
         return false;
     }
     s->info = png_create_info_struct(s->png);
     if (s->info == nullptr) {
         png_destroy_read_struct(&s->png, nullptr, nullptr);
-        std::snprintf(s->szError, kErrorBytes, "%s", "Failed to initialize PNG info structure");
+        std::snprintf(s->szError, kPngErrorBytes, "%s", "Failed to initialize PNG info structure");
         *s->pKind = PixErrorKind::OutOfMemory;
         return false;
     }

@@ -8,7 +8,7 @@ namespace {
 // is kept at this size and refused by Create.
 constexpr uint64_t kMaxFieldValue = 0x7FFFFFFF;
 
-bool AtEnd(PixFile *pFile)
+bool WbmpAtEnd(PixFile *pFile)
 {
     if (pFile->Eof())
         return true;
@@ -40,7 +40,7 @@ bool PixImageWBMP::Decode(PixFile *pFile)
         if (!ReadMultiByte(pFile, field))
             break;
     }
-    if (AtEnd(pFile)) {
+    if (WbmpAtEnd(pFile)) {
         SetLastError("Not a WBMP", PixErrorKind::Truncated);
         return false;
     }

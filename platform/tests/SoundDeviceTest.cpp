@@ -26,16 +26,16 @@ namespace {
 using soundtest::WaitUntil;
 
 // Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
+class ScopedSoundEnvironment {
 public:
-    ScopedEnvironment(const char* pszName, const char* pszValue)
+    ScopedSoundEnvironment(const char* pszName, const char* pszValue)
         : m_strName(pszName)
     {
         if (const char* pszOld = std::getenv(pszName))
             m_oldValue = pszOld;
         setenv(pszName, pszValue, 1);
     }
-    ~ScopedEnvironment()
+    ~ScopedSoundEnvironment()
     {
         if (m_oldValue)
             setenv(m_strName.c_str(), m_oldValue->c_str(), 1);
@@ -315,7 +315,7 @@ TEST(SoundDeviceFailureTest, NoOutputMeansSilenceOnEveryPath)
 {
     soundtest::ScratchDir dir;
     const std::string strPath = WriteWave(dir, "music.wav", 100);
-    ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
+    ScopedSoundEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
     platform::MusicDevice music;
     platform::SampleLibrary library;
     platform::SystemSound sound;
@@ -335,7 +335,7 @@ TEST(SoundDeviceFailureTest, NoOutputMeansSilenceOnEveryPath)
 
 TEST(SoundDeviceFailureTest, EnvironmentSwitchTurnsOnlyTheSampleLibraryOff)
 {
-    ScopedEnvironment off(platform::kNoSampleLibraryVariable, "1");
+    ScopedSoundEnvironment off(platform::kNoSampleLibraryVariable, "1");
     platform::SampleLibrary library;
     platform::SystemSound sound;
     EXPECT_FALSE(library.Init());
