@@ -110,15 +110,17 @@ std::vector<std::string> HandChatLines(int nHand)
     return lines;
 }
 
-// The chat pane's heap per line, shown and laid out as at the table: the
-// growth of fifty hands of lines (below the pane's line cap), and the heap
-// the pane holds once it is full (its bound, however long the session).
+// The chat pane's heap per line, shown and laid out at a width of the
+// argument's pixels (228: the pane beside a 1024-pixel table; 1: a pane
+// squeezed to nothing, every character a line of the layout): the growth of
+// forty hands of lines (below the pane's line cap), and the heap the pane
+// holds once it is full (its bound, however long the session).
 void BM_ChatPaneHeapPerLine(benchmark::State &state)
 {
     for (auto _ : state) {
         CChatRichEdit chat;
         chat.CreateChatFont();
-        chat.resize(228, 300);
+        chat.resize(int(state.range(0)), 300);
         chat.show();
         QApplication::processEvents();
         const double dEmpty = HeapBytes();
@@ -138,10 +140,15 @@ void BM_ChatPaneHeapPerLine(benchmark::State &state)
         state.counters["lines_per_hand"] = dLines / 40.0;
         state.counters["bytes_per_line"] = (HeapBytes() - dAtTen) / dLines;
         state.counters["bytes_per_hand"] = (HeapBytes() - dAtTen) / 40.0;
-        // Well past the cap: the oldest lines go as new ones come.
-        while (chat.document()->blockCount() < CChatRichEdit::kMaxChatLines || nHand < 400)
+        // Past the cap the oldest lines go as new ones come: the heap stays
+        // where it stood when the pane filled.
+        while (chat.document()->blockCount() < CChatRichEdit::kMaxChatLines)
             playHand();
-        state.counters["full_pane_kib"] = (HeapBytes() - dEmpty) / 1024.0;
+        const double dFull = HeapBytes();
+        for (int n = 0; n < 200; ++n)
+            playHand();
+        state.counters["full_pane_kib"] = (dFull - dEmpty) / 1024.0;
+        state.counters["growth_past_cap_kib"] = (HeapBytes() - dFull) / 1024.0;
         state.counters["full_pane_lines"] = chat.document()->blockCount();
     }
 }
@@ -151,7 +158,7 @@ void BM_ClientAutoPlayedHandLogic(benchmark::State &state) { PlayHands(state, fa
 BENCHMARK(BM_ClientAutoPlayedHand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientAutoPlayedHandLogic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientResidentOverFiftyHands)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ChatPaneHeapPerLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ChatPaneHeapPerLine)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(228)->Arg(1);
 
 }  // namespace
 
