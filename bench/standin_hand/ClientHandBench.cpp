@@ -7,13 +7,20 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTextDocument>
+
+#include <malloc.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "bench/common/RatioReporter.h"
 #include "engine/resource/EngineShell.h"
 #include "mahjong/tests/game/MainGameTestSupport.h"
 #include "mahjong/tests/game/StandinWholeHands.h"
+#include "platform/GbkText.h"
+#include "shell/CChatRichEdit.h"
 
 namespace {
 
@@ -79,11 +86,79 @@ void BM_ClientResidentOverFiftyHands(benchmark::State &state)
     }
 }
 
+// Bytes the process holds on its heap (what malloc keeps for reuse aside).
+double HeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+// The nine lines an auto-played hand writes to the chat, as the program
+// writes them: four seats ready, the hand's number and stake, the
+// take-over switched on and off, the winner.
+std::vector<std::string> HandChatLines(int nHand)
+{
+    using platform::Gbk;
+    std::vector<std::string> lines;
+    for (const char *pszName : {"me", "p0", "p1", "p3"})
+        lines.push_back("<c=8421504> " + std::string(pszName) + Gbk(u8" 已经开始\r\n"));
+    lines.push_back(Gbk(u8"【第") + std::to_string(nHand) + Gbk(u8"局】庄：") + "<c=255>p0 <>\r\n" +
+                    Gbk(u8"         番：") + "<c=255>100<> " + Gbk(u8"两\r\n"));
+    lines.push_back("<c=255>" + Gbk(u8"[系统]") + "<c=4953725>" + Gbk(u8"游戏已进入系统托管状态，点击鼠标左键解除!\r\n"));
+    lines.push_back(Gbk(u8"         胡：") + "<c=255>p0 <>\r\n");
+    lines.push_back("<c=255>" + Gbk(u8"[系统]") + "<c=4953725>" + Gbk(u8"系统托管终止!\r\n"));
+    return lines;
+}
+
+// The chat pane's heap per line, shown and laid out at a width of the
+// argument's pixels (228: the pane beside a 1024-pixel table; 1: a pane
+// squeezed to nothing, every character a line of the layout): the growth of
+// forty hands of lines (below the pane's line cap), and the heap the pane
+// holds once it is full (its bound, however long the session).
+void BM_ChatPaneHeapPerLine(benchmark::State &state)
+{
+    for (auto _ : state) {
+        CChatRichEdit chat;
+        chat.CreateChatFont();
+        chat.resize(int(state.range(0)), 300);
+        chat.show();
+        QApplication::processEvents();
+        const double dEmpty = HeapBytes();
+        int nHand = 0;
+        auto playHand = [&] {
+            for (const std::string &strLine : HandChatLines(++nHand))
+                chat.AppendMarkup(strLine);
+            QApplication::processEvents();
+        };
+        for (int n = 0; n < 10; ++n)
+            playHand();
+        const double dAtTen = HeapBytes();
+        const int nLinesAtTen = chat.document()->blockCount();
+        for (int n = 0; n < 40; ++n)
+            playHand();
+        const double dLines = double(chat.document()->blockCount() - nLinesAtTen);
+        state.counters["lines_per_hand"] = dLines / 40.0;
+        state.counters["bytes_per_line"] = (HeapBytes() - dAtTen) / dLines;
+        state.counters["bytes_per_hand"] = (HeapBytes() - dAtTen) / 40.0;
+        // Past the cap the oldest lines go as new ones come: the heap stays
+        // where it stood when the pane filled.
+        while (chat.document()->blockCount() < CChatRichEdit::kMaxChatLines)
+            playHand();
+        const double dFull = HeapBytes();
+        for (int n = 0; n < 200; ++n)
+            playHand();
+        state.counters["full_pane_kib"] = (dFull - dEmpty) / 1024.0;
+        state.counters["growth_past_cap_kib"] = (HeapBytes() - dFull) / 1024.0;
+        state.counters["full_pane_lines"] = chat.document()->blockCount();
+    }
+}
+
 void BM_ClientAutoPlayedHand(benchmark::State &state) { PlayHands(state, true); }
 void BM_ClientAutoPlayedHandLogic(benchmark::State &state) { PlayHands(state, false); }
 BENCHMARK(BM_ClientAutoPlayedHand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientAutoPlayedHandLogic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientResidentOverFiftyHands)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ChatPaneHeapPerLine)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(228)->Arg(1);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 // hands, must stay near its value after hand ten.
 #include "shell/tests/StandinTableFixture.h"
 
+#include "shell/CChatRichEdit.h"
 #include "shell/CSettlementDlg.h"
 #include "shell/ShellMessages.h"
 #include "tools/server-standin/StandinFaultPlan.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <unistd.h>
 
@@ -91,8 +93,18 @@ size_t LiveHeapBytes()
     __sanitizer_purge_allocator();
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return 0;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 #endif
+}
+
+// The lines the chat pane holds (it keeps its newest lines up to a cap).
+int ChatLines()
+{
+    for (QWidget *pWidget : QApplication::allWidgets())
+        if (auto *pChat = dynamic_cast<CChatRichEdit *>(pWidget))
+            return pChat->document()->blockCount();
+    return 0;
 }
 
 bool IsWithinSlack(size_t nValue, size_t nBase)
@@ -325,8 +337,8 @@ TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheH
         if (m_nHand % kSampleEvery == 0) {
             live.push_back(LiveHeapBytes());
             resident.push_back(ResidentBytes());
-            std::printf("hand %3d: resident %8.2f MiB, live heap %8.2f MiB, %.0f s\n", m_nHand,
-                        double(resident.back()) / (1 << 20), double(live.back()) / (1 << 20),
+            std::printf("hand %3d: resident %8.2f MiB, live heap %8.2f MiB, chat lines %d, %.0f s\n", m_nHand,
+                        double(resident.back()) / (1 << 20), double(live.back()) / (1 << 20), ChatLines(),
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
             std::fflush(stdout);
         }
