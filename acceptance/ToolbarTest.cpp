@@ -235,8 +235,12 @@ TEST(Acceptance, FurnitureKeepsApartAt1280x1024AndEachToolActs)
          [&](const QImage &before, const QImage &after) { return CountChanged(before, after, layout.OwnHand()) > 50; }},
         {ToolButton::Skin,
          [&](const QImage &before, const QImage &after) {
+             // The sort's sparkles may still cross the hand when the skin is
+             // pressed, and their light pixels can take the second style's
+             // face colour: a hundred of them, against tens of thousands of
+             // faces once the style changes.
              const QRect hand = layout.OwnHand();
-             return CountPixels(before, hand, IsCartonFace) < 50 &&
+             return CountPixels(before, hand, IsCartonFace) < hand.width() * hand.height() / 100 &&
                     CountPixels(after, hand, IsCartonFace) > hand.width() * hand.height() / 10;
          }},
         {ToolButton::AutoPlay,
