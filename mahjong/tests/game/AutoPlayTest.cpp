@@ -70,20 +70,16 @@ TEST_F(AutoPlayCase, TheShownMarkerIsRecolouredEachStep)
     engine::PlaneEntity marker(*Game().GetAutoPlayMarker());
     const engine::PixelPlane plane = marker.GetPlane();
     ASSERT_FALSE(plane.IsEmpty());
-    const uint32_t dwGlyph = engine::PixelFromColor(CMJGame::kAutoPlayGlyphColor, plane.dwColorKey);
-    auto count = [&plane](uint32_t dwPixel) {
-        return std::count(plane.pPixels, plane.pPixels + size_t(plane.nWidth) * plane.nHeight, dwPixel);
-    };
-    const auto nGlyphPixels = count(dwGlyph);
+    const auto nGlyphPixels = CountAutoPlayGlyphPixels(plane);
     ASSERT_GT(nGlyphPixels, 100);
     Game().ToggleAutoPlay();
     ASSERT_TRUE(Game().GetAutoPlayMarker()->IsShown());
     EXPECT_TRUE(Game().GetGameCore().HasRunningWork());
-    for (int i = 0; i < 5 && count(dwGlyph) == nGlyphPixels; ++i) {
+    for (int i = 0; i < 5 && CountAutoPlayGlyphPixels(plane) == nGlyphPixels; ++i) {
         m_clock.Advance(150);
         m_pDriver->OnFrameTimer();
     }
-    EXPECT_EQ(count(dwGlyph), 0);
+    EXPECT_EQ(CountAutoPlayGlyphPixels(plane), 0);
 
     Game().ToggleAutoPlay();
     EXPECT_FALSE(Game().GetGameCore().HasRunningWork());

@@ -199,18 +199,14 @@ TEST_F(MainGameTest, AutoPlayMarkerHoldsItsGlyphsAndRestsWhileHidden)
     engine::PlaneEntity marker(*Game().GetAutoPlayMarker());
     const engine::PixelPlane plane = marker.GetPlane();
     ASSERT_FALSE(plane.IsEmpty());
-    const uint32_t dwGlyph = engine::PixelFromColor(CMJGame::kAutoPlayGlyphColor, plane.dwColorKey);
-    auto count = [&plane](uint32_t dwPixel) {
-        return std::count(plane.pPixels, plane.pPixels + size_t(plane.nWidth) * plane.nHeight, dwPixel);
-    };
-    const auto nGlyphPixels = count(dwGlyph);
+    const auto nGlyphPixels = CountAutoPlayGlyphPixels(plane);
     EXPECT_GT(nGlyphPixels, 100);
     ASSERT_FALSE(Game().GetAutoPlayMarker()->IsShown());
     for (int i = 0; i < 5; ++i) {
         m_clock.Advance(150);
         m_pDriver->OnFrameTimer();
     }
-    EXPECT_EQ(count(dwGlyph), nGlyphPixels);
+    EXPECT_EQ(CountAutoPlayGlyphPixels(plane), nGlyphPixels);
     EXPECT_FALSE(Game().GetGameCore().HasRunningWork());
 }
 

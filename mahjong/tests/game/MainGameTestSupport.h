@@ -20,6 +20,7 @@
 #include "engine/core/EntityTypeRecord.h"
 #include "engine/core/GameEntity.h"
 #include "engine/core/GameHostDriver.h"
+#include "engine/core/PlaneEntity.h"
 #include "engine/resource/EngineFiles.h"
 #include "engine/resource/EngineShell.h"
 #include "engine/sound/SoundPlayer.h"
@@ -171,6 +172,13 @@ public:
     FakeSeatPanel m_seats {m_log};
     CMainNotifyHandler m_handler {m_app};
 };
+
+// Pixels of the auto-play marker's plane in the colour its glyphs start from.
+inline std::ptrdiff_t CountAutoPlayGlyphPixels(const engine::PixelPlane &plane)
+{
+    const uint32_t dwGlyph = engine::PixelFromColor(CMJGame::kAutoPlayGlyphColor, plane.dwColorKey);
+    return std::count(plane.pPixels, plane.pPixels + size_t(plane.nWidth) * plane.nHeight, dwGlyph);
+}
 
 // The image an image entity shows; empty for any other entity.
 inline engine::ImageSubRecord ImageOf(const engine::GameEntity *pEntity)
