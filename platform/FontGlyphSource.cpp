@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 
+#include "platform/FontFileMapping.h"
 #include "platform/GbkText.h"
 
 namespace platform {
@@ -55,11 +58,13 @@ bool FamilyMatches(FcPattern *pattern, const char *pszFamily)
     return false;
 }
 
-bool ReadMatchedFile(FcPattern *match, FontFile &file)
+bool ReadMatchedFile(FcPattern *match, const char *pszFamily, FontFile &file)
 {
     FcChar8 *pszPath = nullptr;
     int nIndex = 0;
-    if (!FamilyMatches(match, kEngineFontFamily) || FcPatternGetString(match, FC_FILE, 0, &pszPath) != FcResultMatch)
+    // A face registered from memory names no file the engine could open.
+    if (!FamilyMatches(match, pszFamily) || FcPatternGetString(match, FC_FILE, 0, &pszPath) != FcResultMatch ||
+        pszPath[0] != '/')
         return false;
     if (FcPatternGetInteger(match, FC_INDEX, 0, &nIndex) != FcResultMatch)
         nIndex = 0;
@@ -105,16 +110,14 @@ void FitToCell(FT_GlyphSlot slot, int32_t nCellWidth)
     slot->advance.x = nCell;
 }
 
-}  // namespace
-
-bool FindEngineFontFile(FontFile &file)
+bool FindFontFileNow(const char *pszFamily, FontFile &file)
 {
     if (!FcInit())
         return false;
     FcPattern *pattern = FcPatternCreate();
     if (pattern == nullptr)
         return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(kEngineFontFamily));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(pszFamily));
     FcLangSet *langs = FcLangSetCreate();
     FcLangSetAdd(langs, reinterpret_cast<const FcChar8 *>("zh-cn"));
     FcPatternAddLangSet(pattern, FC_LANG, langs);
@@ -123,12 +126,38 @@ bool FindEngineFontFile(FontFile &file)
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    bool bFound = match != nullptr && ReadMatchedFile(match, file);
+    bool bFound = match != nullptr && ReadMatchedFile(match, pszFamily, file);
     if (match != nullptr)
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
     return bFound;
 }
+
+}  // namespace
+
+bool FindEngineFontFile(FontFile &file)
+{
+    return FindFontFile(kEngineFontFamily, file);
+}
+
+bool FindFontFile(const char *pszFamily, FontFile &file)
+{
+    // A family keeps the file it was first found in: the widgets' fonts take
+    // their files out of what fontconfig lists once they share one mapping of
+    // them (ShareWidgetFontFiles), and the engine still reads the file itself.
+    static std::mutex s_lock;
+    static std::map<std::string, FontFile> s_found;
+    std::lock_guard<std::mutex> guard(s_lock);
+    if (auto it = s_found.find(pszFamily); it != s_found.end()) {
+        file = it->second;
+        return true;
+    }
+    if (!FindFontFileNow(pszFamily, file))
+        return false;
+    s_found.emplace(pszFamily, file);
+    return true;
+}
+
 
 namespace {
 
@@ -151,7 +180,10 @@ unsigned long ReadFontBytes(FT_Stream pStream, unsigned long nOffset, unsigned c
 
 }  // namespace
 
-// The face reads its file through pread, not a mapping of it: a Chinese face
+// The face reads the program's shared mapping of its file when there is one
+// (the widgets' fonts made it): the pages it reads are then resident once,
+// for Qt and the engine, and FreeType keeps no copy of the tables. Otherwise
+// it reads the file through pread, not a mapping of its own: a Chinese face
 // is megabytes of outlines, and every glyph drawn from a mapping keeps the
 // pages around it resident (the kernel maps 64 KiB around each fault), so a
 // mapped face grows with every new character shown. Read, only the tables
@@ -187,11 +219,20 @@ struct FontGlyphSource::Face {
 
     bool Open(const FontFile &file)
     {
-        if (!OpenStream(file.path) || FT_Init_FreeType(&library) != 0)
-            return false;
         FT_Open_Args args {};
-        args.flags = FT_OPEN_STREAM;
-        args.stream = &stream;
+        const std::span<const uint8_t> shared = FindSharedFontFile(file.path);
+        if (!shared.empty()) {
+            args.flags = FT_OPEN_MEMORY;
+            args.memory_base = shared.data();
+            args.memory_size = static_cast<FT_Long>(shared.size());
+        } else {
+            if (!OpenStream(file.path))
+                return false;
+            args.flags = FT_OPEN_STREAM;
+            args.stream = &stream;
+        }
+        if (FT_Init_FreeType(&library) != 0)
+            return false;
         if (FT_Open_Face(library, &args, file.nFaceIndex, &face) != 0) {
             face = nullptr;
             return false;

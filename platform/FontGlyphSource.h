@@ -24,6 +24,8 @@ struct FontFile {
 // fontconfig's file and face index for kEngineFontFamily in Chinese; false
 // when no installed face has that family.
 bool FindEngineFontFile(FontFile &file);
+// The same for any family; false when fontconfig would fall back to another.
+bool FindFontFile(const char *pszFamily, FontFile &file);
 
 class FontGlyphSource final : public GlyphSource {
 public:

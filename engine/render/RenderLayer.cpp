@@ -422,18 +422,6 @@ Rect ReachOf(const EntityGeometry &g)
                        int64_t{g.nScreenY} + r + 1);
 }
 
-// IntersectRect (EntityRectOf (g), screen) is not empty, without holding
-// each side to 32 bits: the screen lies well inside that range, so the
-// comparisons come out the same.
-bool MeetsScreen(const EntityGeometry &g, const Rect &screen)
-{
-    const int64_t nLeft = int64_t{g.nScreenX} - HalfOf(g.nWidth);
-    const int64_t nTop = int64_t{g.nScreenY} - HalfOf(g.nHeight);
-    const int64_t nRight = nLeft + g.nWidth + 1, nBottom = nTop + g.nHeight + 1;
-    return nLeft < nRight && nTop < nBottom && nLeft < screen.nRight && nRight > screen.nLeft &&
-           nTop < screen.nBottom && nBottom > screen.nTop;
-}
-
 }  // namespace
 
 void RenderLayer::BuildDrawList(const std::vector<Rect> &cover)
@@ -467,17 +455,9 @@ void RenderLayer::BuildDrawList(const std::vector<Rect> &cover)
     }
 }
 
-void RenderLayer::BuildScreenDrawList(const Rect &screen)
+bool RenderLayer::TurnedMeetsScreen(const EntityGeometry &g, const Rect &screen)
 {
-    for (RenderEntry *pEntry : m_depthList) {
-        const EntityGeometry &g = *pEntry->pGeometry;
-        const bool bMeets = g.dAngle == 0.0 ? MeetsScreen(g, screen)
-                                            : !IntersectRect(ReachOf(g), screen).IsEmpty() && RotatedMeetsRect(g, screen);
-        const bool bForced = pEntry->nForcedRedraw != 0;
-        pEntry->nForcedRedraw = 0;
-        if (bForced || bMeets)
-            m_drawList.push_back(DrawItem{*pEntry, bMeets ? screen : Rect{}, 0, 0});
-    }
+    return !IntersectRect(ReachOf(g), screen).IsEmpty() && RotatedMeetsRect(g, screen);
 }
 
 void RenderLayer::BuildFullDrawList(const Rect &box)

@@ -48,7 +48,7 @@ struct RenderEntry {
 // An entry to draw in this frame: the box around the pieces of the frame's
 // cover it meets, and those pieces (nPieceCount of the layer's piece list
 // from nFirstPiece). Drawing is limited to the pieces, each drawn once; an
-// item without pieces (a forced redraw, a whole-screen frame) draws once
+// item without pieces (a forced redraw, a full-screen frame) draws once
 // inside its box.
 struct DrawItem {
     RenderEntry entry;
@@ -106,11 +106,22 @@ public:
     // the pieces it meets. The cover is disjoint and in band order, as
     // SplitIntoDisjointRects gives it.
     void BuildDrawList(const std::vector<Rect> &cover);
-    // A frame that redraws the whole screen rect: the depth-list entries
-    // that meet it, as BuildDrawList of that single piece finds them (an
-    // entry off the screen is neither drawn nor advanced), each drawn once
-    // inside it without a piece list.
-    void BuildScreenDrawList(const Rect &screen);
+    // A frame that redraws the whole screen rect walks the depth list and
+    // draws the entries that meet it, as BuildDrawList of that single piece
+    // finds them (an entry off the screen is neither drawn nor advanced),
+    // each once inside it without a piece list, and the forced ones. This
+    // answers for one entry whether it is drawn and inside which box (the
+    // screen, or none for a forced entry off it), and takes the forced
+    // redraw. Inline: such a frame asks for every entry.
+    static bool TakeScreenDraw(RenderEntry &entry, const Rect &screen, Rect &box)
+    {
+        const EntityGeometry &g = *entry.pGeometry;
+        const bool bMeets = g.dAngle == 0.0 ? MeetsScreen(g, screen) : TurnedMeetsScreen(g, screen);
+        const bool bForced = entry.nForcedRedraw != 0;
+        entry.nForcedRedraw = 0;
+        box = bMeets ? screen : Rect{};
+        return bMeets || bForced;
+    }
     // The whole depth list, each with box.
     void BuildFullDrawList(const Rect &box);
     const std::vector<DrawItem> &GetDrawList() const { return m_drawList; }
@@ -144,6 +155,26 @@ public:
     }
 
 private:
+    // An unturned entry's rectangle as the draw list sees it (one pixel
+    // wider and taller than its size) meets screen, whose right is not left
+    // of its left. The sides are not held to 32 bits: the screen lies inside
+    // that range, so the comparisons come out the same. A negative size
+    // meets nothing, so for the others the half may be rounded down, and
+    // nLeft < screen.nRight with nLeft + nWidth + 1 > screen.nLeft is one
+    // unsigned comparison.
+    static bool MeetsScreen(const EntityGeometry &g, const Rect &screen)
+    {
+        if ((g.nWidth | g.nHeight) < 0)
+            return false;
+        const int64_t nLeft = int64_t{g.nScreenX} - ((int64_t{g.nWidth} + 1) >> 1);
+        const int64_t nTop = int64_t{g.nScreenY} - ((int64_t{g.nHeight} + 1) >> 1);
+        auto spans = [](int64_t nStart, int64_t nSize, int64_t nFirst, int64_t nEnd) {
+            return static_cast<uint64_t>(nStart + nSize - nFirst) < static_cast<uint64_t>(nEnd - nFirst + nSize);
+        };
+        return spans(nLeft, g.nWidth, screen.nLeft, screen.nRight) &&
+               spans(nTop, g.nHeight, screen.nTop, screen.nBottom);
+    }
+    static bool TurnedMeetsScreen(const EntityGeometry &g, const Rect &screen);
     Rect TurnedOrClippedDirtyRectOf(EntityGeometry &block) const;
     bool IsVisible(EntityGeometry &geometry) const;
     bool MeetsRect(const EntityGeometry &geometry, const Rect &rect) const;

@@ -165,6 +165,7 @@ private:
     void DrawBackground();
     void FillRect(const PixelPlane &plane, const Rect &box, uint32_t dwColor) const;
     void DrawLayer(RenderLayer &layer);
+    void DrawScreenEntries(RenderLayer &layer);
     Rect ScreenRect() const { return Rect{0, 0, m_view.nScreenWidth, m_view.nScreenHeight}; }
 
     // One branch per entity kind that draws; box limits the drawing.

@@ -187,10 +187,11 @@ TEST_F(RenderLayerTest, CullingOfFarRotatedAndClippedEntries)
     EXPECT_EQ(turned.geometry.dwFlags & kGeometryInView, 0u);
 }
 
-// A frame that redraws the whole screen lists exactly what the cover of
+// A frame that redraws the whole screen draws exactly what the cover of
 // that one piece would: entries in view whose outline still misses the
-// screen (an odd width on the edge, a turned square by the corner) are
-// neither drawn nor advanced, and a forced redraw is kept with no box.
+// screen (an odd width on the edge, a turned square by the corner, a
+// negative width) are neither drawn nor advanced, and a forced redraw is
+// kept with no box.
 TEST_F(RenderLayerTest, ScreenDrawListMatchesTheDrawListOfTheScreenPiece)
 {
     const Rect screen{0, 0, 400, 300};
@@ -206,7 +207,9 @@ TEST_F(RenderLayerTest, ScreenDrawListMatchesTheDrawListOfTheScreenPiece)
     Add(MakeEntry(200, 302, 10, 10), 5);  // reaches one row onto the screen
     TestEntry &forced = MakeEntry(-3, 80, 5, 5);
     Add(forced, 6);
-    ASSERT_EQ(DepthOrder(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+    Add(MakeEntry(150, 150, -4, 10), 7);  // in view, yet a negative width meets nothing
+    Add(MakeEntry(150, 200, 0, 0), 8);    // a point still covers one pixel
+    ASSERT_EQ(DepthOrder(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
     struct Item {
         uint32_t dwId;
         Rect box;
@@ -226,10 +229,20 @@ TEST_F(RenderLayerTest, ScreenDrawListMatchesTheDrawListOfTheScreenPiece)
     m_layer.MarkForRedraw(forced.dwHandle);
     m_layer.BuildDrawList({screen});
     const std::vector<Item> viaCover = items();
+    auto viaScreen = [&] {
+        std::vector<Item> list;
+        Rect box;
+        for (RenderEntry *pEntry : m_layer.GetDepthList()) {
+            if (RenderLayer::TakeScreenDraw(*pEntry, screen, box))
+                list.push_back({pEntry->dwEntityId, box});
+        }
+        return list;
+    };
     m_layer.MarkForRedraw(forced.dwHandle);
-    m_layer.BuildScreenDrawList(screen);
-    EXPECT_EQ(items(), viaCover);
-    EXPECT_EQ(viaCover, (std::vector<Item>{{1, screen}, {4, screen}, {5, screen}, {6, Rect{}}}));
+    EXPECT_EQ(viaScreen(), viaCover);
+    EXPECT_EQ(viaCover, (std::vector<Item>{{1, screen}, {4, screen}, {5, screen}, {6, Rect{}}, {8, screen}}));
+    // The forced redraw was taken with the frame.
+    EXPECT_EQ(viaScreen(), (std::vector<Item>{{1, screen}, {4, screen}, {5, screen}, {8, screen}}));
 }
 
 TEST_F(RenderLayerTest, RecullingKeepsQueuedBlocksAndRepaintsTheScreenWhenTheViewMoves)

@@ -98,6 +98,10 @@ TEST_F(SceneRendererTest, AFrameChangingMostOfTheScreenDrawsItWhole)
         {"two disjoint bands", {{0, 0, 64, 16}, {0, 30, 64, 46}}, {screen}},
         {"one band twice", {{0, 0, 64, 20}, {0, 0, 64, 20}}, {{0, 0, 64, 20}}},
         {"a band moved down two rows", {{0, 0, 64, 26}, {0, 2, 64, 28}}, {{0, 0, 64, 28}}},
+        // An inverted rectangle and one past the right edge count nothing, a
+        // long one reaching in from far left only its four pixels on the screen.
+        {"inverted and far off", {{0, 0, 64, 28}, {60, 40, 0, 30}, {INT32_MAX - 1, 0, INT32_MAX, 48}}, {{0, 0, 64, 28}}},
+        {"reaching in from far left", {{0, 0, 64, 26}, {-1000000000, 26, 2, 28}}, {{0, 0, 64, 28}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -55,6 +55,23 @@ bool MayRunBesideThePeer()
     return bElsewhere;
 }
 
+// The socket blocks. Every call on it passes MSG_DONTWAIT but one receive
+// that sleeps in place of a poll before it, one system call less: a client's
+// requester waiting for its reply (the receive time-out of one wait slice
+// bounds it), a server's worker (no time-out: an idle server does not wake).
+// Close shuts the reading side to end either wait.
+bool SetWaitingReceives(int fd, ZelSocketMode eMode)
+{
+    const int nFlags = fcntl(fd, F_GETFL);
+    if (nFlags < 0 || fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK) != 0)
+        return false;
+    if (eMode == ZelSocketMode::Server)
+        return true;
+    timeval slice{};
+    slice.tv_usec = kZelWaitSliceMs * 1000;
+    return setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof(slice)) == 0;
+}
+
 void StartTimer(int nTimerFd, ZelClock::duration wait)
 {
     const auto nNs = std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count());
@@ -154,11 +171,6 @@ bool ZelSocket::Attach(int fd, IZelMessageSink *pSink, const ZelStartOptions &op
     Close();
     if (fd < 0)
         return false;
-    int nFlags = fcntl(fd, F_GETFL);
-    if (nFlags < 0 || fcntl(fd, F_SETFL, nFlags | O_NONBLOCK) != 0) {
-        close(fd);
-        return false;
-    }
     return Start(fd, pSink, options, nullptr);
 }
 
@@ -177,7 +189,8 @@ bool ZelSocket::Start(int fd, IZelMessageSink *pSink, const ZelStartOptions &opt
     m_nChannelId = ZelNextChannelId();
     if (m_nStopFd.load() < 0 ||
         (pAddress != nullptr &&
-         !ZelConnectSocket(fd, *pAddress, ZelClock::now() + options.connectTimeout, &m_bStopping))) {
+         !ZelConnectSocket(fd, *pAddress, ZelClock::now() + options.connectTimeout, &m_bStopping)) ||
+        !SetWaitingReceives(fd, m_eMode)) {
         Close();
         return false;
     }
@@ -220,6 +233,9 @@ void ZelSocket::Close()
     m_bStopping = true;
     if (int nStopFd = m_nStopFd.load(); nStopFd >= 0)
         platform::SignalEventWake(nStopFd);
+    // Ends a requester's wait in a receive; nothing goes to the peer.
+    if (int fd = m_fd.load(); fd >= 0)
+        shutdown(fd, SHUT_RD);
     auto record = GetConnection();
     if (record) {
         std::lock_guard<std::mutex> guard(record->lock);
@@ -230,8 +246,9 @@ void ZelSocket::Close()
         m_worker.join();
     {
         // A requester reading for its reply holds the read lock for one
-        // pass at most: the stop latch ends its poll.
-        std::lock_guard<std::timed_mutex> reading(m_readLock);
+        // pass at most: the stop latch ends its poll, the shut reading side
+        // its receive.
+        std::lock_guard<ZelReadLock> reading(m_readLock);
         std::lock_guard<std::mutex> arming(m_armLock);
         ZelCloseSocket(m_nEpollFd);
         ZelCloseSocket(m_nTimerFd);
@@ -352,7 +369,7 @@ bool ZelSocket::WaitForReply(ZelConnection &record, uint32_t dwId, ZelMessage *p
 // Reads without waiting until the reply is in or the time is up.
 void ZelSocket::LookForReply(ZelConnection &record, uint32_t dwId, ZelDeadline until)
 {
-    std::unique_lock<std::timed_mutex> reading(m_readLock, std::try_to_lock);
+    std::unique_lock<ZelReadLock> reading(m_readLock, std::try_to_lock);
     if (!reading)
         return;
     while (record.dwReadyId.load(std::memory_order_acquire) != dwId && !m_bReported.load() &&
@@ -365,7 +382,7 @@ void ZelSocket::LookForReply(ZelConnection &record, uint32_t dwId, ZelDeadline u
 // nothing done, which is when the caller runs its wait pump.
 bool ZelSocket::ReadForReply(ZelConnection &record, uint32_t dwId, std::chrono::milliseconds slice)
 {
-    std::unique_lock<std::timed_mutex> reading(m_readLock, std::defer_lock);
+    std::unique_lock<ZelReadLock> reading(m_readLock, std::defer_lock);
     // The worker may be in a pass, which may bring the reply.
     if (!reading.try_lock_for(slice))
         return false;
@@ -374,6 +391,9 @@ bool ZelSocket::ReadForReply(ZelConnection &record, uint32_t dwId, std::chrono::
     // After a reported loss only the stop latch can end the wait early.
     const bool bLost = m_bReported.load();
     const bool bHeld = !bLost && m_pBacklog->IsFull();
+    // A whole slice is a client socket's receive time-out: the receive waits.
+    if (m_eMode == ZelSocketMode::Client && !bLost && !bHeld && slice >= std::chrono::milliseconds(kZelWaitSliceMs))
+        return ReceivePass(record, *m_pBacklog, true);
     pollfd entries[2] = {{m_nStopFd.load(), POLLIN, 0}, {bHeld ? m_pBacklog->GetWakeFd() : m_fd.load(), POLLIN, 0}};
     int n = poll(entries, bLost ? 1 : 2, ToPollMs(slice));
     if (n <= 0)
@@ -522,6 +542,8 @@ void ZelSocket::RunWorker()
     const int nTimerFd = m_nTimerFd;
     const int nWakeFd = pBacklog->GetWakeFd();
     while (!m_bStopping.load()) {
+        if (m_eMode == ZelSocketMode::Server && ReceiveWaiting(*record, *pBacklog))
+            continue;
         epoll_event events[kWorkerEvents];
         int n = epoll_wait(nEpollFd, events, kWorkerEvents, -1);
         if (n < 0 && errno != EINTR)
@@ -536,7 +558,7 @@ void ZelSocket::RunWorker()
         }
         // Taken: a requester reads for its reply, and the socket is out of
         // the set until it hands it back.
-        std::unique_lock<std::timed_mutex> reading(m_readLock, std::try_to_lock);
+        std::unique_lock<ZelReadLock> reading(m_readLock, std::try_to_lock);
         if (!reading)
             continue;
         ReceivePass(*record, *pBacklog);
@@ -545,25 +567,45 @@ void ZelSocket::RunWorker()
     }
 }
 
+// Server worker: while the socket is its alone (armed: no requester reads,
+// the backlog has room, no loss), it sleeps in the receive rather than in
+// epoll_wait and a receive after it. False leaves the wait to epoll_wait.
+bool ZelSocket::ReceiveWaiting(ZelConnection &record, const ZelBacklog &backlog)
+{
+    {
+        std::lock_guard<std::mutex> arming(m_armLock);
+        if (!m_bArmed)
+            return false;
+    }
+    std::unique_lock<ZelReadLock> reading(m_readLock, std::try_to_lock);
+    if (!reading)
+        return false;
+    ReceivePass(record, backlog, true);
+    reading.unlock();
+    UpdateArming();
+    return true;
+}
+
 // Reads and handles block by block until the socket is empty or the backlog
-// is full. False when the channel has reported its loss and reading ends.
-// The block read last may complete messages past the cap: the backlog stays
-// below the cap plus one block's worth of messages.
-bool ZelSocket::ReceivePass(ZelConnection &record, const ZelBacklog &backlog)
+// is full. With bWaitFirst the first receive sleeps until bytes come, for at
+// most the socket's receive time-out. False when that wait ran out with
+// nothing read. The block read last may complete messages past the cap: the
+// backlog stays below the cap plus one block's worth of messages.
+bool ZelSocket::ReceivePass(ZelConnection &record, const ZelBacklog &backlog, bool bWaitFirst)
 {
     uint8_t block[kReceiveBlockBytes];
-    for (;;) {
+    for (int nFlags = bWaitFirst ? 0 : MSG_DONTWAIT;; nFlags = MSG_DONTWAIT) {
         if (m_bReported.load() || m_bStopping.load())
-            return false;
+            return true;
         if (backlog.IsFull())
             return true;
-        ssize_t n = recv(m_fd.load(), block, sizeof(block), 0);
+        ssize_t n = recv(m_fd.load(), block, sizeof(block), nFlags);
         if (n > 0) {
             m_nBytesReceived += uint64_t(n);
             std::span<const uint8_t> bytes(block, size_t(n));
             if (!OnReceiveData(record, bytes) && !HandleBytes(record, bytes)) {
                 ReportLoss(kZelCodeFailed);
-                return false;
+                return true;
             }
             // A short block emptied the socket; poll says when more comes,
             // which spares a call that would only say it would block.
@@ -574,9 +616,12 @@ bool ZelSocket::ReceivePass(ZelConnection &record, const ZelBacklog &backlog)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return nFlags == MSG_DONTWAIT;
+        // Close shut the reading side under a waiting requester.
+        if (n == 0 && m_bStopping.load())
             return true;
         ReportLoss(n == 0 ? kZelCodeClosed : kZelCodeFailed);
-        return false;
+        return true;
     }
 }
 

@@ -39,6 +39,13 @@
 // requester reads go to the sink from its thread, in order. The worker takes
 // the socket back shortly after the last request's wait, on a timer, so
 // requests in a row do not each pay for the change.
+//
+// Sleeping in the receive: the socket is blocking, and every call on it
+// passes MSG_DONTWAIT but the one receive that a reader sleeps in instead of
+// polling first (a system call less per message): a client's waiting
+// requester (bounded by the socket's receive time-out of one wait slice),
+// and a server's worker while the socket is its alone (no time-out, so an
+// idle server sleeps). Close shuts the socket's reading side to end either.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -57,6 +64,7 @@
 #include "net/channel/ZelGreetingReader.h"
 #include "net/channel/ZelMessageCodec.h"
 #include "net/channel/ZelNetMessage.h"
+#include "net/channel/ZelReadLock.h"
 #include "net/channel/ZelSocketIo.h"
 
 enum class ZelSocketMode { Client, Server };
@@ -162,7 +170,8 @@ private:
 
     // The reading thread, under the read lock.
     void RunWorker();
-    bool ReceivePass(ZelConnection &record, const ZelBacklog &backlog);
+    bool ReceivePass(ZelConnection &record, const ZelBacklog &backlog, bool bWaitFirst = false);
+    bool ReceiveWaiting(ZelConnection &record, const ZelBacklog &backlog);
     bool HandleBytes(ZelConnection &record, std::span<const uint8_t> bytes);
     bool HandleItem(ZelConnection &record, ZelReceivedItem &item);
     bool HandleReplyPart(ZelConnection &record, ZelReceivedItem &item);
@@ -187,7 +196,7 @@ private:
     std::shared_ptr<ZelBacklog> m_pBacklog = std::make_shared<ZelBacklog>();
     std::thread m_worker;
     // Held by whoever reads the socket and runs the assembler.
-    std::timed_mutex m_readLock;
+    ZelReadLock m_readLock;
     // Guards the worker's epoll set and what decides its arming.
     std::mutex m_armLock;
     int m_nEpollFd = -1;

@@ -97,7 +97,7 @@ size_t ZelSendAll(int fd, std::span<const uint8_t> bytes, int nStopFd)
 {
     size_t nSent = 0;
     while (fd >= 0 && nSent < bytes.size()) {
-        ssize_t n = send(fd, bytes.data() + nSent, bytes.size() - nSent, MSG_NOSIGNAL);
+        ssize_t n = send(fd, bytes.data() + nSent, bytes.size() - nSent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             nSent += size_t(n);
             continue;

@@ -40,7 +40,8 @@ ZelWaitResult ZelWaitForSocket(int fd, short nEvents, ZelDeadline deadline, cons
 // the socket error after the wait is 0.
 bool ZelConnectSocket(int fd, const sockaddr_in &address, ZelDeadline deadline, const std::atomic<bool> *pAbort);
 
-// Sends the bytes whole with MSG_NOSIGNAL. When the socket would block it
+// Sends the bytes whole with MSG_NOSIGNAL, never blocking in the send (also
+// on a blocking socket). When the socket would block it
 // waits up to kZelSendWaitMs for writability (restarted after every partial
 // write) or for nStopFd (an eventfd, -1 for none) to turn readable. Returns
 // the number of bytes sent.

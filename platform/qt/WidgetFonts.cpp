@@ -1,12 +1,21 @@
 #include "platform/qt/WidgetFonts.h"
 
+#include "platform/FontFileMapping.h"
+#include "platform/FontGlyphSource.h"
 #include "platform/GbkText.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <QByteArray>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
+#include <vector>
+
 
 namespace platform {
 
@@ -68,7 +77,79 @@ int CharacterHeightForCell(const QFont &font, int nCellHeight)
     return std::max(1, nCellHeight * nCellHeight / nProbeCell);
 }
 
+struct MappedFile {
+    std::string path;
+    std::span<const uint8_t> bytes;
+};
+
+// fontconfig's configuration as the system's, less the given files. Font
+// paths hold no XML markup; a glob character in one only widens the match to
+// files of the same folder.
+FcConfig *MakeConfigWithout(const std::vector<MappedFile> &files)
+{
+    FcConfig *pConfig = FcInitLoadConfig();
+    if (pConfig == nullptr)
+        return nullptr;
+    std::string xml = "<?xml version=\"1.0\"?><fontconfig><selectfont><rejectfont>";
+    for (const MappedFile &file : files)
+        xml += "<glob>" + file.path + "</glob>";
+    xml += "</rejectfont></selectfont></fontconfig>";
+    if (!FcConfigParseAndLoadFromMemory(pConfig, reinterpret_cast<const FcChar8 *>(xml.c_str()), FcFalse) ||
+        !FcConfigBuildFonts(pConfig)) {
+        FcConfigDestroy(pConfig);
+        return nullptr;
+    }
+    return pConfig;
+}
+
+bool RegisterWithQt(std::span<const uint8_t> bytes)
+{
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.data()),
+                                                    static_cast<qsizetype>(bytes.size()));
+    return QFontDatabase::addApplicationFontFromData(data) >= 0;
+}
+
 }  // namespace
+
+// Qt lists fonts through fontconfig's current configuration; were the files
+// left in it, Qt would hold each family twice (the file and the mapping) and
+// open whichever it listed last. So the files leave the configuration and
+// come back from the mappings. The engine's face finds its file as it was
+// looked up before, and reads it through the same mapping.
+void ShareWidgetFontFiles()
+{
+    static bool s_bShared = false;
+    if (s_bShared)
+        return;
+    s_bShared = true;
+    FontFile engineFile;
+    FindEngineFontFile(engineFile);
+    std::vector<MappedFile> files;
+    for (const char *pszFamily : {kWidgetFontFamily, kWidgetFixedFontFamily}) {
+        FontFile file;
+        if (!FindFontFile(pszFamily, file) ||
+            std::any_of(files.begin(), files.end(), [&](const MappedFile &m) { return m.path == file.path; }))
+            continue;
+        MappedFile mapped{file.path, MapFontFileShared(file.path)};
+        if (!mapped.bytes.empty())
+            files.push_back(mapped);
+    }
+    FcConfig *pSystem = FcConfigReference(nullptr);
+    FcConfig *pConfig = files.empty() || pSystem == nullptr ? nullptr : MakeConfigWithout(files);
+    size_t nRegistered = 0;
+    if (pConfig != nullptr && FcConfigSetCurrent(pConfig)) {
+        while (nRegistered < files.size() && RegisterWithQt(files[nRegistered].bytes))
+            ++nRegistered;
+    }
+    // Qt refused a file: every family goes back to the files as listed. The
+    // mappings stay for the engine's face.
+    if (nRegistered < files.size())
+        FcConfigSetCurrent(pSystem);
+    if (pConfig != nullptr)
+        FcConfigDestroy(pConfig);  // the current configuration holds its own reference
+    if (pSystem != nullptr)
+        FcConfigDestroy(pSystem);
+}
 
 QString GetFontFamilyForFace(std::string_view gbkFace)
 {

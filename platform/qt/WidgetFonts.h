@@ -41,6 +41,16 @@ QFont CreateFontIndirect(const LogFont &logFont);
 // As CreatePointFont: nPointSize in tenths of a point.
 QFont CreatePointFont(int nPointSize, std::string_view gbkFace);
 
+// Qt opens every face it draws with on its own, and each open maps the
+// whole font file: the two families above are two faces of one collection
+// file, so the file was mapped twice and the pages both faces read (outlines,
+// metrics, layout tables) were resident twice. This maps each file of the
+// two families once and registers it with Qt from that mapping, so both
+// faces read the same pages. Call once the application object exists and
+// before a widget font is used; the mapping lives as long as the program.
+// Nothing changes when a family is missing or Qt refuses the file.
+void ShareWidgetFontFiles();
+
 // What GetObject gives for the stock DEFAULT_GUI_FONT of a Chinese system:
 // "宋体", 9 pt (12 pixels), weight 400.
 LogFont GetDefaultGuiLogFont();

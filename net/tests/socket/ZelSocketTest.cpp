@@ -786,6 +786,63 @@ TEST(ZelSocket, ServerKeepsARequestThatCameWithTheGreeting)
     close(fd);
 }
 
+// Reads one whole frame from a blocking descriptor: false at the end of the stream.
+bool ReadOneFrame(int fd, std::vector<uint8_t> &frame)
+{
+    frame.assign(kZelFrameLengthBytes, 0);
+    for (size_t nGot = 0; nGot < frame.size();) {
+        ssize_t n = recv(fd, frame.data() + nGot, frame.size() - nGot, 0);
+        if (n <= 0)
+            return false;
+        nGot += size_t(n);
+        if (nGot == kZelFrameLengthBytes)
+            frame.resize(kZelFrameLengthBytes + ZelLoadU32(frame.data()));
+    }
+    return true;
+}
+
+// A server's worker sleeps in its receive while the socket is its own. A
+// waited request of the server still gets its reply through that worker,
+// and a silent peer ends the next one at its time-out.
+TEST(ZelSocket, ServerWaitedRequestGetsItsReplyOrTimesOut)
+{
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    auto greeting = ZelBuildGreeting(kZelGreetingText);
+    ASSERT_EQ(send(ends[1], greeting.data(), greeting.size(), MSG_NOSIGNAL), ssize_t(greeting.size()));
+    RecordingSink sink;
+    ZelSocket channel(ZelGameChannelParams());
+    ZelStartOptions options;
+    options.eMode = ZelSocketMode::Server;
+    ASSERT_TRUE(channel.Attach(ends[0], &sink, options));
+    std::thread peer([&] {
+        std::vector<uint8_t> request;
+        if (!ReadOneFrame(ends[1], request))
+            return;
+        ZelByteBuffer composed;
+        ZelEncodeMessage(ZelGameChannelParams(), ZelAppHeader::ForCode(10), Bytes("pong"), composed);
+        ZelFrameCounters counters;
+        auto frames = ZelBuildMessageFrames(composed.View(), kZelFrameTypeReply,
+                                            ZelLoadU32(request.data() + ZelFrameOffset::kMessageId), false, counters,
+                                            ZelCrcMode::With);
+        send(ends[1], frames[0].data(), frames[0].size(), MSG_NOSIGNAL);
+        while (ReadOneFrame(ends[1], request)) {
+        }
+    });
+    ZelMessage reply;
+    bool bTimedOut = true;
+    EXPECT_TRUE(channel.SendRequest(ZelAppHeader::ForCode(201020), Bytes("ping"), true, &reply, &bTimedOut, kWithin));
+    EXPECT_FALSE(bTimedOut);
+    EXPECT_EQ(reply.data, Bytes("pong"));
+    auto started = Clock::now();
+    EXPECT_FALSE(channel.SendRequest(ZelAppHeader::ForCode(201020), Bytes("ping"), true, &reply, &bTimedOut, 300ms));
+    EXPECT_TRUE(bTimedOut);
+    EXPECT_GE(Clock::now() - started, 300ms);
+    channel.Close();
+    peer.join();
+    close(ends[1]);
+}
+
 // A peer that stops reading: once the socket's buffer is full a send waits
 // its 1000 ms and gives up. A frame that went out only in part leaves the
 // peer's stream broken, so the channel reports its failure. A TCP socket on
