@@ -8,6 +8,7 @@
 #include "shell/tests/StandinTableFixture.h"
 
 #include "shell/CChatRichEdit.h"
+#include "shell/CGameChatViewvok.h"
 #include "shell/CSettlementDlg.h"
 #include "shell/ShellMessages.h"
 #include "tools/server-standin/StandinFaultPlan.h"
@@ -96,15 +97,6 @@ size_t LiveHeapBytes()
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 #endif
-}
-
-// The lines the chat pane holds (it keeps its newest lines up to a cap).
-int ChatLines()
-{
-    for (QWidget *pWidget : QApplication::allWidgets())
-        if (auto *pChat = dynamic_cast<CChatRichEdit *>(pWidget))
-            return pChat->document()->blockCount();
-    return 0;
 }
 
 bool IsWithinSlack(size_t nValue, size_t nBase)
@@ -286,6 +278,24 @@ protected:
             text += " " + std::to_string(dwCode);
         return text;
     }
+    // The dice strips are decoded when a roll first shows them and kept
+    // from then on: a program that entered mid-hand holds none of them
+    // (4.3 MiB under the table's other pictures) until it sees a roll, and
+    // the whole set only after every face came up on both dice, some hands
+    // later. Decoded before each sample, as those rolls would, they are in
+    // every sample alike, and a strip decoded twice would still show.
+    void DecodeDiceStrips()
+    {
+        for (size_t nStrip = kImgDice1; nStrip < kImgDice1 + 12; ++nStrip)
+            ASSERT_NE(Game().GetResourceRecord(Game().GetImageId(nStrip)), nullptr) << "dice strip " << nStrip;
+    }
+    // The chat pane's lines: a program started again begins with none, and
+    // every hand adds a few, up to the pane's cap.
+    int ChatLines()
+    {
+        CGameChatViewvok *pChat = Frame()->GetChatView();
+        return pChat == nullptr || pChat->GetChatText() == nullptr ? 0 : pChat->GetChatText()->document()->blockCount();
+    }
     // What the player does after a hand: reads the settlement and closes it.
     void CloseSettlement()
     {
@@ -334,12 +344,16 @@ TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheH
         else
             CloseSettlement();
         ASSERT_TRUE(App().vecBoxes.empty()) << "hand " << m_nHand << ": " << App().vecBoxes.front().strText;
+        // Every sample at the same point: the hand over, its settlement
+        // closed, the program at the table, the dice strips decoded.
         if (m_nHand % kSampleEvery == 0) {
+            DecodeDiceStrips();
+            ASSERT_TRUE(Settle());
             live.push_back(LiveHeapBytes());
             resident.push_back(ResidentBytes());
-            std::printf("hand %3d: resident %8.2f MiB, live heap %8.2f MiB, chat lines %d, %.0f s\n", m_nHand,
-                        double(resident.back()) / (1 << 20), double(live.back()) / (1 << 20), ChatLines(),
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+            std::printf("hand %3d: resident %8.2f MiB, live heap %8.2f MiB, chat lines %4d, re-entries %2zu, %.0f s\n",
+                        m_nHand, double(resident.back()) / (1 << 20), double(live.back()) / (1 << 20), ChatLines(),
+                        m_nReentries, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
             std::fflush(stdout);
         }
     }
