@@ -13,6 +13,14 @@ namespace engine {
 
 namespace {
 
+// The count so far.
+struct ChangedArea {
+    int64_t nArea = 0;
+    // The last rectangle counted, cut to the screen; all zeros before the
+    // first, which shares nothing with one on the screen.
+    Rect previous;
+};
+
 // An unturned, unclipped block's dirty rectangle cut to the screen; the same
 // as IntersectRect (DirtyRectOf (block), screen) when that is not empty. The
 // sides are not held to 32 bits before the cut, as the screen lies inside

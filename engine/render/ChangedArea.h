@@ -18,19 +18,11 @@ namespace engine {
 
 class RenderLayer;
 
-// The count so far.
-struct ChangedArea {
-    int64_t nArea = 0;
-    // The last rectangle counted, cut to the screen; all zeros before the
-    // first, which shares nothing with one on the screen.
-    Rect previous;
-};
-
-// Counts the blocks of each list in turn (list i queued in layers[i], which
-// makes the rectangle of a rotated or clipped block and stores its radius
-// into it) on a screen of nWidth x nHeight: true as soon as the count passes
-// nMost. The count only grows, so stopping there gives the same answer as
-// counting every block.
+// Counts the blocks of each list in turn on a screen of nWidth x nHeight:
+// true as soon as the count passes nMost. The count only grows, so stopping
+// there gives the same answer as counting every block. List i was queued in
+// layers[i] (there is a layer for every list), which makes the rectangle of
+// a rotated or clipped block and stores its radius into the block.
 bool CountChangedArea(std::span<std::vector<EntityGeometry>> blockLists,
                       std::span<const std::unique_ptr<RenderLayer>> layers, int32_t nWidth, int32_t nHeight,
                       int64_t nMost);
