@@ -1,7 +1,6 @@
 #include "platform/SoundDevice.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include "platform/SdlAudioLibrary.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -37,29 +36,31 @@ DeviceState& GetState()
 // right after the device was closed and opened again.
 bool OpenDevice()
 {
-    if (Mix_OpenAudioDevice(kSoundFrequency, AUDIO_S16SYS, kSoundOutputChannels, kSoundBufferFrames, nullptr, 0) != 0)
+    if (GetSdlAudio().Mix_OpenAudioDevice(kSoundFrequency, AUDIO_S16SYS, kSoundOutputChannels, kSoundBufferFrames, nullptr, 0) != 0)
         return false;
-    Mix_AllocateChannels(kSoundMixChannels);
-    Mix_ReserveChannels(kSystemSoundChannel + 1);
+    GetSdlAudio().Mix_AllocateChannels(kSoundMixChannels);
+    GetSdlAudio().Mix_ReserveChannels(kSystemSoundChannel + 1);
     return true;
 }
 
 void CloseDevice()
 {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    Mix_CloseAudio();
+    GetSdlAudio().Mix_HaltChannel(-1);
+    GetSdlAudio().Mix_HaltMusic();
+    GetSdlAudio().Mix_CloseAudio();
 }
 
 bool OpenOutput()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (SdlAudioLibrary::Load() == nullptr)
+        return false;
+    if (GetSdlAudio().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     // Decoders that are missing only make their files fail to load.
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    GetSdlAudio().Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (!OpenDevice()) {
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        GetSdlAudio().Mix_Quit();
+        GetSdlAudio().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     return true;
@@ -67,7 +68,7 @@ bool OpenOutput()
 
 bool IsMixing()
 {
-    return Mix_Playing(-1) != 0 || Mix_PlayingMusic() != 0;
+    return GetSdlAudio().Mix_Playing(-1) != 0 || GetSdlAudio().Mix_PlayingMusic() != 0;
 }
 
 // Sleeps while the device is closed or pinned; otherwise closes it once
@@ -163,8 +164,8 @@ SoundDeviceLease::~SoundDeviceLease()
         CloseDevice();
     state.bRunning = false;
     state.nPins = 0;
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    GetSdlAudio().Mix_Quit();
+    GetSdlAudio().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 SoundOutputGuard SoundDeviceLease::UseOutput(OutputUse use)
