@@ -15,6 +15,8 @@ enum class LoadState {
 
 LoadState g_eState = LoadState::NotTried;
 SdlAudioLibrary g_library;
+const char* g_pszSdlName = kSdlLibraryName;
+const char* g_pszMixerName = kSdlMixerLibraryName;
 
 }  // namespace
 
@@ -22,10 +24,10 @@ bool SdlAudioLibrary::Resolve()
 {
     // Global, so the mixer finds the audio library's symbols by name, as it
     // would when linked; the handles stay open for the process.
-    void* pSdl = dlopen(kSdlLibraryName, RTLD_NOW | RTLD_GLOBAL);
+    void* pSdl = dlopen(g_pszSdlName, RTLD_NOW | RTLD_GLOBAL);
     if (pSdl == nullptr)
         return false;
-    void* pMixer = dlopen(kSdlMixerLibraryName, RTLD_NOW | RTLD_GLOBAL);
+    void* pMixer = dlopen(g_pszMixerName, RTLD_NOW | RTLD_GLOBAL);
     if (pMixer == nullptr)
         return false;
     bool bComplete = true;
@@ -47,6 +49,13 @@ const SdlAudioLibrary* SdlAudioLibrary::Load()
     if (g_eState == LoadState::NotTried)
         g_eState = g_library.Resolve() ? LoadState::Loaded : LoadState::Missing;
     return g_eState == LoadState::Loaded ? &g_library : nullptr;
+}
+
+void SdlAudioLibrary::UseLibraryNames(const char* pszSdl, const char* pszMixer)
+{
+    assert(g_eState == LoadState::NotTried);
+    g_pszSdlName = pszSdl;
+    g_pszMixerName = pszMixer;
 }
 
 const SdlAudioLibrary& SdlAudioLibrary::Get()

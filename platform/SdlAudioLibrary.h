@@ -1,6 +1,6 @@
 #pragma once
-// The audio and mixer libraries, opened with dlopen at the first sound
-// instead of being linked: with their codecs, synthesizer and sound-server
+// The audio and mixer libraries, opened with dlopen by the sound device's
+// warm-up (or its first lease) instead of being linked: with their codecs, synthesizer and sound-server
 // clients they map some forty shared libraries that a table playing no sound
 // has no use for. One table of the functions the sound code calls, each
 // resolved once. Load is called under the sound device's lock; the table it
@@ -20,6 +20,7 @@ inline constexpr const char* kSdlMixerLibraryName = "libSDL2_mixer-2.0.so.0";
     X(SDL_InitSubSystem)          \
     X(SDL_QuitSubSystem)          \
     X(SDL_RWFromConstMem)         \
+    X(SDL_TLSCleanup)             \
     X(Mix_Init)                   \
     X(Mix_Quit)                   \
     X(Mix_OpenAudioDevice)        \
@@ -53,6 +54,9 @@ public:
     static const SdlAudioLibrary* Load();
     // The loaded table; only after a Load that answered a table.
     static const SdlAudioLibrary& Get();
+    // Other file names for the two libraries, before the first Load; tests
+    // name missing files to see the program go silent.
+    static void UseLibraryNames(const char* pszSdl, const char* pszMixer);
 
 private:
     bool Resolve();

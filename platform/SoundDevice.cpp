@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <thread>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -19,6 +20,13 @@ struct DeviceState {
     int nPins = 0;
     bool bRunning = false;
     bool bStopping = false;
+    // The warm-up thread runs; a first lease waits on warmed for its end.
+    std::condition_variable warmed;
+    bool bWarming = false;
+    bool bWarmUpStarted = false;
+    // The warm-up started the audio system and left it to the first lease,
+    // which then only opens the device.
+    bool bStarted = false;
     Clock::time_point lastUse;
     std::thread closer;
 };
@@ -50,7 +58,7 @@ void CloseDevice()
     GetSdlAudio().Mix_CloseAudio();
 }
 
-bool OpenOutput()
+bool StartAudioSystem()
 {
     if (SdlAudioLibrary::Load() == nullptr)
         return false;
@@ -58,12 +66,42 @@ bool OpenOutput()
         return false;
     // Decoders that are missing only make their files fail to load.
     GetSdlAudio().Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    return true;
+}
+
+void StopAudioSystem()
+{
+    GetSdlAudio().Mix_Quit();
+    GetSdlAudio().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// Under the lock, for the first lease.
+bool OpenOutput(DeviceState& state)
+{
+    bool bStarted = std::exchange(state.bStarted, false);
+    if (!bStarted && !StartAudioSystem())
+        return false;
     if (!OpenDevice()) {
-        GetSdlAudio().Mix_Quit();
-        GetSdlAudio().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        StopAudioSystem();
         return false;
     }
     return true;
+}
+
+void RunWarmUp(DeviceState& state)
+{
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        // A lease that came first has done the work already.
+        if (state.nLeases == 0 && !state.bStarted)
+            state.bStarted = StartAudioSystem();
+        // The audio library keeps per-thread data for every thread that
+        // called it, and this thread ends here.
+        if (SdlAudioLibrary::Load() != nullptr)
+            GetSdlAudio().SDL_TLSCleanup();
+        state.bWarming = false;
+    }
+    state.warmed.notify_all();
 }
 
 bool IsMixing()
@@ -130,9 +168,12 @@ void SoundOutputGuard::Unpin()
 SoundDeviceLease::SoundDeviceLease()
 {
     DeviceState& state = GetState();
-    std::lock_guard<std::mutex> lock(state.lock);
+    std::unique_lock<std::mutex> lock(state.lock);
     if (state.nLeases == 0) {
-        if (!OpenOutput())
+        // Waits for the warm-up rather than loading the libraries a second
+        // time beside it.
+        state.warmed.wait(lock, [&state] { return !state.bWarming; });
+        if (!OpenOutput(state))
             return;
         state.bRunning = true;
         state.bStopping = false;
@@ -164,8 +205,7 @@ SoundDeviceLease::~SoundDeviceLease()
         CloseDevice();
     state.bRunning = false;
     state.nPins = 0;
-    GetSdlAudio().Mix_Quit();
-    GetSdlAudio().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    StopAudioSystem();
 }
 
 SoundOutputGuard SoundDeviceLease::UseOutput(OutputUse use)
@@ -185,6 +225,25 @@ bool IsSoundOutputRunning()
     DeviceState& state = GetState();
     std::lock_guard<std::mutex> lock(state.lock);
     return state.bRunning;
+}
+
+void StartSoundWarmUp()
+{
+    DeviceState& state = GetState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (state.bWarmUpStarted)
+        return;
+    state.bWarmUpStarted = true;
+    state.bWarming = true;
+    // Detached: it ends by itself, and nothing at exit waits for it.
+    std::thread(RunWarmUp, std::ref(state)).detach();
+}
+
+bool IsSoundWarmingUp()
+{
+    DeviceState& state = GetState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    return state.bWarming;
 }
 
 }  // namespace platform
