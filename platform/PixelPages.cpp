@@ -98,7 +98,11 @@ bool PixelPages::Reset(size_t nPixels)
         return true;
     if (nPixels > (std::numeric_limits<size_t>::max() - 2 * kLargePageBytes) / sizeof(uint32_t))
         return false;
-    const size_t nBytes = RoundUp(nPixels * sizeof(uint32_t), kPageBytes);
+    // A large page serves only a range it fills: a screen's block ends on a
+    // large page, or its last part would fault in 4 KiB at a time. What that
+    // adds is never touched beyond that one page.
+    const size_t nPixelBytes = nPixels * sizeof(uint32_t);
+    const size_t nBytes = RoundUp(nPixelBytes, nPixelBytes >= kLargePageBytes ? kLargePageBytes : kPageBytes);
     if (void* pBlock = kMapPixels ? MapAligned(nBytes) : nullptr) {
         m_pPixels = static_cast<uint32_t*>(pBlock);
         m_nMappedBytes = nBytes;
