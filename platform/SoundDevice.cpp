@@ -246,4 +246,11 @@ bool IsSoundWarmingUp()
     return state.bWarming;
 }
 
+void WaitForSoundWarmUp()
+{
+    DeviceState& state = GetState();
+    std::unique_lock<std::mutex> lock(state.lock);
+    state.warmed.wait(lock, [&state] { return !state.bWarming; });
+}
+
 }  // namespace platform

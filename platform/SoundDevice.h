@@ -92,5 +92,8 @@ bool IsSoundOutputRunning();
 void StartSoundWarmUp();
 // True from StartSoundWarmUp until its thread has finished (loaded or not).
 bool IsSoundWarmingUp();
+// Returns once no warm-up runs: the program calls it before it ends, so that
+// no library is still being loaded while the process takes itself down.
+void WaitForSoundWarmUp();
 
 }  // namespace platform

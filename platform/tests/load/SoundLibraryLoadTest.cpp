@@ -47,7 +47,8 @@ TEST(SoundLibraryLoadTest, LibrariesArriveWithTheWarmUpAndASoundDuringItPlaysOnc
 
     platform::StartSoundWarmUp();
     ASSERT_TRUE(sound.PlayWave(platform::MakeWave(20000)));
-    ASSERT_TRUE(WaitUntil([] { return !platform::IsSoundWarmingUp(); }));
+    platform::WaitForSoundWarmUp();
+    EXPECT_FALSE(platform::IsSoundWarmingUp());
     for (const char* pszName : kLibraries) {
         SCOPED_TRACE(pszName);
         EXPECT_TRUE(IsLibraryInProcess(pszName));
