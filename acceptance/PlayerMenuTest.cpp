@@ -14,7 +14,7 @@ namespace {
 
 // The menu's seven items from the top: hello, details, level, score, silver,
 // look-at-tiles, call, each a line of 19; separators of half a line after
-// hello, details, silver and look-at-tiles (a menu that draws them at all).
+// hello, details, silver and look-at-tiles.
 constexpr int kMenuLine = 19;
 constexpr int kMenuItems = 7, kMenuSeparators = 4;
 constexpr int kMenuSeparator = kMenuLine / 2;
@@ -25,11 +25,10 @@ constexpr int kMenuFrame = 6;
 QPoint MenuItem(QRect menu, int nItem)
 {
     const int nItems = kMenuItems * kMenuLine;
-    const int nSeparator = menu.height() >= nItems + kMenuSeparators * kMenuSeparator ? kMenuSeparator : 0;
-    const int nFrame = (menu.height() - nItems - kMenuSeparators * nSeparator) / 2;
+    const int nFrame = (menu.height() - nItems - kMenuSeparators * kMenuSeparator) / 2;
     static constexpr int kSeparatorsAbove[kMenuItems] = {0, 1, 2, 2, 2, 3, 4};
     return QPoint(menu.center().x(),
-                  menu.top() + nFrame + nItem * kMenuLine + kSeparatorsAbove[nItem] * nSeparator + kMenuLine / 2);
+                  menu.top() + nFrame + nItem * kMenuLine + kSeparatorsAbove[nItem] * kMenuSeparator + kMenuLine / 2);
 }
 
 constexpr int kLookOnItem = 5, kCallItem = 6;
@@ -64,7 +63,7 @@ struct MenuFixture : testing::Test {
         std::optional<QRect> menu = table.WaitForNewWindow("the player menu of row " + std::to_string(nRow), before);
         if (menu) {
             table.Grab(strPicture);
-            EXPECT_GE(menu->height(), kMenuItems * kMenuLine);
+            EXPECT_GE(menu->height(), kMenuItems * kMenuLine + kMenuSeparators * kMenuSeparator);
             EXPECT_LE(menu->height(), kMenuItems * kMenuLine + kMenuSeparators * kMenuSeparator + 2 * kMenuFrame)
                 << "the menu holds the list's seven items";
         }

@@ -16,7 +16,10 @@ public:
         const MenuItemRecord *pRecord = FindRecord(type == CT_MenuItem, pWidget);
         if (pRecord == nullptr)
             return QProxyStyle::sizeFromContents(type, pOption, size, pWidget);
-        return MeasureMenuItem(*pRecord);
+        // A separator measures zero wide, and the menu lays out no item whose
+        // size is empty: one pixel keeps its half line, and the menu's width
+        // is the widest item's anyway.
+        return MeasureMenuItem(*pRecord).expandedTo(QSize(1, 0));
     }
 
     void drawControl(ControlElement element, const QStyleOption *pOption, QPainter *pPainter,

@@ -575,7 +575,7 @@ protected:
     engine::GameControl *GetBindingControl(int32_t nEntry) const;
     void MoveTileToLine(int32_t nEntry, int32_t nLineY);
     void SetEngineCursor(uint32_t dwCursor);
-    void PlayResourceSound(int32_t nSoundId, uint32_t dwFlags);
+    void PlayResourceSound(int32_t nSoundId, uint32_t dwFlags) override;
     void AddChatLine(const std::string &gbkText);
     bool IsDragAllowed(const MJTile &tile, int32_t nEntry) const;
     void EndTileDrag();

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kTimerFlippedTile = 3;
 constexpr int32_t kSoundClockWarning = 29000;
 constexpr uint32_t kSoundClockWarningFlags = 1;
 constexpr int32_t kWarningSeconds = 6;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t kSoundDiscard = 29103;
 constexpr int32_t kSoundToDiscards = 29104;
 constexpr uint32_t kPlaySync = 0;
 constexpr uint32_t kPlayAsyncNoStop = 0x11;

@@ -97,11 +97,6 @@ int32_t AddWrapping(int32_t a, int32_t b)
     return int32_t(uint32_t(a) + uint32_t(b));
 }
 
-QString ToQt(const std::string &strGbk)
-{
-    return QString::fromStdString(platform::GbkToUtf8(strGbk));
-}
-
 }  // namespace
 
 CGamePlayerView::CGamePlayerView(IPaneAppHost &host, QWidget *pParent) : CGameFormView(pParent), m_host(host)

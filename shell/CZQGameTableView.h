@@ -54,6 +54,7 @@ public:
     void InvalidateRect(const engine::Rect &rect) override { engine::GameHostWidget::InvalidateRect(rect); }
     void SetCapture() override { grabMouse(); }
     void ReleaseCapture() override { releaseMouse(); }
+    using engine::GameHostWidget::GetCursorPos;
     engine::EnginePoint GetCursorPos() const override;
     void SetTimer(uint32_t dwId, uint32_t dwPeriodMs) override { engine::GameHostWidget::SetTimer(dwId, dwPeriodMs); }
     void KillTimer(uint32_t dwId) override { engine::GameHostWidget::KillTimer(dwId); }

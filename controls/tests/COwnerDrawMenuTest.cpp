@@ -282,6 +282,7 @@ TEST_F(COwnerDrawMenuTest, BuiltMenuShowsTextsCommandsStatesIconsAndTheBoldItem)
     const int nWidest = MeasureMenuItem(*pList->GetItemRecord(2)).width();
     EXPECT_GE(pPopup->sizeHint().width(), nWidest);
     EXPECT_GE(pPopup->actionGeometry(actions[0]).height(), 19);
+    EXPECT_EQ(pPopup->actionGeometry(actions[1]).height(), 9) << "a separator is half a line high";
     EXPECT_FALSE(pPopup->grab().isNull());
 
     FakeMenuTracker tracker;

@@ -34,6 +34,7 @@ public:
         answers.pop_front();
         return nAnswer;
     }
+    using CMainApp::ShowTimedLinkMessage;
     void ShowTimedLinkMessage(const std::string &strText, const std::string &, const std::string &,
                               const std::string &, bool, int nSeconds, uint32_t dwStyle, int nExtraHeight, int, bool,
                               bool) override

@@ -115,7 +115,7 @@ TEST_F(ClassicTableViewTest, DealtTableIsDrawnFromTheSkinsPictures)
     m_game.ShowDealtHands();
     for (int32_t i = 0; i <= 13; ++i)
         m_game.GetHandTile(CMJGameBase::kOwnSeat, i)->nFace = 4 * i;
-    m_game.GetClock() = {1, 1, 12, 1, CMJGameBase::kPointToOwnSeat, 0, 4, 4, 24, 25};
+    m_game.GetClock() = {1, 1, 12, 1, CMJGameBase::kPointToOwnSeat, 0, 4, 4, 24, 25, 0, 0, {}};
     m_seats.LoadSeats();
     m_seats.SetBanker(0, 1);
 
