@@ -455,8 +455,9 @@ void RenderLayer::BuildDrawList(const std::vector<Rect> &cover)
     }
 }
 
-bool RenderLayer::TurnedMeetsScreen(const EntityGeometry &g, const Rect &screen)
+bool RenderLayer::TurnedMeetsScreen(const EntityGeometry &g, int64_t nWidth, int64_t nHeight)
 {
+    const Rect screen{0, 0, static_cast<int32_t>(nWidth), static_cast<int32_t>(nHeight)};
     return !IntersectRect(ReachOf(g), screen).IsEmpty() && RotatedMeetsRect(g, screen);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/EntityGeometry.h"
 #include "engine/core/Rect.h"
 
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -106,21 +107,26 @@ public:
     // the pieces it meets. The cover is disjoint and in band order, as
     // SplitIntoDisjointRects gives it.
     void BuildDrawList(const std::vector<Rect> &cover);
-    // A frame that redraws the whole screen rect walks the depth list and
-    // draws the entries that meet it, as BuildDrawList of that single piece
-    // finds them (an entry off the screen is neither drawn nor advanced),
-    // each once inside it without a piece list, and the forced ones. This
-    // answers for one entry whether it is drawn and inside which box (the
-    // screen, or none for a forced entry off it), and takes the forced
-    // redraw. Inline: such a frame asks for every entry.
-    static bool TakeScreenDraw(RenderEntry &entry, const Rect &screen, Rect &box)
+    // A frame that redraws the whole screen (nWidth x nHeight at the origin)
+    // walks the depth list and draws the entries that meet it, as
+    // BuildDrawList of that single piece finds them (an entry off the
+    // screen is neither drawn nor advanced), each once inside it without a
+    // piece list, and the forced ones. This answers for one entry whether it
+    // is drawn and inside which box (the screen, or none for a forced entry
+    // off it), and takes the forced redraw. Inline: such a frame asks for
+    // every entry.
+    enum class ScreenDraw { kSkip, kInScreen, kInNoBox };
+    static ScreenDraw TakeScreenDraw(RenderEntry &entry, int64_t nWidth, int64_t nHeight)
     {
         const EntityGeometry &g = *entry.pGeometry;
-        const bool bMeets = g.dAngle == 0.0 ? MeetsScreen(g, screen) : TurnedMeetsScreen(g, screen);
+        // The angle's bits but the sign: zero for 0.0 and -0.0 alone.
+        const bool bTurned = (std::bit_cast<uint64_t>(g.dAngle) << 1) != 0;
+        const bool bMeets = bTurned ? TurnedMeetsScreen(g, nWidth, nHeight) : MeetsScreen(g, nWidth, nHeight);
         const bool bForced = entry.nForcedRedraw != 0;
         entry.nForcedRedraw = 0;
-        box = bMeets ? screen : Rect{};
-        return bMeets || bForced;
+        if (bMeets)
+            return ScreenDraw::kInScreen;
+        return bForced ? ScreenDraw::kInNoBox : ScreenDraw::kSkip;
     }
     // The whole depth list, each with box.
     void BuildFullDrawList(const Rect &box);
@@ -156,25 +162,23 @@ public:
 
 private:
     // An unturned entry's rectangle as the draw list sees it (one pixel
-    // wider and taller than its size) meets screen, whose right is not left
-    // of its left. The sides are not held to 32 bits: the screen lies inside
+    // wider and taller than its size) meets a screen of nWidth x nHeight at
+    // the origin. The sides are not held to 32 bits: the screen lies inside
     // that range, so the comparisons come out the same. A negative size
     // meets nothing, so for the others the half may be rounded down, and
-    // nLeft < screen.nRight with nLeft + nWidth + 1 > screen.nLeft is one
-    // unsigned comparison.
-    static bool MeetsScreen(const EntityGeometry &g, const Rect &screen)
+    // nLeft < nWidth with nLeft + size + 1 > 0 is one unsigned comparison.
+    static bool MeetsScreen(const EntityGeometry &g, int64_t nWidth, int64_t nHeight)
     {
         if ((g.nWidth | g.nHeight) < 0)
             return false;
         const int64_t nLeft = int64_t{g.nScreenX} - ((int64_t{g.nWidth} + 1) >> 1);
         const int64_t nTop = int64_t{g.nScreenY} - ((int64_t{g.nHeight} + 1) >> 1);
-        auto spans = [](int64_t nStart, int64_t nSize, int64_t nFirst, int64_t nEnd) {
-            return static_cast<uint64_t>(nStart + nSize - nFirst) < static_cast<uint64_t>(nEnd - nFirst + nSize);
+        auto spans = [](int64_t nStart, int64_t nSize, int64_t nEnd) {
+            return static_cast<uint64_t>(nStart + nSize) < static_cast<uint64_t>(nEnd + nSize);
         };
-        return spans(nLeft, g.nWidth, screen.nLeft, screen.nRight) &&
-               spans(nTop, g.nHeight, screen.nTop, screen.nBottom);
+        return spans(nLeft, g.nWidth, nWidth) && spans(nTop, g.nHeight, nHeight);
     }
-    static bool TurnedMeetsScreen(const EntityGeometry &g, const Rect &screen);
+    static bool TurnedMeetsScreen(const EntityGeometry &g, int64_t nWidth, int64_t nHeight);
     Rect TurnedOrClippedDirtyRectOf(EntityGeometry &block) const;
     bool IsVisible(EntityGeometry &geometry) const;
     bool MeetsRect(const EntityGeometry &geometry, const Rect &rect) const;

@@ -1,6 +1,7 @@
 #include "engine/render/SceneRenderer.h"
 
 #include "engine/render/Blitter.h"
+#include "engine/render/ChangedArea.h"
 #include "engine/render/RectBands.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/resource/ResourceManager.h"
@@ -396,62 +397,12 @@ uint32_t SceneRenderer::TakeScreenChanged()
     return bChanged;
 }
 
-namespace {
-
-// A rectangle's sides in 64 bits.
-struct Sides {
-    int64_t nLeft = 0, nTop = 0, nRight = 0, nBottom = 0;
-};
-
-// An unturned, unclipped block's dirty rectangle cut to a screen of nWidth
-// x nHeight; the same as IntersectRect (DirtyRectOf (block), screen) when
-// that is not empty. The sides are not held to 32 bits before the cut, as
-// the screen lies inside that range, and a negative size comes out empty
-// however its half is rounded.
-Sides PlainBlockOnScreen(const EntityGeometry &block, int64_t nWidth, int64_t nHeight)
-{
-    const int64_t nLeft = int64_t{block.nScreenX} - ((int64_t{block.nWidth} + 1) >> 1);
-    const int64_t nTop = int64_t{block.nScreenY} - ((int64_t{block.nHeight} + 1) >> 1);
-    return Sides{std::max<int64_t>(nLeft, 0), std::max<int64_t>(nTop, 0),
-                 std::min<int64_t>(nLeft + block.nWidth, nWidth), std::min<int64_t>(nTop + block.nHeight, nHeight)};
-}
-
-}  // namespace
-
-// A moved entry queues its old place and then its new one, which mostly
-// overlap: each rectangle counts only what it adds to the one before, so a
-// frame of movers counts about the area it changed, never less. Counting
-// stops as soon as the area passes nLimit / kWholeScreenShareDenominator,
-// mostly well before the last block; a whole-screen frame pays this for
-// several hundred blocks, so plain blocks skip the 32-bit rectangle.
+// A whole-screen frame pays this for several hundred blocks; most of them
+// are counted eight at a time.
 bool SceneRenderer::ChangedAreaPasses(int64_t nLimit)
 {
-    const int64_t nWidth = m_view.nScreenWidth, nHeight = m_view.nScreenHeight;
-    const int64_t nMost = nLimit / kWholeScreenShareDenominator;
-    int64_t nArea = 0;
-    Sides previous;
-    for (size_t i = 0; i < kLayerCount; ++i) {
-        const RenderLayer &layer = *m_layers[i];
-        for (EntityGeometry &block : m_taken[i]) {
-            Sides r;
-            if (block.dAngle == 0.0 && (block.dwFlags & kGeometryClip) == 0) [[likely]] {
-                r = PlainBlockOnScreen(block, nWidth, nHeight);
-            } else {
-                const Rect d = IntersectRect(layer.DirtyRectOf(block), ScreenRect());
-                r = Sides{d.nLeft, d.nTop, d.nRight, d.nBottom};
-            }
-            if (r.nRight <= r.nLeft || r.nBottom <= r.nTop)
-                continue;
-            const int64_t nSharedW = std::min(r.nRight, previous.nRight) - std::max(r.nLeft, previous.nLeft);
-            const int64_t nSharedH = std::min(r.nBottom, previous.nBottom) - std::max(r.nTop, previous.nTop);
-            nArea += (r.nRight - r.nLeft) * (r.nBottom - r.nTop) -
-                     (nSharedW > 0 && nSharedH > 0 ? nSharedW * nSharedH : 0);
-            if (nArea > nMost)
-                return true;
-            previous = r;
-        }
-    }
-    return false;
+    return CountChangedArea(m_taken, m_layers, m_view.nScreenWidth, m_view.nScreenHeight,
+                            nLimit / kWholeScreenShareDenominator);
 }
 
 const std::vector<Rect> &SceneRenderer::GetQueuedRects() const
@@ -536,8 +487,12 @@ int32_t SceneRenderer::DrawFrame(uint32_t dwEngineTime)
         return -1;
     CollectDirty();
     DrawBackground();
-    for (size_t i = 1; i < kLayerCount; ++i)
-        DrawLayer(*m_layers[i]);
+    for (size_t i = 1; i < kLayerCount; ++i) {
+        if (m_bFullScreen == 0 && m_bWholeScreen)
+            DrawScreenEntries(*m_layers[i]);
+        else
+            DrawLayer(*m_layers[i]);
+    }
     // Full-screen frames do not consume the pending lists. One block each
     // keeps every frame painted (animations that advance on draw go on)
     // without the lists growing with every update.
@@ -551,10 +506,6 @@ int32_t SceneRenderer::DrawFrame(uint32_t dwEngineTime)
 
 void SceneRenderer::DrawLayer(RenderLayer &layer)
 {
-    if (m_bFullScreen == 0 && m_bWholeScreen) {
-        DrawScreenEntries(layer);
-        return;
-    }
     if (m_bFullScreen != 0)
         layer.BuildFullDrawList(ScreenRect());
     else
@@ -580,10 +531,12 @@ void SceneRenderer::DrawLayer(RenderLayer &layer)
 void SceneRenderer::DrawScreenEntries(RenderLayer &layer)
 {
     const Rect screen = ScreenRect();
-    Rect box;
+    const Rect none;
+    const int64_t nWidth = screen.nRight, nHeight = screen.nBottom;
     for (RenderEntry *pEntry : layer.GetDepthList()) {
-        if (RenderLayer::TakeScreenDraw(*pEntry, screen, box))
-            DrawEntry(*pEntry, pEntry->pTypeRecord, box, 0);
+        const RenderLayer::ScreenDraw eDraw = RenderLayer::TakeScreenDraw(*pEntry, nWidth, nHeight);
+        if (eDraw != RenderLayer::ScreenDraw::kSkip)
+            DrawEntry(*pEntry, pEntry->pTypeRecord, eDraw == RenderLayer::ScreenDraw::kInScreen ? screen : none, 0);
     }
 }
 

@@ -231,10 +231,10 @@ TEST_F(RenderLayerTest, ScreenDrawListMatchesTheDrawListOfTheScreenPiece)
     const std::vector<Item> viaCover = items();
     auto viaScreen = [&] {
         std::vector<Item> list;
-        Rect box;
         for (RenderEntry *pEntry : m_layer.GetDepthList()) {
-            if (RenderLayer::TakeScreenDraw(*pEntry, screen, box))
-                list.push_back({pEntry->dwEntityId, box});
+            const RenderLayer::ScreenDraw eDraw = RenderLayer::TakeScreenDraw(*pEntry, screen.nRight, screen.nBottom);
+            if (eDraw != RenderLayer::ScreenDraw::kSkip)
+                list.push_back({pEntry->dwEntityId, eDraw == RenderLayer::ScreenDraw::kInScreen ? screen : Rect{}});
         }
         return list;
     };

@@ -4,13 +4,17 @@
 // connection reset (the program is started again and re-enters), pushes cut
 // short; the hall link closes at the end and the program ends. After every
 // hand the program's rows must be the table's; its memory, sampled every ten
-// hands, must stay near its value after hand ten.
+// hands, must stay near its value after hand ten. The chat pane starts
+// full: its lines are the program's one growth per hand (about 0.7 KiB a
+// line, nine lines a hand, up to the pane's cap), and held at the cap they
+// leave in the samples what the rest of the program keeps per hand.
 #include "shell/tests/StandinTableFixture.h"
 
 #include "shell/CChatRichEdit.h"
 #include "shell/CGameChatViewvok.h"
 #include "shell/CSettlementDlg.h"
 #include "shell/ShellMessages.h"
+#include "shell/testing/HandChatLines.h"
 #include "tools/server-standin/StandinFaultPlan.h"
 
 #include <QPushButton>
@@ -123,6 +127,16 @@ protected:
         m_nTracedRequests = 0;
         App().GetConnection()->SetRequestTimeoutCap(kRequestWait);
         App().beforePush = [this](uint32_t dwCode, std::span<const uint8_t> data) { OnPush(dwCode, data); };
+        FillChatToCap();
+    }
+    // Earlier hands' lines until the pane holds its cap (a pane that took
+    // none stops the filling); a program started again fills it again.
+    void FillChatToCap()
+    {
+        for (int nHand = 1; nHand <= CChatRichEdit::kMaxChatLines && ChatLines() < CChatRichEdit::kMaxChatLines; ++nHand)
+            for (const std::string &strLine : HandChatLines(nHand))
+                Frame()->AddChatText(strLine);
+        Settle();
     }
     // The first words of a push the program is about to take.
     static void TracePush(uint32_t dwCode, std::span<const uint8_t> data)
@@ -289,8 +303,7 @@ protected:
         for (size_t nStrip = kImgDice1; nStrip < kImgDice1 + 12; ++nStrip)
             ASSERT_NE(Game().GetResourceRecord(Game().GetImageId(nStrip)), nullptr) << "dice strip " << nStrip;
     }
-    // The chat pane's lines: a program started again begins with none, and
-    // every hand adds a few, up to the pane's cap.
+    // The chat pane's lines: the pane's cap from the program's start.
     int ChatLines()
     {
         CGameChatViewvok *pChat = Frame()->GetChatView();
@@ -382,6 +395,12 @@ TEST_F(StandinTableSoak, TwoHundredHandsWithFaultsKeepTheRowsAndTheMemoryAndTheH
 #else
         EXPECT_TRUE(IsWithinSlack(resident[n], resident[0])) << "resident after hand " << nHand << " against hand " << kSampleEvery;
 #endif
+    }
+    if (resident.size() > 1) {
+        const double dHands = double(kSampleEvery * (resident.size() - 1));
+        std::printf("hands %u to %zu, a hand: resident %+.2f KiB, live heap %+.2f KiB\n", kSampleEvery,
+                    kSampleEvery * resident.size(), (double(resident.back()) - double(resident[0])) / 1024 / dHands,
+                    (double(live.back()) - double(live[0])) / 1024 / dHands);
     }
 
     // The hall goes away mid-hand: the program ends itself a second later,
