@@ -88,7 +88,7 @@ void CMJGame::OnInitGameData()
     ShowReadyIcons();
     LayoutToolbar();
     if (auto *pPlayer = dynamic_cast<engine::SoundPlayer *>(&GetGameCore().GetSoundPlayer()))
-        pPlayer->InitBass();
+        pPlayer->InitBassAtFirstSound();
     ReleaseClothPicture();
     Log(platform::Gbk(u8"游戏数据初始化完毕"));
 }

@@ -1,6 +1,6 @@
 #include "platform/MusicDevice.h"
 
-#include <SDL_mixer.h>
+#include "platform/SdlAudioLibrary.h"
 
 #include <cmath>
 
@@ -31,7 +31,7 @@ bool MusicDevice::IsOpenUnder(const std::string& strPath) const
 // Under a guard.
 bool MusicDevice::IsTrackPlaying(const SoundOutputGuard& output) const
 {
-    return output.IsRunning() && m_pTrack->bStarted && Mix_PlayingMusic() != 0;
+    return output.IsRunning() && m_pTrack->bStarted && GetSdlAudio().Mix_PlayingMusic() != 0;
 }
 
 void MusicDevice::Open(const std::string& strPath)
@@ -46,7 +46,7 @@ void MusicDevice::Open(const std::string& strPath)
     SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Play);
     if (!output.IsRunning())
         return;
-    Mix_Music* pMusic = Mix_LoadMUS(strPath.c_str());
+    Mix_Music* pMusic = GetSdlAudio().Mix_LoadMUS(strPath.c_str());
     if (pMusic == nullptr)
         return;
     output.Pin();
@@ -60,7 +60,7 @@ std::string MusicDevice::QueryLength(const std::string& strPath)
     if (!IsOpenUnder(strPath))
         return {};
     SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
-    double dSeconds = Mix_MusicDuration(m_pTrack->pMusic);
+    double dSeconds = GetSdlAudio().Mix_MusicDuration(m_pTrack->pMusic);
     if (!(dSeconds >= 0.0) || dSeconds > 1.0e7)
         return {};
     return std::to_string(static_cast<uint64_t>(std::llround(dSeconds * 1000.0)));
@@ -73,7 +73,7 @@ void MusicDevice::Play(const std::string& strPath)
     SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Play);
     if (!output.IsRunning() || IsTrackPlaying(output))
         return;
-    if (Mix_PlayMusic(m_pTrack->pMusic, 0) != 0)
+    if (GetSdlAudio().Mix_PlayMusic(m_pTrack->pMusic, 0) != 0)
         return;
     m_pTrack->bStarted = true;
     m_pTrack->bAtStart = false;
@@ -86,7 +86,7 @@ void MusicDevice::Rewind(const std::string& strPath)
     // Seeking stops a playing track, as the system's seek does.
     SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
     if (IsTrackPlaying(output))
-        Mix_HaltMusic();
+        GetSdlAudio().Mix_HaltMusic();
     m_pTrack->bStarted = false;
     m_pTrack->bAtStart = true;
 }
@@ -97,8 +97,8 @@ void MusicDevice::Close(const std::string& strPath)
         return;
     SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
     if (IsTrackPlaying(output))
-        Mix_HaltMusic();
-    Mix_FreeMusic(m_pTrack->pMusic);
+        GetSdlAudio().Mix_HaltMusic();
+    GetSdlAudio().Mix_FreeMusic(m_pTrack->pMusic);
     m_pTrack.reset();
     output.Unpin();
 }

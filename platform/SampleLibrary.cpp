@@ -1,7 +1,6 @@
 #include "platform/SampleLibrary.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include "platform/SdlAudioLibrary.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,7 +46,7 @@ void SampleLibrary::Start()
     // A closed device has no paused channel to resume.
     SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
     if (output.IsRunning())
-        Mix_Resume(-1);
+        GetSdlAudio().Mix_Resume(-1);
 }
 
 uint32_t SampleLibrary::AddSample(Mix_Chunk* pChunk, uint32_t dwMaxPlaybacks)
@@ -69,10 +68,10 @@ uint32_t SampleLibrary::LoadSample(std::span<const uint8_t> bytes, uint32_t dwMa
     SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Play);
     if (!output.IsRunning())
         return 0;
-    SDL_RWops* pSource = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_RWops* pSource = GetSdlAudio().SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (pSource == nullptr)
         return 0;
-    return AddSample(Mix_LoadWAV_RW(pSource, 1), dwMaxPlaybacks);
+    return AddSample(GetSdlAudio().Mix_LoadWAV_RW(pSource, 1), dwMaxPlaybacks);
 }
 
 uint32_t SampleLibrary::LoadSampleFile(const std::string& strPath, uint32_t dwMaxPlaybacks)
@@ -82,7 +81,7 @@ uint32_t SampleLibrary::LoadSampleFile(const std::string& strPath, uint32_t dwMa
     SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Play);
     if (!output.IsRunning())
         return 0;
-    return AddSample(Mix_LoadWAV(strPath.c_str()), dwMaxPlaybacks);
+    return AddSample(GetSdlAudio().Mix_LoadWAV(strPath.c_str()), dwMaxPlaybacks);
 }
 
 // -1 while the sample may still take a free channel; otherwise its channel
@@ -93,7 +92,7 @@ int SampleLibrary::FindChannelToReuse(uint32_t hSample, uint32_t dwMaxPlaybacks)
     int nOldest = -1;
     for (size_t i = 0; i < m_vecChannels.size(); ++i) {
         const ChannelUse& use = m_vecChannels[i];
-        if (use.hSample != hSample || Mix_Playing(static_cast<int>(i)) == 0)
+        if (use.hSample != hSample || GetSdlAudio().Mix_Playing(static_cast<int>(i)) == 0)
             continue;
         ++dwBusy;
         if (nOldest < 0 || use.qwStartSerial < m_vecChannels[static_cast<size_t>(nOldest)].qwStartSerial)
@@ -113,7 +112,7 @@ int SampleLibrary::PlaySample(uint32_t hSample)
     if (!output.IsRunning())
         return -1;
     int nChannel = FindChannelToReuse(hSample, it->second.dwMaxPlaybacks);
-    nChannel = Mix_PlayChannel(nChannel, it->second.pChunk, 0);
+    nChannel = GetSdlAudio().Mix_PlayChannel(nChannel, it->second.pChunk, 0);
     if (nChannel < 0 || static_cast<size_t>(nChannel) >= m_vecChannels.size())
         return -1;
     m_vecChannels[static_cast<size_t>(nChannel)] = ChannelUse { hSample, ++m_qwStartSerial };
@@ -127,7 +126,7 @@ void SampleLibrary::Stop()
     SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
     for (size_t i = 0; i < m_vecChannels.size(); ++i) {
         if (m_vecChannels[i].hSample != 0 && output.IsRunning())
-            Mix_HaltChannel(static_cast<int>(i));
+            GetSdlAudio().Mix_HaltChannel(static_cast<int>(i));
         m_vecChannels[i] = ChannelUse {};
     }
 }
@@ -140,7 +139,7 @@ void SampleLibrary::Free()
         // device plays none.
         SoundOutputGuard output = m_pLease->UseOutput(OutputUse::Query);
         for (auto& [hSample, sample] : m_mapSamples)
-            Mix_FreeChunk(sample.pChunk);
+            GetSdlAudio().Mix_FreeChunk(sample.pChunk);
     }
     m_mapSamples.clear();
     m_vecChannels.clear();

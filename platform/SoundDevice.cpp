@@ -1,11 +1,11 @@
 #include "platform/SoundDevice.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include "platform/SdlAudioLibrary.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <thread>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -20,6 +20,13 @@ struct DeviceState {
     int nPins = 0;
     bool bRunning = false;
     bool bStopping = false;
+    // The warm-up thread runs; a first lease waits on warmed for its end.
+    std::condition_variable warmed;
+    bool bWarming = false;
+    bool bWarmUpStarted = false;
+    // The warm-up started the audio system and left it to the first lease,
+    // which then only opens the device.
+    bool bStarted = false;
     Clock::time_point lastUse;
     std::thread closer;
 };
@@ -37,37 +44,69 @@ DeviceState& GetState()
 // right after the device was closed and opened again.
 bool OpenDevice()
 {
-    if (Mix_OpenAudioDevice(kSoundFrequency, AUDIO_S16SYS, kSoundOutputChannels, kSoundBufferFrames, nullptr, 0) != 0)
+    if (GetSdlAudio().Mix_OpenAudioDevice(kSoundFrequency, AUDIO_S16SYS, kSoundOutputChannels, kSoundBufferFrames, nullptr, 0) != 0)
         return false;
-    Mix_AllocateChannels(kSoundMixChannels);
-    Mix_ReserveChannels(kSystemSoundChannel + 1);
+    GetSdlAudio().Mix_AllocateChannels(kSoundMixChannels);
+    GetSdlAudio().Mix_ReserveChannels(kSystemSoundChannel + 1);
     return true;
 }
 
 void CloseDevice()
 {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    Mix_CloseAudio();
+    GetSdlAudio().Mix_HaltChannel(-1);
+    GetSdlAudio().Mix_HaltMusic();
+    GetSdlAudio().Mix_CloseAudio();
 }
 
-bool OpenOutput()
+bool StartAudioSystem()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (SdlAudioLibrary::Load() == nullptr)
+        return false;
+    if (GetSdlAudio().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     // Decoders that are missing only make their files fail to load.
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    GetSdlAudio().Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    return true;
+}
+
+void StopAudioSystem()
+{
+    GetSdlAudio().Mix_Quit();
+    GetSdlAudio().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// Under the lock, for the first lease.
+bool OpenOutput(DeviceState& state)
+{
+    bool bStarted = std::exchange(state.bStarted, false);
+    if (!bStarted && !StartAudioSystem())
+        return false;
     if (!OpenDevice()) {
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        StopAudioSystem();
         return false;
     }
     return true;
 }
 
+void RunWarmUp(DeviceState& state)
+{
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        // A lease that came first has done the work already.
+        if (state.nLeases == 0 && !state.bStarted)
+            state.bStarted = StartAudioSystem();
+        // The audio library keeps per-thread data for every thread that
+        // called it, and this thread ends here.
+        if (SdlAudioLibrary::Load() != nullptr)
+            GetSdlAudio().SDL_TLSCleanup();
+        state.bWarming = false;
+    }
+    state.warmed.notify_all();
+}
+
 bool IsMixing()
 {
-    return Mix_Playing(-1) != 0 || Mix_PlayingMusic() != 0;
+    return GetSdlAudio().Mix_Playing(-1) != 0 || GetSdlAudio().Mix_PlayingMusic() != 0;
 }
 
 // Sleeps while the device is closed or pinned; otherwise closes it once
@@ -129,9 +168,12 @@ void SoundOutputGuard::Unpin()
 SoundDeviceLease::SoundDeviceLease()
 {
     DeviceState& state = GetState();
-    std::lock_guard<std::mutex> lock(state.lock);
+    std::unique_lock<std::mutex> lock(state.lock);
     if (state.nLeases == 0) {
-        if (!OpenOutput())
+        // Waits for the warm-up rather than loading the libraries a second
+        // time beside it.
+        state.warmed.wait(lock, [&state] { return !state.bWarming; });
+        if (!OpenOutput(state))
             return;
         state.bRunning = true;
         state.bStopping = false;
@@ -163,8 +205,7 @@ SoundDeviceLease::~SoundDeviceLease()
         CloseDevice();
     state.bRunning = false;
     state.nPins = 0;
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    StopAudioSystem();
 }
 
 SoundOutputGuard SoundDeviceLease::UseOutput(OutputUse use)
@@ -184,6 +225,32 @@ bool IsSoundOutputRunning()
     DeviceState& state = GetState();
     std::lock_guard<std::mutex> lock(state.lock);
     return state.bRunning;
+}
+
+void StartSoundWarmUp()
+{
+    DeviceState& state = GetState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (state.bWarmUpStarted)
+        return;
+    state.bWarmUpStarted = true;
+    state.bWarming = true;
+    // Detached: it ends by itself, and nothing at exit waits for it.
+    std::thread(RunWarmUp, std::ref(state)).detach();
+}
+
+bool IsSoundWarmingUp()
+{
+    DeviceState& state = GetState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    return state.bWarming;
+}
+
+void WaitForSoundWarmUp()
+{
+    DeviceState& state = GetState();
+    std::unique_lock<std::mutex> lock(state.lock);
+    state.warmed.wait(lock, [&state] { return !state.bWarming; });
 }
 
 }  // namespace platform

@@ -82,4 +82,18 @@ private:
 // program's own diagnostics.
 bool IsSoundOutputRunning();
 
+// Loads the audio libraries and starts the audio system on a thread of its
+// own, so that the first lease only opens the device. The program calls it
+// once its window has painted: the loading (some forty shared libraries) is
+// kept off the path to the first picture and off the first sound. A lease
+// taken while the warm-up runs waits for it; one taken before it starts
+// loads the libraries itself, and the warm-up then finds nothing to do.
+// Further calls do nothing.
+void StartSoundWarmUp();
+// True from StartSoundWarmUp until its thread has finished (loaded or not).
+bool IsSoundWarmingUp();
+// Returns once no warm-up runs: the program calls it before it ends, so that
+// no library is still being loaded while the process takes itself down.
+void WaitForSoundWarmUp();
+
 }  // namespace platform

@@ -1,9 +1,7 @@
 #include "platform/SystemSound.h"
 
+#include "platform/SdlAudioLibrary.h"
 #include "platform/WaveStore.h"
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <cstring>
 
@@ -35,7 +33,7 @@ SystemSound::~SystemSound()
 
 bool SystemSound::IsChannelFree(const SoundOutputGuard& output) const
 {
-    return !output.IsRunning() || Mix_Playing(kSystemSoundChannel) == 0;
+    return !output.IsRunning() || GetSdlAudio().Mix_Playing(kSystemSoundChannel) == 0;
 }
 
 SoundDeviceLease& SystemSound::GetLease()
@@ -49,7 +47,7 @@ void SystemSound::FreeLastChunk()
 {
     if (m_pLastChunk == nullptr)
         return;
-    Mix_FreeChunk(m_pLastChunk);
+    GetSdlAudio().Mix_FreeChunk(m_pLastChunk);
     m_pLastChunk = nullptr;
 }
 
@@ -71,15 +69,15 @@ bool SystemSound::PlayWave(std::span<const uint8_t> bytes)
     SoundOutputGuard output = lease.UseOutput(OutputUse::Play);
     if (!output.IsRunning() || !IsChannelFree(output))
         return false;
-    SDL_RWops* pSource = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_RWops* pSource = GetSdlAudio().SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (pSource == nullptr)
         return false;
-    Mix_Chunk* pChunk = Mix_LoadWAV_RW(pSource, 1);
+    Mix_Chunk* pChunk = GetSdlAudio().Mix_LoadWAV_RW(pSource, 1);
     if (pChunk == nullptr)
         return false;
     FreeLastChunk();
     m_pLastChunk = pChunk;
-    return Mix_PlayChannel(kSystemSoundChannel, pChunk, 0) == kSystemSoundChannel;
+    return GetSdlAudio().Mix_PlayChannel(kSystemSoundChannel, pChunk, 0) == kSystemSoundChannel;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/qt/SystemColors.h"
 #include "shell/CSeatPanel.h"
 #include "shell/ShellMessages.h"
+#include "shell/SoundWarmUp.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -181,6 +182,8 @@ void CMJGameTableView::paintEvent(QPaintEvent *)
     RedrawOffscreen();
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_offscreen);
+    if (m_app.GetClassicGame() != nullptr)
+        PostSoundWarmUp();
 }
 
 void CMJGameTableView::resizeEvent(QResizeEvent *pEvent)

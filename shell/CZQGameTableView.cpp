@@ -7,6 +7,7 @@
 #include "shell/ShellText.h"
 #include "shell/PaneStartLog.h"
 #include "shell/ShellMessages.h"
+#include "shell/SoundWarmUp.h"
 
 CZQGameTableView::CZQGameTableView(QWidget *pParent) : engine::GameHostWidget(pParent) {}
 
@@ -84,6 +85,13 @@ platform::LRESULT CZQGameTableView::OnMessage(platform::UINT message, platform::
         return 0;
     }
     return engine::GameHostWidget::OnMessage(message, wParam, lParam, std::move(payload));
+}
+
+void CZQGameTableView::paintEvent(QPaintEvent *pEvent)
+{
+    engine::GameHostWidget::paintEvent(pEvent);
+    if (GetDriver().IsStarted())
+        PostSoundWarmUp();
 }
 
 void CZQGameTableView::OnTimer(uint32_t nIDEvent)

@@ -63,6 +63,9 @@ public:
                                 std::unique_ptr<platform::MessagePayload> payload) override;
     void OnTimer(uint32_t nIDEvent) override;
 
+protected:
+    void paintEvent(QPaintEvent *pEvent) override;
+
 private:
     static constexpr uint32_t kSecondTimerId = 1000;
 

@@ -1,4 +1,5 @@
 // mjclient: started by the hall with its '|'-separated command line.
+#include "platform/SoundDevice.h"
 #include "platform/qt/WidgetFonts.h"
 #include "shell/CMainApp.h"
 
@@ -19,5 +20,6 @@ int main(int argc, char **argv)
     if (app.InitInstance(CGameApp::JoinCommandLine(argc, argv)))
         nResult = application.exec();
     app.ExitInstance();
+    platform::WaitForSoundWarmUp();
     return nResult;
 }

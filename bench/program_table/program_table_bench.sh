@@ -8,8 +8,8 @@
 #              time and then becomes the program; "drawn" is the table's
 #              start button seen on the screen where the layout puts it, by
 #              one screen-grab --wait that is ready before the start and
-#              looks every 10 ms; beside it, the processor time each
-#              program had used when it was seen drawn;
+#              looks every 10 ms; beside it, the processor time and the
+#              page faults each program had when it was seen drawn;
 #   idle       CPU time and wake-ups (context switches of all threads) over
 #              IDLE_SECONDS (default 30; 0 leaves the row out) at the table,
 #              nothing happening;
@@ -143,6 +143,9 @@ ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # The processor time a program has used, read as soon as it is seen drawn:
 # the start-up's work, which the machine's other load does not stretch.
 cpu_ms() { echo $(($(ticks "$1") * 1000 / $(getconf CLK_TCK))); }
+# Page faults so far: on a virtual machine each costs far more than the
+# memory it brings, so they show where start-up time goes.
+faults() { awk '{print $10 + $12}' "/proc/$1/stat"; }
 # Context switches of each thread, "tid name count" a line.
 thread_switches() {
   local t
@@ -228,7 +231,7 @@ run_client() {
   start_client
   watch_result client
   client_pid=$(client_of "$hall_pid")
-  startup_cpu=$(cpu_ms "$client_pid")
+  startup_cpu=$(cpu_ms "$client_pid") startup_faults=$(faults "$client_pid")
   with_hall=$(($(cat "$work/client.started") / 1000 - hall_start + startup))
   others+=("$client_pid")
   read -r cpu wakes <<<"$(idle "$client_pid")"
@@ -239,35 +242,38 @@ run_minimal() {
   start_watch
   start_minimal
   watch_result minimal
-  startup_cpu=$(cpu_ms "$minimal_pid")
+  startup_cpu=$(cpu_ms "$minimal_pid") startup_faults=$(faults "$minimal_pid")
   read -r cpu wakes <<<"$(idle "$minimal_pid")"
   rss=$(rss_kib "$minimal_pid")
   stop_all
 }
 
 median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
-ours_start=() ours_hall=() ours_startcpu=() base_startcpu=() ours_cpu=() ours_wakes=() ours_rss=() base_start=() base_cpu=() base_wakes=() base_rss=()
+ours_start=() ours_hall=() ours_startcpu=() base_startcpu=() ours_faults=() base_faults=() ours_cpu=() ours_wakes=() ours_rss=() base_start=() base_cpu=() base_wakes=() base_rss=()
 geometry="" place=""
 learn_place
 for round in $(seq "$runs"); do
   run_client
-  ours_start+=("$startup") ours_hall+=("$with_hall") ours_startcpu+=("$startup_cpu") ours_cpu+=("$cpu") ours_wakes+=("$wakes") ours_rss+=("$rss")
+  ours_start+=("$startup") ours_hall+=("$with_hall") ours_startcpu+=("$startup_cpu") ours_faults+=("$startup_faults") ours_cpu+=("$cpu") ours_wakes+=("$wakes") ours_rss+=("$rss")
   run_minimal
-  base_start+=("$startup") base_startcpu+=("$startup_cpu") base_cpu+=("$cpu") base_wakes+=("$wakes") base_rss+=("$rss")
+  base_start+=("$startup") base_startcpu+=("$startup_cpu") base_faults+=("$startup_faults") base_cpu+=("$cpu") base_wakes+=("$wakes") base_rss+=("$rss")
   echo "round $round: mjclient ${ours_start[-1]} ms (${ours_hall[-1]} ms with the hall's own start," \
-       "${ours_startcpu[-1]} ms CPU), minimal ${base_start[-1]} ms (${base_startcpu[-1]} ms CPU);" \
+       "${ours_startcpu[-1]} ms CPU, ${ours_faults[-1]} page faults), minimal ${base_start[-1]} ms" \
+       "(${base_startcpu[-1]} ms CPU, ${base_faults[-1]} page faults);" \
        "idle ${ours_cpu[-1]}/10000 core, ${ours_wakes[-1]}/10 wake-ups/s, ${ours_rss[-1]} KiB;" \
        "minimal idle ${base_cpu[-1]}/10000, ${base_wakes[-1]}/10 /s, ${base_rss[-1]} KiB"
 done
 ms=$(median "${ours_start[@]}") bms=$(median "${base_start[@]}") hms=$(median "${ours_hall[@]}")
 cms=$(median "${ours_startcpu[@]}") bcms=$(median "${base_startcpu[@]}")
+flt=$(median "${ours_faults[@]}") bflt=$(median "${base_faults[@]}")
 cpu=$(median "${ours_cpu[@]}") bcpu=$(median "${base_cpu[@]}")
 wk=$(median "${ours_wakes[@]}") bwk=$(median "${base_wakes[@]}")
 kib=$(median "${ours_rss[@]}") bkib=$(median "${base_rss[@]}")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 echo "start-up to the drawn table: $ms ms vs $bms ms, ratio $(ratio "$ms" "$bms") (goal <= 1.5);" \
      "with the hall's own start $hms ms, ratio $(ratio "$hms" "$bms");" \
-     "processor time to the drawn table $cms ms vs $bcms ms, ratio $(ratio "$cms" "$bcms")"
+     "processor time to the drawn table $cms ms vs $bcms ms, ratio $(ratio "$cms" "$bcms");" \
+     "page faults $flt vs $bflt"
 if ((idle_seconds > 0)); then
   echo "idle at the table: $(awk -v c="$cpu" 'BEGIN{printf "%.2f", c / 100}')% of a core," \
        "$(awk -v w="$wk" 'BEGIN{printf "%.1f", w / 10}') wake-ups/s vs" \

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <emmintrin.h>
 
@@ -186,17 +187,21 @@ bool SceneRenderer::Resize(int32_t nWidth, int32_t nHeight)
 {
     if (nWidth <= 0 || nHeight <= 0 || nWidth > kMaxScreenSide || nHeight > kMaxScreenSide)
         return false;
+    // Zeroed as they come: the first frame and the background overwrite
+    // them, so they are not filled here. Without memory the old screen stays.
+    const size_t nPixels = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
+    platform::PixelPages pixels;
+    if (!pixels.Reset(2 * nPixels))
+        return false;
+    m_screenPixels = std::move(pixels);
     m_view.nScreenWidth = nWidth;
     m_view.nScreenHeight = nHeight;
     m_view.nHalfWidth = nWidth / 2;
     m_view.nHalfHeight = nHeight / 2;
     ClampView();
     SetupLayerViews();
-    const size_t nPixels = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
-    m_backPixels.assign(nPixels, 0);
-    m_backgroundPixels.assign(nPixels, 0);
-    m_backBuffer = PixelPlane{m_backPixels.data(), nWidth, nHeight};
-    m_backgroundPlane = PixelPlane{m_backgroundPixels.data(), nWidth, nHeight};
+    m_backBuffer = PixelPlane{m_screenPixels.Data(), nWidth, nHeight};
+    m_backgroundPlane = PixelPlane{m_screenPixels.Data() + nPixels, nWidth, nHeight};
     if ((m_dwBackgroundFlags & kBackgroundPrerender) != 0)
         RenderBackground(m_backgroundPlane, ScreenRect());
     // New buffers hold nothing of the old screen.

@@ -30,6 +30,7 @@
 #include "engine/core/PixelPlane.h"
 #include "engine/core/Rect.h"
 #include "engine/render/RenderLayer.h"
+#include "platform/PixelPages.h"
 
 #include <array>
 #include <cstdint>
@@ -182,10 +183,10 @@ private:
     ResourceManager &m_resources;
     uint32_t m_bScreenChanged = 0;
     uint32_t m_bFullScreen = 0;
-    std::vector<uint32_t> m_backPixels;
+    // The back buffer's pixels, then the background plane's, in one block.
+    platform::PixelPages m_screenPixels;
     PixelPlane m_backBuffer;
     uint32_t m_dwBackgroundMode = kBackgroundFill;
-    std::vector<uint32_t> m_backgroundPixels;
     PixelPlane m_backgroundPlane;
     BackgroundRecord m_background;
     uint32_t m_bBackgroundPresent = 0;

@@ -67,6 +67,9 @@ std::optional<std::vector<uint8_t>> ReadFileStart(std::string_view gbkPath, std:
         nWanted = std::min(nWanted, *nMaxBytes);
     std::vector<uint8_t> bytes;
     try {
+        // One byte spare: FileBytes ends the text with a NUL, which must not
+        // move a picture of a few megabytes to a new block.
+        bytes.reserve(static_cast<size_t>(nWanted) + 1);
         bytes.resize(static_cast<size_t>(nWanted));
     } catch (const std::bad_alloc &) {
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "platform/ProgramPaths.h"
 
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -67,6 +68,12 @@ platform::ISampleLibrary *SoundPlayer::InitBass()
     return pLibrary;
 }
 
+void SoundPlayer::InitDeferredBass()
+{
+    if (std::exchange(m_bBassDeferred, false))
+        InitBass();
+}
+
 bool SoundPlayer::IsSoundLibraryAvailable() const
 {
     // The registry's last release unloads the library behind our back.
@@ -121,6 +128,7 @@ void SoundPlayer::PollMusic()
 
 void SoundPlayer::PlayEffect(std::string_view gbkPath)
 {
+    InitDeferredBass();
     if (!IsSoundLibraryAvailable()) {
         m_pSystemSound->PlayFile(platform::ResolvePath(gbkPath));
         return;
@@ -137,6 +145,7 @@ void SoundPlayer::PlayEffectFile(std::string_view gbkName)
 
 void SoundPlayer::PlaySystemSound(int nId, std::string_view type)
 {
+    InitDeferredBass();
     if (IsSoundLibraryAvailable()) {
         uint32_t hSample = GetSystemSample(nId, type);
         if (hSample != 0)
@@ -153,6 +162,7 @@ void SoundPlayer::PlaySystemSound(int nId, std::string_view type)
 
 uint32_t SoundPlayer::GetSample(std::string_view gbkName)
 {
+    InitDeferredBass();
     if (!IsSoundLibraryAvailable())
         return 0;
     uint32_t hSample = m_pRegistry->FindSample(gbkName);
@@ -161,6 +171,7 @@ uint32_t SoundPlayer::GetSample(std::string_view gbkName)
 
 uint32_t SoundPlayer::GetSystemSample(int nId, std::string_view type)
 {
+    InitDeferredBass();
     if (!IsSoundLibraryAvailable())
         return 0;
     std::string key = MakeSystemSampleKey(nId, type);
@@ -184,6 +195,7 @@ void SoundPlayer::PlaySample(uint32_t hSample)
 
 void SoundPlayer::Shutdown()
 {
+    m_bBassDeferred = false;
     CloseMusic();
     m_bSoundLibraryAvailable = false;
 }

@@ -51,6 +51,9 @@ public:
     const std::string &GetSoundDirectory() const override { return m_strSoundDir; }
     // Loads the registry's sound library; the library, or none when absent.
     platform::ISampleLibrary *InitBass();
+    // InitBass at the first effect instead of now: taking the library opens
+    // the output, which a start-up that plays nothing yet need not wait for.
+    void InitBassAtFirstSound() { m_bBassDeferred = true; }
     // True only while the player was given the library and the registry
     // still holds it loaded.
     bool IsSoundLibraryAvailable() const;
@@ -85,6 +88,8 @@ public:
     void Shutdown() override;
 
 private:
+    void InitDeferredBass();
+
     std::unique_ptr<platform::IMusicDevice> m_pMusic;
     std::unique_ptr<platform::ISystemSound> m_pSystemSound;
     platform::WaveStore m_waveStore;
@@ -97,6 +102,7 @@ private:
     std::string m_strMusicPath;
     std::string m_strSoundDir;
     bool m_bSoundLibraryAvailable = false;
+    bool m_bBassDeferred = false;
 };
 
 }  // namespace engine

@@ -140,6 +140,29 @@ TEST_F(SoundPlayerMixerTest, FourthPlayOfOneSampleRestartsTheOldest)
     EXPECT_EQ(Mix_Playing(-1), 3);
 }
 
+// The game takes the library at its first effect instead of at start-up: the
+// library opens then, and that effect plays through it, once; the sounds
+// after it reuse the library.
+TEST_F(SoundPlayerMixerTest, LibraryTakenAtTheFirstEffectPlaysThatEffectOnce)
+{
+    WriteWave("knock.wav", 20000);
+    auto pSystemSound = std::make_unique<platform::FakeSystemSound>();
+    platform::FakeSystemSound &systemSound = *pSystemSound;
+    m_player.SetSystemSound(std::move(pSystemSound));
+    m_player.InitBassAtFirstSound();
+    EXPECT_EQ(m_library.m_nCalls, 0);
+    EXPECT_FALSE(IsMixerOpen());
+
+    m_player.PlayEffectFile("knock.wav");
+    EXPECT_TRUE(m_player.IsSoundLibraryAvailable());
+    ASSERT_EQ(m_library.m_channels.size(), 1u);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    m_player.PlayEffectFile("knock.wav");
+    EXPECT_EQ(m_library.m_nFileLoads, 1);
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    EXPECT_TRUE(systemSound.vecCalls.empty());
+}
+
 TEST_F(SoundPlayerMixerTest, SystemSoundPathDropsASoundWhileAnotherPlays)
 {
     WriteWave("long.wav", 500);

@@ -292,6 +292,29 @@ TEST(SoundDeviceIdleTest, OutputClosesAfterSilenceAndTheNextSoundPlaysAgain)
     EXPECT_TRUE(WaitForClosedOutput());
 }
 
+// The warm-up after the first picture starts the audio system but opens no
+// device (whose thread would mix silence at an idle table); the first sound
+// opens it, and it closes after silence and at the last lease as before.
+TEST(SoundDeviceIdleTest, WarmUpOpensNoDeviceAndTheFirstSoundStillClosesWhenIdle)
+{
+    platform::StartSoundWarmUp();
+    ASSERT_TRUE(WaitUntil([] { return !platform::IsSoundWarmingUp(); }));
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_FALSE(platform::IsSoundOutputRunning());
+    EXPECT_EQ(CountAudioThreads(), 0);
+    {
+        platform::SystemSound sound;
+        ASSERT_TRUE(sound.PlayWave(platform::MakeWave(50)));
+        EXPECT_TRUE(platform::IsSoundOutputRunning());
+        EXPECT_EQ(Mix_Playing(-1), 1);
+        EXPECT_TRUE(WaitForClosedOutput());
+        ASSERT_TRUE(sound.PlayWave(platform::MakeWave(50)));
+        EXPECT_EQ(Mix_Playing(platform::kSystemSoundChannel), 1);
+    }
+    // The audio system the warm-up started went with the last lease.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
 // The mixer's music decoders belong to the open device: a loaded track keeps
 // it open, even stopped, until the track is closed.
 TEST(SoundDeviceIdleTest, AnOpenMusicTrackKeepsTheOutputOpen)
