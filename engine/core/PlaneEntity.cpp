@@ -180,7 +180,13 @@ void PlaneEntity::ReplaceColor(uint32_t dwOld, uint32_t dwNew)
         return;
     uint32_t dwFrom = PixelFromColor(dwOld, plane.dwColorKey);
     uint32_t dwTo = PixelFromColor(dwNew, plane.dwColorKey);
-    std::replace(plane.pPixels, plane.pPixels + size_t(plane.nWidth) * plane.nHeight, dwFrom, dwTo);
+    // Every pixel is stored, changed or not: a store made only on a match
+    // keeps the compiler from doing the loop several pixels at a time, and
+    // the auto-play marker is recoloured like this on every step.
+    uint32_t *pPixel = plane.pPixels;
+    uint32_t *pEnd = pPixel + size_t(plane.nWidth) * plane.nHeight;
+    for (; pPixel != pEnd; ++pPixel)
+        *pPixel = *pPixel == dwFrom ? dwTo : *pPixel;
 }
 
 void PlaneEntity::SetPixel(int32_t x, int32_t y, uint32_t dwColor)

@@ -63,8 +63,12 @@ TEST_F(PlaneEntityTest, ColoursBecomePixelsAndTheKeyIsTransparent)
     EXPECT_EQ(DistinctPixels(plane), std::set<uint32_t>{0u});
     plane.SetBackground(0x00FF00);
     EXPECT_EQ(DistinctPixels(plane), std::set<uint32_t>{0xFF00FF00u});
+    plane.SetPixel(5, 3, 0x332211);
     plane.ReplaceColor(0x00FF00, kKey);
-    EXPECT_EQ(DistinctPixels(plane), std::set<uint32_t>{0x00FF00FFu});
+    EXPECT_EQ(DistinctPixels(plane), (std::set<uint32_t>{0x00FF00FFu, 0xFF112233u})) << "other colours stay";
+    plane.ReplaceColor(0x332211, 0x00FF00);
+    EXPECT_EQ(DistinctPixels(plane), (std::set<uint32_t>{0x00FF00FFu, 0xFF00FF00u}));
+    plane.ReplaceColor(0x00FF00, kKey);
     plane.SetBackground(kKey);
     EXPECT_EQ(DistinctPixels(plane), std::set<uint32_t>{0u});
 }
