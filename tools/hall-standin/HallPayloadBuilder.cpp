@@ -25,8 +25,8 @@ void Append(std::vector<uint8_t> &out, const std::vector<uint8_t> &bytes)
 
 std::vector<uint8_t> EncryptForProgram(std::span<const uint8_t> plain)
 {
-    std::vector<uint8_t> padded((plain.size() + kBlockBytes - 1) / kBlockBytes * kBlockBytes, 0);
-    std::copy(plain.begin(), plain.end(), padded.begin());
+    std::vector<uint8_t> padded(plain.begin(), plain.end());
+    padded.resize((plain.size() + kBlockBytes - 1) / kBlockBytes * kBlockBytes, 0);
     uint32_t nLength = 0;
     std::vector<uint8_t> out(padded.size() + kBlockBytes);
     if (ZelCipher::Process(kHallPayloadKey.data(), 128, padded, out.data(), &nLength,
