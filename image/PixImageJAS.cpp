@@ -1,12 +1,12 @@
 #include "image/PixImageJAS.h"
 
-#include <openjpeg.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#include "image/OpenJpegLibrary.h"
 
 namespace {
 
@@ -65,26 +65,28 @@ OPJ_BOOL SeekSourceFromStart(OPJ_OFF_T nPosition, void *pUserData)
 }
 
 struct StreamCloser {
-    void operator()(opj_stream_t *pStream) const { opj_stream_destroy(pStream); }
+    void operator()(opj_stream_t *pStream) const { GetOpenJpegLibrary().opj_stream_destroy(pStream); }
 };
 struct CodecCloser {
-    void operator()(opj_codec_t *pCodec) const { opj_destroy_codec(pCodec); }
+    void operator()(opj_codec_t *pCodec) const { GetOpenJpegLibrary().opj_destroy_codec(pCodec); }
 };
 struct ImageCloser {
-    void operator()(opj_image_t *pImage) const { opj_image_destroy(pImage); }
+    void operator()(opj_image_t *pImage) const { GetOpenJpegLibrary().opj_image_destroy(pImage); }
 };
 
 opj_stream_t *CreateStream(StreamSource &source)
 {
-    opj_stream_t *pStream = opj_stream_create(kStreamBufferBytes, OPJ_TRUE);
+    const OpenJpegLibrary &openjpeg = GetOpenJpegLibrary();
+    opj_stream_t *pStream = openjpeg.opj_stream_create(kStreamBufferBytes, OPJ_TRUE);
     if (pStream == nullptr)
         return nullptr;
     const int32_t nSize = source.pFile->Size();
-    opj_stream_set_user_data(pStream, &source, nullptr);
-    opj_stream_set_user_data_length(pStream, nSize > source.nStart ? static_cast<OPJ_UINT64>(nSize - source.nStart) : 0);
-    opj_stream_set_read_function(pStream, ReadSource);
-    opj_stream_set_skip_function(pStream, SkipSource);
-    opj_stream_set_seek_function(pStream, SeekSourceFromStart);
+    openjpeg.opj_stream_set_user_data(pStream, &source, nullptr);
+    openjpeg.opj_stream_set_user_data_length(
+        pStream, nSize > source.nStart ? static_cast<OPJ_UINT64>(nSize - source.nStart) : 0);
+    openjpeg.opj_stream_set_read_function(pStream, ReadSource);
+    openjpeg.opj_stream_set_skip_function(pStream, SkipSource);
+    openjpeg.opj_stream_set_seek_function(pStream, SeekSourceFromStart);
     return pStream;
 }
 
@@ -234,14 +236,23 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
         return false;
     // A file without bytes has no position; it fails as an unknown format.
     StreamSource source{pFile, std::max(pFile->Tell(), 0)};
-    std::unique_ptr<opj_stream_t, StreamCloser> stream(CreateStream(source));
-    if (!stream) {
-        SetLastError(kNoStream, PixErrorKind::OutOfMemory);
-        return false;
-    }
+    // The signature first: the dispatch offers pictures of every other
+    // format to this decoder too, and they must not load OpenJPEG.
     const uint32_t dwType = DetectType(pFile, source.nStart);
     if (dwType == PixType::Unknown) {
         SetLastError(kJasUnknownFormat, PixErrorKind::Unsupported);
+        return false;
+    }
+    // A machine without OpenJPEG cannot read the format: the file is not
+    // to blame, so the failure is an unsupported one.
+    if (OpenJpegLibrary::Load() == nullptr) {
+        SetLastError(kCannotLoad, PixErrorKind::Unsupported);
+        return false;
+    }
+    const OpenJpegLibrary &openjpeg = GetOpenJpegLibrary();
+    std::unique_ptr<opj_stream_t, StreamCloser> stream(CreateStream(source));
+    if (!stream) {
+        SetLastError(kNoStream, PixErrorKind::OutOfMemory);
         return false;
     }
     if (CountDeclaredTiles(pFile, source.nStart, dwType) > kMaxTiles) {
@@ -249,13 +260,13 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
         return false;
     }
     std::unique_ptr<opj_codec_t, CodecCloser> codec(
-        opj_create_decompress(dwType == PixType::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+        openjpeg.opj_create_decompress(dwType == PixType::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     opj_dparameters_t parameters;
-    opj_set_default_decoder_parameters(&parameters);
+    openjpeg.opj_set_default_decoder_parameters(&parameters);
     opj_image_t *pRawImage = nullptr;
-    if (!codec || !opj_setup_decoder(codec.get(), &parameters) ||
-        !opj_read_header(stream.get(), codec.get(), &pRawImage)) {
-        opj_image_destroy(pRawImage);
+    if (!codec || !openjpeg.opj_setup_decoder(codec.get(), &parameters) ||
+        !openjpeg.opj_read_header(stream.get(), codec.get(), &pRawImage)) {
+        openjpeg.opj_image_destroy(pRawImage);
         SetLastError(kCannotLoad, PixErrorKind::Corrupt);
         return false;
     }
@@ -268,13 +279,13 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
         SetLastError(kTooLarge, PixErrorKind::TooLarge);
         return false;
     }
-    if (!opj_decode(codec.get(), stream.get(), image.get()) || image->numcomps == 0) {
+    if (!openjpeg.opj_decode(codec.get(), stream.get(), image.get()) || image->numcomps == 0) {
         SetLastError(kCannotLoad, PixErrorKind::Corrupt);
         return false;
     }
     // The picture is complete once decoded; the end step only reads the
     // boxes after the code stream, whose faults do not matter here.
-    opj_end_decompress(codec.get(), stream.get());
+    openjpeg.opj_end_decompress(codec.get(), stream.get());
     for (uint32_t i = 0; i < image->numcomps; ++i) {
         if (!ComponentIsComplete(image->comps[i])) {
             SetLastError(kCannotLoad, PixErrorKind::Corrupt);

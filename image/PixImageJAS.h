@@ -4,7 +4,8 @@
 // for. Three components of equal size and precision become a 24-bit
 // picture (sYCC converted to RGB); otherwise the component the frame number
 // names becomes a grey picture and the frame count is the number of
-// components. Samples above 8 bits keep their top 8 bits.
+// components. Samples above 8 bits keep their top 8 bits. OpenJPEG is
+// loaded at the first file with a JPEG 2000 signature (OpenJpegLibrary).
 #include <cstdint>
 
 #include "image/PixImage.h"

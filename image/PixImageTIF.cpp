@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "image/TiffCxFile.h"
+#include "image/TiffLibrary.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr uint16_t kMaxLargePaletteBits = 24;
 constexpr uint16_t kResolutionCentimetre = 3;
 
 struct TiffCloser {
-    void operator()(TIFF *pTiff) const { TIFFClose(pTiff); }
+    void operator()(TIFF *pTiff) const { GetTiffLibrary().TIFFClose(pTiff); }
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
@@ -110,15 +111,31 @@ PixErrorKind KindOfAllocation(uint64_t nBytes)
     return nBytes > kMaxBufferBytes ? PixErrorKind::TooLarge : PixErrorKind::OutOfMemory;
 }
 
-bool HasTiffSignature(PixFile *pFile)
+// The file's first two bytes in host order, the position kept; 0 when it
+// holds fewer than the four bytes of a byte-order mark and version.
+uint16_t ReadByteOrderMark(PixFile *pFile)
 {
     const int32_t nStart = pFile->Tell();
     uint8_t signature[4] = {};
     const size_t nRead = pFile->Read(signature, 1, sizeof(signature));
     pFile->Seek(nStart, PixFile::SeekSet);
-    const bool bIntel = signature[0] == 'I' && signature[1] == 'I';
-    const bool bMotorola = signature[0] == 'M' && signature[1] == 'M';
-    return nRead == sizeof(signature) && (bIntel || bMotorola);
+    uint16_t nMark = 0;
+    if (nRead == sizeof(signature))
+        std::memcpy(&nMark, signature, sizeof(nMark));
+    return nMark;
+}
+
+bool HasTiffSignature(uint16_t nMark)
+{
+    return nMark == TIFF_LITTLEENDIAN || nMark == TIFF_BIGENDIAN;
+}
+
+// libtiff opens nothing else: "II", "MM", or the MDI mark its build also
+// takes. Other data is refused here without loading the library, as the
+// dispatch offers every picture of another format to this decoder too.
+bool MayBeTiff(uint16_t nMark)
+{
+    return HasTiffSignature(nMark) || nMark == MDI_LITTLEENDIAN;
 }
 
 bool AllocateBuffer(std::vector<uint8_t> &buffer, uint64_t nBytes)
@@ -177,16 +194,23 @@ struct PixImageTIF::Rows {
 bool PixImageTIF::Decode(PixFile *pFile, uint32_t dwType)
 {
     const TiffMessages eMessages = dwType == PixType::Unknown ? TiffMessages::Silent : TiffMessages::Default;
-    const bool bSignature = HasTiffSignature(pFile);
+    const uint16_t nMark = ReadByteOrderMark(pFile);
+    // A machine without libtiff cannot read the format: the file is not
+    // to blame, so the failure is an unsupported one.
+    if (!MayBeTiff(nMark) || TiffLibrary::Load() == nullptr) {
+        SetLastError(kOpenFailed, PixErrorKind::Unsupported);
+        return false;
+    }
+    const TiffLibrary &libtiff = GetTiffLibrary();
     TiffCxSource source(pFile);
     TiffHandle tiff(TIFFOpenCxFileNamed(&source, "rb", eMessages));
     if (!tiff) {
-        SetLastError(kOpenFailed, bSignature ? PixErrorKind::Corrupt : PixErrorKind::Unsupported);
+        SetLastError(kOpenFailed, HasTiffSignature(nMark) ? PixErrorKind::Corrupt : PixErrorKind::Unsupported);
         return false;
     }
-    SetNumFrames(static_cast<uint16_t>(TIFFNumberOfDirectories(tiff.get())));
+    SetNumFrames(static_cast<uint16_t>(libtiff.TIFFNumberOfDirectories(tiff.get())));
     const int32_t nFrame = GetFrameIndex();
-    if (nFrame < 0 || !TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(nFrame))) {
+    if (nFrame < 0 || !libtiff.TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(nFrame))) {
         SetLastError(kNoPage, PixErrorKind::Unsupported);
         return false;
     }
@@ -215,37 +239,39 @@ bool PixImageTIF::DecodePage(TIFF *pTiff)
 
 void PixImageTIF::ReadPageTags(TIFF *pTiff, Page &page)
 {
-    TIFFGetField(pTiff, TIFFTAG_IMAGEWIDTH, &page.dwWidth);
-    TIFFGetField(pTiff, TIFFTAG_IMAGELENGTH, &page.dwHeight);
-    TIFFGetFieldDefaulted(pTiff, TIFFTAG_SAMPLESPERPIXEL, &page.nSamples);
-    TIFFGetFieldDefaulted(pTiff, TIFFTAG_BITSPERSAMPLE, &page.nBits);
-    TIFFGetFieldDefaulted(pTiff, TIFFTAG_ROWSPERSTRIP, &page.dwRowsPerStrip);
-    TIFFGetField(pTiff, TIFFTAG_PHOTOMETRIC, &page.nPhotometric);
-    TIFFGetFieldDefaulted(pTiff, TIFFTAG_ORIENTATION, &page.nOrientation);
-    page.bTiled = TIFFIsTiled(pTiff) != 0;
+    const TiffLibrary &libtiff = GetTiffLibrary();
+    libtiff.TIFFGetField(pTiff, TIFFTAG_IMAGEWIDTH, &page.dwWidth);
+    libtiff.TIFFGetField(pTiff, TIFFTAG_IMAGELENGTH, &page.dwHeight);
+    libtiff.TIFFGetFieldDefaulted(pTiff, TIFFTAG_SAMPLESPERPIXEL, &page.nSamples);
+    libtiff.TIFFGetFieldDefaulted(pTiff, TIFFTAG_BITSPERSAMPLE, &page.nBits);
+    libtiff.TIFFGetFieldDefaulted(pTiff, TIFFTAG_ROWSPERSTRIP, &page.dwRowsPerStrip);
+    libtiff.TIFFGetField(pTiff, TIFFTAG_PHOTOMETRIC, &page.nPhotometric);
+    libtiff.TIFFGetFieldDefaulted(pTiff, TIFFTAG_ORIENTATION, &page.nOrientation);
+    page.bTiled = libtiff.TIFFIsTiled(pTiff) != 0;
     if (page.bTiled) {
-        TIFFGetField(pTiff, TIFFTAG_TILEWIDTH, &page.dwTileWidth);
-        TIFFGetField(pTiff, TIFFTAG_TILELENGTH, &page.dwTileLength);
+        libtiff.TIFFGetField(pTiff, TIFFTAG_TILEWIDTH, &page.dwTileWidth);
+        libtiff.TIFFGetField(pTiff, TIFFTAG_TILELENGTH, &page.dwTileLength);
     }
     if (page.dwRowsPerStrip > page.dwHeight && page.dwHeight > 0) {
         page.dwRowsPerStrip = page.dwHeight;
-        TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, page.dwRowsPerStrip);
+        libtiff.TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, page.dwRowsPerStrip);
     }
 }
 
 void PixImageTIF::ReadResolution(TIFF *pTiff)
 {
+    const TiffLibrary &libtiff = GetTiffLibrary();
     uint16_t nUnit = RESUNIT_INCH;
-    TIFFGetFieldDefaulted(pTiff, TIFFTAG_RESOLUTIONUNIT, &nUnit);
+    libtiff.TIFFGetFieldDefaulted(pTiff, TIFFTAG_RESOLUTIONUNIT, &nUnit);
     float fResolution = 0;
-    if (TIFFGetField(pTiff, TIFFTAG_XRESOLUTION, &fResolution))
+    if (libtiff.TIFFGetField(pTiff, TIFFTAG_XRESOLUTION, &fResolution))
         SetXDPI(TruncateToInt32(nUnit == kResolutionCentimetre ? fResolution * 2.54 + 0.5 : fResolution));
-    if (TIFFGetField(pTiff, TIFFTAG_YRESOLUTION, &fResolution))
+    if (libtiff.TIFFGetField(pTiff, TIFFTAG_YRESOLUTION, &fResolution))
         SetYDPI(TruncateToInt32(nUnit == kResolutionCentimetre ? fResolution * 2.54 + 0.5 : fResolution));
     float fPosition = 0;
-    if (TIFFGetField(pTiff, TIFFTAG_XPOSITION, &fPosition))
+    if (libtiff.TIFFGetField(pTiff, TIFFTAG_XPOSITION, &fPosition))
         m_info.nXOffset = TruncateToInt32(fPosition);
-    if (TIFFGetField(pTiff, TIFFTAG_YPOSITION, &fPosition))
+    if (libtiff.TIFFGetField(pTiff, TIFFTAG_YPOSITION, &fPosition))
         m_info.nYOffset = TruncateToInt32(fPosition);
 }
 
@@ -269,22 +295,23 @@ bool PixImageTIF::CreatePicture(TIFF *pTiff, const Page &page)
         return false;
     }
     uint16_t nCompression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
+    GetTiffLibrary().TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
     SetCodecOption(nCompression, 0);
     return true;
 }
 
 bool PixImageTIF::DecodeRgba(TIFF *pTiff, const Page &page)
 {
+    const TiffLibrary &libtiff = GetTiffLibrary();
     char szMessage[1024] = {};
     TIFFRGBAImage reader{};
-    if (!TIFFRGBAImageOK(pTiff, szMessage) || !TIFFRGBAImageBegin(&reader, pTiff, 1, szMessage)) {
+    if (!libtiff.TIFFRGBAImageOK(pTiff, szMessage) || !libtiff.TIFFRGBAImageBegin(&reader, pTiff, 1, szMessage)) {
         SetLastError(kCorrupted, PixErrorKind::Corrupt);
         return false;
     }
     reader.req_orientation = ORIENTATION_BOTLEFT;
     const bool bOk = ReadRgbaBands(pTiff, page, reader);
-    TIFFRGBAImageEnd(&reader);
+    libtiff.TIFFRGBAImageEnd(&reader);
     return bOk;
 }
 
@@ -305,7 +332,7 @@ bool PixImageTIF::ReadRgbaBands(TIFF *pTiff, const Page &page, TIFFRGBAImage &re
         const uint32_t nRows = std::min(dwBand, page.dwHeight - dwRow);
         reader.row_offset = static_cast<int>(dwRow);
         reader.col_offset = 0;
-        if (!TIFFRGBAImageGet(&reader, raster.data(), page.dwWidth, nRows)) {
+        if (!GetTiffLibrary().TIFFRGBAImageGet(&reader, raster.data(), page.dwWidth, nRows)) {
             SetLastError(kCorrupted, PixErrorKind::Corrupt);
             return false;
         }
@@ -345,7 +372,7 @@ uint32_t PixImageTIF::RgbaBandRows(TIFF *pTiff, const Page &page)
         return page.dwHeight;
     uint32_t dwUnit = page.dwTileLength;
     if (!page.bTiled)
-        TIFFGetFieldDefaulted(pTiff, TIFFTAG_ROWSPERSTRIP, &dwUnit);
+        GetTiffLibrary().TIFFGetFieldDefaulted(pTiff, TIFFTAG_ROWSPERSTRIP, &dwUnit);
     const uint64_t nUnit = std::lcm(uint64_t{std::max<uint32_t>(dwUnit, 1)}, uint64_t{4});
     if (nUnit <= nFit)
         return static_cast<uint32_t>(nFit / nUnit * nUnit);
@@ -356,7 +383,8 @@ bool PixImageTIF::BuildPalette(TIFF *pTiff, const Page &page, std::vector<RGBQUA
 {
     const bool bPalette = page.nPhotometric == PHOTOMETRIC_PALETTE;
     uint16_t *pRed = nullptr, *pGreen = nullptr, *pBlue = nullptr;
-    const bool bMap = bPalette && TIFFGetField(pTiff, TIFFTAG_COLORMAP, &pRed, &pGreen, &pBlue) != 0;
+    const bool bMap =
+        bPalette && GetTiffLibrary().TIFFGetField(pTiff, TIFFTAG_COLORMAP, &pRed, &pGreen, &pBlue) != 0;
     if (bPalette && page.nBits > 8) {
         if (page.nBits > kMaxLargePaletteBits) {
             SetLastError(kPaletteTooBig, PixErrorKind::Unsupported);
@@ -417,8 +445,9 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
     if (rows.dwRowsPerStrip == 0 || rows.dwRowsPerStrip > page.dwHeight)
         rows.dwRowsPerStrip = page.dwHeight;
     if (page.bTiled) {
-        const tmsize_t nTileBytes = TIFFTileSize(pTiff);
-        rows.nTileRowBytes = static_cast<uint64_t>(std::max<tmsize_t>(TIFFTileRowSize(pTiff), 0));
+        const TiffLibrary &libtiff = GetTiffLibrary();
+        const tmsize_t nTileBytes = libtiff.TIFFTileSize(pTiff);
+        rows.nTileRowBytes = static_cast<uint64_t>(std::max<tmsize_t>(libtiff.TIFFTileRowSize(pTiff), 0));
         // The tile rows copied out must lie inside the tile libtiff fills.
         if (page.dwTileWidth == 0 || nTileBytes <= 0 || rows.nTileRowBytes == 0 ||
             rows.nTileRowBytes * page.dwTileLength > static_cast<uint64_t>(nTileBytes)) {
@@ -485,9 +514,11 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
 // The rows the strip's bytes reach, the last of them completed with zeros.
 uint32_t PixImageTIF::ReadStrip(TIFF *pTiff, Rows &rows, uint32_t dwRow, uint32_t nRows)
 {
+    const TiffLibrary &libtiff = GetTiffLibrary();
     const uint64_t nWanted = rows.nRawLineBytes * nRows;
-    const tmsize_t nRead = TIFFReadEncodedStrip(pTiff, TIFFComputeStrip(pTiff, dwRow, 0), rows.strip.data(),
-                                                static_cast<tmsize_t>(nWanted));
+    const uint32_t nStrip = libtiff.TIFFComputeStrip(pTiff, dwRow, 0);
+    const tmsize_t nRead =
+        libtiff.TIFFReadEncodedStrip(pTiff, nStrip, rows.strip.data(), static_cast<tmsize_t>(nWanted));
     if (nRead <= 0)
         return 0;
     const uint64_t nRowsRead = std::min<uint64_t>(nRows, (static_cast<uint64_t>(nRead) + rows.nRawLineBytes - 1) /
@@ -500,14 +531,14 @@ uint32_t PixImageTIF::ReadStrip(TIFF *pTiff, Rows &rows, uint32_t dwRow, uint32_
 
 bool PixImageTIF::ReadScanline(TIFF *pTiff, Rows &rows, uint32_t dwRow)
 {
-    return TIFFReadScanline(pTiff, rows.strip.data(), dwRow, 0) > 0;
+    return GetTiffLibrary().TIFFReadScanline(pTiff, rows.strip.data(), dwRow, 0) > 0;
 }
 
 bool PixImageTIF::ReadTileBand(TIFF *pTiff, const Page &page, Rows &rows, uint32_t dwRow, uint32_t nRows)
 {
     uint64_t nOffset = 0;
     for (uint32_t x = 0; x < page.dwWidth && nOffset < rows.nRawLineBytes; x += page.dwTileWidth) {
-        if (TIFFReadTile(pTiff, rows.tile.data(), x, dwRow, 0, 0) < 0) {
+        if (GetTiffLibrary().TIFFReadTile(pTiff, rows.tile.data(), x, dwRow, 0, 0) < 0) {
             SetLastError(kCorruptedTile, PixErrorKind::Corrupt);
             return false;
         }

@@ -6,6 +6,8 @@
 // grey and palette pages keep one index per pixel (16-bit samples cut to
 // 8 bits), palettes of 9 to 24 bits become 24-bit, two samples give an
 // index and an alpha value, and CIELab pages are converted to sRGB.
+// libtiff is loaded at the first file with a TIFF byte-order mark
+// (TiffLibrary).
 #include <cstdint>
 #include <vector>
 

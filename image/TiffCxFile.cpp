@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "image/PixTypes.h"
+#include "image/TiffLibrary.h"
 
 namespace {
 
@@ -86,21 +87,24 @@ toff_t TiffSizeProc(thandle_t hFile)
 
 TIFF *TIFFOpenCxFile(TiffCxSource *pSource, const char *szName, const char *szMode, TiffMessages eMessages)
 {
-    if (pSource == nullptr || pSource->pFile == nullptr)
+    const TiffLibrary *pLibrary = TiffLibrary::Load();
+    if (pSource == nullptr || pSource->pFile == nullptr || pLibrary == nullptr)
         return nullptr;
-    TIFFOpenOptions *pOptions = TIFFOpenOptionsAlloc();
+    const TiffLibrary &tiff = *pLibrary;
+    TIFFOpenOptions *pOptions = tiff.TIFFOpenOptionsAlloc();
     if (pOptions == nullptr)
         return nullptr;
     // No single block libtiff allocates for a page may exceed what the
     // layer holds as a whole picture; a forged strip size fails early.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(pOptions, static_cast<tmsize_t>(PIXIMAGE_MAX_MEMORY));
+    tiff.TIFFOpenOptionsSetMaxSingleMemAlloc(pOptions, static_cast<tmsize_t>(PIXIMAGE_MAX_MEMORY));
     if (eMessages == TiffMessages::Silent) {
-        TIFFOpenOptionsSetErrorHandlerExtR(pOptions, DropMessage, nullptr);
-        TIFFOpenOptionsSetWarningHandlerExtR(pOptions, DropMessage, nullptr);
+        tiff.TIFFOpenOptionsSetErrorHandlerExtR(pOptions, DropMessage, nullptr);
+        tiff.TIFFOpenOptionsSetWarningHandlerExtR(pOptions, DropMessage, nullptr);
     }
-    TIFF *pTiff = TIFFClientOpenExt(szName, szMode, static_cast<thandle_t>(pSource), TiffReadProc, TiffWriteProc,
-                                    TiffSeekProc, TiffCloseProc, TiffSizeProc, TiffMapProc, TiffUnmapProc, pOptions);
-    TIFFOpenOptionsFree(pOptions);
+    TIFF *pTiff = tiff.TIFFClientOpenExt(szName, szMode, static_cast<thandle_t>(pSource), TiffReadProc,
+                                         TiffWriteProc, TiffSeekProc, TiffCloseProc, TiffSizeProc, TiffMapProc,
+                                         TiffUnmapProc, pOptions);
+    tiff.TIFFOpenOptionsFree(pOptions);
     return pTiff;
 }
 

@@ -4,7 +4,8 @@
 // source was made, and its offsets count from there. The source and its
 // file stay the caller's and must outlive the handle; closing the handle
 // leaves the file open. Positions beyond PixFile's 32-bit range cannot be
-// reached and are reported to libtiff as failed seeks.
+// reached and are reported to libtiff as failed seeks. Opening loads
+// libtiff (TiffLibrary) and fails when it is missing.
 #include <tiffio.h>
 
 #include <algorithm>

@@ -304,6 +304,19 @@ TEST(PixImageTIFTest, FailuresAndUnreadableStrips)
     ASSERT_TRUE(DecodeTiff(image, file)) << image.GetLastError();
     EXPECT_EQ(TopRowsOf(image), (Rows{{1, 2, 3, 4}, {0, 0, 0, 0}}));
 
+    // libtiff also reads a little-endian file marked "EP" (MDI): the check
+    // that spares other formats the library must let it through, by type
+    // and when the dispatch tries formats in turn.
+    file = fixtures::MakeTiff(page);
+    file[0] = 'E';
+    file[1] = 'P';
+    for (const uint32_t dwType : {PixType::Tiff, PixType::Unknown}) {
+        SCOPED_TRACE(dwType);
+        ASSERT_TRUE(image.Decode(file.data(), file.size(), dwType)) << image.GetLastError();
+        EXPECT_EQ(image.GetType(), PixType::Tiff);
+        EXPECT_EQ(TopRowsOf(image), (Rows{{1, 2, 3, 4}, {5, 6, 7, 8}}));
+    }
+
     // The same damage on a tiled page fails it.
     TiffPage tiled{.nWidth = 16, .nHeight = 32, .nTileWidth = 16, .nTileLength = 16,
                    .nCompression = COMPRESSION_LZW, .data = Bytes(16 * 32, 5)};
