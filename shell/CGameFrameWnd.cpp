@@ -20,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <QFile>
 #include <atomic>
@@ -349,6 +350,38 @@ void CGameFrameWnd::StartNoticeDownload()
     std::string strFile = m_app.GetTempDir() + std::to_string(m_app.GetRoomBlockWord3()) + "_" +
                           std::to_string(m_app.GetGameId()) + "_" + std::to_string(++s_nFileNo) + ".txt";
     m_pNotices->Start(strAddress, strFile);
+}
+
+void CGameFrameWnd::StartNoticeDownloadAfterFirstPaint()
+{
+    QWidget *pTable = GetTableView();
+    if (pTable == nullptr || m_bTablePainted) {
+        StartNoticeDownload();
+        return;
+    }
+    if (m_nNoticesWaiting++ > 0)
+        return;
+    pTable->installEventFilter(this);
+    QTimer::singleShot(kNoticeLongestWaitMs, this, [this] { StartWaitingNotices(); });
+}
+
+void CGameFrameWnd::StartWaitingNotices()
+{
+    for (; m_nNoticesWaiting > 0; --m_nNoticesWaiting)
+        StartNoticeDownload();
+}
+
+bool CGameFrameWnd::eventFilter(QObject *pObject, QEvent *pEvent)
+{
+    // The filter sees the paint before the table draws it; the downloads
+    // start once the picture is out. Only a paint after the request counts:
+    // an empty table painted before the game started is not the picture.
+    if (pEvent->type() == QEvent::Paint && m_nNoticesWaiting > 0 && !m_bTablePainted && pObject == GetTableView()) {
+        m_bTablePainted = true;
+        pObject->removeEventFilter(this);
+        QTimer::singleShot(kNoticeAfterPaintMs, this, [this] { StartWaitingNotices(); });
+    }
+    return QMainWindow::eventFilter(pObject, pEvent);
 }
 
 size_t CGameFrameWnd::GetNoticeDownloadCount() const

@@ -46,6 +46,11 @@ public:
     static constexpr uint32_t kDisconnectStyle = 65;
     static constexpr int kDisconnectExtraHeight = 16;
     static constexpr uint32_t kEnterFailPauseMs = 3000;
+    // Between the table's first picture and the download that waited for it:
+    // long enough for the picture to reach the screen.
+    static constexpr int kNoticeAfterPaintMs = 250;
+    // A hidden or minimised table paints nothing; its notice still comes.
+    static constexpr int kNoticeLongestWaitMs = 3000;
     // The skin menu's commands: the skin web page, then one per skin folder.
     static constexpr uint32_t kSkinWebCommand = 20000;
     static constexpr uint32_t kFirstSkinCommand = 20001;
@@ -113,8 +118,13 @@ public:
     void OnSkinCommand(uint32_t dwCommand);
 
     // Fetches the room's notice text once; the answer reaches the chat pane.
-    // The notice timer and the chat pane's start both come here.
+    // The notice timer comes here.
     void StartNoticeDownload();
+    // The chat pane's download of the start: it waits until the table pane
+    // has painted its first picture (the network threads would otherwise
+    // start beside the table's first drawing), or at most
+    // kNoticeLongestWaitMs where the table does not paint.
+    void StartNoticeDownloadAfterFirstPaint();
     // Notice downloads still kept (they stay until the frame goes).
     size_t GetNoticeDownloadCount() const;
 
@@ -128,12 +138,14 @@ protected:
     CGameApp &GetApp() const { return m_app; }
 
     void closeEvent(QCloseEvent *pEvent) override;
+    bool eventFilter(QObject *pObject, QEvent *pEvent) override;
 
 private:
     void OnNetMessage(std::unique_ptr<platform::MessagePayload> payload);
     void OnEnterGame();
     void OnTableReadyMessage();
     void OnNoticeFile(std::unique_ptr<platform::MessagePayload> payload);
+    void StartWaitingNotices();
     void CheckHallWindow();
     void ApplySkin();
     void KillFrameTimers();
@@ -148,4 +160,7 @@ private:
     bool m_bClosed = false;
     uint32_t m_runningTimers = 0;  // bit n: timer n runs
     std::unique_ptr<class CNoticeDownloader> m_pNotices;
+    // Downloads asked for before the table's first picture.
+    int m_nNoticesWaiting = 0;
+    bool m_bTablePainted = false;
 };

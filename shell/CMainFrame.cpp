@@ -78,7 +78,7 @@ bool CMainFrame::OnCreateClient()
     m_pChatHost->SetConnection(m_app.GetConnection());
     m_pChatHost->SetGame(m_app.GetGame());
     m_pChatHost->SetRule(m_app.GetGameRule());
-    m_pChatHost->SetNoticeDownload([this] { StartNoticeDownload(); });
+    m_pChatHost->SetNoticeDownload([this] { StartNoticeDownloadAfterFirstPaint(); });
     m_pChatHost->SetUrlOpener([this](const std::string &strAddress, bool bSigned) { m_app.OpenUrl(strAddress, bSigned); });
     m_pChat->SetChatHost(m_pChatHost.get());
     if (!CreateSplitters(m_pTable, m_pOperate, m_pAdvert, m_pPlayers, m_pChat))

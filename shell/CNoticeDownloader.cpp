@@ -14,9 +14,8 @@
 #include <strings.h>
 
 CNoticeDownloader::CNoticeDownloader(platform::HWND hFrame, QObject *pParent)
-    : QObject(pParent), m_hFrame(hFrame), m_pManager(new QNetworkAccessManager(this))
+    : QObject(pParent), m_hFrame(hFrame)
 {
-    connect(m_pManager, &QNetworkAccessManager::finished, this, [this](QNetworkReply *pReply) { OnFinished(pReply); });
 }
 
 CNoticeDownloader::~CNoticeDownloader()
@@ -33,6 +32,13 @@ void CNoticeDownloader::Start(std::string strAddress, const std::string &strLoca
     pDownload->strAddress = strAddress;
     pDownload->strLocalFile = strLocalFile;
     QUrl url(QString::fromStdString(platform::GbkToUtf8(strAddress)));
+    // Made on the first download: a frame that never downloads never loads
+    // the network stack.
+    if (m_pManager == nullptr) {
+        m_pManager = new QNetworkAccessManager(this);
+        connect(m_pManager, &QNetworkAccessManager::finished, this,
+                [this](QNetworkReply *pReply) { OnFinished(pReply); });
+    }
     QNetworkReply *pReply = m_pManager->get(QNetworkRequest(url));
     // The reply buffers no more than one byte past the cap before the
     // progress below cuts it off; a declared length over the cap ends it at

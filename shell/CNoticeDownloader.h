@@ -53,7 +53,7 @@ private:
     static bool WriteNotice(QNetworkReply *pReply, const std::string &strFile);
 
     platform::HWND m_hFrame;
-    QNetworkAccessManager *m_pManager;
+    QNetworkAccessManager *m_pManager = nullptr;
     size_t m_nStarted = 0;
     std::vector<std::pair<QNetworkReply *, std::unique_ptr<NoticeDownload>>> m_running;
 };

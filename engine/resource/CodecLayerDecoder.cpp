@@ -65,6 +65,14 @@ public:
             return false;
         }
     }
+    const uint8_t *GetColorRow(int32_t y, uint32_t nWidth) const override
+    {
+        const PixImage &image = *m_image;
+        if (!image.IsValid() || image.IsIndexed() || image.GetBpp() != 24 || y < 0 ||
+            static_cast<uint32_t>(y) >= image.GetHeight() || nWidth > image.GetWidth())
+            return nullptr;
+        return image.GetBits(static_cast<uint32_t>(y));
+    }
     PixelColor GetPixelColor(int32_t x, int32_t y) const override
     {
         return ToPixelColor(m_image->GetPixelColor(x, y, false));

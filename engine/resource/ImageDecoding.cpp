@@ -66,7 +66,10 @@ bool AllocatePixels(ImageRecord &image, uint64_t nBytesPerPixel)
     if (nBytes > kMaxImagePixelBytes)
         return false;
     image.m_dwPixelBytes = static_cast<uint32_t>(nBytes);
-    image.m_pixels.assign(static_cast<size_t>(nBytes), 0);
+    // The frames' rows are appended and fill the block whole, so it is
+    // written once and never cleared first.
+    image.m_pixels.clear();
+    image.m_pixels.reserve(static_cast<size_t>(nBytes));
     return true;
 }
 
@@ -125,48 +128,83 @@ uint64_t CopyIndexRow(const IDecodedImage &source, const std::vector<uint8_t> &r
     return nKeyed;
 }
 
-// Copies one frame top-down into its place in the block; answers how many
-// pixels were transparent by key.
-uint64_t CopyFrame(const IDecodedImage &source, uint32_t nFrame, ImageRecord &image)
+// One row of blue, green, red triples as GetColorRow gave them.
+uint64_t CopyColorRow(const IDecodedImage &source, const uint8_t *pBgr, int32_t nSourceY, bool bAlpha,
+                      PixelColor transColor, uint8_t *pOut, int32_t nWidth)
+{
+    uint64_t nKeyed = 0;
+    for (int32_t x = 0; x < nWidth; ++x, pBgr += 3, pOut += 4) {
+        pOut[0] = pBgr[0];
+        pOut[1] = pBgr[1];
+        pOut[2] = pBgr[2];
+        if (bAlpha) {
+            pOut[3] = source.AlphaGet(x, nSourceY);
+            continue;
+        }
+        bool bKeyed = pBgr[2] == transColor.nRed && pBgr[1] == transColor.nGreen && pBgr[0] == transColor.nBlue;
+        pOut[3] = bKeyed ? 0 : 255;
+        nKeyed += bKeyed ? 1 : 0;
+    }
+    return nKeyed;
+}
+
+// One row read a pixel at a time, for images that hand out no rows.
+uint64_t CopyPixelRow(const IDecodedImage &source, int32_t nSourceY, const ImageRecord &image, uint8_t *pOut)
 {
     bool bAlpha = (image.m_dwFlags & kImageAlpha) != 0;
     bool bPalette = image.IsPaletteImage();
     uint32_t nBytesPerPixel = image.GetBytesPerPixel();
+    int32_t nTransIndex = source.GetTransIndex();
+    PixelColor transColor = source.GetTransColor();
+    uint64_t nKeyed = 0;
+    for (int32_t x = 0; x < image.m_wWidth; ++x, pOut += nBytesPerPixel) {
+        if (bPalette) {
+            pOut[0] = source.GetPixelIndex(x, nSourceY);
+            if (bAlpha)
+                pOut[1] = source.AlphaGet(x, nSourceY);
+            else if (pOut[0] == nTransIndex)
+                ++nKeyed;
+            continue;
+        }
+        PixelColor color = source.GetPixelColor(x, nSourceY);
+        pOut[0] = color.nBlue;
+        pOut[1] = color.nGreen;
+        pOut[2] = color.nRed;
+        if (bAlpha) {
+            pOut[3] = source.AlphaGet(x, nSourceY);
+        } else {
+            bool bKeyed = color == transColor;
+            pOut[3] = bKeyed ? 0 : 255;
+            nKeyed += bKeyed ? 1 : 0;
+        }
+    }
+    return nKeyed;
+}
+
+// Appends one frame top-down to the block; answers how many pixels were
+// transparent by key. Each row is made in a small buffer and copied once,
+// so the block (a screen-sized cloth is megabytes) is written once.
+uint64_t CopyFrame(const IDecodedImage &source, ImageRecord &image)
+{
+    bool bAlpha = (image.m_dwFlags & kImageAlpha) != 0;
+    bool bPalette = image.IsPaletteImage();
     int32_t nWidth = image.m_wWidth;
     int32_t nHeight = image.m_wHeight;
-    uint8_t *pOut = image.m_pixels.data() + size_t {nFrame} * nWidth * nHeight * nBytesPerPixel;
     int32_t nTransIndex = source.GetTransIndex();
     PixelColor transColor = source.GetTransColor();
     uint64_t nKeyed = 0;
     std::vector<uint8_t> row(bPalette ? static_cast<size_t>(nWidth) : 0);
+    std::vector<uint8_t> out(static_cast<size_t>(nWidth) * image.GetBytesPerPixel());
     for (int32_t y = 0; y < nHeight; ++y) {
         int32_t nSourceY = nHeight - 1 - y;
-        if (bPalette && source.ReadIndexRow(nSourceY, row.data(), static_cast<uint32_t>(nWidth))) {
-            nKeyed += CopyIndexRow(source, row, nSourceY, bAlpha, pOut, nTransIndex);
-            pOut += static_cast<size_t>(nWidth) * nBytesPerPixel;
-            continue;
-        }
-        for (int32_t x = 0; x < nWidth; ++x, pOut += nBytesPerPixel) {
-            if (bPalette) {
-                pOut[0] = source.GetPixelIndex(x, nSourceY);
-                if (bAlpha)
-                    pOut[1] = source.AlphaGet(x, nSourceY);
-                else if (pOut[0] == nTransIndex)
-                    ++nKeyed;
-                continue;
-            }
-            PixelColor color = source.GetPixelColor(x, nSourceY);
-            pOut[0] = color.nBlue;
-            pOut[1] = color.nGreen;
-            pOut[2] = color.nRed;
-            if (bAlpha) {
-                pOut[3] = source.AlphaGet(x, nSourceY);
-            } else {
-                bool bKeyed = color == transColor;
-                pOut[3] = bKeyed ? 0 : 255;
-                nKeyed += bKeyed ? 1 : 0;
-            }
-        }
+        const uint8_t *pBgr = bPalette ? nullptr : source.GetColorRow(nSourceY, static_cast<uint32_t>(nWidth));
+        if (bPalette && source.ReadIndexRow(nSourceY, row.data(), static_cast<uint32_t>(nWidth)))
+            nKeyed += CopyIndexRow(source, row, nSourceY, bAlpha, out.data(), nTransIndex);
+        else if (pBgr != nullptr)
+            nKeyed += CopyColorRow(source, pBgr, nSourceY, bAlpha, transColor, out.data(), nWidth);
+        else
+            nKeyed += CopyPixelRow(source, nSourceY, image, out.data());
+        image.m_pixels.insert(image.m_pixels.end(), out.begin(), out.end());
     }
     return nKeyed;
 }
@@ -184,7 +222,7 @@ bool CopyFrames(const IDecodedImage &decoded, ImageRecord &image)
                 return false;
             image.m_frameDelays[f] = pFrame->GetFrameDelay() * 10;
         }
-        nKeyed += CopyFrame(pFrame != nullptr ? *pFrame : decoded, f, image);
+        nKeyed += CopyFrame(pFrame != nullptr ? *pFrame : decoded, image);
     }
     if ((image.m_dwFlags & kImageAlpha) == 0 && nKeyed == 0)
         image.m_dwFlags &= ~uint32_t {kImageKeyed};

@@ -45,6 +45,10 @@ public:
     // of pixels; false when the image cannot (the caller then reads them one
     // at a time).
     virtual bool ReadIndexRow(int32_t /*y*/, uint8_t * /*pOut*/, uint32_t /*nWidth*/) const { return false; }
+    // Row y of a true-colour image as nWidth blue, green, red triples, held
+    // by the image; null when it does not keep them so (the caller then
+    // reads them one at a time).
+    virtual const uint8_t *GetColorRow(int32_t /*y*/, uint32_t /*nWidth*/) const { return nullptr; }
     virtual PixelColor GetPixelColor(int32_t x, int32_t y) const = 0;
     virtual uint8_t AlphaGet(int32_t x, int32_t y) const = 0;
     virtual uint32_t GetFrameDelay() const = 0;  // hundredths of a second

@@ -2,9 +2,9 @@
 // The decoded image every drawing operation of the engine reads. Frames are
 // stacked top to bottom in one pixel block: true colour as blue, green, red,
 // alpha; palette images as one index byte, or index and alpha with
-// kImageAlpha. The block is zero-filled and never shorter than what a reader
-// walks (width x height x frames x bytes per pixel), even when the source
-// declared fewer pixel bytes.
+// kImageAlpha. Every byte of the block is set (zero where the source gave
+// none), and it is never shorter than what a reader walks (width x height x
+// frames x bytes per pixel), even when the source declared fewer pixel bytes.
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,6 @@
 // The frame's notice downloads against a local web server: the chat pane's
-// one at the start of the table, the notice timer by the room's period, the
+// one at the start of the table (after the table's first picture, or without
+// one), the notice timer by the room's period, the
 // marker in any case, texts that are no notice, and a frame that goes away
 // while a download is in flight.
 #include "shell/tests/StartupFixture.h"
@@ -58,12 +59,16 @@ private:
 
 class NoticeDownload : public StartupFixture {
 protected:
+    void SetNoticeServer(int32_t nPeriod)
+    {
+        std::strncpy(room.szNoticeServer, web.GetAddress().c_str(), sizeof(room.szNoticeServer) - 1);
+        room.nNoticePeriod = nPeriod;
+    }
     // Returns once the server has answered the chat pane's download of the
     // start, so the timer's downloads that a test counts come after it.
     void EnterWithPeriod(int32_t nPeriod)
     {
-        std::strncpy(room.szNoticeServer, web.GetAddress().c_str(), sizeof(room.szNoticeServer) - 1);
-        room.nNoticePeriod = nPeriod;
+        SetNoticeServer(nPeriod);
         StartAndEnter();
         ASSERT_TRUE(QTest::qWaitFor([&] { return web.GetRequests() == 1; }, kBoundMs));
     }
@@ -88,6 +93,53 @@ TEST_F(NoticeDownload, TheChatPaneFetchesOneNoticeAtTheStartOfTheTable)
     CGameChatViewvok *pChat = Frame()->GetChatView();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pChat->GetLines().empty() && pChat->GetLines().back() == "<notify>welcome"; },
                                 kBoundMs));
+    EXPECT_EQ(Frame()->GetNoticeDownloadCount(), 1u);
+}
+
+// The notice downloads started when each of the table's pictures of the
+// started game was painted.
+class CTablePaintWatch : public QObject {
+public:
+    explicit CTablePaintWatch(CMainFrame &frame) : m_frame(frame) { frame.GetTableView()->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint && m_frame.GetTableView()->GetStartSequence() != 0)
+            downloadsAtPaint.push_back(m_frame.GetNoticeDownloadCount());
+        return false;
+    }
+    std::vector<size_t> downloadsAtPaint;
+
+private:
+    CMainFrame &m_frame;
+};
+
+TEST_F(NoticeDownload, TheDownloadOfTheStartWaitsForTheTablesFirstPicture)
+{
+    web.SetBody("<notify>welcome");
+    SetNoticeServer(0);
+    SetSnapshot();
+    ASSERT_TRUE(app.InitInstance(CommandLine()));
+    CTablePaintWatch watch(*Frame());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Frame()->GetTableView()->GetStartSequence() != 0; }, kBoundMs));
+    EXPECT_EQ(Frame()->GetNoticeDownloadCount(), 0u);
+    // The engine's frames run on the fake timers here: the test paints.
+    Frame()->GetTableView()->repaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web.GetRequests() == 1; }, kBoundMs));
+    ASSERT_FALSE(watch.downloadsAtPaint.empty());
+    EXPECT_EQ(watch.downloadsAtPaint.front(), 0u);
+    CGameChatViewvok *pChat = Frame()->GetChatView();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pChat->GetLines().empty() && pChat->GetLines().back() == "<notify>welcome"; },
+                                kBoundMs));
+}
+
+TEST_F(NoticeDownload, ATableThatNeverPaintsStillGetsItsNotice)
+{
+    SetNoticeServer(0);
+    SetSnapshot();
+    ASSERT_TRUE(app.InitInstance(CommandLine()));
+    Frame()->GetTableView()->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Frame()->GetTableView()->GetStartSequence() != 0; }, kBoundMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return web.GetRequests() == 1; }, kBoundMs));
     EXPECT_EQ(Frame()->GetNoticeDownloadCount(), 1u);
 }
 
