@@ -9,6 +9,7 @@
 // read for the rest of the process.
 #include <dlfcn.h>
 
+#include <cassert>
 #include <mutex>
 
 class LazyLibrary {
@@ -54,3 +55,45 @@ bool ResolveLibraryFunction(void *hLibrary, const char *pszName, Function &pFunc
     pFunction = reinterpret_cast<Function>(dlsym(hLibrary, pszName));
     return pFunction != nullptr;
 }
+
+// One table member per function of a table's list: the function's own type.
+#define MJ_LIBRARY_FUNCTION_MEMBER(name) decltype(&::name) name = nullptr;
+// One lookup per function of the list, inside Table::Resolve(void *hLibrary)
+// after "bool bComplete = true;".
+#define MJ_RESOLVE_LIBRARY_FUNCTION(name) bComplete = ResolveLibraryFunction(hLibrary, #name, name) && bComplete;
+
+// The process's one table of a library's functions, filled at the first
+// Load. Table derives from LazyFunctionTable<Table>, names the library's
+// file in kLibraryName and fills its members in Resolve(void *hLibrary),
+// answering whether every function was found.
+template <class Table>
+class LazyFunctionTable {
+public:
+    // The table, loading the library on the first call (thread-safe); null
+    // when the library or one of its functions is missing.
+    static const Table *Load()
+    {
+        State &state = GetState();
+        const bool bLoaded = state.library.Load([&state](void *hLibrary) { return state.table.Resolve(hLibrary); });
+        return bLoaded ? &state.table : nullptr;
+    }
+    // The loaded table; only after a Load that answered a table.
+    static const Table &Get()
+    {
+        assert(Load() != nullptr);
+        return GetState().table;
+    }
+    // Another file name for the library, before the first Load.
+    static void UseLibraryName(const char *pszName) { GetState().library.UseName(pszName); }
+
+private:
+    struct State {
+        LazyLibrary library{Table::kLibraryName};
+        Table table;
+    };
+    static State &GetState()
+    {
+        static State s_state;
+        return s_state;
+    }
+};

@@ -4,6 +4,8 @@
 // OpenJPEG's header is taken at build time.
 #include <openjpeg.h>
 
+#include "image/LazyLibrary.h"
+
 // The runtime name of the library the development package links to.
 inline constexpr const char *kOpenJpegLibraryName = "libopenjp2.so.7";
 
@@ -24,21 +26,13 @@ inline constexpr const char *kOpenJpegLibraryName = "libopenjp2.so.7";
     X(opj_end_decompress)                 \
     X(opj_image_destroy)
 
-class OpenJpegLibrary {
+class OpenJpegLibrary : public LazyFunctionTable<OpenJpegLibrary> {
 public:
-#define MJ_OPENJPEG_MEMBER(name) decltype(&::name) name = nullptr;
-    MJ_OPENJPEG_FUNCTIONS(MJ_OPENJPEG_MEMBER)
-#undef MJ_OPENJPEG_MEMBER
-
-    // The table, loading the library on the first call (thread-safe); null
-    // when the library or one of its functions is missing.
-    static const OpenJpegLibrary *Load();
-    // The loaded table; only after a Load that answered a table.
-    static const OpenJpegLibrary &Get();
-    // Another file name for the library, before the first Load.
-    static void UseLibraryName(const char *pszName);
+    static constexpr const char *kLibraryName = kOpenJpegLibraryName;
+    MJ_OPENJPEG_FUNCTIONS(MJ_LIBRARY_FUNCTION_MEMBER)
 
 private:
+    friend class LazyFunctionTable<OpenJpegLibrary>;
     bool Resolve(void *hLibrary);
 };
 

@@ -4,6 +4,8 @@
 // taken at build time.
 #include <tiffio.h>
 
+#include "image/LazyLibrary.h"
+
 // The runtime name of the library the development package links to.
 inline constexpr const char *kTiffLibraryName = "libtiff.so.6";
 
@@ -32,21 +34,13 @@ inline constexpr const char *kTiffLibraryName = "libtiff.so.6";
     X(TIFFRGBAImageGet)                     \
     X(TIFFRGBAImageEnd)
 
-class TiffLibrary {
+class TiffLibrary : public LazyFunctionTable<TiffLibrary> {
 public:
-#define MJ_TIFF_MEMBER(name) decltype(&::name) name = nullptr;
-    MJ_TIFF_FUNCTIONS(MJ_TIFF_MEMBER)
-#undef MJ_TIFF_MEMBER
-
-    // The table, loading the library on the first call (thread-safe); null
-    // when the library or one of its functions is missing.
-    static const TiffLibrary *Load();
-    // The loaded table; only after a Load that answered a table.
-    static const TiffLibrary &Get();
-    // Another file name for the library, before the first Load.
-    static void UseLibraryName(const char *pszName);
+    static constexpr const char *kLibraryName = kTiffLibraryName;
+    MJ_TIFF_FUNCTIONS(MJ_LIBRARY_FUNCTION_MEMBER)
 
 private:
+    friend class LazyFunctionTable<TiffLibrary>;
     bool Resolve(void *hLibrary);
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/render/BlitPixelRules.h"
+#include "engine/render/CpuFeatures.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -202,12 +203,6 @@ MJ_AVX2 int32_t GatherScaledRowAvx2(uint32_t *pOut, const uint8_t *pRow, const i
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(pOut + i), _mm256_i32gather_epi32(pBase, columns, 4));
     }
     return i;
-}
-
-bool HasAvx2()
-{
-    static const bool s_bAvx2 = __builtin_cpu_supports("avx2") != 0;
-    return s_bAvx2;
 }
 
 #endif

@@ -1,5 +1,6 @@
 #include "engine/render/ChangedArea.h"
 
+#include "engine/render/CpuFeatures.h"
 #include "engine/render/RenderLayer.h"
 
 #include <algorithm>
@@ -201,12 +202,6 @@ MJ_AREA_TARGET bool CountChangedAreaAvx2(std::span<std::vector<EntityGeometry>> 
     return false;
 }
 
-bool CanCountEightAtOnce()
-{
-    static const bool s_bAvx2 = __builtin_cpu_supports("avx2") != 0;
-    return s_bAvx2;
-}
-
 #endif
 
 }  // namespace
@@ -216,7 +211,7 @@ bool CountChangedArea(std::span<std::vector<EntityGeometry>> blockLists,
                       int64_t nMost)
 {
 #ifdef MJ_AREA_AVX2
-    if (CanCountEightAtOnce())
+    if (HasAvx2())
         return CountChangedAreaAvx2(blockLists, layers, nWidth, nHeight, nMost);
 #endif
     ChangedArea area;

@@ -88,6 +88,14 @@ protected:
     {
         ASSERT_TRUE(platform::WriteWaveFile(m_dir.GetPath() + pszName, dwMilliseconds));
     }
+    // A fake in place of the system's sound, which the player falls back to.
+    platform::FakeSystemSound &UseFakeSystemSound()
+    {
+        auto pSystemSound = std::make_unique<platform::FakeSystemSound>();
+        platform::FakeSystemSound &systemSound = *pSystemSound;
+        m_player.SetSystemSound(std::move(pSystemSound));
+        return systemSound;
+    }
 
     ResourceManager m_registry;
     CountingSampleLibrary m_library;
@@ -146,9 +154,7 @@ TEST_F(SoundPlayerMixerTest, FourthPlayOfOneSampleRestartsTheOldest)
 TEST_F(SoundPlayerMixerTest, LibraryTakenAtTheFirstEffectPlaysThatEffectOnce)
 {
     WriteWave("knock.wav", 20000);
-    auto pSystemSound = std::make_unique<platform::FakeSystemSound>();
-    platform::FakeSystemSound &systemSound = *pSystemSound;
-    m_player.SetSystemSound(std::move(pSystemSound));
+    platform::FakeSystemSound &systemSound = UseFakeSystemSound();
     m_player.InitBassAtFirstSound();
     EXPECT_EQ(m_library.m_nCalls, 0);
     EXPECT_FALSE(IsMixerOpen());
@@ -190,9 +196,7 @@ TEST_F(SoundPlayerMixerTest, AfterTheRegistryReleaseNoCallReachesTheMixer)
 {
     WriteWave("knock.wav", 300);
     // The fallback path would open the mixer again; it is not what is watched here.
-    auto pSystemSound = std::make_unique<platform::FakeSystemSound>();
-    platform::FakeSystemSound &systemSound = *pSystemSound;
-    m_player.SetSystemSound(std::move(pSystemSound));
+    platform::FakeSystemSound &systemSound = UseFakeSystemSound();
     m_registry.AddRef();
     ASSERT_NE(m_player.InitBass(), nullptr);
     m_player.PlayEffectFile("knock.wav");

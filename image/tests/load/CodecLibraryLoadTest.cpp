@@ -4,7 +4,6 @@
 // process yet.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <array>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include "image/OpenJpegLibrary.h"
 #include "image/PixImage.h"
 #include "image/TiffLibrary.h"
+#include "platform/testing/LoadedLibraries.h"
 
 namespace {
 
@@ -60,15 +60,6 @@ const Bytes kGreyJp2 = {
 
 // Neither a TIFF nor a JPEG 2000 signature: every decoder refuses it.
 const Bytes kNoPicture = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', 0, 0, 0};
-
-bool IsLibraryInProcess(const char *pszName)
-{
-    void *hLibrary = dlopen(pszName, RTLD_NOW | RTLD_NOLOAD);
-    if (hLibrary == nullptr)
-        return false;
-    dlclose(hLibrary);
-    return true;
-}
 
 bool DecodeBytes(PixImage &image, const Bytes &file, uint32_t dwType)
 {

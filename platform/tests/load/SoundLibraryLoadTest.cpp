@@ -8,11 +8,11 @@
 #include "platform/SoundDevice.h"
 #include "platform/SystemSound.h"
 #include "platform/WaveWriter.h"
+#include "platform/testing/LoadedLibraries.h"
 #include "platform/tests/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <cstdlib>
 
@@ -21,15 +21,6 @@ namespace {
 using soundtest::WaitUntil;
 
 const char* const kLibraries[] = { platform::kSdlLibraryName, platform::kSdlMixerLibraryName };
-
-bool IsLibraryInProcess(const char* pszName)
-{
-    void* pHandle = dlopen(pszName, RTLD_NOW | RTLD_NOLOAD);
-    if (pHandle == nullptr)
-        return false;
-    dlclose(pHandle);
-    return true;
-}
 
 // A sound asked for while the warm-up runs waits for it (or, asked first,
 // does the loading itself): either way it plays, once.
