@@ -133,6 +133,14 @@ void RunCloser(DeviceState& state)
     }
 }
 
+// One of the device's flags, read under its lock.
+bool ReadFlag(bool DeviceState::*pFlag)
+{
+    DeviceState& state = GetState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    return state.*pFlag;
+}
+
 }  // namespace
 
 SoundOutputGuard::SoundOutputGuard(std::unique_lock<std::mutex> lock, bool bRunning, bool bPlay)
@@ -222,9 +230,7 @@ SoundOutputGuard SoundDeviceLease::UseOutput(OutputUse use)
 
 bool IsSoundOutputRunning()
 {
-    DeviceState& state = GetState();
-    std::lock_guard<std::mutex> lock(state.lock);
-    return state.bRunning;
+    return ReadFlag(&DeviceState::bRunning);
 }
 
 void StartSoundWarmUp()
@@ -241,9 +247,7 @@ void StartSoundWarmUp()
 
 bool IsSoundWarmingUp()
 {
-    DeviceState& state = GetState();
-    std::lock_guard<std::mutex> lock(state.lock);
-    return state.bWarming;
+    return ReadFlag(&DeviceState::bWarming);
 }
 
 void WaitForSoundWarmUp()
