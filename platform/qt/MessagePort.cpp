@@ -1,12 +1,45 @@
 #include "platform/qt/MessagePort.h"
 
+#include "platform/qt/BlockingWait.h"
 #include "platform/qt/HandOver.h"
 #include "platform/qt/MessageEvent.h"
 
+#include <QCoreApplication>
 #include <QTimerEvent>
 #include <climits>
 
 namespace platform {
+
+namespace {
+
+// A thread is handed all of its posted messages before it paints, takes
+// input or fires a timer, as on the system the program was written for: a
+// chain of posts (the table ready, the game entered, the game started) runs
+// to its end before the window's next picture. Qt alone would put the window
+// system's events between the links, and a paint of the half-made table
+// would then hold up the finished one. The rounds are bounded so that a
+// handler that posts to itself for ever still lets the loop run.
+constexpr int kMaxDeliveryRounds = 64;
+thread_local int t_nDeliveryDepth = 0;
+thread_local uint64_t t_nDelivered = 0;
+
+void DeliverPostedMessages()
+{
+    // A wait holds our messages back until it ends; delivering them there
+    // would only move them to its queue.
+    if (t_nDeliveryDepth > 0 || BlockingWait::IsWaiting())
+        return;
+    ++t_nDeliveryDepth;
+    for (int i = 0; i < kMaxDeliveryRounds; ++i) {
+        const uint64_t nBefore = t_nDelivered;
+        QCoreApplication::sendPostedEvents(nullptr, MessageEvent::GetType());
+        if (t_nDelivered == nBefore)
+            break;
+    }
+    --t_nDeliveryDepth;
+}
+
+}  // namespace
 
 bool MessagePort::StartWindowTimer(uint32_t nIDEvent, uint32_t uElapse)
 {
@@ -49,7 +82,9 @@ bool MessagePort::event(QEvent *e)
     TakeHandOver(e);
     if (e->type() == MessageEvent::GetType()) {
         HeldMessage msg = static_cast<MessageEvent *>(e)->TakeMessage();
+        ++t_nDelivered;
         m_target.OnMessage(msg.message, msg.wParam, msg.lParam, std::move(msg.payload));
+        DeliverPostedMessages();
         return true;
     }
     if (e->type() == TimerFireEvent::GetType()) {

@@ -75,6 +75,71 @@ TEST(MessageLayerTest, PostsFromAnotherThreadArriveOnTheUiThreadInOrder)
     EXPECT_EQ(destroyed, kPosts);
 }
 
+// Posts the next message of a chain to itself, up to nLast (for ever when
+// negative), and notes each in the shared log.
+class ChainTarget : public MessageTarget {
+public:
+    ChainTarget(std::vector<std::string> &log, int nLast) : m_log(log), m_nLast(nLast) {}
+    LRESULT OnMessage(UINT message, WPARAM, LPARAM, std::unique_ptr<MessagePayload>) override
+    {
+        const int n = static_cast<int>(message - WM_USER);
+        m_log.push_back("m" + std::to_string(n));
+        if (m_nLast < 0 || n < m_nLast)
+            PostMessage(GetHandle(), message + (m_nLast < 0 ? 0 : 1), 0, 0);
+        return 0;
+    }
+    std::vector<std::string> &m_log;
+    int m_nLast;
+};
+
+class EventRecorder : public QObject {
+public:
+    explicit EventRecorder(std::vector<std::string> &log) : m_log(log) {}
+    bool event(QEvent *pEvent) override
+    {
+        if (pEvent->type() != QEvent::User)
+            return QObject::event(pEvent);
+        m_log.push_back("other");
+        return true;
+    }
+    std::vector<std::string> &m_log;
+};
+
+// A chain of posts runs to its end before anything else the thread has
+// queued, as the system the program was written for hands a thread its
+// posted messages before it paints; Qt alone would run the other event
+// between the links.
+TEST(MessageLayerTest, AChainOfPostsRunsToItsEndBeforeOtherQueuedWork)
+{
+    std::vector<std::string> log;
+    ChainTarget chain(log, 3);
+    EventRecorder other(log);
+    ASSERT_TRUE(PostMessage(chain.GetHandle(), WM_USER + 0, 0, 0));
+    QCoreApplication::postEvent(&other, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(log, (std::vector<std::string> {"m0", "m1", "m2", "m3", "other"}));
+}
+
+// A handler that posts to itself for ever still hands the loop back.
+TEST(MessageLayerTest, AHandlerThatPostsToItselfForEverStillLetsTheLoopRun)
+{
+    std::vector<std::string> log;
+    ChainTarget chain(log, -1);
+    ASSERT_TRUE(PostMessage(chain.GetHandle(), WM_USER + 0, 0, 0));
+    QCoreApplication::sendPostedEvents();
+    const size_t nFirstPass = log.size();
+    EXPECT_GT(nFirstPass, 1u);
+    EXPECT_LT(nFirstPass, 1000u);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GT(log.size(), nFirstPass);
+    chain.m_nLast = 0;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    const size_t nStopped = log.size();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(log.size(), nStopped);
+}
+
 TEST(MessageLayerTest, SendMessageIsADirectCallOnTheOwnThreadOnly)
 {
     RecordingTarget target;
