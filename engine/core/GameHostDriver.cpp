@@ -83,6 +83,9 @@ void GameHostDriver::StartEngine(int32_t nWidth, int32_t nHeight)
     m_bStarted = true;
     if (m_bInitOnFirstUpdate)
         m_pGame->OnLayout();
+    // The started table is drawn at once, not a frame period later, so the
+    // window's next paint already shows it.
+    PresentFrame();
 }
 
 void GameHostDriver::KillFrameTimers()
@@ -193,14 +196,19 @@ void GameHostDriver::OnFrameTimer()
     GameCore &core = m_pGame->GetGameCore();
     if (core.HasWork())
         core.Tick();
+    PresentFrame();
+    m_pGame->SetFrameCost(static_cast<int32_t>(AverageFrameTime(GetEngineTime() - dwStart)));
+    if (!bHookDrew)
+        PauseIdleFrames();
+}
+
+void GameHostDriver::PresentFrame()
+{
     m_pGame->RenderFrame();
     m_pGame->TakeScreenChanged();
     // Only what the frame changed is repainted, never erased first.
     for (const Rect &rect : m_pGame->GetPresentRects())
         m_window.InvalidateRect(rect);
-    m_pGame->SetFrameCost(static_cast<int32_t>(AverageFrameTime(GetEngineTime() - dwStart)));
-    if (!bHookDrew)
-        PauseIdleFrames();
 }
 
 void GameHostDriver::OnInputTimer()

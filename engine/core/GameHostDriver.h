@@ -114,6 +114,8 @@ private:
     // both timers run again first.
     bool BeginInput();
     void PauseIdleFrames();
+    // Draws what is queued and asks the window to repaint what changed.
+    void PresentFrame();
     void PauseIdleInput();
     void StoreOrigin();
 

@@ -103,6 +103,20 @@ TEST_F(FacadeTest, AFrameRepaintsOnlyWhatItDrewAndPresentsTheBackSurface)
     EXPECT_TRUE(m_window.m_invalidated.empty());
 }
 
+// The start draws what is queued at once: the window's next paint shows the
+// started table without waiting a frame period for the timer.
+TEST_F(FacadeTest, TheStartPresentsWhatIsQueuedWithoutATick)
+{
+    StartGame();
+    MakeButton(50, 40);
+    m_window.m_invalidated.clear();
+    Host().StartEngine(320, 240);
+    EXPECT_EQ(m_window.m_invalidated, (std::vector<Rect> {{0, 0, 320, 240}}));
+    const PixelPlane *pPlane = Host().OnPaint();
+    ASSERT_NE(pPlane, nullptr);
+    EXPECT_NE(pPlane->GetRow(40)[50], pPlane->GetRow(0)[0]);
+}
+
 TEST_F(FacadeTest, FrameCostIsTheMeanOfAHundredEntriesCountingEmptyOnes)
 {
     uint32_t dwMean = 0;
