@@ -1,4 +1,5 @@
 #include "image/PixImage.h"
+#include "platform/PrefaultPages.h"
 
 #include <algorithm>
 #include <climits>
@@ -154,6 +155,7 @@ uint8_t *PixImage::Allocate(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp,
         SetLastError("PixImage::Create can't allocate memory", PixErrorKind::OutOfMemory);
         return nullptr;
     }
+    platform::PrefaultForWrite(m_pDib, GetSize());
     std::memcpy(m_pDib, &m_header, kInfoHeaderBytes);
     m_info.bLastNearestValid = false;
     UpdateBitsPointer();

@@ -2,6 +2,7 @@
 
 #include "engine/resource/EngineLog.h"
 #include "platform/GbkText.h"
+#include "platform/PrefaultPages.h"
 #include "platform/ProgramPaths.h"
 
 #include <sys/stat.h>
@@ -70,6 +71,7 @@ std::optional<std::vector<uint8_t>> ReadFileStart(std::string_view gbkPath, std:
         // One byte spare: FileBytes ends the text with a NUL, which must not
         // move a picture of a few megabytes to a new block.
         bytes.reserve(static_cast<size_t>(nWanted) + 1);
+        platform::PrefaultForWrite(bytes.data(), bytes.capacity());
         bytes.resize(static_cast<size_t>(nWanted));
     } catch (const std::bad_alloc &) {
         return std::nullopt;

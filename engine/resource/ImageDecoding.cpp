@@ -3,6 +3,8 @@
 #include "engine/resource/CodecLayerDecoder.h"
 #include "engine/resource/EngineFiles.h"
 
+#include "platform/PrefaultPages.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -70,6 +72,7 @@ bool AllocatePixels(ImageRecord &image, uint64_t nBytesPerPixel)
     // written once and never cleared first.
     image.m_pixels.clear();
     image.m_pixels.reserve(static_cast<size_t>(nBytes));
+    platform::PrefaultForWrite(image.m_pixels.data(), image.m_pixels.capacity());
     return true;
 }
 
