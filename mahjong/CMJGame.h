@@ -491,10 +491,11 @@ protected:
     static int ClampSkinIndex(int nIndex) { return nIndex >= 0 && nIndex < kStyleCount ? nIndex : 0; }
     IMJGameHost *GetGameHost() const { return m_pGameHost; }
     IRuleHost &GetRuleHost() const { return m_ruleHost; }
-    uint32_t LoadImage(std::string_view gbkFile, std::u8string_view key, uint32_t dwColorKey = engine::kMagentaKey);
     // eLoad: Now decodes at registration (a bad file ends the program at
     // once); Drawn waits for the first draw.
     enum class ImageLoad { Now, Drawn };
+    uint32_t LoadImage(std::string_view gbkFile, std::u8string_view key, uint32_t dwColorKey = engine::kMagentaKey,
+                       ImageLoad eLoad = ImageLoad::Now);
     uint32_t LoadImageGbkKey(std::string_view gbkFile, std::string_view gbkKey, uint32_t dwColorKey,
                              ImageLoad eLoad = ImageLoad::Now);
     virtual void LoadCommonImages();

@@ -35,9 +35,9 @@ uint32_t CMJGame::LoadImageGbkKey(std::string_view gbkFile, std::string_view gbk
     return LoadImageResource(gbkFile, eLoad == ImageLoad::Now ? 1 : 0, gbkKey, dwColorKey, kRelativeToDirectory);
 }
 
-uint32_t CMJGame::LoadImage(std::string_view gbkFile, std::u8string_view key, uint32_t dwColorKey)
+uint32_t CMJGame::LoadImage(std::string_view gbkFile, std::u8string_view key, uint32_t dwColorKey, ImageLoad eLoad)
 {
-    return LoadImageGbkKey(gbkFile, platform::Gbk(key), dwColorKey);
+    return LoadImageGbkKey(gbkFile, platform::Gbk(key), dwColorKey, eLoad);
 }
 
 void CMJGame::SetSkinDirectory(const std::string &gbkName)
@@ -71,14 +71,16 @@ void CMJGame::LoadCommonImages()
     LoadImage("yinzi.bmp", u8"YINZI", kKeyGreen);
     for (int i = 1; i <= 2; ++i)
         m_dealerDiceIds[static_cast<size_t>(i) - 1] =
-            LoadImageGbkKey("dice" + std::to_string(i) + ".png", Numbered(u8"庄家骰子", i), engine::kMagentaKey);
+            LoadImageGbkKey("dice" + std::to_string(i) + ".png", Numbered(u8"庄家骰子", i), engine::kMagentaKey,
+                            ImageLoad::Drawn);
     m_imageIds[kImgStart] = LoadImage("start.bmp", u8"开始");
     m_imageIds[kImgSeeCards] = LoadImage("AskKanPai.bmp", u8"看牌");
     m_imageIds[kImgClockDigit] = LoadImage("clock_digit.bmp", u8"数字", kKeyGreen);
     m_imageIds[kImgBuff] = LoadImage("buff.bmp", u8"BUFF");
     m_imageIds[kImgArrow] = LoadImage("arrowhead.bmp", u8"系统栏箭头");
     m_imageIds[kImgAutoPlay] = LoadImage("Autoplay.png", u8"托管");
-    m_imageIds[kImgHu] = LoadImage("hu.bmp", u8"胡牌");
+    // The winning hand's tiles and the dealer's dice show only after a deal.
+    m_imageIds[kImgHu] = LoadImage("hu.bmp", u8"胡牌", engine::kMagentaKey, ImageLoad::Drawn);
     m_imageIds[kImgNote] = LoadImage("note.bmp", u8"说明板");
     m_imageIds[kImgHand] = LoadImage("hand.png", u8"手");
     m_imageIds[kImgParticle] = LoadImage("partical.png", u8"粒子");
@@ -89,29 +91,36 @@ void CMJGame::LoadTileImages(const std::string &gbkStyle)
     m_strCurrentStyle = gbkStyle.substr(0, kNameChars - 1);
     SetSoundDirectory(m_strCurrentStyle);
     SetSkinDirectory(m_strCurrentStyle);
+    // The wall's faces, the hands' backs and the discarded and laid-out tiles
+    // show from the deal on: the table comes up without them.
+    constexpr ImageLoad kFromTheDeal = ImageLoad::Drawn;
     for (int i = 0; i < 2; ++i) {
         m_imageIds[kImgSmallBack0 + static_cast<size_t>(i)] =
             LoadImageGbkKey("mj_smallback" + std::to_string(i) + ".bmp", Numbered(u8"牌墙背面", i), engine::kMagentaKey);
     }
     for (int i = 0; i < 2; ++i) {
         m_imageIds[kImgSmall0 + static_cast<size_t>(i)] =
-            LoadImageGbkKey("mj_small" + std::to_string(i) + ".bmp", Numbered(u8"牌墙正面", i), engine::kMagentaKey);
+            LoadImageGbkKey("mj_small" + std::to_string(i) + ".bmp", Numbered(u8"牌墙正面", i),
+                            engine::kMagentaKey, kFromTheDeal);
     }
     for (int i = 0; i < 2; ++i) {
         m_imageIds[kImgBack0 + static_cast<size_t>(i)] =
-            LoadImageGbkKey("mj_back" + std::to_string(i) + ".bmp", Numbered(u8"背面", i), engine::kMagentaKey);
+            LoadImageGbkKey("mj_back" + std::to_string(i) + ".bmp", Numbered(u8"背面", i),
+                            engine::kMagentaKey, kFromTheDeal);
     }
     const bool bSmall = GetRuleHost().IsSmallScreen();
     m_imageIds[kImgLarge] = LoadImage(bSmall ? "mj_large800.bmp" : "mj_large1024.bmp", u8"正面大图");
     for (int i = 0; i < 4; ++i) {
         m_imageIds[kImgMiddle0 + static_cast<size_t>(i)] =
-            LoadImageGbkKey("mj_middle" + std::to_string(i) + ".bmp", Numbered(u8"正面中图", i), engine::kMagentaKey);
+            LoadImageGbkKey("mj_middle" + std::to_string(i) + ".bmp", Numbered(u8"正面中图", i),
+                            engine::kMagentaKey, kFromTheDeal);
     }
     for (int i = 0; i < 3; ++i) {
         m_imageIds[kImgSide0 + static_cast<size_t>(i)] =
-            LoadImageGbkKey("mj_side" + std::to_string(i) + ".bmp", Numbered(u8"侧面", i), engine::kMagentaKey);
+            LoadImageGbkKey("mj_side" + std::to_string(i) + ".bmp", Numbered(u8"侧面", i),
+                            engine::kMagentaKey, kFromTheDeal);
     }
-    m_imageIds[kImgJoker] = LoadImage("mj_joker.bmp", u8"财神");
+    m_imageIds[kImgJoker] = LoadImage("mj_joker.bmp", u8"财神", engine::kMagentaKey, kFromTheDeal);
     m_imageIds[kImgOperate] = LoadImage("PGCHG.png", u8"碰杠吃胡过");
     m_imageIds[kImgClockHand] = LoadImage("clock_hand.bmp", u8"钟指针");
     m_imageIds[kImgClock] = LoadImage("clock.bmp", u8"计时钟");

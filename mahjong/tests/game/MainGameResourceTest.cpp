@@ -3,6 +3,8 @@
 // skin change and the music.
 #include "MainGameTestSupport.h"
 
+#include "engine/resource/CodecLayerDecoder.h"
+#include "engine/resource/ImageDecoding.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/resource/ResourceRecord.h"
 
@@ -85,6 +87,33 @@ TEST_F(MainGameTest, PicturesDecodedAfterTheStartLookAsAtRegistration)
     ASSERT_NE(pCloth, nullptr);
     EXPECT_EQ(pCloth->m_wWidth, 744);
     EXPECT_EQ(pCloth->m_wHeight, 710);
+}
+
+// The tiles that show from the deal on come up with the started table
+// undecoded: each is decoded at its first lookup, once.
+TEST_F(MainGameTest, TileFacesWaitForTheirFirstDraw)
+{
+    size_t nDecodes = 0;
+    engine::SetImageDecoder([&](std::span<const uint8_t> bytes, uint32_t dwType, bool bAllFrames, int32_t nLast) {
+        ++nDecodes;
+        return engine::DecodeWithDefaultCodec(bytes, dwType, bAllFrames, nLast);
+    });
+    struct Restore {
+        ~Restore() { engine::SetImageDecoder(nullptr); }
+    } restore;
+    Start();
+    const size_t kDeferred[] = {kImgSmall0, kImgSmall0 + 1, kImgBack0, kImgBack0 + 1, kImgMiddle0, kImgMiddle0 + 3,
+                                kImgSide0, kImgSide0 + 2, kImgJoker, kImgHu};
+    for (size_t i : kDeferred) {
+        SCOPED_TRACE(i);
+        const size_t nBefore = nDecodes;
+        const engine::ImageRecord *pTile = Game().GetResourceRecord(Game().GetImageId(i));
+        ASSERT_NE(pTile, nullptr);
+        EXPECT_GT(pTile->m_wWidth, 0);
+        EXPECT_EQ(nDecodes, nBefore + 1);
+        Game().GetResourceRecord(Game().GetImageId(i));
+        EXPECT_EQ(nDecodes, nBefore + 1);
+    }
 }
 
 // The renderer keeps the cloth scaled, so neither a full refresh nor a
