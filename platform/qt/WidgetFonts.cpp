@@ -82,24 +82,28 @@ struct MappedFile {
     std::span<const uint8_t> bytes;
 };
 
-// fontconfig's configuration as the system's, less the given files. Font
-// paths hold no XML markup; a glob character in one only widens the match to
-// files of the same folder.
-FcConfig *MakeConfigWithout(const std::vector<MappedFile> &files)
+// The current configuration (the system's, loaded when Qt started) rejects
+// the given files from here on, and its font list is built again without
+// them: loading a second configuration would read every rule file again.
+// Font paths hold no XML markup; a glob character in one only widens the
+// match to files of the same folder.
+bool RejectFromCurrentConfig(FcConfig *pConfig, const std::vector<MappedFile> &files)
 {
-    FcConfig *pConfig = FcInitLoadConfig();
-    if (pConfig == nullptr)
-        return nullptr;
     std::string xml = "<?xml version=\"1.0\"?><fontconfig><selectfont><rejectfont>";
     for (const MappedFile &file : files)
         xml += "<glob>" + file.path + "</glob>";
     xml += "</rejectfont></selectfont></fontconfig>";
-    if (!FcConfigParseAndLoadFromMemory(pConfig, reinterpret_cast<const FcChar8 *>(xml.c_str()), FcFalse) ||
-        !FcConfigBuildFonts(pConfig)) {
-        FcConfigDestroy(pConfig);
-        return nullptr;
+    return FcConfigParseAndLoadFromMemory(pConfig, reinterpret_cast<const FcChar8 *>(xml.c_str()), FcFalse) &&
+           FcConfigBuildFonts(pConfig);
+}
+
+// The system's configuration, read afresh, made current.
+void RestoreSystemConfig()
+{
+    if (FcConfig *pFresh = FcInitLoadConfigAndFonts()) {
+        FcConfigSetCurrent(pFresh);
+        FcConfigDestroy(pFresh);  // the current configuration holds its own reference
     }
-    return pConfig;
 }
 
 bool RegisterWithQt(std::span<const uint8_t> bytes)
@@ -134,21 +138,21 @@ void ShareWidgetFontFiles()
         if (!mapped.bytes.empty())
             files.push_back(mapped);
     }
-    FcConfig *pSystem = FcConfigReference(nullptr);
-    FcConfig *pConfig = files.empty() || pSystem == nullptr ? nullptr : MakeConfigWithout(files);
+    if (files.empty())
+        return;
+    FcConfig *pCurrent = FcConfigReference(nullptr);
+    if (pCurrent == nullptr)
+        return;
     size_t nRegistered = 0;
-    if (pConfig != nullptr && FcConfigSetCurrent(pConfig)) {
+    if (RejectFromCurrentConfig(pCurrent, files)) {
         while (nRegistered < files.size() && RegisterWithQt(files[nRegistered].bytes))
             ++nRegistered;
     }
-    // Qt refused a file: every family goes back to the files as listed. The
-    // mappings stay for the engine's face.
+    FcConfigDestroy(pCurrent);
+    // Qt refused a file, or the rule did not take: every family goes back to
+    // the files as listed. The mappings stay for the engine's face.
     if (nRegistered < files.size())
-        FcConfigSetCurrent(pSystem);
-    if (pConfig != nullptr)
-        FcConfigDestroy(pConfig);  // the current configuration holds its own reference
-    if (pSystem != nullptr)
-        FcConfigDestroy(pSystem);
+        RestoreSystemConfig();
 }
 
 QString GetFontFamilyForFace(std::string_view gbkFace)
