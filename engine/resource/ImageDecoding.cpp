@@ -3,7 +3,9 @@
 #include "engine/resource/CodecLayerDecoder.h"
 #include "engine/resource/EngineFiles.h"
 
+#include "platform/MappedFile.h"
 #include "platform/PrefaultPages.h"
+#include "platform/ProgramPaths.h"
 
 #include <algorithm>
 #include <array>
@@ -284,6 +286,12 @@ uint32_t GetImageTypeForExtension(std::string_view ext)
 
 bool DecodeImageFile(std::string path, std::string_view ext, ImageRecord &image)
 {
+    // Read through a mapping where the file maps; whatever does not (gone,
+    // empty, not a plain file) takes the reading path with its log line.
+    std::replace(path.begin(), path.end(), '/', '\\');
+    platform::MappedFile mapped;
+    if (!path.empty() && mapped.Open(platform::ResolvePath(path)))
+        return DecodeImageMemory(mapped.Bytes(), ext, image);
     std::optional<FileBytes> bytes = LoadWholeFile(path);
     if (!bytes)
         return false;
