@@ -155,7 +155,10 @@ uint8_t *PixImage::Allocate(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp,
         SetLastError("PixImage::Create can't allocate memory", PixErrorKind::OutOfMemory);
         return nullptr;
     }
-    platform::PrefaultForWrite(m_pDib, GetSize());
+    // A block about to be overwritten whole is made present at once; a
+    // zeroed one may stay mostly untouched (a canvas a few frames draw on).
+    if (eFill == Fill::None)
+        platform::PrefaultForWrite(m_pDib, GetSize());
     std::memcpy(m_pDib, &m_header, kInfoHeaderBytes);
     m_info.bLastNearestValid = false;
     UpdateBitsPointer();

@@ -1,5 +1,7 @@
 #include "image/PixImageBMP.h"
 
+#include "platform/PrefaultPages.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -75,6 +77,12 @@ bool PixImageBMP::Decode(PixFile *pFile)
         return Fail("BMP pixel data missing", PixErrorKind::Truncated);
     if (Create(dwWidth, dwHeight, m_bih.biBitCount, PixType::Bmp) == nullptr)
         return false;
+    // Stored rows fill the picture whole (the file was checked to hold
+    // them), so its pages are made present at once; run-length data may
+    // reach only a few rows.
+    const bool bRunLength = m_bih.biCompression == BI_RLE8 || m_bih.biCompression == BI_RLE4;
+    if (!bRunLength)
+        platform::PrefaultForWrite(GetBits(), GetHeader().biSizeImage);
     SetXDPI(DpiFromPelsPerMeter(m_bih.biXPelsPerMeter));
     SetYDPI(DpiFromPelsPerMeter(m_bih.biYPelsPerMeter));
     if (!DecodePalette(reader))
@@ -83,7 +91,6 @@ bool PixImageBMP::Decode(PixFile *pFile)
         return false;
     // Top-down rows were read into the bottom rows first; run-length data
     // may have reached any row.
-    const bool bRunLength = m_bih.biCompression == BI_RLE8 || m_bih.biCompression == BI_RLE4;
     if (bTopDown)
         FlipRowRange(bRunLength ? GetHeight() : m_info.dwDecodedRows, true);
     return true;
