@@ -278,6 +278,7 @@ void PixImage::Copy(const PixImage *pSource, bool bCopyPixels, bool bCopyAlpha)
         size_t nPlane = static_cast<size_t>(GetWidth()) * GetHeight();
         uint8_t *pAlpha = static_cast<uint8_t *>(std::malloc(nPlane));
         if (pAlpha != nullptr) {
+            platform::PrefaultForWrite(pAlpha, nPlane);
             std::memcpy(pAlpha, pSource->m_pAlpha, nPlane);
             std::free(m_pAlpha);
             m_pAlpha = pAlpha;
@@ -307,8 +308,10 @@ void PixImage::CopyInPlace(const PixImage &source, bool bCopyAlpha)
         m_pAlpha = nullptr;
         return;
     }
-    if (m_pAlpha == nullptr)
+    if (m_pAlpha == nullptr) {
         m_pAlpha = static_cast<uint8_t *>(std::malloc(nPlane));
+        platform::PrefaultForWrite(m_pAlpha, nPlane);
+    }
     if (m_pAlpha != nullptr)
         std::memcpy(m_pAlpha, source.m_pAlpha, nPlane);
 }

@@ -6,6 +6,7 @@
 
 #include "image/PixImage.h"
 #include "image/RowFlip.h"
+#include "platform/PrefaultPages.h"
 
 bool PixImage::AlphaCreate()
 {
@@ -18,6 +19,8 @@ bool PixImage::AlphaCreate()
     m_pAlpha = static_cast<uint8_t *>(std::malloc(nPlane));
     if (m_pAlpha == nullptr)
         return false;
+    // Written whole right away: made present in one call, not a trap a page.
+    platform::PrefaultForWrite(m_pAlpha, nPlane);
     std::memset(m_pAlpha, 255, nPlane);
     return true;
 }

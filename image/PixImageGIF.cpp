@@ -122,6 +122,8 @@ public:
                                                   : 0),
           m_seen(desc.nHeight, 0)
     {
+        if (eMode != Mode::Indexed)
+            BuildReadyColors();
     }
 
     // The first frame of an indexed canvas that Create has just zeroed and
@@ -232,8 +234,33 @@ private:
             FillIndexSpan(pRow, nBpp, m_nLeft + size_t{nFill}, m_nLeft + size_t{m_nCount}, nTail);
     }
 
-    // 24-bit canvases: the RGBA mode writes the opaque pixels and marks them
-    // in the alpha plane, the true-colour mode writes every pixel.
+    // 24-bit canvases: each index the codes can give (masked to the
+    // frame's depth) stands for its colour ready to store, blue, green, red
+    // in the low bytes; the top byte is 255 for an opaque entry and 0 for
+    // the transparent one. A frame whose transparent index cannot occur
+    // composes without looking at it.
+    void BuildReadyColors()
+    {
+        for (uint32_t i = 0; i < 256; ++i) {
+            const RGBQUAD color = m_palette.GetColor(static_cast<uint8_t>(i & m_palette.nMask));
+            m_ready[i] = uint32_t{color.rgbBlue} | uint32_t{color.rgbGreen} << 8 | uint32_t{color.rgbRed} << 16 |
+                         kReadyOpaque;
+        }
+        m_bOpaque = m_nTrans < 0 || m_nTrans > m_palette.nMask;
+        if (!m_bOpaque)
+            m_ready[m_nTrans] = 0;
+    }
+
+    static void StoreColor(uint8_t *pOut, uint32_t dwColor)
+    {
+        pOut[0] = static_cast<uint8_t>(dwColor);
+        pOut[1] = static_cast<uint8_t>(dwColor >> 8);
+        pOut[2] = static_cast<uint8_t>(dwColor >> 16);
+    }
+
+    // The RGBA mode writes the opaque pixels and marks them in the alpha
+    // plane, the true-colour mode writes every pixel. Columns past a line
+    // cut short count as index 0.
     void ComposeColorRow(uint8_t *pRow, uint32_t dwRow, const uint8_t *pLine, uint32_t nFill) const
     {
         uint8_t *pOut = pRow + 3 * size_t{m_nLeft};
@@ -242,19 +269,37 @@ private:
             const uint32_t dwCanvasRow = m_canvas.GetHeight() - 1 - (m_nTop + dwRow);
             pAlpha = m_canvas.AlphaGetPointer() + size_t{dwCanvasRow} * m_canvas.GetWidth() + m_nLeft;
         }
+        if (m_bOpaque) {
+            ComposeOpaqueRow(pOut, pLine, nFill);
+            if (pAlpha != nullptr)
+                std::memset(pAlpha, 255, m_nCount);
+            return;
+        }
         const uint8_t nMask = m_palette.nMask;
-        const int32_t nTrans = m_nTrans;
         for (uint32_t x = 0; x < m_nCount; ++x) {
-            const uint8_t nIndex = x < nFill ? pLine[x] & nMask : 0;
-            if (nIndex == nTrans)
+            const uint32_t dwColor = m_ready[x < nFill ? pLine[x] & nMask : 0];
+            if (dwColor < kReadyOpaque)
                 continue;
-            const RGBQUAD color = m_palette.GetColor(nIndex);
-            pOut[3 * x] = color.rgbBlue;
-            pOut[3 * x + 1] = color.rgbGreen;
-            pOut[3 * x + 2] = color.rgbRed;
+            StoreColor(pOut + 3 * size_t{x}, dwColor);
             if (pAlpha != nullptr)
                 pAlpha[x] = 255;
         }
+    }
+
+    // Every column is written, so each pixel but the frame's last may be
+    // stored four bytes wide: the fourth byte is the next pixel's, written
+    // right after.
+    void ComposeOpaqueRow(uint8_t *pOut, const uint8_t *pLine, uint32_t nFill) const
+    {
+        const uint8_t nMask = m_palette.nMask;
+        const uint32_t nWide = std::min(nFill, m_nCount - 1);
+        uint32_t x = 0;
+        for (; x < nWide; ++x) {
+            const uint32_t dwColor = m_ready[pLine[x] & nMask];
+            std::memcpy(pOut + 3 * size_t{x}, &dwColor, sizeof(dwColor));
+        }
+        for (; x < m_nCount; ++x)
+            StoreColor(pOut + 3 * size_t{x}, m_ready[x < nFill ? pLine[x] & nMask : 0]);
     }
 
     PixImage &m_canvas;
@@ -266,6 +311,9 @@ private:
     uint32_t m_nCount;  // columns of the frame inside the canvas
     int32_t m_nUnder = -1;  // the fill index of an unfilled canvas, cut to its depth
     std::vector<uint8_t> m_seen;
+    static constexpr uint32_t kReadyOpaque = 0xFF000000u;
+    uint32_t m_ready[256] = {};  // 24-bit canvases only
+    bool m_bOpaque = true;
 };
 
 bool PixImageGIF::Decode(PixFile *pFile)

@@ -342,8 +342,8 @@ int main(int argc, char **argv)
         if (bOneCore && dRequest99 > 0 && dBare99 > 0) {
             const double dRatio = dRequest99 / dBare99;
             std::printf("one core, %s: request p99 %.1f us, bare p99 %.1f us: ours / reference = %.2f "
-                        "(goal <= 3.00)%s\n",
-                        peer, dRequest99, dBare99, dRatio, dRatio <= 3.0 ? "" : "  MISSED");
+                        "(goal <= 2.50)%s\n",
+                        peer, dRequest99, dBare99, dRatio, dRatio <= 2.5 ? "" : "  MISSED");
         }
     }
     const double dPushes = reporter.GetCounter("Pushes_ThroughWorker/real_time", "items_per_second");

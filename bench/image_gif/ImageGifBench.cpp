@@ -1,9 +1,11 @@
 // Decoding animated 512 x 512 GIFs of 256 colours, keeping every composed
 // frame: ours beside giflib's DGifSlurp followed by composing each frame
-// (disposal and transparency) and keeping a copy of it. Two inputs made
-// here: an animation of moving patches over a full first frame, and ten
-// full frames of a dithered picture (smooth shapes with noise in the
-// indices, as a converted photograph has). Prints our time over the
+// (disposal and transparency) and keeping a copy of it. Three inputs made
+// here: an animation of moving patches over a full first frame, ten full
+// frames of a dithered picture (smooth shapes with noise in the indices, as
+// a converted photograph has), and ten 640 x 480 frames of such a picture
+// as common encoders write a converted video: no global table, each frame
+// with a 256-colour table of its own. Prints our time over the
 // reference's against the goal, twice: decoding again and again in this
 // process with a warm heap, and decoding once in a fresh process (a child
 // started for each measurement, which meets every page of its pictures for
@@ -49,6 +51,8 @@ using fixtures::Bytes;
 constexpr uint16_t kSize = 512;
 constexpr int kFrames = 12;
 constexpr int kFullFrames = 10;
+constexpr uint16_t kVideoWidth = 640;
+constexpr uint16_t kVideoHeight = 480;
 
 // A full first frame, then moving 256 x 256 patches with a transparent
 // index, alternating disposals 1 and 2 as animations do.
@@ -78,35 +82,66 @@ const Bytes &AnimatedGif()
     return file;
 }
 
+// Frame f of a dithered picture that drifts a little each frame.
+fixtures::GifFrame DitheredFrame(uint16_t nWidth, uint16_t nHeight, int f, uint32_t &nNoise)
+{
+    fixtures::GifFrame frame;
+    frame.nWidth = nWidth;
+    frame.nHeight = nHeight;
+    frame.bControl = true;
+    frame.nDisposal = 1;
+    frame.nDelay = 5;
+    for (uint32_t y = 0; y < nHeight; ++y)
+        for (uint32_t x = 0; x < nWidth; ++x) {
+            nNoise = nNoise * 1103515245u + 12345u;
+            const double v =
+                128 + 70 * std::sin((x + 3 * f) / 40.0) * std::cos(y / 55.0) + 40 * std::sin((x * y) / 9000.0);
+            const int nIndex = int(v) + int(nNoise >> 29) - 4;
+            frame.indices.push_back(static_cast<uint8_t>(std::clamp(nIndex, 0, 255)));
+        }
+    return frame;
+}
+
 // Ten full frames of a dithered picture that drifts a little each frame.
 const Bytes &FullFramesGif()
 {
     static const Bytes file = [] {
         std::vector<fixtures::GifFrame> frames;
         uint32_t nNoise = 12345;
-        for (int f = 0; f < kFullFrames; ++f) {
-            fixtures::GifFrame frame;
-            frame.nWidth = kSize;
-            frame.nHeight = kSize;
-            frame.bControl = true;
-            frame.nDisposal = 1;
-            frame.nDelay = 5;
-            for (uint32_t y = 0; y < kSize; ++y)
-                for (uint32_t x = 0; x < kSize; ++x) {
-                    nNoise = nNoise * 1103515245u + 12345u;
-                    const double v = 128 + 70 * std::sin((x + 3 * f) / 40.0) * std::cos(y / 55.0) +
-                                     40 * std::sin((x * y) / 9000.0);
-                    const int nIndex = int(v) + int(nNoise >> 29) - 4;
-                    frame.indices.push_back(static_cast<uint8_t>(std::clamp(nIndex, 0, 255)));
-                }
-            frames.push_back(std::move(frame));
-        }
+        for (int f = 0; f < kFullFrames; ++f)
+            frames.push_back(DitheredFrame(kSize, kSize, f, nNoise));
         return fixtures::MakeGif(kSize, kSize, fixtures::MakeGifTable(256), frames);
     }();
     return file;
 }
 
-const Bytes &Input(int64_t nWhich) { return nWhich == 0 ? AnimatedGif() : FullFramesGif(); }
+// The same picture at 640 x 480, each frame with a table of its own (the
+// colours a quantiser picked for that frame: here a ramp turned a little
+// further each frame) and no global table.
+const Bytes &FrameTablesGif()
+{
+    static const Bytes file = [] {
+        std::vector<fixtures::GifFrame> frames;
+        uint32_t nNoise = 54321;
+        for (int f = 0; f < kFullFrames; ++f) {
+            fixtures::GifFrame frame = DitheredFrame(kVideoWidth, kVideoHeight, f, nNoise);
+            for (uint32_t i = 0; i < 256; ++i) {
+                frame.localTable.push_back(static_cast<uint8_t>(i));
+                frame.localTable.push_back(static_cast<uint8_t>((i * 3 + 17 * f) & 0xFF));
+                frame.localTable.push_back(static_cast<uint8_t>(255 - ((i + 29 * f) & 0xFF)));
+            }
+            frames.push_back(std::move(frame));
+        }
+        return fixtures::MakeGif(kVideoWidth, kVideoHeight, {}, frames);
+    }();
+    return file;
+}
+
+constexpr int kInputs = 3;
+const Bytes &Input(int64_t nWhich)
+{
+    return nWhich == 0 ? AnimatedGif() : nWhich == 1 ? FullFramesGif() : FrameTablesGif();
+}
 int FramesOf(int64_t nWhich) { return nWhich == 0 ? kFrames : kFullFrames; }
 
 bool DecodeOurs(const Bytes &file, int nFrames)
@@ -219,17 +254,18 @@ std::string &InputFolder()
 
 const std::string &InputPath(int64_t nWhich)
 {
-    static const std::array<std::string, 2> paths = [] {
+    static const std::array<std::string, kInputs> paths = [] {
         char szDir[] = "/tmp/image_gif_bench.XXXXXX";
         InputFolder() = mkdtemp(szDir) != nullptr ? szDir : "";
         const std::string dir = InputFolder().empty() ? "/tmp" : InputFolder();
-        std::string out[2];
-        for (int i = 0; i < 2; ++i) {
-            out[i] = dir + (i == 0 ? "/animation.gif" : "/full-frames.gif");
+        constexpr const char *kNames[kInputs] = {"/animation.gif", "/full-frames.gif", "/frame-tables.gif"};
+        std::array<std::string, kInputs> out;
+        for (int i = 0; i < kInputs; ++i) {
+            out[i] = dir + kNames[i];
             std::ofstream(out[i], std::ios::binary).write(reinterpret_cast<const char *>(Input(i).data()),
                                                           static_cast<std::streamsize>(Input(i).size()));
         }
-        return std::array<std::string, 2>{out[0], out[1]};
+        return out;
     }();
     return paths[nWhich];
 }
@@ -287,15 +323,18 @@ void FreshProcess(benchmark::State &state, const char *szSide)
 void BM_OurGifFreshProcess(benchmark::State &state) { FreshProcess(state, "ours"); }
 void BM_GiflibFreshProcess(benchmark::State &state) { FreshProcess(state, "giflib"); }
 
-// Argument 0: the animation of patches; 1: ten full frames.
-BENCHMARK(BM_OurGif)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GiflibSlurpAndCompose)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Argument 0: the animation of patches; 1: ten full frames; 2: ten frames
+// with tables of their own.
+BENCHMARK(BM_OurGif)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibSlurpAndCompose)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // Each iteration starts a child; the two sides alternate per input so that
 // a change in the machine's load falls on both.
 BENCHMARK(BM_OurGifFreshProcess)->Arg(0)->Iterations(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GiflibFreshProcess)->Arg(0)->Iterations(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurGifFreshProcess)->Arg(1)->Iterations(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GiflibFreshProcess)->Arg(1)->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurGifFreshProcess)->Arg(2)->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibFreshProcess)->Arg(2)->Iterations(21)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -308,7 +347,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("inputs: animation %zu bytes, ten full frames %zu bytes\n", AnimatedGif().size(), FullFramesGif().size());
+    std::printf("inputs: animation %zu bytes, ten full frames %zu bytes, ten frames with their own tables %zu bytes\n",
+                AnimatedGif().size(), FullFramesGif().size(), FrameTablesGif().size());
     reporter.PrintRatio("GIF 512x512x256 animation, 12 frames, all kept, vs giflib slurp + compose", "BM_OurGif/0",
                         "BM_GiflibSlurpAndCompose/0", 1.0);
     reporter.PrintRatio("GIF 512x512x256 ten full frames, all kept, vs giflib slurp + compose", "BM_OurGif/1",
@@ -318,6 +358,11 @@ int main(int argc, char **argv)
                                "decode_ms", 1.0);
     reporter.PrintCounterRatio("GIF ten full frames, one decode in a fresh process, vs giflib the same way",
                                "BM_OurGifFreshProcess/1/iterations:21", "BM_GiflibFreshProcess/1/iterations:21",
+                               "decode_ms", 1.0);
+    reporter.PrintRatio("GIF 640x480 ten frames, a table per frame and none global, all kept, vs giflib slurp + compose",
+                        "BM_OurGif/2", "BM_GiflibSlurpAndCompose/2", 1.0);
+    reporter.PrintCounterRatio("GIF ten frames with their own tables, one decode in a fresh process, vs giflib the same way",
+                               "BM_OurGifFreshProcess/2/iterations:21", "BM_GiflibFreshProcess/2/iterations:21",
                                "decode_ms", 1.0);
     if (!InputFolder().empty())
         std::filesystem::remove_all(InputFolder());

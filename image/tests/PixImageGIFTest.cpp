@@ -376,6 +376,141 @@ TEST(PixImageGIFTest, TwentyFourBitAnimationKeepsTransparencyInAlpha)
     EXPECT_EQ(pSecond->GetFrameDelay(), 7u);
 }
 
+// The screen as a viewer shows it after each frame of an animation whose
+// frames bring tables of their own: 0xRRGGBB and alpha, top row first.
+// Only what the cases below use: disposal 0 or 1, a first frame that
+// covers the screen.
+struct ShownScreen {
+    std::vector<uint32_t> colors, alpha;
+};
+
+std::vector<ShownScreen> ShowFrames(uint16_t nWidth, uint16_t nHeight, const std::vector<GifFrame> &frames)
+{
+    ShownScreen screen{std::vector<uint32_t>(size_t{nWidth} * nHeight, 0), std::vector<uint32_t>(size_t{nWidth} * nHeight, 0)};
+    std::vector<ShownScreen> shown;
+    for (const GifFrame &f : frames) {
+        const uint32_t nEntries = static_cast<uint32_t>(f.localTable.size() / 3);
+        for (uint32_t y = 0; y < f.nHeight; ++y) {
+            for (uint32_t x = 0; x < f.nWidth; ++x) {
+                const size_t nAt = size_t{y} * f.nWidth + x;
+                // Pixels the data never reached read as index 0.
+                const uint8_t nIndex = static_cast<uint8_t>((nAt < f.indices.size() ? f.indices[nAt] : 0) % nEntries);
+                if (f.bTransparent && nIndex == f.nTransIndex)
+                    continue;
+                const uint8_t *pRgb = &f.localTable[3 * size_t{nIndex}];
+                const size_t nScreen = size_t{f.nTop + y} * nWidth + f.nLeft + x;
+                screen.colors[nScreen] = uint32_t{pRgb[0]} << 16 | uint32_t{pRgb[1]} << 8 | pRgb[2];
+                screen.alpha[nScreen] = 255;
+            }
+        }
+        shown.push_back(screen);
+    }
+    return shown;
+}
+
+std::vector<uint32_t> TopDown(std::vector<uint32_t> bottomUp, uint32_t nWidth)
+{
+    std::vector<uint32_t> out;
+    for (size_t nRow = bottomUp.size() / nWidth; nRow-- > 0;)
+        out.insert(out.end(), bottomUp.begin() + static_cast<long>(nRow * nWidth),
+                   bottomUp.begin() + static_cast<long>((nRow + 1) * nWidth));
+    return out;
+}
+
+// A table of 2^n entries, different for every frame.
+Bytes FrameTable(uint32_t nEntries, uint8_t nFrame)
+{
+    Bytes table;
+    for (uint32_t i = 0; i < nEntries; ++i) {
+        table.push_back(static_cast<uint8_t>(i * 40 + nFrame));
+        table.push_back(static_cast<uint8_t>(255 - i * 13 - nFrame * 7));
+        table.push_back(static_cast<uint8_t>(i * 3 + nFrame * 50));
+    }
+    return table;
+}
+
+// Frames with tables of their own are composed in colours; whether a frame
+// can hold transparent pixels or not, every kept frame shows the screen as
+// it stood after that frame, with that frame's delay. Widths of 5 and 7 pad
+// each row, 8 does not.
+TEST(PixImageGIFTest, FramesWithTheirOwnTablesKeepTheScreenAsShown)
+{
+    auto frame = [](uint16_t nWidth, uint16_t nHeight, uint8_t nFrame, uint32_t nEntries) {
+        GifFrame f = FullFrame(nWidth, nHeight, Pattern(nWidth, nHeight, nEntries));
+        for (uint8_t &nIndex : f.indices)
+            nIndex = static_cast<uint8_t>((nIndex + nFrame) % nEntries);
+        f.localTable = FrameTable(nEntries, nFrame);
+        f.bControl = true;
+        f.nDisposal = 1;
+        f.nDelay = static_cast<uint16_t>(10 + nFrame);
+        return f;
+    };
+    struct Row {
+        const char *name;
+        uint16_t nWidth, nHeight;
+        std::vector<GifFrame> frames;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"every frame covers the screen", 5, 3, {frame(5, 3, 0, 4), frame(5, 3, 1, 16), frame(5, 3, 2, 256)}});
+    {
+        GifFrame patch = frame(2, 2, 1, 4);
+        patch.nLeft = 2;
+        patch.nTop = 1;
+        GifFrame holes = frame(7, 4, 2, 4);
+        holes.bTransparent = true;
+        holes.nTransIndex = 1;
+        rows.push_back({"a patch, then a cover with holes, then a cover", 7, 4,
+                        {frame(7, 4, 0, 16), patch, holes, frame(7, 4, 3, 16), frame(7, 4, 4, 4)}});
+    }
+    {
+        // Index 200 cannot occur in a frame of four entries.
+        GifFrame unreachable = frame(5, 2, 1, 4);
+        unreachable.bTransparent = true;
+        unreachable.nTransIndex = 200;
+        GifFrame interlaced = frame(5, 2, 2, 16);
+        interlaced.bInterlaced = true;
+        rows.push_back({"an unreachable transparent index, an interlaced cover", 5, 2,
+                        {frame(5, 2, 0, 4), unreachable, interlaced}});
+    }
+    {
+        // Data that ends early: the rest of the frame is index 0, which the
+        // second short frame has transparent.
+        GifFrame shortCover = frame(8, 3, 1, 4);
+        shortCover.indices.resize(9);
+        GifFrame shortHoles = frame(8, 3, 2, 4);
+        shortHoles.indices.resize(16);
+        shortHoles.bTransparent = true;
+        shortHoles.nTransIndex = 0;
+        rows.push_back({"frames cut short", 8, 3, {frame(8, 3, 0, 16), shortCover, shortHoles, frame(8, 3, 3, 4)}});
+    }
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<ShownScreen> shown = ShowFrames(row.nWidth, row.nHeight, row.frames);
+        const int32_t nLast = static_cast<int32_t>(row.frames.size()) - 1;
+        PixImage image;
+        ASSERT_TRUE(DecodeGif(image, MakeGif(row.nWidth, row.nHeight, {}, row.frames), nLast, true))
+            << image.GetLastError();
+        ASSERT_EQ(image.GetBpp(), 24);
+        ASSERT_EQ(image.GetFrameListSize(), row.frames.size());
+        for (size_t i = 0; i < row.frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            const PixImage *pFrame = image.GetFrame(static_cast<int32_t>(i));
+            ASSERT_TRUE(pFrame != nullptr && pFrame->GetBpp() == 24 && pFrame->AlphaIsValid());
+            EXPECT_EQ(TopDown(PixelsOf(*pFrame), row.nWidth), shown[i].colors);
+            EXPECT_EQ(TopDown(AlphaOf(*pFrame), row.nWidth), shown[i].alpha);
+            EXPECT_EQ(pFrame->GetFrameDelay(), row.frames[i].nDelay);
+        }
+        EXPECT_EQ(TopDown(PixelsOf(image), row.nWidth), shown.back().colors);
+        EXPECT_EQ(TopDown(AlphaOf(image), row.nWidth), shown.back().alpha);
+        // The same file decoded to its last frame alone shows the same screen.
+        PixImage alone;
+        ASSERT_TRUE(DecodeGif(alone, MakeGif(row.nWidth, row.nHeight, {}, row.frames), nLast));
+        EXPECT_EQ(PixelsOf(alone), PixelsOf(image));
+        EXPECT_EQ(AlphaOf(alone), AlphaOf(image));
+        EXPECT_EQ(alone.GetXDPI(), image.GetXDPI());
+    }
+}
+
 // A 24-bit frame of a 2048 x 2048 screen keeps 16 MB: sixteen fit under the
 // layer's 256 MB cap, so the count of an 18-frame file stops at 16 in
 // every decode. (Frames of 64 x 64 give the screen data enough to back it.)

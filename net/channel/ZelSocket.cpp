@@ -33,6 +33,13 @@ constexpr int kWorkerEvents = 4;
 // of the worker's set each; a push that comes between them reaches the
 // owner at most this much later (the frame timer ticks every 10 ms).
 constexpr auto kHandBackDelay = std::chrono::milliseconds(2);
+// While requests follow each other the timer is pushed this far ahead
+// whenever it is about to run out, so that it never wakes the worker on
+// the requester's processor in the middle of a request (a request in a
+// few hundred paid for that, and it set the requests' tail), and a
+// request pays for moving the timer only that rarely. After the last of
+// them the socket goes back within this time, still inside a frame.
+constexpr auto kHandBackLease = std::chrono::milliseconds(8);
 
 // A peer nearby answers within microseconds, sooner than a sleeping thread
 // wakes on another processor: a requester that may run beside the peer
@@ -120,7 +127,7 @@ public:
         std::lock_guard<std::mutex> arming(m_socket.m_armLock);
         ++m_socket.m_nRequesterReads;
         if (!m_socket.m_bHandBackPending && m_socket.m_nTimerFd >= 0) {
-            StartTimer(m_socket.m_nTimerFd, kHandBackDelay);
+            m_socket.StartHandBackTimer(kHandBackDelay, ZelClock::now());
             m_socket.m_bHandBackPending = true;
         }
         m_socket.UpdateArmingLocked();
@@ -129,7 +136,10 @@ public:
     {
         std::lock_guard<std::mutex> arming(m_socket.m_armLock);
         --m_socket.m_nRequesterReads;
-        m_socket.m_lastClaimEnd = ZelClock::now();
+        const auto now = ZelClock::now();
+        m_socket.m_lastClaimEnd = now;
+        if (m_socket.m_bHandBackPending && m_socket.m_handBackDue - now < kHandBackDelay / 2)
+            m_socket.StartHandBackTimer(kHandBackLease, now);
     }
     ReaderClaim(const ReaderClaim &) = delete;
     ReaderClaim &operator=(const ReaderClaim &) = delete;
@@ -527,11 +537,18 @@ void ZelSocket::OnHandBackTimer()
     const auto handBackAt = m_lastClaimEnd + kHandBackDelay;
     const auto now = ZelClock::now();
     if (m_nRequesterReads > 0 || now < handBackAt) {
-        StartTimer(m_nTimerFd, m_nRequesterReads > 0 ? ZelClock::duration(kHandBackDelay) : handBackAt - now);
+        StartHandBackTimer(m_nRequesterReads > 0 ? ZelClock::duration(kHandBackDelay) : handBackAt - now, now);
         return;
     }
     m_bHandBackPending = false;
     UpdateArmingLocked();
+}
+
+// Under the arming lock.
+void ZelSocket::StartHandBackTimer(ZelClock::duration wait, ZelClock::time_point now)
+{
+    StartTimer(m_nTimerFd, wait);
+    m_handBackDue = now + wait;
 }
 
 void ZelSocket::RunWorker()

@@ -161,6 +161,7 @@ private:
     void UpdateArming();
     void UpdateArmingLocked();
     void OnHandBackTimer();
+    void StartHandBackTimer(ZelClock::duration wait, ZelClock::time_point now);
     class ReaderClaim;
     // SendParts; with pClaim, a waited request's claim on reading is taken
     // before the first frame leaves.
@@ -203,6 +204,7 @@ private:
     int m_nTimerFd = -1;
     int m_nRequesterReads = 0;
     ZelClock::time_point m_lastClaimEnd;
+    ZelClock::time_point m_handBackDue;  // when the hand-back timer runs out
     // A requester has had the socket, and the timer will hand it back.
     bool m_bHandBackPending = false;
     bool m_bArmed = false;
