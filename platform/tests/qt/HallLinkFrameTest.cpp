@@ -61,15 +61,11 @@ TEST(HallLinkFrame, MemoryStaysWithinAFewFramesOfAStreamOfAnyLength)
     HallLinkFrame frame;
     uint64_t nFrames = 0;
     size_t nPos = 0;
-    for (uint64_t nSent = 0; nSent < kStreamBytes; nSent += kReadBytes) {
-        std::vector<uint8_t> read;
-        read.reserve(kReadBytes);
-        while (read.size() < kReadBytes) {
-            size_t nTake = std::min(kReadBytes - read.size(), stream.size() - nPos);
-            read.insert(read.end(), stream.begin() + std::ptrdiff_t(nPos), stream.begin() + std::ptrdiff_t(nPos + nTake));
-            nPos = (nPos + nTake) % stream.size();
-        }
-        reader.Append(read);
+    for (uint64_t nSent = 0; nSent < kStreamBytes;) {
+        size_t nTake = std::min(kReadBytes, stream.size() - nPos);
+        reader.Append(std::span<const uint8_t>(stream.data() + nPos, nTake));
+        nPos = (nPos + nTake) % stream.size();
+        nSent += nTake;
         while (reader.Next(frame))
             ++nFrames;
         ASSERT_LE(reader.GetHeldBytes(), 4 * kReadBytes) << "after " << nSent << " bytes";
