@@ -9,17 +9,27 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <set>
 
 namespace platform {
 
 namespace {
 
-// Far above any ini file of the system (a few KiB); a larger file is not one
-// of ours and is neither read nor rewritten.
-constexpr uint64_t kMaxIniFileBytes = 16u * 1024u * 1024u;
+// Said once per file, not on each of the many lookups that refuse it.
+void LogOversizedFile(const std::string &path, uint64_t nBytes)
+{
+    static std::mutex mutex;
+    static std::set<std::string> logged;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!logged.insert(path).second)
+        return;
+    std::fprintf(stderr, "ini file %s has %llu bytes, over the %llu an ini file may have: not read\n", path.c_str(),
+                 static_cast<unsigned long long>(nBytes), static_cast<unsigned long long>(kMaxIniFileBytes));
+}
 
 // Writes are read-modify-write of the whole file.
 std::mutex g_writeMutex;
@@ -33,8 +43,13 @@ ReadResult ReadFileBytes(const std::string &path, std::string &bytes)
     if (nFd < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat info {};
-    if (fstat(nFd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > kMaxIniFileBytes) {
+    if (fstat(nFd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(nFd);
+        return ReadResult::Failed;
+    }
+    if (static_cast<uint64_t>(info.st_size) > kMaxIniFileBytes) {
+        close(nFd);
+        LogOversizedFile(path, static_cast<uint64_t>(info.st_size));
         return ReadResult::Failed;
     }
     // Read straight into the result, sized once from the file's size; a file

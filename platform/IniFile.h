@@ -3,12 +3,21 @@
 // how a file is read). Paths are file-system paths (UTF-8); sections, keys and
 // values are GBK bytes. Safe to call from several threads of one process.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/IniDocument.h"
 
 namespace platform {
+
+// Far above any ini file of the system: the program's own hold a few KiB, the
+// hall's shared file some tens. A larger file is not one of ours: it is
+// neither read (its lookups give the default) nor rewritten, and a line on
+// stderr says so once. Every lookup scans the file, and the program reads its
+// ini files many times at start, so the cap also bounds a lookup: about half
+// a millisecond for a file at the cap.
+constexpr uint64_t kMaxIniFileBytes = 256u * 1024u;
 
 // The value with one pair of surrounding quotes (" or ') stripped, or the
 // default (trailing blanks removed) when the file, section or key is missing.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 namespace platform {
@@ -70,8 +71,11 @@ void HallLinkFrameReader::Append(std::span<const uint8_t> bytes)
 {
     if (m_bBroken)
         return;
-    if (m_nStart > 0 && m_nStart == m_buffer.size()) {
-        m_buffer.clear();
+    // A steady stream seldom ends on a frame's last byte, so what was read is
+    // dropped before every append: only the unread tail moves, and the buffer
+    // never holds more than the frames of one read and a part of the next.
+    if (m_nStart > 0) {
+        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(m_nStart));
         m_nStart = 0;
     }
     m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -254,6 +255,29 @@ TEST(IniFileTest, WriteCreatesTheFileAndRoundTripsGbk)
     ASSERT_TRUE(WritePrivateProfileString("A", "Y", "2", lfPath));
     ASSERT_TRUE(WritePrivateProfileString("B", "Z", "3", lfPath));
     EXPECT_EQ(TempDir::Read(lfPath), "[A]\nX=1\nY=2\n[B]\nZ=3\n");
+}
+
+TEST(IniFileTest, AFileOverTheCapIsNeitherReadNorRewritten)
+{
+    TempDir dir;
+    struct Row {
+        const char *name;
+        uint64_t nBytes;
+        bool bRead;
+    } rows[] = {
+        { "at the cap", platform::kMaxIniFileBytes, true },
+        { "a byte over", platform::kMaxIniFileBytes + 1, false },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = "[A]\r\nKey=found\r\n;";
+        bytes.resize(row.nBytes, 'x');
+        std::string path = dir.Write("big.ini", bytes);
+        EXPECT_EQ(GetPrivateProfileString("A", "Key", "none", path), row.bRead ? "found" : "none");
+        EXPECT_EQ(WritePrivateProfileString("A", "Key", "new", path), row.bRead);
+        if (!row.bRead)
+            EXPECT_EQ(TempDir::Read(path), bytes);
+    }
 }
 
 TEST(IniFileTest, WriteFailsWhereNoFileCanBe)

@@ -263,12 +263,15 @@ bool WaitForClosedOutput()
 TEST(SoundDeviceIdleTest, OutputClosesAfterSilenceAndTheNextSoundPlaysAgain)
 {
     soundtest::ScratchDir dir;
-    const std::string strFile = WriteWave(dir, "click.wav", 50);
+    // Long enough that a loaded machine cannot let one end before the check
+    // that it plays; each is stopped once seen, so the idle wait starts then.
+    constexpr int kSoundMs = 5000;
+    const std::string strFile = WriteWave(dir, "click.wav", kSoundMs);
     platform::SampleLibrary library;
     ASSERT_TRUE(library.Init());
     library.Start();
     platform::SystemSound sound;
-    const uint32_t hClick = library.LoadSample(platform::MakeWave(50), 3);
+    const uint32_t hClick = library.LoadSample(platform::MakeWave(kSoundMs), 3);
     ASSERT_NE(hClick, 0u);
 
     struct Row {
@@ -278,7 +281,7 @@ TEST(SoundDeviceIdleTest, OutputClosesAfterSilenceAndTheNextSoundPlaysAgain)
     const Row rows[] = {
         { "a sample", [&] { return library.PlaySample(hClick); } },
         { "a sample loaded while closed", [&] { return library.PlaySample(library.LoadSampleFile(strFile, 3)); } },
-        { "a system sound", [&] { return sound.PlayWave(platform::MakeWave(50)) ? platform::kSystemSoundChannel : -1; } },
+        { "a system sound", [&] { return sound.PlayWave(platform::MakeWave(kSoundMs)) ? platform::kSystemSoundChannel : -1; } },
         { "a system sound file", [&] { return sound.PlayFile(strFile) ? platform::kSystemSoundChannel : -1; } },
     };
     for (const Row& row : rows) {
@@ -288,6 +291,7 @@ TEST(SoundDeviceIdleTest, OutputClosesAfterSilenceAndTheNextSoundPlaysAgain)
         ASSERT_GE(nChannel, 0);
         EXPECT_TRUE(platform::IsSoundOutputRunning());
         EXPECT_EQ(Mix_Playing(nChannel), 1);
+        Mix_HaltChannel(nChannel);
     }
     EXPECT_TRUE(WaitForClosedOutput());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -43,6 +45,33 @@ TEST(HallLinkFrame, EncodesWordsInOrderAndAssemblesWhateverTheSplit)
     }
     EXPECT_EQ(nFrames, 2);
     EXPECT_FALSE(reader.IsBroken());
+}
+
+TEST(HallLinkFrame, MemoryStaysWithinAFewFramesOfAStreamOfAnyLength)
+{
+    // Frames back to back, cut into reads that never end on a frame's edge,
+    // as a busy hall's socket delivers them.
+    std::vector<uint8_t> one = EncodeHallLinkFrame(MakeFrame(std::vector<uint8_t>(1000, 0x5A)));
+    std::vector<uint8_t> stream;
+    while (stream.size() < 64 * 1024)
+        stream.insert(stream.end(), one.begin(), one.end());
+    constexpr size_t kReadBytes = 16 * 1024;
+    constexpr uint64_t kStreamBytes = uint64_t(256) << 20;
+    HallLinkFrameReader reader;
+    HallLinkFrame frame;
+    uint64_t nFrames = 0;
+    size_t nPos = 0;
+    for (uint64_t nSent = 0; nSent < kStreamBytes;) {
+        size_t nTake = std::min(kReadBytes, stream.size() - nPos);
+        reader.Append(std::span<const uint8_t>(stream.data() + nPos, nTake));
+        nPos = (nPos + nTake) % stream.size();
+        nSent += nTake;
+        while (reader.Next(frame))
+            ++nFrames;
+        ASSERT_LE(reader.GetHeldBytes(), 4 * kReadBytes) << "after " << nSent << " bytes";
+    }
+    EXPECT_FALSE(reader.IsBroken());
+    EXPECT_GT(nFrames, kStreamBytes / one.size() - 2);
 }
 
 TEST(HallLinkFrame, BadHeadersBreakTheStream)
