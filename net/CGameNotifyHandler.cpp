@@ -30,10 +30,10 @@ CGameNotifyHandler::CGameNotifyHandler(IGameNotifyApp &app) : m_app(app) {}
 
 CGameNotifyHandler::~CGameNotifyHandler() = default;
 
-void CGameNotifyHandler::Dispatch(uint32_t dwCode, Payload payload)
+void CGameNotifyHandler::Dispatch(uint32_t dwCode, Payload payload, ZelBacklogTicket ticket)
 {
     if (m_bDispatching) {
-        m_deferred.push_back({dwCode, {payload.begin(), payload.end()}});
+        m_deferred.push_back({dwCode, {payload.begin(), payload.end()}, std::move(ticket)});
         return;
     }
     m_bDispatching = true;

@@ -6,11 +6,14 @@
 // (CMainNotifyHandler) is created, one instance owned by the application.
 //
 // The frame calls Dispatch for every push but the channel's own codes 1 and
-// 2, with the payload and its length; the payload is valid only during the
-// call. Dispatch checks each push (minimum length, counts, chairs) before
-// any layer acts on it and logs what it refuses. It is not re-entered: a push
-// that arrives while a handler runs a nested event loop (a modal box) is
-// copied and handled after the current one, in arrival order.
+// 2, with the payload and its length, and hands over the message's backlog
+// ticket; the payload is valid only during the call. Dispatch checks each
+// push (minimum length, counts, chairs) before any layer acts on it and logs
+// what it refuses. It is not re-entered: a push that arrives while a handler
+// runs a nested event loop (a modal box) is copied and handled after the
+// current one, in arrival order. The copy keeps the push's ticket until it
+// has been handled, so a box that stays up holds the channel's reading at its
+// cap instead of collecting whatever the server sends meanwhile.
 //
 // UI thread only. Texts are GBK.
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "net/IGameNotifyApp.h"
+#include "net/channel/ZelBacklog.h"
 
 class IGameChatView;
 class IGamePlayerView;
@@ -42,7 +46,7 @@ public:
     CGameNotifyHandler(const CGameNotifyHandler &) = delete;
     CGameNotifyHandler &operator=(const CGameNotifyHandler &) = delete;
 
-    void Dispatch(uint32_t dwCode, Payload payload);
+    void Dispatch(uint32_t dwCode, Payload payload, ZelBacklogTicket ticket = {});
 
 protected:
     virtual void DispatchPush(uint32_t dwCode, Payload payload);
@@ -80,6 +84,7 @@ private:
     struct DeferredPush {
         uint32_t dwCode = 0;
         std::vector<uint8_t> payload;
+        ZelBacklogTicket ticket;
     };
 
     void DispatchChecked(uint32_t dwCode, Payload payload);

@@ -207,6 +207,9 @@ void CMJGameNotifyHandler::OnConnectionLost(Payload)
     IGameNotifyFrame *pFrame = GetApp().GetMainFrame();
     if (!pFrame)
         return;
+    // The box stays up until the user answers, and the program ends after
+    // it: what the server sends meanwhile is left unread, not gathered.
+    GetApp().CloseConnection();
     pFrame->ShowModalMessage(Gbk(Text::kConnectionLost));
     pFrame->DestroyNow();
 }

@@ -7,6 +7,7 @@
 // which the hall link's reader thread calls. The start-up, the relay thread
 // and the upper application layers derive from this class.
 #include "net/ICommDlgApp.h"
+#include "net/channel/ZelBacklog.h"
 #include "platform/qt/HallLink.h"
 #include "platform/qt/MessageLayer.h"
 #include "shell/CHallSignTable.h"
@@ -232,8 +233,9 @@ public:
     // A modal box with an OK button (GBK text).
     virtual void ShowMessageBox(const std::string &strText);
     // A push from the server for the notification handler chain; the data
-    // is valid during the call.
-    virtual void DispatchNotify(uint32_t /*dwCode*/, std::span<const uint8_t> /*data*/) {}
+    // is valid during the call, and the ticket keeps the push counted in the
+    // channel's backlog for as long as the chain holds on to it.
+    virtual void DispatchNotify(uint32_t /*dwCode*/, std::span<const uint8_t> /*data*/, ZelBacklogTicket = {}) {}
     // The main window has gone through its exit order: the loop ends.
     virtual void OnMainWindowClosed();
 

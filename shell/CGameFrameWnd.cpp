@@ -178,7 +178,7 @@ void CGameFrameWnd::OnNetMessage(std::unique_ptr<platform::MessagePayload> paylo
         OnDisconnected();
         return;
     }
-    m_app.DispatchNotify(dwCode, pMessage->value.body.data);
+    m_app.DispatchNotify(dwCode, pMessage->value.body.data, std::move(pMessage->value.ticket));
 }
 
 void CGameFrameWnd::OnDisconnected()

@@ -55,7 +55,10 @@ public:
     CGameRule *GetGameRule() override { return &m_rule; }
     CMainGameRule &GetMainGameRule() { return m_rule; }
     CMainNotifyHandler *GetNotifyHandler() { return &m_notify; }
-    void DispatchNotify(uint32_t dwCode, std::span<const uint8_t> data) override { m_notify.Dispatch(dwCode, data); }
+    void DispatchNotify(uint32_t dwCode, std::span<const uint8_t> data, ZelBacklogTicket ticket = {}) override
+    {
+        m_notify.Dispatch(dwCode, data, std::move(ticket));
+    }
     bool CreateMainWindow() override;
     bool IsRejectLookOnRequests() const override { return m_settings.nRejectKanPaiAsk != 0; }
     void ShowSettingsDialog() override;

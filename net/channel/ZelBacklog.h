@@ -1,7 +1,8 @@
 #pragma once
 // What the channel has received and handed on but its owner has not yet
 // finished with: every message in the relay's queue, in the window's queue,
-// held back by a blocking wait, or still being handled. Each delivered
+// held back by a blocking wait, put off by the notification handler while a
+// modal box runs inside a dispatch, or still being handled. Each delivered
 // message carries a ticket for its bytes, and the bytes count until the
 // ticket dies with the message, on whatever path and thread it is freed.
 //
@@ -18,15 +19,25 @@
 #include <cstdint>
 #include <memory>
 
-// The most bytes of received messages the client keeps undelivered. A table
-// pushes a few dozen small messages a second; 8 MiB is over two thousand of
-// the largest pushes (one 4000-byte part each), far more than a wait of 30 s
-// ever gathers from a server that is not flooding.
-inline constexpr size_t kZelBacklogCapBytes = size_t(8) << 20;
+#include "net/channel/ZelLimits.h"
+
 // What one message costs besides its data: the message and its payload
 // block, the queue entries and the window event. Counting it keeps a flood
 // of empty pushes bounded as well.
 inline constexpr size_t kZelBacklogMessageBytes = 256;
+// Room for ordinary pushes: a table pushes a few dozen small messages a
+// second; 8 MiB is over two thousand of the largest of them (one 4000-byte
+// part each), far more than a wait of 30 s ever gathers from a server that is
+// not flooding.
+inline constexpr size_t kZelBacklogPushRoomBytes = size_t(8) << 20;
+// The most bytes of received messages the client keeps undelivered: the
+// room for ordinary pushes on top of one message of the largest size the
+// channel accepts. A waited reply is read only while the count is under the
+// cap, so a cap below that size would let one legal push, or one with a few
+// ordinary pushes behind it, hold a reply back until its request times out.
+// Holding back only with two messages in would not help the second case.
+inline constexpr size_t kZelBacklogCapBytes =
+    kZelMaxMessageBytes + kZelBacklogMessageBytes + kZelBacklogPushRoomBytes;
 
 class ZelBacklog {
 public:

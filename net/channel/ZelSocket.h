@@ -22,7 +22,9 @@
 // it does not take pushes, so such a request ends at its own time-out (every
 // wait has one: no deadlock); the held pushes then go to the window in order,
 // reading resumes and the reply, now late, is discarded. A reply behind fewer
-// pushes than the cap is read while they wait, as before.
+// pushes than the cap is read while they wait, as before; the cap holds one
+// push of the largest size the channel accepts besides its room for ordinary
+// ones, so no single legal push holds a reply back.
 //
 // Request and reply: one waited request per connection at a time. Its
 // expectation (the message id it waits for) is set in the same critical

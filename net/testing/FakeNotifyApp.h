@@ -5,6 +5,7 @@
 // shows the user something or changes a record.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "net/IGameNotifyApp.h"
@@ -56,7 +57,12 @@ public:
     int ScaleByDpiY(int n) const override { return n * m_nDpiY / 96; }
     void AddChatText(const std::string &strMarkup) override { m_log.Add("app.AddChatText(" + strMarkup + ")"); }
     void ShowWaitText(const char *pszText) override;
-    void CloseConnection() override { m_log.Add("app.CloseConnection()"); }
+    void CloseConnection() override
+    {
+        m_log.Add("app.CloseConnection()");
+        if (m_onClose)
+            m_onClose();
+    }
     void NotifyHall(uint32_t dwValue) override { m_log.Add("app.NotifyHall(" + std::to_string(dwValue) + ")"); }
     void ReportToHall() override { m_log.Add("app.ReportToHall()"); }
     void SetRankingText(const std::string &strText) override;
@@ -81,6 +87,8 @@ public:
     IMJGamePushTarget *m_pGame = nullptr;
     IMainSeatPanel *m_pSeatPanel = nullptr;
     IGameNotifyFrame *m_pFrame = nullptr;
+    // Closes the test's channel, where there is one.
+    std::function<void()> m_onClose;
 
 private:
     static FakeUserRecord &Fake(UserRecord &record) { return reinterpret_cast<FakeUserRecord &>(record); }

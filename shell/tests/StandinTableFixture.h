@@ -39,14 +39,14 @@ class CTableProgramApp : public CTestMainApp {
 public:
     using Push = RecordedMessage;
 
-    void DispatchNotify(uint32_t dwCode, std::span<const uint8_t> data) override
+    void DispatchNotify(uint32_t dwCode, std::span<const uint8_t> data, ZelBacklogTicket ticket = {}) override
     {
         ++nPushes;
         if (beforePush)
             beforePush(dwCode, data);
         if (bKeepPushes)
             pushes.push_back({ dwCode, std::vector<uint8_t>(data.begin(), data.end()) });
-        CTestMainApp::DispatchNotify(dwCode, data);
+        CTestMainApp::DispatchNotify(dwCode, data, std::move(ticket));
     }
 
     std::vector<Push> pushes;

@@ -20,8 +20,8 @@ TEST(NotifyDispatchGuard, PushesDuringAModalBoxRunAfterTheDispatchInOrder)
         table.handler.Dispatch(229160, PushBytes(9));
     };
     EXPECT_EQ(table.Dispatch(229405, {}),
-              (Calls{"app.ReportToHall()", "frame.ShowModalMessage(" + G(u8"网络连接中断，请重新登录大厅") + ")",
-                     "frame.ModalClosed()", "frame.DestroyNow()", "chat.OnChatText(first)", "app.NotifyHall(5)",
+              (Calls{"app.ReportToHall()", "app.CloseConnection()",
+                     "frame.ShowModalMessage(" + G(u8"网络连接中断，请重新登录大厅") + ")", "frame.ModalClosed()", "frame.DestroyNow()", "chat.OnChatText(first)", "app.NotifyHall(5)",
                      "game.OnTileDrawn(9)"}));
 
     // The guard is released: the next push runs at once, even a second modal one.
@@ -43,11 +43,31 @@ TEST(NotifyDispatchGuard, DeferredPushesDeferInTurn)
         table.handler.Dispatch(211025, PushBytes(4).Word(0, static_cast<uint32_t>(nModal)));
     };
     const auto calls = table.Dispatch(229405, {});
-    const Calls expected{"app.ReportToHall()", "frame.ShowModalMessage(" + G(u8"网络连接中断，请重新登录大厅") + ")",
+    const std::string strBox = "frame.ShowModalMessage(" + G(u8"网络连接中断，请重新登录大厅") + ")";
+    const Calls expected{"app.ReportToHall()", "app.CloseConnection()", strBox,
                          "frame.ModalClosed()", "frame.DestroyNow()", "app.ReportToHall()",
-                         "frame.ShowModalMessage(" + G(u8"网络连接中断，请重新登录大厅") + ")",
+                         "app.CloseConnection()", strBox,
                          "frame.ModalClosed()", "frame.DestroyNow()", "app.NotifyHall(1)", "app.NotifyHall(2)"};
     EXPECT_EQ(calls, expected);
+}
+
+// A push put off under a modal box stays counted in the channel's backlog
+// until it has been handled: a box that stays up holds the channel's reading
+// at its cap instead of gathering whatever the server sends meanwhile.
+TEST(NotifyDispatchGuard, PushesPutOffUnderAModalBoxKeepTheirBacklogTickets)
+{
+    NotifyTable table;
+    auto pBacklog = std::make_shared<ZelBacklog>();
+    size_t nDuringBox = 0;
+    table.frame.m_onModal = [&] {
+        table.handler.Dispatch(211025, PushBytes(4).Word(0, 5), ZelBacklogTicket(pBacklog, 1000));
+        table.handler.Dispatch(211025, PushBytes(4).Word(0, 6), ZelBacklogTicket(pBacklog, 2000));
+        nDuringBox = pBacklog->GetBytes();
+    };
+    table.handler.Dispatch(229405, {}, ZelBacklogTicket(pBacklog, 100));
+    EXPECT_EQ(nDuringBox, 3100u);
+    EXPECT_EQ(pBacklog->GetBytes(), 0u);
+    EXPECT_EQ(table.log.m_calls.back(), "app.NotifyHall(6)");
 }
 
 }  // namespace

@@ -585,6 +585,60 @@ TEST(ZelSocket, FloodDuringAHeldReplyStaysUnderTheBacklogCap)
     }
 }
 
+// A push may be as large as the channel's message limit, far above the room
+// the backlog keeps for ordinary pushes. While the owner takes nothing (the
+// UI thread holds its pushes while it waits), such a push, alone or with
+// ordinary pushes behind it, must not keep a waited request from its reply,
+// which the server sends at once behind them.
+TEST(ZelSocket, ALargeLegalPushDoesNotHoldBackAWaitedReply)
+{
+    constexpr size_t kPushBytes = 1000;
+    struct Row {
+        const char *name;
+        size_t nLargeBytes;
+        uint32_t nPushesBehind;
+    };
+    const Row rows[] = {
+        {"one push of 8 MiB and a byte", (size_t(8) << 20) + 1, 0},
+        {"a push of 15 MiB and ordinary pushes behind it", size_t(15) << 20, 200},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CServerStandin server;
+        HoldingSink sink;
+        ZelSocket socket{ZelGameChannelParams()};
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(socket.Connect("127.0.0.1", server.GetPort(), &sink, {}));
+        ASSERT_TRUE(server.WaitForSessions(1, kWithin));
+        server.SetReply(kEnterTable, Shaped(CStandinFault::Late));
+
+        std::thread pushes([&] {
+            ASSERT_TRUE(server.WaitForRequests(1, kWithin));
+            ASSERT_TRUE(server.Push(Shaped(CStandinFault::None, 211001, std::vector<uint8_t>(row.nLargeBytes, 0x5A))));
+            // What follows comes once the client holds the push, so that it
+            // cannot be read in the same pass as the push's end.
+            const auto giveUp = Clock::now() + kWithin;
+            while (socket.GetBacklogBytes() < row.nLargeBytes && Clock::now() < giveUp)
+                std::this_thread::sleep_for(1ms);
+            for (uint32_t i = 0; i < row.nPushesBehind; ++i)
+                ASSERT_TRUE(server.Push(Shaped(CStandinFault::None, 211002, std::vector<uint8_t>(kPushBytes, 0x11))));
+            EXPECT_EQ(server.ReleaseLateReplies(), 1u);
+        });
+        bool bTimedOut = false;
+        ZelMessage reply;
+        const bool bOk =
+            socket.SendRequest(ZelAppHeader::ForCode(kEnterTable), {}, true, &reply, &bTimedOut, kWithin);
+        pushes.join();
+        EXPECT_TRUE(bOk);
+        EXPECT_FALSE(bTimedOut);
+        EXPECT_EQ(sink.GetHeldCount(), 1 + row.nPushesBehind);
+        EXPECT_LT(socket.GetBacklogPeakBytes(), kZelBacklogCapBytes);
+        ZelNetMessage large;
+        ASSERT_TRUE(sink.TakeOldest(large));
+        EXPECT_EQ(large.body.data.size(), row.nLargeBytes);
+    }
+}
+
 // A waited request reads for itself and then hands the socket back to the
 // worker, which must go on delivering pushes with no request to carry them.
 TEST(ZelSocket, PushesAfterAWaitedRequestReachTheSink)
