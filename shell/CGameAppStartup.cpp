@@ -132,6 +132,10 @@ void CGameApp::StopCommThread()
 {
     if (!m_pCommThread)
         return;
+    // The relay is the channel's sink: a connection still open (the window
+    // closed, the connection-lost box left up) would hand its next message
+    // to a relay that is gone.
+    CloseConnection();
     m_pCommThread->SetChannel(nullptr);
     m_pCommThread->Stop();
     m_pCommThread.reset();

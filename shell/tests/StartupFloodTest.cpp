@@ -64,9 +64,6 @@ protected:
         app.onBox = [&] {
             EXPECT_TRUE(QTest::qWaitFor([&] { return bFloodOver.load(); }, kBoundMs));
             m_nPeakUnderBox = channel.GetBacklogPeakBytes();
-            // The window's end stops the relay the channel delivers to, so
-            // an open connection must not outlive the box.
-            app.GetConnection()->Disconnect();
         };
         EXPECT_TRUE(QTest::qWaitFor([&] { return app.nLoopEnds == 1; }, kBoundMs));
         flood.join();
