@@ -110,10 +110,10 @@ struct RowFade : RuleFade<false> {
 struct RowAlpha : RuleAlpha<false> {
     void Row(uint32_t *d, const uint8_t *s, int32_t n) const { AlphaRow(d, s, n); }
 };
-// The opaque row copy: every pixel as it stands, without a test.
+// The opaque row copy: every pixel's colour, opaque, without a test.
 struct RowOpaque {
-    void operator()(uint32_t *d, uint32_t s) const { *d = s; }
-    void Row(uint32_t *d, const uint8_t *s, int32_t n) const { std::memcpy(d, s, static_cast<size_t>(n) * 4); }
+    void operator()(uint32_t *d, uint32_t s) const { *d = s | 0xFF000000u; }
+    void Row(uint32_t *d, const uint8_t *s, int32_t n) const { CopyOpaqueRow(d, s, n); }
 };
 struct RowAlphaFaded : RuleAlpha<true> {
     void Row(uint32_t *d, const uint8_t *s, int32_t n) const { AlphaFadedRow(d, s, n, a); }

@@ -1,4 +1,6 @@
+#include "engine/render/Blitter.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/tests/BlitReference.h"
 #include "engine/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +239,135 @@ TEST(SceneRendererFrames, PrerenderedBackgroundEqualsTheBackgroundDrawnEachFrame
         }
         kept.RemoveEntity(2, keptTile.dwHandle);
         straight.RemoveEntity(2, straightTile.dwHandle);
+    }
+}
+
+// The screen is drawn opaque: every pixel of every frame, whatever drew it,
+// has alpha 255, so a shared target is shown as drawn (no pass of its own)
+// and another target takes a plain copy. Both show the colours of the rules
+// drawn one entry after another over the background on an opaque black
+// screen (the slow reference blitter), whole or in dirty pieces, for each
+// kind of background and on a screen of odd size (where the background's
+// rectangle leaves a column and a row uncovered).
+TEST(SceneRendererFrames, FramesAreDrawnOpaqueWithTheColoursOfTheRules)
+{
+    constexpr int32_t kW = 61, kH = 47;
+    SceneFixture scene;
+    // As the loader makes them: pictures without alpha carry alpha 255, keyed
+    // ones 0 where the key hides a pixel.
+    auto keyed = [](uint16_t w, uint16_t h) {
+        std::vector<uint32_t> pixels = Pattern(w, h, 0x80000000);
+        for (uint32_t &p : pixels)
+            p = (p & 0x80000000) != 0 ? p | 0xFF000000 : p;
+        return pixels;
+    };
+    auto opaque = [](uint16_t w, uint16_t h) {
+        std::vector<uint32_t> pixels = Pattern(w, h, 0);
+        for (uint32_t &p : pixels)
+            p |= 0xFF000000;
+        return pixels;
+    };
+    const uint32_t dwOpaque = scene.AddImagePixels(12, 10, opaque(12, 10), 0);
+    const uint32_t dwKeyed = scene.AddImagePixels(9, 7, keyed(9, 7), kImageKeyed);
+    const uint32_t dwAlpha = scene.AddImagePixels(14, 11, Pattern(14, 11, 0xFF000000), kImageAlpha);
+    const uint32_t dwCloth = scene.AddImagePixels(37, 23, opaque(37, 23), 0);
+    const uint32_t dwLace = scene.AddImagePixels(20, 16, keyed(20, 16), kImageKeyed);
+    struct Sprite {
+        uint32_t dwImage;
+        int32_t x, y, w, h, nLayer;
+        double dAngle, dOpacity;
+        uint32_t dwFlags;
+    };
+    const Sprite sprites[] = {
+        {dwOpaque, 8, 8, 12, 10, 1, 0, 1.0, 0},                  // copied
+        {dwOpaque, 50, 40, 17, 13, 1, 0, 1.0, 0},                // scaled, past the corner
+        {dwKeyed, 14, 12, 9, 7, 1, 0, 1.0, 0},                   // keyed
+        {dwKeyed, 30, 10, 9, 7, 2, 0, 0.5, 0},                   // faded
+        {dwAlpha, 20, 20, 14, 11, 2, 0, 1.0, 0},                 // blended
+        {dwAlpha, 26, 24, 14, 11, 2, 0, 0.6, 0},                 // blended, faded
+        {dwAlpha, 45, 15, 14, 11, 3, 30.0, 1.0, 0},              // turned
+        {dwKeyed, 10, 35, 9, 7, 3, 45.0, 1.0, 0},                // keyed, turned
+        {dwOpaque, 36, 33, 12, 10, 3, 20.0, 0.7, kGeometryFiltered},
+        {dwAlpha, 50, 28, 14, 11, 4, 0, 1.0, kGeometryOnOpaque},  // over the background alone
+        {dwKeyed, 24, 38, 9, 7, 4, 0, 1.0, kGeometryInvert},
+    };
+    enum class Ground { kPicture, kKeyedEachFrame, kFill, kNone };
+    for (Ground eGround : {Ground::kPicture, Ground::kKeyedEachFrame, Ground::kFill, Ground::kNone}) {
+        SCOPED_TRACE(static_cast<int>(eGround));
+        SceneRenderer shared(scene.m_resources), apart(scene.m_resources);
+        OwnedPlane target(kW, kH, 0x12345678);
+        for (SceneRenderer *pRenderer : {&shared, &apart}) {
+            pRenderer->Init(kW, kH);
+            if (eGround == Ground::kPicture)
+                pRenderer->SetBackground(dwCloth, 0, 0, 37, 23, kBackgroundPrerender);
+            if (eGround == Ground::kKeyedEachFrame)
+                pRenderer->SetBackground(dwLace, 0, 0, 20, 16, 0);
+            if (eGround == Ground::kNone)
+                pRenderer->SetBackgroundMode(0);
+        }
+        std::vector<std::pair<TestEntry *, TestEntry *>> entries;
+        for (size_t i = 0; i < std::size(sprites); ++i) {
+            const Sprite &s = sprites[i];
+            std::pair<TestEntry *, TestEntry *> pair;
+            for (auto [ppEntry, pRenderer] : {std::pair{&pair.first, &shared}, std::pair{&pair.second, &apart}}) {
+                TestEntry &e = scene.MakeImageEntry(s.dwImage, s.x, s.y, s.w, s.h, int32_t(i));
+                static_cast<ImageTypeRecord &>(*e.pType).image.nWidth = scene.m_resources.GetImage(s.dwImage)->m_wWidth;
+                static_cast<ImageTypeRecord &>(*e.pType).image.nHeight = scene.m_resources.GetImage(s.dwImage)->m_wHeight;
+                e.geometry.dAngle = s.dAngle;
+                e.geometry.dwFlags = s.dwFlags;
+                e.dwHandle = pRenderer->AddEntity(s.nLayer, uint32_t(i + 1), &e.geometry, s.dOpacity, 1, e.pType.get());
+                *ppEntry = &e;
+            }
+            entries.push_back(pair);
+        }
+        for (int nFrame = 0; nFrame < 6; ++nFrame) {
+            SCOPED_TRACE(nFrame);
+            const PixelPlane *pShared = shared.GetSharedTarget(kW, kH);
+            ASSERT_NE(pShared, nullptr);
+            ASSERT_EQ(shared.Paint(0, *pShared), 0);
+            ASSERT_EQ(apart.Paint(0, target.plane), 0);
+
+            OwnedPlane expected(kW, kH, 0xFF000000);
+            EntityGeometry ground;
+            ground.nScreenX = ground.nCenterX = kW / 2;
+            ground.nScreenY = ground.nCenterY = kH / 2;
+            ground.nWidth = kW;
+            ground.nHeight = kH;
+            if (eGround == Ground::kPicture || eGround == Ground::kKeyedEachFrame) {
+                const ImageRecord &image = *scene.m_resources.GetImage(eGround == Ground::kPicture ? dwCloth : dwLace);
+                reference::BlitImage(expected.plane, ground, image, 0, 0, image.m_wWidth, image.m_wHeight, 1.0, kNoMatte);
+            }
+            if (eGround == Ground::kFill) {
+                const Rect area = IntersectRect(Rect{kW / 2 - (kW + 1) / 2, kH / 2 - (kH + 1) / 2, kW / 2 - (kW + 1) / 2 + kW,
+                                                     kH / 2 - (kH + 1) / 2 + kH},
+                                                Rect{0, 0, kW, kH});
+                for (int32_t y = area.nTop; y < area.nBottom; ++y)
+                    std::fill_n(expected.plane.GetRow(y) + area.nLeft, area.nRight - area.nLeft, kBlack);
+            }
+            for (int32_t nLayer = 1; nLayer <= 4; ++nLayer)
+                for (size_t i = 0; i < std::size(sprites); ++i) {
+                    if (sprites[i].nLayer != nLayer)
+                        continue;
+                    EntityGeometry g = entries[i].second->geometry;
+                    const ImageRecord &image = *scene.m_resources.GetImage(sprites[i].dwImage);
+                    reference::BlitImage(expected.plane, g, image, 0, 0, image.m_wWidth, image.m_wHeight,
+                                         sprites[i].dOpacity, kNoMatte);
+                }
+            EXPECT_TRUE(std::all_of(target.pixels.begin(), target.pixels.end(),
+                                    [](uint32_t p) { return (p >> 24) == 255; }));
+            ASSERT_EQ(target.pixels, expected.pixels);
+            ASSERT_TRUE(SamePlanes(*pShared, target.plane));
+            ASSERT_TRUE(SamePlanes(apart.GetBackBuffer(), target.plane));
+
+            // Some move and some turn, so the next frame is drawn in pieces.
+            const size_t nMover = size_t(nFrame) % entries.size();
+            for (auto [p, pRenderer] : {std::pair{entries[nMover].first, &shared}, std::pair{entries[nMover].second, &apart}}) {
+                p->geometry.nCenterX += nFrame % 2 == 0 ? 5 : -3;
+                p->geometry.nCenterY += 2;
+                pRenderer->UpdateEntryGeometry(sprites[nMover].nLayer, p->dwHandle, 0, 1, sprites[nMover].dOpacity,
+                                               &p->geometry);
+            }
+        }
     }
 }
 
