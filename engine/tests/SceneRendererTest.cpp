@@ -134,71 +134,85 @@ bool SamePlanes(const PixelPlane &a, const PixelPlane &b)
     return true;
 }
 
-// Each frame of a moving, overlapping, half-transparent, scaled and
+// Each frame of a moving, overlapping, half-transparent, scaled, turned and
 // scrolling scene, drawn through the cover, must leave the whole back buffer
 // equal to the same scene drawn whole: an entry blended twice where pieces
-// overlap, a restore that misses part of a change, or a clipped draw that
-// picks other pixels than an unclipped one shows up as a difference.
+// overlap, a restore that misses part of a change, a clipped draw that picks
+// other pixels than an unclipped one, or an entry the layer's grid did not
+// offer to a piece it meets shows up as a difference. The larger screen has
+// many grid cells, entries spanning most of them and entries forced to
+// redraw.
 TEST(SceneRendererFrames, DirtyFramesEqualFullRedraws)
 {
-    constexpr int32_t kW = 160, kH = 120;
-    SceneFixture scene;
-    const uint32_t dwOpaque = scene.AddImagePixels(12, 10, Pattern(12, 10, 0), 0);
-    const uint32_t dwKeyed = scene.AddImagePixels(9, 7, Pattern(9, 7, 0xFF000000), kImageKeyed);
-    const uint32_t dwAlpha = scene.AddImagePixels(14, 11, Pattern(14, 11, 0xFF000000), kImageAlpha);
-    const uint32_t dwBackground = scene.AddImagePixels(37, 23, Pattern(37, 23, 0), 0);
-    const uint32_t images[] = {dwOpaque, dwKeyed, dwAlpha};
-    SceneRenderer dirty(scene.m_resources), full(scene.m_resources);
-    OwnedPlane dirtyTarget(kW, kH, 0), fullTarget(kW, kH, 0);
-    for (SceneRenderer *pRenderer : {&dirty, &full}) {
-        pRenderer->Init(kW, kH);
-        pRenderer->SetBackground(dwBackground, 0, 0, 37, 23, kBackgroundPrerender);
-        pRenderer->SetWorldSize(kW * 2, kH * 2);
-    }
-    full.SetFullScreenMode(1);
-    std::mt19937 random(7);
-    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
-    struct Pair {
-        TestEntry *pDirty, *pFull;
-        int32_t nLayer;
-    };
-    std::vector<Pair> pairs;
-    for (uint32_t i = 0; i < 60; ++i) {
-        const uint32_t dwImage = images[i % 3];
-        const int32_t x = pick(-10, kW * 2 + 10), y = pick(-10, kH * 2 + 10), nDepth = pick(-3, 3);
-        const int32_t w = pick(6, 30), h = pick(6, 30), nLayer = pick(1, 4);
-        const double dOpacity = i % 4 == 0 ? 0.5 : 1.0;
-        Pair pair{&scene.MakeImageEntry(dwImage, x, y, w, h, nDepth), &scene.MakeImageEntry(dwImage, x, y, w, h, nDepth),
-                  nLayer};
-        pair.pDirty->dwHandle = dirty.AddEntity(nLayer, i + 1, &pair.pDirty->geometry, dOpacity, 1,
-                                                pair.pDirty->pType.get());
-        pair.pFull->dwHandle = full.AddEntity(nLayer, i + 1, &pair.pFull->geometry, dOpacity, 1,
-                                              pair.pFull->pType.get());
-        pairs.push_back(pair);
-    }
-    for (int nFrame = 0; nFrame < 120; ++nFrame) {
-        SCOPED_TRACE(nFrame);
-        const int nMoves = pick(0, 3) == 0 ? pick(20, 40) : pick(1, 6);
-        for (int nMove = 0; nMove < nMoves; ++nMove) {
-            const Pair &pair = pairs[size_t(pick(0, int32_t(pairs.size()) - 1))];
-            const int32_t dx = pick(-15, 15), dy = pick(-15, 15);
-            const uint32_t nVisible = pick(0, 5) == 0 ? 0 : 1;
+    for (auto [kW, kH] : {std::pair{160, 120}, std::pair{700, 420}}) {
+        SCOPED_TRACE(kW);
+        SceneFixture scene;
+        const uint32_t dwOpaque = scene.AddImagePixels(12, 10, Pattern(12, 10, 0), 0);
+        const uint32_t dwKeyed = scene.AddImagePixels(9, 7, Pattern(9, 7, 0xFF000000), kImageKeyed);
+        const uint32_t dwAlpha = scene.AddImagePixels(14, 11, Pattern(14, 11, 0xFF000000), kImageAlpha);
+        const uint32_t dwBackground = scene.AddImagePixels(37, 23, Pattern(37, 23, 0), 0);
+        const uint32_t images[] = {dwOpaque, dwKeyed, dwAlpha};
+        SceneRenderer dirty(scene.m_resources), full(scene.m_resources);
+        OwnedPlane dirtyTarget(kW, kH, 0), fullTarget(kW, kH, 0);
+        for (SceneRenderer *pRenderer : {&dirty, &full}) {
+            pRenderer->Init(kW, kH);
+            pRenderer->SetBackground(dwBackground, 0, 0, 37, 23, kBackgroundPrerender);
+            pRenderer->SetWorldSize(kW * 2, kH * 2);
+        }
+        full.SetFullScreenMode(1);
+        std::mt19937 random(7);
+        auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+        struct Pair {
+            TestEntry *pDirty, *pFull;
+            int32_t nLayer;
+        };
+        std::vector<Pair> pairs;
+        const int32_t nMost = kW / 5;
+        for (uint32_t i = 0; i < 80; ++i) {
+            const uint32_t dwImage = images[i % 3];
+            const int32_t x = pick(-10, kW * 2 + 10), y = pick(-10, kH * 2 + 10), nDepth = pick(-3, 3);
+            const bool bLarge = i % 10 == 9;
+            const int32_t w = bLarge ? pick(kW / 2, kW) : pick(6, nMost), h = bLarge ? pick(kH / 2, kH) : pick(6, nMost);
+            const int32_t nLayer = pick(1, 4);
+            const double dOpacity = i % 4 == 0 ? 0.5 : 1.0;
+            const double dAngle = i % 7 == 3 ? pick(1, 359) : 0.0;
+            Pair pair{&scene.MakeImageEntry(dwImage, x, y, w, h, nDepth),
+                      &scene.MakeImageEntry(dwImage, x, y, w, h, nDepth), nLayer};
             for (auto [p, pRenderer] : {std::pair{pair.pDirty, &dirty}, std::pair{pair.pFull, &full}}) {
-                p->geometry.nCenterX += dx;
-                p->geometry.nCenterY += dy;
-                pRenderer->UpdateEntryGeometry(pair.nLayer, p->dwHandle, 0, nVisible, 0.5 + 0.5 * (nMove % 2),
-                                               &p->geometry);
+                p->geometry.dAngle = dAngle;
+                p->dwHandle = pRenderer->AddEntity(nLayer, i + 1, &p->geometry, dOpacity, 1, p->pType.get());
             }
+            pairs.push_back(pair);
         }
-        if (pick(0, 9) == 0) {
-            const int32_t dx = pick(-20, 20), dy = pick(-20, 20);
-            dirty.ScrollBy(dx, dy);
-            full.ScrollBy(dx, dy);
+        for (int nFrame = 0; nFrame < 120; ++nFrame) {
+            SCOPED_TRACE(nFrame);
+            const int nMoves = pick(0, 3) == 0 ? pick(20, 40) : pick(1, 6);
+            for (int nMove = 0; nMove < nMoves; ++nMove) {
+                const Pair &pair = pairs[size_t(pick(0, int32_t(pairs.size()) - 1))];
+                const int32_t dx = pick(-15, 15), dy = pick(-15, 15);
+                const uint32_t nVisible = pick(0, 5) == 0 ? 0 : 1;
+                for (auto [p, pRenderer] : {std::pair{pair.pDirty, &dirty}, std::pair{pair.pFull, &full}}) {
+                    p->geometry.nCenterX += dx;
+                    p->geometry.nCenterY += dy;
+                    pRenderer->UpdateEntryGeometry(pair.nLayer, p->dwHandle, 0, nVisible, 0.5 + 0.5 * (nMove % 2),
+                                                   &p->geometry);
+                }
+            }
+            if (pick(0, 9) == 0) {
+                const Pair &pair = pairs[size_t(pick(0, int32_t(pairs.size()) - 1))];
+                dirty.MarkForRedraw(pair.nLayer, pair.pDirty->dwHandle);
+                full.MarkForRedraw(pair.nLayer, pair.pFull->dwHandle);
+            }
+            if (pick(0, 9) == 0) {
+                const int32_t dx = pick(-20, 20), dy = pick(-20, 20);
+                dirty.ScrollBy(dx, dy);
+                full.ScrollBy(dx, dy);
+            }
+            dirty.Paint(0, dirtyTarget.plane);
+            full.Paint(0, fullTarget.plane);
+            ASSERT_TRUE(SamePlanes(dirty.GetBackBuffer(), full.GetBackBuffer()));
+            ASSERT_EQ(dirtyTarget.pixels, fullTarget.pixels);
         }
-        dirty.Paint(0, dirtyTarget.plane);
-        full.Paint(0, fullTarget.plane);
-        ASSERT_TRUE(SamePlanes(dirty.GetBackBuffer(), full.GetBackBuffer()));
-        ASSERT_EQ(dirtyTarget.pixels, fullTarget.pixels);
     }
 }
 
