@@ -110,10 +110,10 @@ struct RowFade : RuleFade<false> {
 struct RowAlpha : RuleAlpha<false> {
     void Row(uint32_t *d, const uint8_t *s, int32_t n) const { AlphaRow(d, s, n); }
 };
-// The opaque row copy: every pixel as it stands, without a test.
+// The opaque row copy: every pixel's colour, opaque, without a test.
 struct RowOpaque {
-    void operator()(uint32_t *d, uint32_t s) const { *d = s; }
-    void Row(uint32_t *d, const uint8_t *s, int32_t n) const { std::memcpy(d, s, static_cast<size_t>(n) * 4); }
+    void operator()(uint32_t *d, uint32_t s) const { *d = s | 0xFF000000u; }
+    void Row(uint32_t *d, const uint8_t *s, int32_t n) const { CopyOpaqueRow(d, s, n); }
 };
 struct RowAlphaFaded : RuleAlpha<true> {
     void Row(uint32_t *d, const uint8_t *s, int32_t n) const { AlphaFadedRow(d, s, n, a); }
@@ -139,10 +139,25 @@ struct RotationSquare {
     bool IsEmpty() const { return i0 >= i1 || j0 >= j1; }
 };
 
+// Drops the offsets at either end of [nFirst, nEnd) for which inside is
+// false; inside must be monotone over the span (true on one run).
+template <typename Inside>
+void NarrowSpan(int32_t &nFirst, int32_t &nEnd, const Inside &inside)
+{
+    while (nFirst < nEnd && !inside(nFirst))
+        ++nFirst;
+    while (nEnd > nFirst && !inside(nEnd - 1))
+        --nEnd;
+}
+
 // Nearest-neighbour rotation with c = trunc(cos t * 1024), s = trunc(sin t
 // * 1024): offset (i, j) of the square, u = i - R, v = j - R, reads column
 // hw + ((u c - v s) >> 10) and row hh - ((-v c - u s) >> 10). Both terms
 // step by c and s along a row, so no multiply is left in the inner loop.
+// Where c or s is 0 (a quarter or half turn), the column depends on one of
+// i and j and the row on the other, so the offsets that read inside the
+// picture form a rectangle: only it is walked (a long plate turned upright
+// fills a quarter of its square).
 template <typename Fetch, typename Rule>
 void RunRotated(const PixelPlane &dst, int32_t nCornerX, int32_t nCornerY, const Rect &clip, const SourceView &src,
                 double dAngle, const Fetch &fetch, const Rule &rule)
@@ -150,13 +165,29 @@ void RunRotated(const PixelPlane &dst, int32_t nCornerX, int32_t nCornerY, const
     const int32_t w = src.nWidth, h = src.nHeight;
     if (!std::isfinite(dAngle))
         return;
-    const RotationSquare square(w, h, nCornerX, nCornerY, clip);
+    RotationSquare square(w, h, nCornerX, nCornerY, clip);
     if (square.nRadius == 0 || square.IsEmpty())
         return;
     const double t = dAngle * kEnginePi / 180;
     const int32_t c = static_cast<int32_t>(std::cos(t) * 1024);
     const int32_t s = static_cast<int32_t>(std::sin(t) * 1024);
     const int32_t R = square.nRadius;
+    if (c == 0 || s == 0) {
+        auto column = [&](int32_t i, int32_t j) { return square.nHalfW + (((i - R) * c - (j - R) * s) >> 10); };
+        auto row = [&](int32_t i, int32_t j) { return square.nHalfH - ((-(j - R) * c - (i - R) * s) >> 10); };
+        auto insideColumn = [&](int32_t nColumn) { return nColumn >= 0 && nColumn < w; };
+        auto insideRow = [&](int32_t nRow) { return nRow >= 0 && nRow < h; };
+        const int32_t iAny = square.i0, jAny = square.j0;
+        if (c == 0) {
+            NarrowSpan(square.i0, square.i1, [&](int32_t i) { return insideRow(row(i, jAny)); });
+            NarrowSpan(square.j0, square.j1, [&](int32_t j) { return insideColumn(column(iAny, j)); });
+        } else {
+            NarrowSpan(square.i0, square.i1, [&](int32_t i) { return insideColumn(column(i, jAny)); });
+            NarrowSpan(square.j0, square.j1, [&](int32_t j) { return insideRow(row(iAny, j)); });
+        }
+        if (square.IsEmpty())
+            return;
+    }
     for (int32_t j = square.j0; j < square.j1; ++j) {
         const int32_t v = j - R;
         const int32_t u0 = square.i0 - R;

@@ -87,12 +87,14 @@ inline bool PassesMatte(uint32_t A, uint32_t t)
         return A != 0;
 }
 
-// Masked source at full opacity: the pixel as it stands, alpha included.
+// Masked source at full opacity: the pixel's colour, opaque. A source
+// without alpha says nothing by its alpha byte but "hidden" or "shown", and
+// the screen is drawn opaque so that it needs no pass of its own.
 struct RuleCopy {
     void operator()(uint32_t *d, uint32_t s) const
     {
         if (AlphaOf(s) != 0)
-            *d = s;
+            *d = s | 0xFF000000u;
     }
 };
 
@@ -180,11 +182,16 @@ struct RuleInvert {
 };
 
 // The filtered members' blend: k = (A * a) >> 8 and, over a non-empty
-// destination, alpha max(k, 255 - k) whatever the destination had.
+// destination, alpha max(k, 255 - k) whatever the destination had, except
+// that an opaque destination stays opaque (a blend over an opaque pixel
+// cannot let anything behind it show through).
 inline void BlendTexel(uint32_t *d, uint32_t s, uint32_t a)
 {
     const uint32_t k = (AlphaOf(s) * a) >> 8;
-    if (AlphaOf(*d) != 0)
+    const uint32_t D = AlphaOf(*d);
+    if (D == 255)
+        *d = MixColor(s, *d, k) | 0xFF000000u;
+    else if (D != 0)
         *d = MixColor(s, *d, k) | std::max(k, 255 - k) << 24;
     else
         *d = (s & 0xFFFFFF) | k << 24;

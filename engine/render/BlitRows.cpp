@@ -188,7 +188,19 @@ MJ_AVX2 int32_t CopyMaskedRowAvx2(uint32_t *pDst, const uint8_t *pSrc, int32_t n
         if (nEmpty == -1)
             continue;
         __m256i *pOut = reinterpret_cast<__m256i *>(pDst + i);
-        _mm256_storeu_si256(pOut, nEmpty == 0 ? s : _mm256_blendv_epi8(s, _mm256_loadu_si256(pOut), empty));
+        const __m256i shown = _mm256_or_si256(s, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+        _mm256_storeu_si256(pOut, nEmpty == 0 ? shown : _mm256_blendv_epi8(shown, _mm256_loadu_si256(pOut), empty));
+    }
+    return i;
+}
+
+MJ_AVX2 int32_t CopyOpaqueRowAvx2(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount)
+{
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 8 <= nCount; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pSrc + static_cast<size_t>(i) * 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(pDst + i), _mm256_or_si256(s, alphaMask));
     }
     return i;
 }
@@ -228,6 +240,24 @@ void GatherScaledRow(uint32_t *pOut, const uint8_t *pRow, const int32_t *pColumn
         std::memcpy(pOut + i, pRow + static_cast<size_t>(pColumns[i]) * 4, 4);
 }
 
+void CopyOpaqueRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount)
+{
+    int32_t i = 0;
+#ifdef MJ_BLIT_AVX2
+    if (HasAvx2())
+        i = CopyOpaqueRowAvx2(pDst, pSrc, nCount);
+#endif
+#ifdef __SSE2__
+    for (; i + 4 <= nCount; i += 4)
+        Store(pDst + i, _mm_or_si128(Load(pSrc + static_cast<size_t>(i) * 4), kAlphaMask));
+#endif
+    for (; i < nCount; ++i) {
+        uint32_t s;
+        std::memcpy(&s, pSrc + static_cast<size_t>(i) * 4, 4);
+        pDst[i] = s | 0xFF000000u;
+    }
+}
+
 void CopyMaskedRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount)
 {
     int32_t i = 0;
@@ -241,7 +271,8 @@ void CopyMaskedRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount)
         const int nEmpty = _mm_movemask_epi8(AlphaZero(s));
         if (nEmpty == 0xFFFF)
             continue;
-        Store(pDst + i, nEmpty == 0 ? s : Select(AlphaZero(s), Load(pDst + i), s));
+        const __m128i shown = _mm_or_si128(s, kAlphaMask);
+        Store(pDst + i, nEmpty == 0 ? shown : Select(AlphaZero(s), Load(pDst + i), shown));
     }
 #endif
     RunScalar(pDst + i, pSrc + static_cast<size_t>(i) * 4, nCount - i, RuleCopy{});

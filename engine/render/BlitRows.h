@@ -8,7 +8,9 @@
 
 namespace engine::blit {
 
-// RuleCopy: source pixels with alpha not 0 replace the destination.
+// Every source pixel replaces the destination, with alpha 255.
+void CopyOpaqueRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount);
+// RuleCopy: source pixels with alpha not 0 replace the destination, opaque.
 void CopyMaskedRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount);
 // RuleFade<false> with weight a.
 void FadeRow(uint32_t *pDst, const uint8_t *pSrc, int32_t nCount, uint32_t a);

@@ -24,6 +24,17 @@ Rect EntityRectOf(const EntityGeometry &g)
     return ClampedRect(nLeft, nTop, nLeft + g.nWidth + 1, nTop + g.nHeight + 1);
 }
 
+// A rotated entity never reaches past its bounding square (plus the
+// rounding of its corners), so the exact test runs only inside it.
+Rect ReachOf(const EntityGeometry &g)
+{
+    if (g.dAngle == 0.0)
+        return EntityRectOf(g);
+    const int64_t r = GetBoundingRadius(g.nWidth, g.nHeight) + 2;
+    return ClampedRect(int64_t{g.nScreenX} - r, int64_t{g.nScreenY} - r, int64_t{g.nScreenX} + r + 1,
+                       int64_t{g.nScreenY} + r + 1);
+}
+
 void SetInViewBits(EntityGeometry &g, bool bInView)
 {
     if (bInView)
@@ -167,6 +178,9 @@ void RenderLayer::Recull()
     for (RenderEntry *pEntry : m_depthList)
         pEntry->nForcedRedraw = 0;
     m_depthList.clear();
+    m_grid.Reset(m_view.nScreenWidth, m_view.nScreenHeight);
+    m_nOrderFrom = 0;
+    m_nForced = 0;
     for (auto &[dwHandle, entry] : m_entries) {
         EntityGeometry &g = *entry.pGeometry;
         const bool bInView = IsVisible(g);
@@ -213,7 +227,7 @@ uint32_t RenderLayer::AddEntity(uint32_t dwEntityId, EntityGeometry *pGeometry, 
     SetInViewBits(*pGeometry, bInView);
     RenderEntry &entry = m_entries[dwHandle];
     entry = RenderEntry{dwHandle, dwEntityId, *pGeometry, pGeometry, nVisible, bInView ? 1u : 0u, 0, dOpacity,
-                        pTypeRecord};
+                        pTypeRecord, 0, 0, GridSpan{}};
     if (bInView && nVisible != 0) {
         InsertSorted(entry);
         QueueDirty(*pGeometry);
@@ -337,8 +351,10 @@ void RenderLayer::MarkForRedraw(uint32_t dwHandle)
         return;
     auto it = std::find_if(m_depthList.begin(), m_depthList.end(),
                            [dwHandle](const RenderEntry *p) { return p->dwHandle == dwHandle; });
-    if (it != m_depthList.end())
-        (*it)->nForcedRedraw = 1;
+    if (it == m_depthList.end())
+        return;
+    (*it)->nForcedRedraw = 1;
+    ++m_nForced;
 }
 
 // Compares the live depths of the listed entries, not their snapshots: an
@@ -353,7 +369,9 @@ void RenderLayer::InsertSorted(RenderEntry &entry)
         const int32_t nOther = p->pGeometry->nDepth;
         return nOther > nDepth || (nOther == nDepth && p->dwEntityId > entry.dwEntityId);
     });
+    m_nOrderFrom = std::min(m_nOrderFrom, static_cast<size_t>(it - m_depthList.begin()));
     m_depthList.insert(it, &entry);
+    m_grid.Add(entry, ReachOf(*entry.pGeometry));
 }
 
 void RenderLayer::RemoveSorted(uint32_t dwHandle)
@@ -364,6 +382,8 @@ void RenderLayer::RemoveSorted(uint32_t dwHandle)
         return;
     // The listed copy carried the forced redraw; a new copy starts without.
     (*it)->nForcedRedraw = 0;
+    m_grid.Remove(**it);
+    m_nOrderFrom = std::min(m_nOrderFrom, static_cast<size_t>(it - m_depthList.begin()));
     m_depthList.erase(it);
 }
 
@@ -409,50 +429,78 @@ void RenderLayer::TakeChanged(std::vector<Rect> &changed)
     m_pending.clear();
 }
 
-namespace {
-
-// A rotated entity never reaches past its bounding square (plus the
-// rounding of its corners), so the exact test runs only inside it.
-Rect ReachOf(const EntityGeometry &g)
-{
-    if (g.dAngle == 0.0)
-        return EntityRectOf(g);
-    const int64_t r = GetBoundingRadius(g.nWidth, g.nHeight) + 2;
-    return ClampedRect(int64_t{g.nScreenX} - r, int64_t{g.nScreenY} - r, int64_t{g.nScreenX} + r + 1,
-                       int64_t{g.nScreenY} + r + 1);
-}
-
-}  // namespace
-
 void RenderLayer::BuildDrawList(const std::vector<Rect> &cover)
 {
-    for (RenderEntry *pEntry : m_depthList) {
-        const EntityGeometry &g = *pEntry->pGeometry;
-        const Rect reach = ReachOf(g);
-        // The item (a copy of the entry) is made only for entries drawn: most
-        // of a dirty frame's entries meet no piece.
-        const uint32_t nFirstPiece = static_cast<uint32_t>(m_drawPieces.size());
-        Rect box;
-        // The pieces' bottoms never decrease: skip those above the reach,
-        // stop at the first below it.
-        auto it = reach.IsEmpty() ? cover.end()
-                                  : std::partition_point(cover.begin(), cover.end(),
-                                                         [&](const Rect &d) { return d.nBottom <= reach.nTop; });
-        for (; it != cover.end() && it->nTop < reach.nBottom; ++it) {
-            const Rect &d = *it;
-            if (d.nLeft >= reach.nRight || reach.nLeft >= d.nRight)
-                continue;
-            if (g.dAngle == 0.0 || RotatedMeetsRect(g, d)) {
-                box = UnionRect(box, d);
-                m_drawPieces.push_back(d);
-            }
-        }
-        const uint32_t nPieceCount = static_cast<uint32_t>(m_drawPieces.size()) - nFirstPiece;
-        const bool bForced = pEntry->nForcedRedraw != 0;
-        pEntry->nForcedRedraw = 0;
-        if (bForced || nPieceCount != 0)
-            m_drawList.push_back(DrawItem{*pEntry, box, nFirstPiece, nPieceCount});
+    if (m_nForced == 0 && CollectNearby(cover))
+        return;
+    m_nForced = 0;
+    for (RenderEntry *pEntry : m_depthList)
+        AddIfMeets(*pEntry, cover);
+}
+
+// The entries near the pieces, tested in depth-list order: a few are sorted
+// by their places, many are found by a walk of the list that tests only
+// those the grid gave (cheaper than sorting most of the list).
+bool RenderLayer::CollectNearby(const std::vector<Rect> &cover)
+{
+    m_nearby.clear();
+    if (++m_nStamp == 0) {
+        for (auto &[dwHandle, entry] : m_entries)
+            entry.nGridStamp = 0;
+        m_nStamp = 1;
     }
+    if (!m_grid.Collect(cover, m_nStamp, m_nearby))
+        return false;
+    constexpr size_t kSortedShare = 8;
+    if (m_nearby.size() * kSortedShare < m_depthList.size()) {
+        RenumberDepthList();
+        std::sort(m_nearby.begin(), m_nearby.end(),
+                  [](const RenderEntry *a, const RenderEntry *b) { return a->nOrder < b->nOrder; });
+        for (RenderEntry *pEntry : m_nearby)
+            AddIfMeets(*pEntry, cover);
+        return true;
+    }
+    for (RenderEntry *pEntry : m_depthList) {
+        if (pEntry->nGridStamp == m_nStamp)
+            AddIfMeets(*pEntry, cover);
+    }
+    return true;
+}
+
+void RenderLayer::RenumberDepthList()
+{
+    for (size_t i = m_nOrderFrom; i < m_depthList.size(); ++i)
+        m_depthList[i]->nOrder = static_cast<uint32_t>(i);
+    m_nOrderFrom = m_depthList.size();
+}
+
+void RenderLayer::AddIfMeets(RenderEntry &entry, const std::vector<Rect> &cover)
+{
+    const EntityGeometry &g = *entry.pGeometry;
+    const Rect reach = ReachOf(g);
+    // The item (a copy of the entry) is made only for entries drawn: most
+    // of a dirty frame's entries meet no piece.
+    const uint32_t nFirstPiece = static_cast<uint32_t>(m_drawPieces.size());
+    Rect box;
+    // The pieces' bottoms never decrease: skip those above the reach, stop
+    // at the first below it.
+    auto it = reach.IsEmpty() ? cover.end()
+                              : std::partition_point(cover.begin(), cover.end(),
+                                                     [&](const Rect &d) { return d.nBottom <= reach.nTop; });
+    for (; it != cover.end() && it->nTop < reach.nBottom; ++it) {
+        const Rect &d = *it;
+        if (d.nLeft >= reach.nRight || reach.nLeft >= d.nRight)
+            continue;
+        if (g.dAngle == 0.0 || RotatedMeetsRect(g, d)) {
+            box = UnionRect(box, d);
+            m_drawPieces.push_back(d);
+        }
+    }
+    const uint32_t nPieceCount = static_cast<uint32_t>(m_drawPieces.size()) - nFirstPiece;
+    const bool bForced = entry.nForcedRedraw != 0;
+    entry.nForcedRedraw = 0;
+    if (bForced || nPieceCount != 0)
+        m_drawList.push_back(DrawItem{entry, box, nFirstPiece, nPieceCount});
 }
 
 bool RenderLayer::TurnedMeetsScreen(const EntityGeometry &g, int64_t nWidth, int64_t nHeight)
@@ -464,6 +512,7 @@ bool RenderLayer::TurnedMeetsScreen(const EntityGeometry &g, int64_t nWidth, int
 void RenderLayer::BuildFullDrawList(const Rect &box)
 {
     ClearDrawList();
+    m_nForced = 0;
     for (RenderEntry *pEntry : m_depthList) {
         pEntry->nForcedRedraw = 0;
         m_drawList.push_back({*pEntry, box, 0, 0});

@@ -9,6 +9,7 @@
 #include "engine/core/EngineGeometry.h"
 #include "engine/core/EntityGeometry.h"
 #include "engine/core/Rect.h"
+#include "engine/render/EntryGrid.h"
 
 #include <bit>
 #include <cstdint>
@@ -44,6 +45,12 @@ struct RenderEntry {
     uint32_t nForcedRedraw = 0;
     double dOpacity = 0.0;
     const EntityTypeRecord *pTypeRecord = nullptr;
+    // The layer's own: the place in the depth list (kept up to date only
+    // when a frame needs it), where the grid filed the entry, and the last
+    // frame that took it from the grid.
+    uint32_t nOrder = 0;
+    uint32_t nGridStamp = 0;
+    GridSpan gridSpan;
 };
 
 // An entry to draw in this frame: the box around the pieces of the frame's
@@ -104,8 +111,10 @@ public:
     // gets them, the layer keeps the emptied list's room).
     void TakePending(std::vector<EntityGeometry> &blocks) { blocks.swap(m_pending); }
     // Appends the depth-list entries that meet a piece of cover, each with
-    // the pieces it meets. The cover is disjoint and in band order, as
-    // SplitIntoDisjointRects gives it.
+    // the pieces it meets, in depth-list order, and the forced ones. The
+    // cover is disjoint and in band order, as SplitIntoDisjointRects gives
+    // it. Only the entries the grid filed near the pieces are tested, unless
+    // some entry is forced or a piece lies off the screen.
     void BuildDrawList(const std::vector<Rect> &cover);
     // A frame that redraws the whole screen (nWidth x nHeight at the origin)
     // walks the depth list and draws the entries that meet it, as
@@ -189,6 +198,9 @@ private:
     uint32_t ResolveVisible(uint32_t nVisible, uint32_t nCurrent) const;
     void RefreshFocusThreshold(uint32_t dwHandle, uint32_t nVisible);
     bool HitPixel(int32_t wx, int32_t wy, const RenderEntry &entry) const;
+    void AddIfMeets(RenderEntry &entry, const std::vector<Rect> &cover);
+    bool CollectNearby(const std::vector<Rect> &cover);
+    void RenumberDepthList();
 
     ResourceManager *m_pResources;
     std::vector<DrawItem> m_drawList;
@@ -203,6 +215,15 @@ private:
     // Pointers into m_entries (map nodes do not move); depth ascending, then
     // entity id.
     std::vector<RenderEntry *> m_depthList;
+    // Every entry of the depth list, filed by where it reaches on the screen.
+    EntryGrid m_grid;
+    std::vector<RenderEntry *> m_nearby;  // a frame's entries taken from the grid
+    uint32_t m_nStamp = 0;
+    // Depth-list entries from here on may carry a stale nOrder.
+    size_t m_nOrderFrom = 0;
+    // Marked for a forced redraw since the last frame that tested every
+    // entry (it may count an entry whose mark a whole-screen frame took).
+    uint32_t m_nForced = 0;
     std::vector<EntityGeometry> m_pending;
     std::map<uint32_t, uint32_t> m_interactive;
     std::vector<uint32_t> m_focusStack;

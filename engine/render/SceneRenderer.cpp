@@ -10,19 +10,27 @@
 #include <cstring>
 #include <utility>
 
-#include <emmintrin.h>
-
 namespace engine {
 
 namespace {
 
 bool IsLayerIndex(int32_t nLayer) { return nLayer >= 0 && nLayer < kLayerCount; }
 
-void ZeroRect(const PixelPlane &plane, const Rect &box)
+// The screen is opaque black where no background is drawn: the back buffer
+// is drawn opaque throughout, so that it can be shown as it stands.
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+
+void FillPixels(const PixelPlane &plane, const Rect &box, uint32_t dwPixel)
 {
     const Rect r = IntersectRect(box, Rect{0, 0, plane.nWidth, plane.nHeight});
     for (int32_t y = r.nTop; y < r.nBottom; ++y)
-        std::memset(plane.GetRow(y) + r.nLeft, 0, static_cast<size_t>(r.nRight - r.nLeft) * 4);
+        std::fill_n(plane.GetRow(y) + r.nLeft, r.nRight - r.nLeft, dwPixel);
+}
+
+bool ContainsRect(const Rect &outer, const Rect &inner)
+{
+    return inner.nLeft >= outer.nLeft && inner.nTop >= outer.nTop && inner.nRight <= outer.nRight &&
+           inner.nBottom <= outer.nBottom;
 }
 
 int64_t AreaOfRect(const Rect &r)
@@ -36,19 +44,6 @@ void CopyRect(const PixelPlane &dst, const PixelPlane &src, const Rect &box)
         box, Rect{0, 0, std::min(dst.nWidth, src.nWidth), std::min(dst.nHeight, src.nHeight)});
     for (int32_t y = r.nTop; y < r.nBottom; ++y)
         std::memcpy(dst.GetRow(y) + r.nLeft, src.GetRow(y) + r.nLeft, static_cast<size_t>(r.nRight - r.nLeft) * 4);
-}
-
-// The host shows the plane as opaque pixels. pDst may be pSrc.
-void CopyOpaqueRow(uint32_t *pDst, const uint32_t *pSrc, int32_t nCount)
-{
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    int32_t x = 0;
-    for (; x + 4 <= nCount; x += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pSrc + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(pDst + x), _mm_or_si128(v, alpha));
-    }
-    for (; x < nCount; ++x)
-        pDst[x] = pSrc[x] | 0xFF000000u;
 }
 
 }  // namespace
@@ -310,42 +305,57 @@ void SceneRenderer::RedrawBackground()
 }
 
 // The image is looked up by id every time: a released resource draws
-// nothing instead of leaving a dangling pixel pointer behind.
+// nothing instead of leaving a dangling pixel pointer behind. Every pixel of
+// box ends opaque: what the background leaves uncovered (a keyed or
+// transparent picture, a released one, the pixel an odd-sized screen's
+// background rectangle starts early) is opaque black, so that a piece
+// restored alone equals the same piece of a whole restore.
 void SceneRenderer::RenderBackground(const PixelPlane &plane, const Rect &box)
 {
     if (plane.IsEmpty())
         return;
+    const Rect area = BackgroundArea();
     if (m_dwBackgroundMode == kBackgroundFill) {
-        FillRect(plane, box, m_dwFillColor);
+        if (!ContainsRect(area, box))
+            FillPixels(plane, box, kOpaqueBlack);
+        FillPixels(plane, IntersectRect(area, box), ColorRefToOpaquePixel(m_dwFillColor));
         return;
     }
-    if (m_dwBackgroundMode != kBackgroundImage || m_bBackgroundPresent == 0) {
-        ZeroRect(plane, box);
+    const ImageRecord *pImage = m_dwBackgroundMode == kBackgroundImage && m_bBackgroundPresent != 0
+                                    ? m_resources.GetImage(m_background.dwResourceId)
+                                    : nullptr;
+    if (pImage == nullptr) {
+        FillPixels(plane, box, kOpaqueBlack);
         return;
     }
-    const ImageRecord *pImage = m_resources.GetImage(m_background.dwResourceId);
-    if (pImage == nullptr)
-        return;
     EntityGeometry geometry;
     geometry.nScreenX = geometry.nCenterX = m_view.nHalfWidth;
     geometry.nScreenY = geometry.nCenterY = m_view.nHalfHeight;
     geometry.nWidth = m_view.nScreenWidth;
     geometry.nHeight = m_view.nScreenHeight;
+    if (!CoversOpaquely(geometry, *pImage) || !ContainsRect(area, box))
+        FillPixels(plane, box, kOpaqueBlack);
     BlitImageClipped(plane, box, geometry, *pImage, m_background.nSourceX, m_background.nSourceY,
                      m_background.nWidth, m_background.nHeight, 1.0, kNoMatte);
 }
 
+// Whether the background picture writes every pixel of its area: an opaque
+// copy of a rectangle that lies inside the picture.
+bool SceneRenderer::CoversOpaquely(const EntityGeometry &geometry, const ImageRecord &image) const
+{
+    const BackgroundRecord &b = m_background;
+    return ChooseBlitMember(geometry, image, 1.0) == BlitMember::Opaque && b.nSourceX >= 0 && b.nSourceY >= 0 &&
+           b.nWidth >= 1 && b.nHeight >= 1 && int64_t{b.nSourceX} + b.nWidth <= image.m_wWidth &&
+           int64_t{b.nSourceY} + b.nHeight <= image.m_wHeight && GetImageWalkBytes(image) <= image.m_pixels.size();
+}
+
 // The screen-sized rectangle around the half-size point, as a zero-angle
 // geometry's bounds: on an odd-sized screen it starts one pixel left and up.
-void SceneRenderer::FillRect(const PixelPlane &plane, const Rect &box, uint32_t dwColor) const
+Rect SceneRenderer::BackgroundArea() const
 {
     const int32_t nLeft = m_view.nHalfWidth - (m_view.nScreenWidth + 1) / 2;
     const int32_t nTop = m_view.nHalfHeight - (m_view.nScreenHeight + 1) / 2;
-    const Rect fill{nLeft, nTop, nLeft + m_view.nScreenWidth, nTop + m_view.nScreenHeight};
-    const Rect r = IntersectRect(IntersectRect(fill, box), Rect{0, 0, plane.nWidth, plane.nHeight});
-    const uint32_t dwPixel = ColorRefToOpaquePixel(dwColor);
-    for (int32_t y = r.nTop; y < r.nBottom; ++y)
-        std::fill_n(plane.GetRow(y) + r.nLeft, r.nRight - r.nLeft, dwPixel);
+    return Rect{nLeft, nTop, nLeft + m_view.nScreenWidth, nTop + m_view.nScreenHeight};
 }
 
 // The cover's pieces are disjoint: a background that blends is restored
@@ -540,16 +550,14 @@ void SceneRenderer::DrawScreenEntries(RenderLayer &layer)
     }
 }
 
+// The back buffer is opaque as drawn: the shared target is already the
+// picture, another one takes a plain copy.
 void SceneRenderer::PresentTo(const PixelPlane &target) const
 {
-    if (target.IsEmpty() || m_backBuffer.IsEmpty())
+    if (target.IsEmpty() || m_backBuffer.IsEmpty() || target.pPixels == m_backBuffer.pPixels)
         return;
-    const Rect both{0, 0, std::min(target.nWidth, m_backBuffer.nWidth), std::min(target.nHeight, m_backBuffer.nHeight)};
-    for (const Rect &d : m_cover) {
-        const Rect r = IntersectRect(d, both);
-        for (int32_t y = r.nTop; y < r.nBottom; ++y)
-            CopyOpaqueRow(target.GetRow(y) + r.nLeft, m_backBuffer.GetRow(y) + r.nLeft, r.nRight - r.nLeft);
-    }
+    for (const Rect &d : m_cover)
+        CopyRect(target, m_backBuffer, d);
 }
 
 const PixelPlane *SceneRenderer::GetSharedTarget(int32_t nWidth, int32_t nHeight)

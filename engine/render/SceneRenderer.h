@@ -14,17 +14,18 @@
 // area outline shows). The work follows the cover instead: disjoint
 // rectangles around what actually changed, joined only where that costs a
 // few pixels (GetPresentRects). The background is restored and each entry
-// drawn only inside the pieces of the cover it meets, and only the cover is
-// copied into the target with alpha 255; a target that is the back buffer
-// itself (GetSharedTarget) only has the cover made opaque. Paint answers -1 when nothing was
-// pending (the target is untouched, the host need not repaint) and 0 after a
-// painted frame. The steps are also available apart: EnsureSurface,
-// DrawFrame, PresentTo.
+// drawn only inside the pieces of the cover it meets. Every pixel of the back
+// buffer is drawn opaque (the background and the blitter's rules keep it
+// so), so a target that is the back buffer itself (GetSharedTarget) is the
+// picture as drawn and any other target takes a copy of the cover. Paint
+// answers -1 when nothing was pending (the target is untouched, the host
+// need not repaint) and 0 after a painted frame. The steps are also
+// available apart: EnsureSurface, DrawFrame, PresentTo.
 //
 // Every frame redraws its whole cover and draws nothing outside it, so the
-// back buffer stays equal to a full redraw of the scene (but for the alpha
-// of a shared target's cover); the target is the screen's truth. Sizes of 0 or
-// less (or beyond kMaxScreenSide) never build surfaces: the old ones stay.
+// back buffer stays equal to a full redraw of the scene; the target is the
+// screen's truth. Sizes of 0 or less (or beyond kMaxScreenSide) never build
+// surfaces: the old ones stay.
 // UI thread only.
 #include "engine/core/SceneRendererInterface.h"
 #include "engine/core/PixelPlane.h"
@@ -41,6 +42,7 @@ namespace engine {
 
 class ResourceManager;
 struct BlitSource;
+struct ImageRecord;
 struct EmitterRecord;
 
 // Far beyond any screen; bounds what a bogus device size could allocate.
@@ -104,8 +106,8 @@ public:
     // pending or there is no surface yet (pending blocks are kept then).
     int32_t DrawFrame(uint32_t dwEngineTime);
     // Copies the cover of the last frame into target, each piece cut to the
-    // back buffer and the target, with alpha 255; target may be the back
-    // buffer itself.
+    // back buffer and the target; nothing when target is the back buffer
+    // itself.
     void PresentTo(const PixelPlane &target) const;
     // Merged from the frame's changed rectangles on first use: only the
     // invalid-area outline and tests ask for them.
@@ -163,8 +165,9 @@ private:
     bool ChangedAreaPasses(int64_t nLimit);
     const std::vector<Rect> &GetQueuedRects() const;
     void RenderBackground(const PixelPlane &plane, const Rect &box);
+    bool CoversOpaquely(const EntityGeometry &geometry, const ImageRecord &image) const;
+    Rect BackgroundArea() const;
     void DrawBackground();
-    void FillRect(const PixelPlane &plane, const Rect &box, uint32_t dwColor) const;
     void DrawLayer(RenderLayer &layer);
     void DrawScreenEntries(RenderLayer &layer);
     Rect ScreenRect() const { return Rect{0, 0, m_view.nScreenWidth, m_view.nScreenHeight}; }

@@ -3,7 +3,9 @@
 // oracle for the fast one: a scaled copy per draw, the whole rotation square
 // walked with a multiply per pixel, one rule per member spelled out per
 // pixel. Only the mended behaviours (negative source origins draw nothing,
-// opacity bytes saturate at 255) differ from the letter of the rules.
+// opacity bytes saturate at 255, opaque and keyed copies store alpha 255, a
+// filtered blend over an opaque pixel leaves it opaque) differ from the
+// letter of the rules.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -84,12 +86,14 @@ inline void Apply(const Mode &mode, const Pixel &c, uint32_t &word)
             d = {255 - d.b, 255 - d.g, 255 - d.r, 255};
     } else if (e == BlitMember::Opaque) {
         d = c;
+        d.a = 255;
     } else if (e == BlitMember::Masked || e == BlitMember::MaskedRotated || e == BlitMember::Indexed ||
                e == BlitMember::IndexedRotated) {
         if (A == 0)
             return;
         if (bFull) {
             d = c;
+            d.a = 255;
         } else {
             (void)ia;
             mix(bMatte ? m : d, a);
@@ -249,7 +253,7 @@ inline void Filtered(const PixelPlane &P, int32_t X, int32_t Y, const Rect &clip
                 d.b = (d.b * (255 - k) + sp.b * k) >> 8;
                 d.g = (d.g * (255 - k) + sp.g * k) >> 8;
                 d.r = (d.r * (255 - k) + sp.r * k) >> 8;
-                d.a = std::max(k, 255 - k);
+                d.a = d.a == 255 ? 255 : std::max(k, 255 - k);
             } else {
                 d = {sp.b, sp.g, sp.r, k};
             }

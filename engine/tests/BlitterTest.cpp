@@ -492,8 +492,10 @@ RandomCase MakeRandomCase(std::mt19937 &rng)
     g.nCenterX = g.nScreenX + pick(-5, 5);
     g.nCenterY = g.nScreenY + pick(-5, 5);
     g.nRadius = pick(0, 1) == 0 ? 0 : pick(1, 30);
-    static const double kAngles[] = {0.0, 0.0, 0.0, 0.5, -0.7, 1.0, 30.0, 45.0, 90.0, 133.7, 180.0, -45.0, 271.3};
-    g.dAngle = pick(0, 4) == 0 ? std::uniform_real_distribution<double>(-400, 400)(rng) : kAngles[pick(0, 12)];
+    static const double kAngles[] = {0.0,   0.0,  0.0,  0.5,  -0.7,  1.0,   30.0, 45.0,
+                                     90.0,  133.7, 180.0, -45.0, 271.3, 270.0, -90.0, 360.0};
+    g.dAngle = pick(0, 4) == 0 ? std::uniform_real_distribution<double>(-400, 400)(rng)
+                               : kAngles[pick(0, int32_t(std::size(kAngles)) - 1)];
     static const uint32_t kFlags[] = {kGeometryClip, kGeometryOnOpaque, kGeometryFiltered, kGeometryInvert};
     for (uint32_t dwFlag : kFlags)
         if (pick(0, 3) == 0)

@@ -1,4 +1,6 @@
+#include "engine/render/Blitter.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/tests/BlitReference.h"
 #include "engine/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -132,71 +134,85 @@ bool SamePlanes(const PixelPlane &a, const PixelPlane &b)
     return true;
 }
 
-// Each frame of a moving, overlapping, half-transparent, scaled and
+// Each frame of a moving, overlapping, half-transparent, scaled, turned and
 // scrolling scene, drawn through the cover, must leave the whole back buffer
 // equal to the same scene drawn whole: an entry blended twice where pieces
-// overlap, a restore that misses part of a change, or a clipped draw that
-// picks other pixels than an unclipped one shows up as a difference.
+// overlap, a restore that misses part of a change, a clipped draw that picks
+// other pixels than an unclipped one, or an entry the layer's grid did not
+// offer to a piece it meets shows up as a difference. The larger screen has
+// many grid cells, entries spanning most of them and entries forced to
+// redraw.
 TEST(SceneRendererFrames, DirtyFramesEqualFullRedraws)
 {
-    constexpr int32_t kW = 160, kH = 120;
-    SceneFixture scene;
-    const uint32_t dwOpaque = scene.AddImagePixels(12, 10, Pattern(12, 10, 0), 0);
-    const uint32_t dwKeyed = scene.AddImagePixels(9, 7, Pattern(9, 7, 0xFF000000), kImageKeyed);
-    const uint32_t dwAlpha = scene.AddImagePixels(14, 11, Pattern(14, 11, 0xFF000000), kImageAlpha);
-    const uint32_t dwBackground = scene.AddImagePixels(37, 23, Pattern(37, 23, 0), 0);
-    const uint32_t images[] = {dwOpaque, dwKeyed, dwAlpha};
-    SceneRenderer dirty(scene.m_resources), full(scene.m_resources);
-    OwnedPlane dirtyTarget(kW, kH, 0), fullTarget(kW, kH, 0);
-    for (SceneRenderer *pRenderer : {&dirty, &full}) {
-        pRenderer->Init(kW, kH);
-        pRenderer->SetBackground(dwBackground, 0, 0, 37, 23, kBackgroundPrerender);
-        pRenderer->SetWorldSize(kW * 2, kH * 2);
-    }
-    full.SetFullScreenMode(1);
-    std::mt19937 random(7);
-    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
-    struct Pair {
-        TestEntry *pDirty, *pFull;
-        int32_t nLayer;
-    };
-    std::vector<Pair> pairs;
-    for (uint32_t i = 0; i < 60; ++i) {
-        const uint32_t dwImage = images[i % 3];
-        const int32_t x = pick(-10, kW * 2 + 10), y = pick(-10, kH * 2 + 10), nDepth = pick(-3, 3);
-        const int32_t w = pick(6, 30), h = pick(6, 30), nLayer = pick(1, 4);
-        const double dOpacity = i % 4 == 0 ? 0.5 : 1.0;
-        Pair pair{&scene.MakeImageEntry(dwImage, x, y, w, h, nDepth), &scene.MakeImageEntry(dwImage, x, y, w, h, nDepth),
-                  nLayer};
-        pair.pDirty->dwHandle = dirty.AddEntity(nLayer, i + 1, &pair.pDirty->geometry, dOpacity, 1,
-                                                pair.pDirty->pType.get());
-        pair.pFull->dwHandle = full.AddEntity(nLayer, i + 1, &pair.pFull->geometry, dOpacity, 1,
-                                              pair.pFull->pType.get());
-        pairs.push_back(pair);
-    }
-    for (int nFrame = 0; nFrame < 120; ++nFrame) {
-        SCOPED_TRACE(nFrame);
-        const int nMoves = pick(0, 3) == 0 ? pick(20, 40) : pick(1, 6);
-        for (int nMove = 0; nMove < nMoves; ++nMove) {
-            const Pair &pair = pairs[size_t(pick(0, int32_t(pairs.size()) - 1))];
-            const int32_t dx = pick(-15, 15), dy = pick(-15, 15);
-            const uint32_t nVisible = pick(0, 5) == 0 ? 0 : 1;
+    for (auto [kW, kH] : {std::pair{160, 120}, std::pair{700, 420}}) {
+        SCOPED_TRACE(kW);
+        SceneFixture scene;
+        const uint32_t dwOpaque = scene.AddImagePixels(12, 10, Pattern(12, 10, 0), 0);
+        const uint32_t dwKeyed = scene.AddImagePixels(9, 7, Pattern(9, 7, 0xFF000000), kImageKeyed);
+        const uint32_t dwAlpha = scene.AddImagePixels(14, 11, Pattern(14, 11, 0xFF000000), kImageAlpha);
+        const uint32_t dwBackground = scene.AddImagePixels(37, 23, Pattern(37, 23, 0), 0);
+        const uint32_t images[] = {dwOpaque, dwKeyed, dwAlpha};
+        SceneRenderer dirty(scene.m_resources), full(scene.m_resources);
+        OwnedPlane dirtyTarget(kW, kH, 0), fullTarget(kW, kH, 0);
+        for (SceneRenderer *pRenderer : {&dirty, &full}) {
+            pRenderer->Init(kW, kH);
+            pRenderer->SetBackground(dwBackground, 0, 0, 37, 23, kBackgroundPrerender);
+            pRenderer->SetWorldSize(kW * 2, kH * 2);
+        }
+        full.SetFullScreenMode(1);
+        std::mt19937 random(7);
+        auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+        struct Pair {
+            TestEntry *pDirty, *pFull;
+            int32_t nLayer;
+        };
+        std::vector<Pair> pairs;
+        const int32_t nMost = kW / 5;
+        for (uint32_t i = 0; i < 80; ++i) {
+            const uint32_t dwImage = images[i % 3];
+            const int32_t x = pick(-10, kW * 2 + 10), y = pick(-10, kH * 2 + 10), nDepth = pick(-3, 3);
+            const bool bLarge = i % 10 == 9;
+            const int32_t w = bLarge ? pick(kW / 2, kW) : pick(6, nMost), h = bLarge ? pick(kH / 2, kH) : pick(6, nMost);
+            const int32_t nLayer = pick(1, 4);
+            const double dOpacity = i % 4 == 0 ? 0.5 : 1.0;
+            const double dAngle = i % 7 == 3 ? pick(1, 359) : 0.0;
+            Pair pair{&scene.MakeImageEntry(dwImage, x, y, w, h, nDepth),
+                      &scene.MakeImageEntry(dwImage, x, y, w, h, nDepth), nLayer};
             for (auto [p, pRenderer] : {std::pair{pair.pDirty, &dirty}, std::pair{pair.pFull, &full}}) {
-                p->geometry.nCenterX += dx;
-                p->geometry.nCenterY += dy;
-                pRenderer->UpdateEntryGeometry(pair.nLayer, p->dwHandle, 0, nVisible, 0.5 + 0.5 * (nMove % 2),
-                                               &p->geometry);
+                p->geometry.dAngle = dAngle;
+                p->dwHandle = pRenderer->AddEntity(nLayer, i + 1, &p->geometry, dOpacity, 1, p->pType.get());
             }
+            pairs.push_back(pair);
         }
-        if (pick(0, 9) == 0) {
-            const int32_t dx = pick(-20, 20), dy = pick(-20, 20);
-            dirty.ScrollBy(dx, dy);
-            full.ScrollBy(dx, dy);
+        for (int nFrame = 0; nFrame < 120; ++nFrame) {
+            SCOPED_TRACE(nFrame);
+            const int nMoves = pick(0, 3) == 0 ? pick(20, 40) : pick(1, 6);
+            for (int nMove = 0; nMove < nMoves; ++nMove) {
+                const Pair &pair = pairs[size_t(pick(0, int32_t(pairs.size()) - 1))];
+                const int32_t dx = pick(-15, 15), dy = pick(-15, 15);
+                const uint32_t nVisible = pick(0, 5) == 0 ? 0 : 1;
+                for (auto [p, pRenderer] : {std::pair{pair.pDirty, &dirty}, std::pair{pair.pFull, &full}}) {
+                    p->geometry.nCenterX += dx;
+                    p->geometry.nCenterY += dy;
+                    pRenderer->UpdateEntryGeometry(pair.nLayer, p->dwHandle, 0, nVisible, 0.5 + 0.5 * (nMove % 2),
+                                                   &p->geometry);
+                }
+            }
+            if (pick(0, 9) == 0) {
+                const Pair &pair = pairs[size_t(pick(0, int32_t(pairs.size()) - 1))];
+                dirty.MarkForRedraw(pair.nLayer, pair.pDirty->dwHandle);
+                full.MarkForRedraw(pair.nLayer, pair.pFull->dwHandle);
+            }
+            if (pick(0, 9) == 0) {
+                const int32_t dx = pick(-20, 20), dy = pick(-20, 20);
+                dirty.ScrollBy(dx, dy);
+                full.ScrollBy(dx, dy);
+            }
+            dirty.Paint(0, dirtyTarget.plane);
+            full.Paint(0, fullTarget.plane);
+            ASSERT_TRUE(SamePlanes(dirty.GetBackBuffer(), full.GetBackBuffer()));
+            ASSERT_EQ(dirtyTarget.pixels, fullTarget.pixels);
         }
-        dirty.Paint(0, dirtyTarget.plane);
-        full.Paint(0, fullTarget.plane);
-        ASSERT_TRUE(SamePlanes(dirty.GetBackBuffer(), full.GetBackBuffer()));
-        ASSERT_EQ(dirtyTarget.pixels, fullTarget.pixels);
     }
 }
 
@@ -237,6 +253,135 @@ TEST(SceneRendererFrames, PrerenderedBackgroundEqualsTheBackgroundDrawnEachFrame
         }
         kept.RemoveEntity(2, keptTile.dwHandle);
         straight.RemoveEntity(2, straightTile.dwHandle);
+    }
+}
+
+// The screen is drawn opaque: every pixel of every frame, whatever drew it,
+// has alpha 255, so a shared target is shown as drawn (no pass of its own)
+// and another target takes a plain copy. Both show the colours of the rules
+// drawn one entry after another over the background on an opaque black
+// screen (the slow reference blitter), whole or in dirty pieces, for each
+// kind of background and on a screen of odd size (where the background's
+// rectangle leaves a column and a row uncovered).
+TEST(SceneRendererFrames, FramesAreDrawnOpaqueWithTheColoursOfTheRules)
+{
+    constexpr int32_t kW = 61, kH = 47;
+    SceneFixture scene;
+    // As the loader makes them: pictures without alpha carry alpha 255, keyed
+    // ones 0 where the key hides a pixel.
+    auto keyed = [](uint16_t w, uint16_t h) {
+        std::vector<uint32_t> pixels = Pattern(w, h, 0x80000000);
+        for (uint32_t &p : pixels)
+            p = (p & 0x80000000) != 0 ? p | 0xFF000000 : p;
+        return pixels;
+    };
+    auto opaque = [](uint16_t w, uint16_t h) {
+        std::vector<uint32_t> pixels = Pattern(w, h, 0);
+        for (uint32_t &p : pixels)
+            p |= 0xFF000000;
+        return pixels;
+    };
+    const uint32_t dwOpaque = scene.AddImagePixels(12, 10, opaque(12, 10), 0);
+    const uint32_t dwKeyed = scene.AddImagePixels(9, 7, keyed(9, 7), kImageKeyed);
+    const uint32_t dwAlpha = scene.AddImagePixels(14, 11, Pattern(14, 11, 0xFF000000), kImageAlpha);
+    const uint32_t dwCloth = scene.AddImagePixels(37, 23, opaque(37, 23), 0);
+    const uint32_t dwLace = scene.AddImagePixels(20, 16, keyed(20, 16), kImageKeyed);
+    struct Sprite {
+        uint32_t dwImage;
+        int32_t x, y, w, h, nLayer;
+        double dAngle, dOpacity;
+        uint32_t dwFlags;
+    };
+    const Sprite sprites[] = {
+        {dwOpaque, 8, 8, 12, 10, 1, 0, 1.0, 0},                  // copied
+        {dwOpaque, 50, 40, 17, 13, 1, 0, 1.0, 0},                // scaled, past the corner
+        {dwKeyed, 14, 12, 9, 7, 1, 0, 1.0, 0},                   // keyed
+        {dwKeyed, 30, 10, 9, 7, 2, 0, 0.5, 0},                   // faded
+        {dwAlpha, 20, 20, 14, 11, 2, 0, 1.0, 0},                 // blended
+        {dwAlpha, 26, 24, 14, 11, 2, 0, 0.6, 0},                 // blended, faded
+        {dwAlpha, 45, 15, 14, 11, 3, 30.0, 1.0, 0},              // turned
+        {dwKeyed, 10, 35, 9, 7, 3, 45.0, 1.0, 0},                // keyed, turned
+        {dwOpaque, 36, 33, 12, 10, 3, 20.0, 0.7, kGeometryFiltered},
+        {dwAlpha, 50, 28, 14, 11, 4, 0, 1.0, kGeometryOnOpaque},  // over the background alone
+        {dwKeyed, 24, 38, 9, 7, 4, 0, 1.0, kGeometryInvert},
+    };
+    enum class Ground { kPicture, kKeyedEachFrame, kFill, kNone };
+    for (Ground eGround : {Ground::kPicture, Ground::kKeyedEachFrame, Ground::kFill, Ground::kNone}) {
+        SCOPED_TRACE(static_cast<int>(eGround));
+        SceneRenderer shared(scene.m_resources), apart(scene.m_resources);
+        OwnedPlane target(kW, kH, 0x12345678);
+        for (SceneRenderer *pRenderer : {&shared, &apart}) {
+            pRenderer->Init(kW, kH);
+            if (eGround == Ground::kPicture)
+                pRenderer->SetBackground(dwCloth, 0, 0, 37, 23, kBackgroundPrerender);
+            if (eGround == Ground::kKeyedEachFrame)
+                pRenderer->SetBackground(dwLace, 0, 0, 20, 16, 0);
+            if (eGround == Ground::kNone)
+                pRenderer->SetBackgroundMode(0);
+        }
+        std::vector<std::pair<TestEntry *, TestEntry *>> entries;
+        for (size_t i = 0; i < std::size(sprites); ++i) {
+            const Sprite &s = sprites[i];
+            std::pair<TestEntry *, TestEntry *> pair;
+            for (auto [ppEntry, pRenderer] : {std::pair{&pair.first, &shared}, std::pair{&pair.second, &apart}}) {
+                TestEntry &e = scene.MakeImageEntry(s.dwImage, s.x, s.y, s.w, s.h, int32_t(i));
+                static_cast<ImageTypeRecord &>(*e.pType).image.nWidth = scene.m_resources.GetImage(s.dwImage)->m_wWidth;
+                static_cast<ImageTypeRecord &>(*e.pType).image.nHeight = scene.m_resources.GetImage(s.dwImage)->m_wHeight;
+                e.geometry.dAngle = s.dAngle;
+                e.geometry.dwFlags = s.dwFlags;
+                e.dwHandle = pRenderer->AddEntity(s.nLayer, uint32_t(i + 1), &e.geometry, s.dOpacity, 1, e.pType.get());
+                *ppEntry = &e;
+            }
+            entries.push_back(pair);
+        }
+        for (int nFrame = 0; nFrame < 6; ++nFrame) {
+            SCOPED_TRACE(nFrame);
+            const PixelPlane *pShared = shared.GetSharedTarget(kW, kH);
+            ASSERT_NE(pShared, nullptr);
+            ASSERT_EQ(shared.Paint(0, *pShared), 0);
+            ASSERT_EQ(apart.Paint(0, target.plane), 0);
+
+            OwnedPlane expected(kW, kH, 0xFF000000);
+            EntityGeometry ground;
+            ground.nScreenX = ground.nCenterX = kW / 2;
+            ground.nScreenY = ground.nCenterY = kH / 2;
+            ground.nWidth = kW;
+            ground.nHeight = kH;
+            if (eGround == Ground::kPicture || eGround == Ground::kKeyedEachFrame) {
+                const ImageRecord &image = *scene.m_resources.GetImage(eGround == Ground::kPicture ? dwCloth : dwLace);
+                reference::BlitImage(expected.plane, ground, image, 0, 0, image.m_wWidth, image.m_wHeight, 1.0, kNoMatte);
+            }
+            if (eGround == Ground::kFill) {
+                const Rect area = IntersectRect(Rect{kW / 2 - (kW + 1) / 2, kH / 2 - (kH + 1) / 2, kW / 2 - (kW + 1) / 2 + kW,
+                                                     kH / 2 - (kH + 1) / 2 + kH},
+                                                Rect{0, 0, kW, kH});
+                for (int32_t y = area.nTop; y < area.nBottom; ++y)
+                    std::fill_n(expected.plane.GetRow(y) + area.nLeft, area.nRight - area.nLeft, kBlack);
+            }
+            for (int32_t nLayer = 1; nLayer <= 4; ++nLayer)
+                for (size_t i = 0; i < std::size(sprites); ++i) {
+                    if (sprites[i].nLayer != nLayer)
+                        continue;
+                    EntityGeometry g = entries[i].second->geometry;
+                    const ImageRecord &image = *scene.m_resources.GetImage(sprites[i].dwImage);
+                    reference::BlitImage(expected.plane, g, image, 0, 0, image.m_wWidth, image.m_wHeight,
+                                         sprites[i].dOpacity, kNoMatte);
+                }
+            EXPECT_TRUE(std::all_of(target.pixels.begin(), target.pixels.end(),
+                                    [](uint32_t p) { return (p >> 24) == 255; }));
+            ASSERT_EQ(target.pixels, expected.pixels);
+            ASSERT_TRUE(SamePlanes(*pShared, target.plane));
+            ASSERT_TRUE(SamePlanes(apart.GetBackBuffer(), target.plane));
+
+            // Some move and some turn, so the next frame is drawn in pieces.
+            const size_t nMover = size_t(nFrame) % entries.size();
+            for (auto [p, pRenderer] : {std::pair{entries[nMover].first, &shared}, std::pair{entries[nMover].second, &apart}}) {
+                p->geometry.nCenterX += nFrame % 2 == 0 ? 5 : -3;
+                p->geometry.nCenterY += 2;
+                pRenderer->UpdateEntryGeometry(sprites[nMover].nLayer, p->dwHandle, 0, 1, sprites[nMover].dOpacity,
+                                               &p->geometry);
+            }
+        }
     }
 }
 
