@@ -1,7 +1,8 @@
 // A whole hand played by clicks alone on a fixed deal, auto-play off: the
 // player lets go of each drawn tile by clicking it, presses 胡 when the wall
 // gives him the winning tile, and closes the settlement with its OK button.
-// The server's log holds exactly the tiles clicked and the claim pressed.
+// The server's log holds exactly the tiles clicked and the claim pressed;
+// the settlement shows the four players whole.
 #include "AcceptanceTable.h"
 #include "ScreenPicture.h"
 #include "TableLayout.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,52 @@ int32_t Word(const std::vector<uint8_t> &body, size_t nWord)
 constexpr size_t kDiscardFaceWord = 26;
 constexpr size_t kHuKindWord = 6;
 constexpr uint32_t kDiscard = 221080, kDraw = 229000, kHu = 229080, kPeng = 229025, kPass = 229005;
+
+bool IsListWhite(QRgb pixel)
+{
+    return qRed(pixel) >= 245 && qGreen(pixel) >= 245 && qBlue(pixel) >= 245;
+}
+
+// The rows the settlement's player list (its topmost list) shows whole: down
+// a column of the list that crosses no text, its rows are white runs of one
+// length, one after the other, split by a grid line of a pixel or two (light
+// runs shorter than a row, as of the header's shading, are none). The list
+// ends where a longer gap, the dialog's own background, comes before the
+// next row; a row cut by the list's bottom is shorter than the others. The
+// longest such chain over the list's columns.
+constexpr int kMinRowRun = 18;
+constexpr int kMaxGridLine = 2;
+
+int CountWholeListRows(const QImage &screen, QRect dialog)
+{
+    int nBest = 0;
+    for (int x = dialog.left() + 4; x < dialog.right() - 4; ++x) {
+        int nRun = 0, nGap = 0, nGapBefore = 0, nChain = 0, nChainLength = 0;
+        bool bListSeen = false;
+        for (int y = dialog.top(); y <= dialog.bottom() + 1; ++y) {
+            if (y <= dialog.bottom() && IsListWhite(screen.pixel(x, y))) {
+                if (nRun == 0)
+                    nGapBefore = nGap;
+                ++nRun;
+                continue;
+            }
+            if (nRun < kMinRowRun) {
+                nGap += nRun + 1;
+                nRun = 0;
+                continue;
+            }
+            if (bListSeen && nGapBefore > kMaxGridLine)
+                break;
+            nChain = bListSeen && nRun == nChainLength ? nChain + 1 : 1;
+            nChainLength = nRun;
+            nBest = std::max(nBest, nChain);
+            bListSeen = true;
+            nRun = 0;
+            nGap = 1;
+        }
+    }
+    return nBest;
+}
 
 TEST(Acceptance, AWholeHandByClicksAlone)
 {
@@ -106,7 +155,11 @@ TEST(Acceptance, AWholeHandByClicksAlone)
     const std::vector<QRect> windows = {table.TableWindow()};
     const std::optional<QRect> settlement = table.WaitForNewWindow("the settlement dialog", windows);
     ASSERT_TRUE(settlement);
-    table.Grab("settlement");
+    int nRows = 0;
+    EXPECT_TRUE(table.WaitFor("the settlement's four players shown whole", [&] {
+        nRows = CountWholeListRows(table.Grab("settlement"), *settlement);
+        return nRows >= 4;
+    })) << nRows << " whole rows";
     table.Click(QPoint(settlement->center().x(), settlement->bottom() - 40 + 14));
     EXPECT_TRUE(table.WaitFor("the settlement closed", [&] {
         for (const QRect &window : table.ClientWindows())
