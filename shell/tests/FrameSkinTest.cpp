@@ -114,6 +114,24 @@ TEST_F(FrameSkin, TheSkinButtonChangesTheSkinOfSplittersAndPanesAndTheChoiceStay
     EXPECT_TRUE(next.IsCurrentSkin(SkinIni(kSecond)));
 }
 
+// The menu hangs from the button where the player sees it: its top is the
+// button's bottom on the screen, also when the window's frame adds a border
+// or a title bar above the panes.
+TEST_F(FrameSkin, TheSkinMenuOpensAtTheButtonOnTheScreen)
+{
+    StartAndEnter();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    QToolButton *pButton = CSkinLibrary::Instance().GetSkinButton();
+    ASSERT_NE(pButton, nullptr);
+    FakeMenuTracker tracker;
+    ChooseFromSkinMenu(tracker, 0);
+    const QPoint buttonBottom = pButton->mapToGlobal(QPoint(0, pButton->height()));
+    EXPECT_EQ(tracker.GetPoint().y(), buttonBottom.y())
+        << "frame " << Frame()->frameGeometry().y() << ", panes " << Frame()->geometry().y();
+    // Right-aligned at the window's right edge, where the button ends.
+    EXPECT_EQ(tracker.GetPoint().x(), Frame()->frameGeometry().right() + 1);
+}
+
 TEST_F(FrameSkin, TheMenusLastEntryOpensTheSkinPageAndKeepsTheSkin)
 {
     StartAndEnter();
