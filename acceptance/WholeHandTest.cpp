@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -50,44 +52,70 @@ bool IsListWhite(QRgb pixel)
     return qRed(pixel) >= 245 && qGreen(pixel) >= 245 && qBlue(pixel) >= 245;
 }
 
-// The rows the settlement's player list (its topmost list) shows whole: down
-// a column of the list that crosses no text, its rows are white runs of one
-// length, one after the other, split by a grid line of a pixel or two (light
-// runs shorter than a row, as of the header's shading, are none). The list
-// ends where a longer gap, the dialog's own background, comes before the
-// next row; a row cut by the list's bottom is shorter than the others. The
-// longest such chain over the list's columns.
+// The rows the settlement's player list (the topmost list) shows whole: down
+// a column that crosses no text, its rows are white runs of one length, one
+// after the other from the list's first row, split by a grid line of a pixel
+// or two (light runs shorter than a row, as of the header's shading, are
+// none). The list ends where a longer gap, the dialog's own background,
+// comes before the next row; a row cut by the list's bottom is shorter than
+// the others. The longest such chain over the columns whose first row starts
+// where the list's first row does (where most columns' first rows start).
 constexpr int kMinRowRun = 18;
 constexpr int kMaxGridLine = 2;
 
+struct RowChain {
+    int nFirstTop = -1;  // where the column's first row starts
+    int nRows = 0;       // equal rows from there on
+};
+
+RowChain ReadRowChain(const QImage &screen, int x, int nTop, int nBottom)
+{
+    RowChain chain;
+    int nRun = 0, nGap = 0, nGapBefore = 0, nLength = 0;
+    for (int y = nTop; y <= nBottom + 1; ++y) {
+        if (y <= nBottom && IsListWhite(screen.pixel(x, y))) {
+            if (nRun == 0)
+                nGapBefore = nGap;
+            ++nRun;
+            continue;
+        }
+        if (nRun < kMinRowRun) {
+            nGap += nRun + 1;
+            nRun = 0;
+            continue;
+        }
+        if (chain.nFirstTop < 0) {
+            chain = {y - nRun, 1};
+        } else if (nGapBefore <= kMaxGridLine && nRun == nLength) {
+            ++chain.nRows;
+        } else {
+            break;
+        }
+        nLength = nRun;
+        nRun = 0;
+        nGap = 1;
+    }
+    return chain;
+}
+
 int CountWholeListRows(const QImage &screen, QRect dialog)
 {
-    int nBest = 0;
+    std::vector<RowChain> chains;
+    std::map<int, int> columnsByTop;
     for (int x = dialog.left() + 4; x < dialog.right() - 4; ++x) {
-        int nRun = 0, nGap = 0, nGapBefore = 0, nChain = 0, nChainLength = 0;
-        bool bListSeen = false;
-        for (int y = dialog.top(); y <= dialog.bottom() + 1; ++y) {
-            if (y <= dialog.bottom() && IsListWhite(screen.pixel(x, y))) {
-                if (nRun == 0)
-                    nGapBefore = nGap;
-                ++nRun;
-                continue;
-            }
-            if (nRun < kMinRowRun) {
-                nGap += nRun + 1;
-                nRun = 0;
-                continue;
-            }
-            if (bListSeen && nGapBefore > kMaxGridLine)
-                break;
-            nChain = bListSeen && nRun == nChainLength ? nChain + 1 : 1;
-            nChainLength = nRun;
-            nBest = std::max(nBest, nChain);
-            bListSeen = true;
-            nRun = 0;
-            nGap = 1;
-        }
+        chains.push_back(ReadRowChain(screen, x, dialog.top(), dialog.bottom()));
+        if (chains.back().nFirstTop >= 0)
+            ++columnsByTop[chains.back().nFirstTop];
     }
+    // The list's first row starts where most columns' first rows start.
+    int nListTop = -1, nMost = 0;
+    for (const auto &[nTop, nColumns] : columnsByTop)
+        if (nColumns > nMost)
+            std::tie(nListTop, nMost) = std::tie(nTop, nColumns);
+    int nBest = 0;
+    for (const RowChain &chain : chains)
+        if (chain.nFirstTop == nListTop)
+            nBest = std::max(nBest, chain.nRows);
     return nBest;
 }
 
