@@ -11,7 +11,9 @@
 #include "shell/CSkinLibrary.h"
 
 #include <QImage>
+#include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -128,8 +130,10 @@ TEST_F(FrameSkin, TheSkinMenuOpensAtTheButtonOnTheScreen)
     const QPoint buttonBottom = pButton->mapToGlobal(QPoint(0, pButton->height()));
     EXPECT_EQ(tracker.GetPoint().y(), buttonBottom.y())
         << "frame " << Frame()->frameGeometry().y() << ", panes " << Frame()->geometry().y();
-    // Right-aligned at the window's right edge, where the button ends.
-    EXPECT_EQ(tracker.GetPoint().x(), Frame()->frameGeometry().right() + 1);
+    // Right-aligned at the window's right edge, where the button ends, and
+    // never past the screen's.
+    EXPECT_EQ(tracker.GetPoint().x(),
+              std::min(Frame()->frameGeometry().right() + 1, Frame()->screen()->geometry().width()));
 }
 
 TEST_F(FrameSkin, TheMenusLastEntryOpensTheSkinPageAndKeepsTheSkin)
