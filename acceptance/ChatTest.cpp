@@ -1,6 +1,7 @@
 // Chat as a player uses it: a typed line sent with Enter reaches the server
-// and shows in the pane, a line another player says shows, and a face picked
-// from the emoticon picker goes out as chat.
+// and shows in the pane, a line another player says shows, a face picked
+// from the emoticon picker goes out as chat, and a line typed longer than a
+// send carries stops in the input where the send ends.
 #include "AcceptanceTable.h"
 #include "ScreenPicture.h"
 #include "TableLayout.h"
@@ -13,6 +14,9 @@ namespace {
 
 // A chat request's text starts at byte 48.
 constexpr size_t kChatTextByte = 48;
+
+// One send carries 61 bytes of text.
+constexpr size_t kSendBytes = 61;
 
 std::string ChatText(const std::vector<uint8_t> &body)
 {
@@ -76,6 +80,31 @@ TEST(Acceptance, ChatTypedSaidByOthersAndFaces)
         return table.WaitFor("the face's chat request", [&] { return SaidAtServer(table, "<><z="); },
                              std::chrono::seconds(5));
     }));
+}
+
+// 300 letters typed: the input takes the 61 a send carries and refuses the
+// rest. One BackSpace and a "Z" then change the 61st: what goes out is the
+// line the input held, every letter of it, and nothing typed after the
+// first 61 was kept unseen.
+TEST(Acceptance, ChatInputStopsAtWhatASendCarries)
+{
+    AcceptanceTable table("chat-long");
+    ASSERT_TRUE(table.Start());
+    ASSERT_TRUE(table.WaitForTable());
+    const TableLayout layout(table.PaneArea(),
+                             SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
+    table.Click(layout.ChatInput());
+    table.Type(std::string(300, 'm'));
+    table.Grab("typed-300");
+    table.Key("BackSpace");
+    table.Type("Z");
+    table.Key("Return");
+    const std::string strExpected = std::string(kSendBytes - 1, 'm') + "Z";
+    ASSERT_TRUE(table.WaitFor("a chat line at the server", [&] { return table.CountRequests(201211) > 0; }));
+    table.Grab("sent");
+    const std::vector<std::vector<uint8_t>> sent = table.Requests(201211);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(ChatText(sent[0]), strExpected);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // caption opens the skin menu with the installed skins; another skin
 // repaints the frame's splitters and panes in its pictures and colours, and
 // stays chosen after a restart; the menu's last entry opens the skins' web
-// page through the browser launcher.
+// page through the browser launcher. The table's skin button (换肤) changes
+// the tiles' style in the program as installed, out of the box.
 #include "AcceptanceTable.h"
 #include "ScreenPicture.h"
 #include "TableLayout.h"
@@ -12,6 +13,7 @@
 #include <QSettings>
 
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,14 +52,14 @@ std::string ReadWhole(const std::string &strPath)
 }
 
 // The chosen skin's folder name, from the game ini's [SKIN] Path; the
-// program's first skin when it has chosen none yet.
+// program's first skin when it has chosen none yet (no ini, or no Path).
 std::string ChosenSkin()
 {
     if (GameIni().empty())
         return "skin1";
     const std::string strPath = QSettings(QString::fromStdString(GameIni()), QSettings::IniFormat)
                                     .value("SKIN/Path").toString().toStdString();
-    return fs::path(strPath).parent_path().filename().string();
+    return strPath.empty() ? "skin1" : fs::path(strPath).parent_path().filename().string();
 }
 
 // Keeps the program's game ini as it was before the test (or leaves none
@@ -194,6 +196,79 @@ TEST(Acceptance, TheSkinMenuChangesTheSkinWhichStaysChosen)
     const TableLayout restarted(again.PaneArea(), skin);
     EXPECT_TRUE(again.WaitFor("the frame in the chosen skin after the restart", [&] {
         return Painted(again.Grab("restarted"), Samples(restarted, skin), strTo, strFrom);
+    }));
+}
+
+// The program installed to a prefix of the test's own (cmake --install) and
+// run from there, with the game ini the install made: a dealt hand shows in
+// the first tile style, and the toolbar's skin button (换肤) turns it into
+// the second.
+class InstalledProgram {
+public:
+    explicit InstalledProgram(const std::string &strPrefix) : m_strPrefix(strPrefix)
+    {
+        const char *pOld = std::getenv("MJ_ACCEPTANCE_PREFIX");
+        m_old = pOld != nullptr ? std::optional<std::string>(pOld) : std::nullopt;
+        m_nStatus = RunTool({MJ_CMAKE_COMMAND, "--install", MJ_BUILD_DIR, "--prefix", strPrefix}, {}, &m_strOutput);
+        if (m_nStatus == 0)
+            setenv("MJ_ACCEPTANCE_PREFIX", strPrefix.c_str(), 1);
+    }
+    ~InstalledProgram()
+    {
+        if (m_old)
+            setenv("MJ_ACCEPTANCE_PREFIX", m_old->c_str(), 1);
+        else
+            unsetenv("MJ_ACCEPTANCE_PREFIX");
+    }
+    bool IsInstalled() const { return m_nStatus == 0; }
+    const std::string &GetOutput() const { return m_strOutput; }
+
+private:
+    std::string m_strPrefix;
+    std::optional<std::string> m_old;
+    int m_nStatus = -1;
+    std::string m_strOutput;
+};
+
+// The two tile styles' faces: the first's is bluer (250, 248, 235), the
+// second's warmer (255, 245, 225).
+bool IsSecondStyleFace(QRgb pixel)
+{
+    return qRed(pixel) >= 251 && std::abs(qGreen(pixel) - 245) <= 4 && std::abs(qBlue(pixel) - 225) <= 5;
+}
+
+bool IsToolbarFace(QRgb pixel)
+{
+    return qRed(pixel) > 140 && qGreen(pixel) > 120 && qRed(pixel) > qGreen(pixel) && qBlue(pixel) < qGreen(pixel) - 30;
+}
+
+TEST(Acceptance, TheSkinButtonChangesTheTilesInTheInstalledProgram)
+{
+    AcceptanceTable table("skin-installed");
+    InstalledProgram installed(table.GetWorkDir() + "/prefix");
+    ASSERT_TRUE(installed.IsInstalled()) << installed.GetOutput();
+    ASSERT_EQ(AcceptanceTable::ProgramDir(), table.GetWorkDir() + "/prefix/lib/mjclient");
+    TableSetup setup;
+    // The own turn's time-out comes late: the hand stays as dealt.
+    setup.strTable = "turn = 99\n";
+    ASSERT_TRUE(table.Start(setup));
+    ASSERT_TRUE(table.WaitForTable());
+    const TableLayout layout(table.PaneArea(),
+                             SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"),
+                             OperateBarLook::Read(AcceptanceTable::ProgramDir() + "/skins/Classic"));
+    table.Click(layout.StartButton());
+    const QRect hand = layout.OwnHand(), skinTool = layout.Tool(ToolButton::Skin);
+    // The toolbar shows once the deal has ended.
+    ASSERT_TRUE(table.WaitFor("the hand dealt and the skin button shown", [&] {
+        const QImage screen = table.Grab("dealt");
+        return CountPixels(screen, skinTool, IsToolbarFace) >= skinTool.width() * skinTool.height() / 2 &&
+               table.ServerLog().find("hand 1 dealt") != std::string::npos;
+    }));
+    const QImage before = table.Grab("before");
+    EXPECT_LT(CountPixels(before, hand, IsSecondStyleFace), hand.width() * hand.height() / 100);
+    table.Click(skinTool.center());
+    EXPECT_TRUE(table.WaitFor("the hand in the second tile style", [&] {
+        return CountPixels(table.Grab("changed"), hand, IsSecondStyleFace) > hand.width() * hand.height() / 10;
     }));
 }
 

@@ -6,7 +6,6 @@
 #include "ScreenPicture.h"
 #include "TableLayout.h"
 
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -106,32 +105,26 @@ std::set<std::string> ListScreenshots()
 }
 
 // The tile styles the skin button steps through are named in the program's
-// game ini; with none named every style is the classic one and the button
-// changes nothing. Names the second style for as long as the object lives,
-// then gives the ini back as it was (or leaves none).
-class SecondTileStyle {
+// game ini, as the build lays it out. The program writes the style it ends in
+// there; this keeps the ini as it was for the tests after this one (or leaves
+// none when there was none).
+class KeepGameIni {
 public:
-    SecondTileStyle()
+    KeepGameIni()
     {
         std::error_code error;
         for (const auto &entry : std::filesystem::directory_iterator(AcceptanceTable::ProgramDir(), error))
             if (entry.path().extension() == ".ini")
                 m_strPath = entry.path().string();
         m_bExisted = !m_strPath.empty();
-        if (!m_bExisted)
-            m_strPath = AcceptanceTable::ProgramDir() + "/Ruvo.ini";
         std::ifstream file(m_strPath, std::ios::binary);
         m_strText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        QSettings ini(QString::fromStdString(m_strPath), QSettings::IniFormat);
-        ini.setValue("SKIN/Style1", "Carton");
     }
-    ~SecondTileStyle()
+    ~KeepGameIni()
     {
         std::error_code error;
         if (m_bExisted)
             std::ofstream(m_strPath, std::ios::binary) << m_strText;
-        else
-            std::filesystem::remove(m_strPath, error);
     }
 
 private:
@@ -189,7 +182,7 @@ void CheckFurnitureApart(AcceptanceTable &table, const std::string &strSize, con
 
 TEST(Acceptance, FurnitureKeepsApartAt1280x1024AndEachToolActs)
 {
-    SecondTileStyle style;
+    KeepGameIni keep;
     AcceptanceTable table("furniture-1280x1024");
     // The longest turn: the own turn's time-out, which discards from the
     // hand and after three switches auto-play on, comes late.

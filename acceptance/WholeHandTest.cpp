@@ -1,7 +1,8 @@
 // A whole hand played by clicks alone on a fixed deal, auto-play off: the
 // player lets go of each drawn tile by clicking it, presses 胡 when the wall
 // gives him the winning tile, and closes the settlement with its OK button.
-// The server's log holds exactly the tiles clicked and the claim pressed.
+// The server's log holds exactly the tiles clicked and the claim pressed;
+// the settlement shows the four players whole.
 #include "AcceptanceTable.h"
 #include "ScreenPicture.h"
 #include "TableLayout.h"
@@ -10,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -41,6 +46,78 @@ int32_t Word(const std::vector<uint8_t> &body, size_t nWord)
 constexpr size_t kDiscardFaceWord = 26;
 constexpr size_t kHuKindWord = 6;
 constexpr uint32_t kDiscard = 221080, kDraw = 229000, kHu = 229080, kPeng = 229025, kPass = 229005;
+
+bool IsListWhite(QRgb pixel)
+{
+    return qRed(pixel) >= 245 && qGreen(pixel) >= 245 && qBlue(pixel) >= 245;
+}
+
+// The rows the settlement's player list (the topmost list) shows whole: down
+// a column that crosses no text, its rows are white runs of one length, one
+// after the other from the list's first row, split by a grid line of a pixel
+// or two (light runs shorter than a row, as of the header's shading, are
+// none). The list ends where a longer gap, the dialog's own background,
+// comes before the next row; a row cut by the list's bottom is shorter than
+// the others. The longest such chain over the columns whose first row starts
+// where the list's first row does (where most columns' first rows start).
+constexpr int kMinRowRun = 18;
+constexpr int kMaxGridLine = 2;
+
+struct RowChain {
+    int nFirstTop = -1;  // where the column's first row starts
+    int nRows = 0;       // equal rows from there on
+};
+
+RowChain ReadRowChain(const QImage &screen, int x, int nTop, int nBottom)
+{
+    RowChain chain;
+    int nRun = 0, nGap = 0, nGapBefore = 0, nLength = 0;
+    for (int y = nTop; y <= nBottom + 1; ++y) {
+        if (y <= nBottom && IsListWhite(screen.pixel(x, y))) {
+            if (nRun == 0)
+                nGapBefore = nGap;
+            ++nRun;
+            continue;
+        }
+        if (nRun < kMinRowRun) {
+            nGap += nRun + 1;
+            nRun = 0;
+            continue;
+        }
+        if (chain.nFirstTop < 0) {
+            chain = {y - nRun, 1};
+        } else if (nGapBefore <= kMaxGridLine && nRun == nLength) {
+            ++chain.nRows;
+        } else {
+            break;
+        }
+        nLength = nRun;
+        nRun = 0;
+        nGap = 1;
+    }
+    return chain;
+}
+
+int CountWholeListRows(const QImage &screen, QRect dialog)
+{
+    std::vector<RowChain> chains;
+    std::map<int, int> columnsByTop;
+    for (int x = dialog.left() + 4; x < dialog.right() - 4; ++x) {
+        chains.push_back(ReadRowChain(screen, x, dialog.top(), dialog.bottom()));
+        if (chains.back().nFirstTop >= 0)
+            ++columnsByTop[chains.back().nFirstTop];
+    }
+    // The list's first row starts where most columns' first rows start.
+    int nListTop = -1, nMost = 0;
+    for (const auto &[nTop, nColumns] : columnsByTop)
+        if (nColumns > nMost)
+            std::tie(nListTop, nMost) = std::tie(nTop, nColumns);
+    int nBest = 0;
+    for (const RowChain &chain : chains)
+        if (chain.nFirstTop == nListTop)
+            nBest = std::max(nBest, chain.nRows);
+    return nBest;
+}
 
 TEST(Acceptance, AWholeHandByClicksAlone)
 {
@@ -106,7 +183,11 @@ TEST(Acceptance, AWholeHandByClicksAlone)
     const std::vector<QRect> windows = {table.TableWindow()};
     const std::optional<QRect> settlement = table.WaitForNewWindow("the settlement dialog", windows);
     ASSERT_TRUE(settlement);
-    table.Grab("settlement");
+    int nRows = 0;
+    EXPECT_TRUE(table.WaitFor("the settlement's four players shown whole", [&] {
+        nRows = CountWholeListRows(table.Grab("settlement"), *settlement);
+        return nRows >= 4;
+    })) << nRows << " whole rows";
     table.Click(QPoint(settlement->center().x(), settlement->bottom() - 40 + 14));
     EXPECT_TRUE(table.WaitFor("the settlement closed", [&] {
         for (const QRect &window : table.ClientWindows())

@@ -29,7 +29,7 @@ add_library(client STATIC ${client_sources})
 set(client_alone
   net/CGameConnection.cpp net/CGameNotifyHandler.cpp net/CMJGameNotifyHandler.cpp net/CMainNotifyHandler.cpp
   net/GamePushReader.cpp controls/AdvertHostList.cpp controls/CGradientPainter.cpp controls/CSkinBitmaps.cpp
-  shell/ShellDrawing.cpp shell/CRequesterPopup.cpp shell/CExitRequestDlg.cpp shell/CFacePicker.cpp
+  shell/ShellDrawing.cpp shell/DialogPlacement.cpp shell/CRequesterPopup.cpp shell/CExitRequestDlg.cpp shell/CFacePicker.cpp
   shell/CGameAppRecords.cpp shell/CGameChatView.cpp shell/CGamePlayerView.cpp shell/CPlayerDetailsDlg.cpp
   shell/CTimedBoxBase.cpp mahjong/CMJGameBase.cpp mahjong/CMJGameBaseClassic.cpp mahjong/CMJGameBaseClassicDraw.cpp
   mahjong/CMJGameBaseLayout.cpp mahjong/CMJGameBaseOwnMoves.cpp mahjong/CMJGameBindings.cpp

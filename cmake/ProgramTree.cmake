@@ -30,6 +30,19 @@ if(TARGET mjclient)
   # these three folders.
   install(DIRECTORY ${CMAKE_BINARY_DIR}/res ${CMAKE_BINARY_DIR}/skins ${CMAKE_BINARY_DIR}/sound
           DESTINATION ${MJ_INSTALL_PROGRAM_DIR} COMPONENT client)
+  # The installed game ini names the table styles installed with it. The
+  # build tree's ini also holds what runs there chose, so the styles are
+  # written into the installed one, keeping a player's settings of an
+  # earlier install.
+  if(TARGET mjassets)
+    install(CODE "
+      set(game_ini \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${MJ_INSTALL_PROGRAM_DIR}/${MJ_GAME_INI}\")
+      message(STATUS \"Naming the table styles: \${game_ini}\")
+      execute_process(COMMAND \"$<TARGET_FILE:mjassets>\" --name-styles \"\${game_ini}\" RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"mjassets could not name the table styles in \${game_ini}\")
+      endif()" COMPONENT client)
+  endif()
 endif()
 
 foreach(pair "server-standin;tools/server-standin" "hall-standin;tools/hall-standin"

@@ -10,8 +10,10 @@
 #include "shell/IBrowserApp.h"
 #include "shell/ShellText.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -225,10 +227,29 @@ void CAdHistoryView::OnLayout()
     m_pTabs->setGeometry(0, 0, cx, h);
     m_pBrowser->setGeometry(0, h, cx, std::max(0, cy - h));
     m_pScores->setGeometry(0, h, cx, std::max(0, cy - h));
-    m_pScores->setColumnWidth(0, cx / 2);
-    m_pScores->setColumnWidth(1, cx / 4);
-    m_pScores->setColumnWidth(2, cx / 4);
+    // The halves and quarters of the list's inside: of its outer width they
+    // overran the frame and brought a scroll bar that hid the last row.
+    const int nInside = std::max(0, cx - 2 * m_pScores->frameWidth());
+    m_pScores->setColumnWidth(0, nInside / 2);
+    m_pScores->setColumnWidth(1, nInside / 4);
+    m_pScores->setColumnWidth(2, nInside - nInside / 2 - nInside / 4);
+    FitScoreRows();
     update();
+}
+
+void CAdHistoryView::FitScoreRows()
+{
+    // Four rows of 22 pixels and the header fill the pane's height only just;
+    // the board's font may need a little more, and then the rows give way
+    // down to the font's own height so that every chair shows whole.
+    const int nHeader = m_pScores->horizontalHeader()->sizeHint().height();
+    const int nRoom = m_pScores->height() - nHeader - 2 * m_pScores->frameWidth();
+    const int nFontRow = QFontMetrics(m_pScores->font()).height() + 2;
+    const int nRow = std::max(nFontRow, std::min(int(kScoreRowHeight), nRoom / kChairCount));
+    m_pScores->verticalHeader()->setMinimumSectionSize(std::min(nRow, int(kScoreRowHeight)));
+    m_pScores->verticalHeader()->setDefaultSectionSize(nRow);
+    for (int nItem = 0; nItem < m_pScores->rowCount(); ++nItem)
+        m_pScores->setRowHeight(nItem, nRow);
 }
 
 void CAdHistoryView::paintEvent(QPaintEvent * /*pEvent*/)

@@ -70,6 +70,7 @@ private:
     void OnInitialUpdate(std::unique_ptr<IHtmlLoader> pLoader);
     void CreateTabs();
     void CreateScoreList();
+    void FitScoreRows();
     platform::LRESULT OnTabNotify(const TabNotifyRecord &record);
     void OnGameStart(std::unique_ptr<platform::MessagePayload> payload);
     bool IsCursorInside() const;

@@ -3,6 +3,7 @@
 #include "mahjong/rules/CGameRule.h"
 #include "platform/GbkText.h"
 #include "shell/CMainApp.h"
+#include "shell/DialogPlacement.h"
 #include "shell/GbkLengthValidator.h"
 #include "shell/ShellDrawing.h"
 #include "shell/ShellTexts.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -33,9 +35,14 @@ CExitRequestDlg::CExitRequestDlg(CMainApp &app, QWidget *pParent)
       m_pReason(new QLineEdit(this))
 {
     setWindowTitle(FromUtf8(ShellTexts::kExitRequestTitle));
-    MoveWindowScaled(this, 0, 0, 316, 160, false);
     auto *pNote = new QLabel(FromUtf8(ShellTexts::kExitRequestNote), this);
+    pNote->setWordWrap(true);
+    pNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     MoveWindowScaled(pNote, 18, 12, 280, 50, false);
+    // The form's note box holds two lines of the system's font; a wider font
+    // wraps the note into more, and everything below moves down with it.
+    const int nGrow = std::max(0, pNote->heightForWidth(pNote->width()) - pNote->height());
+    pNote->resize(pNote->width(), pNote->height() + nGrow);
     MoveWindowScaled(m_pReason, 18, 80, 280, 24, false);
     m_pReason->setValidator(new GbkLengthValidator(kReasonBytes, m_pReason));
     // No button takes Enter: it must never press "强行退出".
@@ -58,6 +65,13 @@ CExitRequestDlg::CExitRequestDlg(CMainApp &app, QWidget *pParent)
         MoveWindowScaled(m_pForce, 121, kButtonY, 80, kButtonHeight, false);
         MoveWindowScaled(m_pGoOn, 217, kButtonY, 80, kButtonHeight, false);
     }
+    for (QWidget *pBelow : { static_cast<QWidget *>(m_pReason), static_cast<QWidget *>(m_pRequest),
+                             static_cast<QWidget *>(m_pForce), static_cast<QWidget *>(m_pGoOn) })
+        pBelow->move(pBelow->x(), pBelow->y() + nGrow);
+    // Sized only: a dialog moved to the form's origin would open at the
+    // screen's corner, far from the table it belongs to.
+    resize(ScaleByDpiX(316), ScaleByDpiY(160) + nGrow);
+    CentreOver(this, pParent != nullptr ? pParent->window() : nullptr);
     connect(m_pForce, &QPushButton::clicked, this, [this] { OnForceExit(); });
     connect(m_pGoOn, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
     connect(m_pRequest, &QPushButton::clicked, this, [this] { OnRequestExit(); });

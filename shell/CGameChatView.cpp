@@ -5,6 +5,7 @@
 #include "platform/SpanReader.h"
 #include "platform/GbkText.h"
 #include "platform/qt/WidgetFonts.h"
+#include "shell/GbkLengthValidator.h"
 #include "shell/HallLayouts.h"
 #include "shell/IGameChatHost.h"
 #include "shell/ShellMessages.h"
@@ -163,6 +164,9 @@ void CGameChatView::CreateInputBox()
     m_pInput = new QComboBox(this);
     m_pInput->setEditable(true);
     m_pInput->setInsertPolicy(QComboBox::NoInsert);
+    // A send carries kInputBytes: what would not go out is refused as it is
+    // typed, never dropped silently when the line is sent.
+    m_pInput->setValidator(new GbkLengthValidator(kInputBytes, m_pInput));
     m_pInput->setFont(m_inputFont);
     m_pInput->view()->setMaximumHeight(kDropHeight);
     m_pInput->resize(m_pInput->width(), m_pInput->sizeHint().height());
@@ -482,7 +486,8 @@ platform::LRESULT CGameChatView::OnMessage(platform::UINT message, platform::WPA
         return 0;
     case WM_GAME_CHATINPUT:
         if (pText != nullptr)
-            m_pInput->setEditText(QString::fromStdString(platform::GbkToUtf8(pText->value)));
+            m_pInput->setEditText(
+                QString::fromStdString(platform::GbkToUtf8(platform::GbkTruncate(pText->value, kInputBytes))));
         return 0;
     case WM_GAME_FACESELECTED:
         SendFace(static_cast<int>(wParam));

@@ -300,6 +300,8 @@ void CGameFrameWnd::OnSkinMenu(const QRect &button)
     CSkinManager *pSkins = m_app.GetSkinManager();
     if (pSkins == nullptr)
         return;
+    // The button's rectangle is relative to the frame window's outer corner,
+    // so the menu's top is the button's bottom on the screen.
     QRect frame = frameGeometry();
     int x = frame.right() + 1;
     if (QScreen *pScreen = screen())

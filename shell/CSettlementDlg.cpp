@@ -6,9 +6,11 @@
 #include "shell/HallLayouts.h"
 #include "shell/ISettlementGame.h"
 #include "shell/IPaneAppHost.h"
+#include "shell/DialogPlacement.h"
 #include "shell/ShellDrawing.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
@@ -18,7 +20,12 @@
 namespace {
 
 constexpr int kWindowWidth = 480;
+// The form's height with a player list of kFormListHeight; a taller list
+// makes the window taller by as much.
 constexpr int kWindowHeight = 340;
+constexpr int kFormListHeight = 130;
+constexpr int kListTop = 10;
+constexpr int kGap = 10;
 constexpr uint32_t kCloseSoundFlags = 1;
 
 QString ToQt(const std::string &strGbk)
@@ -55,13 +62,10 @@ CSettlementWindow::CSettlementWindow(CSettlementDlg &owner, QWidget *pParent)
 {
     setWindowTitle(QString());
     setModal(false);
-    setFixedSize(kWindowWidth, kWindowHeight);
     pPlayerList = new CColumnListCtrl(this);
     pPlayerList->setObjectName("1093");
-    pPlayerList->setGeometry(10, 10, kWindowWidth - 20, 130);
     pFanList = new CColumnListCtrl(this);
     pFanList->setObjectName("1092");
-    pFanList->setGeometry(120, 150, kWindowWidth - 130, 140);
     for (CColumnListCtrl *pList : {pPlayerList, pFanList}) {
         pList->AddExtendedStyle(CColumnListCtrl::LVS_EX_GRIDLINES | CColumnListCtrl::LVS_EX_FULLROWSELECT);
         pList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -70,18 +74,45 @@ CSettlementWindow::CSettlementWindow(CSettlementDlg &owner, QWidget *pParent)
     }
     pPlayerList->setIconSize(QSize(16, 16));
     pPortrait = new QLabel(this);
-    pPortrait->setGeometry(40, 150, 32, 32);
     pName = new QLabel(this);
-    pName->setGeometry(10, 190, 105, 20);
     pScore = new QLabel(this);
-    pScore->setGeometry(10, 215, 105, 20);
     pSilver = new QLabel(this);
-    pSilver->setGeometry(10, 240, 105, 20);
     auto *pOk = new QPushButton(QString::fromUtf8(u8"确定"), this);
     pOk->setObjectName("1");
-    pOk->setGeometry(kWindowWidth / 2 - 40, kWindowHeight - 40, 80, 28);
+    m_pOk = pOk;
+    LayOut(kFormListHeight);
     connect(pOk, &QPushButton::clicked, this, [this] { m_owner.Close(false); });
     connect(pPlayerList, &QTableWidget::cellClicked, this, [this](int nRow, int) { m_owner.ShowItems(nRow); });
+}
+
+void CSettlementWindow::LayOut(int nListHeight)
+{
+    const int nGrow = nListHeight - kFormListHeight;
+    setFixedSize(kWindowWidth, kWindowHeight + nGrow);
+    pPlayerList->setGeometry(kListTop, kListTop, kWindowWidth - 2 * kListTop, nListHeight);
+    const int nBelow = kListTop + nListHeight + kGap;
+    pFanList->setGeometry(120, nBelow, kWindowWidth - 130, 140);
+    pPortrait->setGeometry(40, nBelow, 32, 32);
+    pName->setGeometry(10, nBelow + 40, 105, 20);
+    pScore->setGeometry(10, nBelow + 65, 105, 20);
+    pSilver->setGeometry(10, nBelow + 90, 105, 20);
+    m_pOk->setGeometry(kWindowWidth / 2 - 40, height() - 40, 80, 28);
+}
+
+void CSettlementWindow::FitPlayerList()
+{
+    // The form's list showed three and a half rows of the style's height:
+    // it is made as tall as its header and a row for every chair, so the
+    // player who paid is never below its fold. The style's sizes hold once
+    // the window is polished.
+    ensurePolished();
+    pPlayerList->ensurePolished();
+    const int nRows = std::max(pPlayerList->rowCount(), int(CSettlementDlg::kChairs));
+    int nNeeded = pPlayerList->horizontalHeader()->sizeHint().height() + 2 * pPlayerList->frameWidth();
+    for (int nRow = 0; nRow < nRows; ++nRow)
+        nNeeded += nRow < pPlayerList->rowCount() ? pPlayerList->rowHeight(nRow)
+                                                   : pPlayerList->verticalHeader()->defaultSectionSize();
+    LayOut(std::max(kFormListHeight, nNeeded));
 }
 
 void CSettlementWindow::closeEvent(QCloseEvent *pEvent)
@@ -180,9 +211,16 @@ void CSettlementDlg::Open(QWidget *pParent)
     m_pWindow = new CSettlementWindow(*this, pParent);
     m_bOpen = true;
     SetupColumns();
-    m_pWindow->move((m_game.GetTableWidth() - m_pWindow->width()) / 2,
-                    (m_game.GetTableHeight() - m_pWindow->height()) / 2);
     FillPlayerList();
+    m_pWindow->FitPlayerList();
+    // Centred over the table pane where it is on the screen; the table's
+    // size alone would centre it over a table at the screen's corner.
+    if (pParent != nullptr) {
+        CentreOver(m_pWindow, pParent);
+    } else {
+        m_pWindow->move((m_game.GetTableWidth() - m_pWindow->width()) / 2,
+                        (m_game.GetTableHeight() - m_pWindow->height()) / 2);
+    }
     int32_t nFirst = GetResultWord(kFirstChairWord);
     ShowItems(nFirst);
     m_pWindow->show();

@@ -20,6 +20,7 @@ class CSettlementDlg;
 class IPaneAppHost;
 class ISettlementGame;
 class QLabel;
+class QPushButton;
 
 // The window of the settlement; its close box and Escape do nothing.
 class CSettlementWindow : public QDialog {
@@ -33,12 +34,18 @@ public:
     QLabel *pScore = nullptr;
     QLabel *pSilver = nullptr;
 
+    // Makes the player list tall enough for every row, the window with it.
+    void FitPlayerList();
+
 protected:
     void closeEvent(QCloseEvent *pEvent) override;
     void reject() override {}
 
 private:
+    void LayOut(int nListHeight);
+
     CSettlementDlg &m_owner;
+    QPushButton *m_pOk = nullptr;
 };
 
 class CSettlementDlg {

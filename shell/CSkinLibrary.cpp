@@ -50,7 +50,10 @@ bool CSkinLibrary::PrepareFrame(QMainWindow *pFrame, platform::HWND hFrame)
     pFrame->menuBar()->setFixedHeight(kCaptionBarHeight);
     pFrame->menuBar()->setCornerWidget(pButton, Qt::TopRightCorner);
     QObject::connect(pButton, &QToolButton::clicked, pButton, [pButton, pFrame, hFrame] {
-        QRect rect(pButton->mapTo(pFrame, QPoint(0, 0)), pButton->size());
+        // Relative to the frame window's outer corner, as the frame adds
+        // that corner's screen place; under a window manager the panes'
+        // corner lies a title bar lower.
+        QRect rect(pButton->mapToGlobal(QPoint(0, 0)) - pFrame->frameGeometry().topLeft(), pButton->size());
         platform::PostMessage(hFrame, WM_FRAME_SKINMENU, 0, 0, std::make_unique<SkinButtonRect>(rect));
     });
     m_pButton = pButton;

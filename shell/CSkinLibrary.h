@@ -37,7 +37,8 @@ public:
     static constexpr int kCaptionBarHeight = 24;
 
     // Gives the frame the skin button; a press posts WM_FRAME_SKINMENU to
-    // hFrame with the button's rectangle relative to the frame.
+    // hFrame with the button's rectangle relative to the frame window's
+    // outer top left corner (its title bar included).
     bool PrepareFrame(QMainWindow *pFrame, platform::HWND hFrame);
     QToolButton *GetSkinButton() const { return m_pButton; }
 

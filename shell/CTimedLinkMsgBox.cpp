@@ -2,6 +2,7 @@
 
 #include "shell/CGameApp.h"
 #include "shell/CGameFrameWnd.h"
+#include "shell/DialogPlacement.h"
 #include "shell/ShellMessages.h"
 
 CTimedLinkMsgBox::CTimedLinkMsgBox(CGameApp &app, QWidget *pParent) : CTimedBoxBase(pParent), m_app(app)
@@ -22,8 +23,7 @@ void CTimedLinkMsgBox::ShowModeless()
 {
     InitDialog();
     show();
-    if (QWidget *pMain = m_app.GetMainWidget())
-        move(pMain->geometry().center() - rect().center());
+    CentreOver(this, m_app.GetMainWidget());
 }
 
 void CTimedLinkMsgBox::OnOk()

@@ -3,7 +3,8 @@
 #include "platform/qt/MessageLayer.h"
 
 // The skin button of the frame's caption was pressed; the payload is a
-// SkinButtonRect with the button's rectangle in frame coordinates.
+// SkinButtonRect with the button's rectangle relative to the frame window
+// (its outer corner, title bar included).
 constexpr platform::UINT WM_FRAME_SKINMENU = platform::WM_USER + 804;
 
 // Closes the main window by its exit order (the system's WM_CLOSE).

@@ -265,3 +265,53 @@ TEST(AssetTree, TheTwoWindowSkinsDifferInColour)
 }
 
 }  // namespace
+
+namespace {
+
+// The program's game ini in the tree names the tile styles the tree holds,
+// two different ones, so the skin button has a style to change to.
+TEST(AssetTree, TheGameIniNamesTheTileStylesTheTreeHolds)
+{
+    const std::string ini = (kTree / MJ_GAME_INI).string();
+    ASSERT_TRUE(fs::exists(ini)) << ini;
+    std::vector<std::string> styles;
+    for (int i = 0; i < 3; ++i) {
+        std::string name = platform::GetPrivateProfileString("SKIN", "Style" + std::to_string(i), "", ini, 256);
+        if (name.empty())
+            continue;
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::exists(kTree / "skins" / name / "mj_large1024.bmp"));
+        EXPECT_TRUE(fs::exists(kTree / "sound" / name / "default.mp3"));
+        styles.push_back(name);
+    }
+    ASSERT_EQ(styles.size(), 2u);
+    EXPECT_EQ(styles[0], "Classic");
+    EXPECT_NE(styles[0], styles[1]);
+}
+
+// The install step names the styles in an ini a player has already used and
+// keeps everything else it holds, byte for byte.
+TEST(AssetTree, NamingTheStylesKeepsTheRestOfTheIni)
+{
+    platform::testing::TempDir dir;
+    const std::string ini = dir.GetPath() + "/lib/Ruvo.ini";
+    fs::create_directories(dir.GetPath() + "/lib");
+    std::ofstream(ini, std::ios::binary) << "[GAMESET]\r\nMusic=1\r\n[SKIN]\r\nDefault=1\r\nStyle1=Old\r\n";
+    QProcess tool;
+    tool.start(MJ_ASSET_TOOL, {"--name-styles", QString::fromStdString(ini)});
+    ASSERT_TRUE(tool.waitForFinished(-1));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_EQ(platform::GetPrivateProfileString("SKIN", "Style0", "", ini, 256), "Classic");
+    EXPECT_EQ(platform::GetPrivateProfileString("SKIN", "Style1", "", ini, 256), "Carton");
+    EXPECT_EQ(platform::GetPrivateProfileInt("SKIN", "Default", 0, ini), 1);
+    EXPECT_EQ(platform::GetPrivateProfileInt("GAMESET", "Music", 0, ini), 1);
+
+    // A fresh install: the folder and the file are made.
+    const std::string fresh = dir.GetPath() + "/new/lib/mjclient/Ruvo.ini";
+    tool.start(MJ_ASSET_TOOL, {"--name-styles", QString::fromStdString(fresh)});
+    ASSERT_TRUE(tool.waitForFinished(-1));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_EQ(platform::GetPrivateProfileString("SKIN", "Style1", "", fresh, 256), "Carton");
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,9 +88,34 @@ TEST_F(AdHistoryViewTest, BuildsTwoTabsAndTheBoardAndLaysThemOut)
     EXPECT_EQ(pTabs->geometry(), QRect(0, 0, 240, h));
     EXPECT_EQ(m_pView->GetBrowser()->geometry(), QRect(0, h, 240, 138 - h));
     EXPECT_EQ(pList->geometry(), QRect(0, h, 240, 138 - h));
-    EXPECT_EQ(pList->columnWidth(0), 120);
-    EXPECT_EQ(pList->columnWidth(1), 60);
-    EXPECT_EQ(pList->columnWidth(2), 60);
+    // Halves and quarters of the list's inside, its frame left out.
+    const int nInside = 240 - 2 * pList->frameWidth();
+    EXPECT_EQ(pList->columnWidth(0), nInside / 2);
+    EXPECT_EQ(pList->columnWidth(1), nInside / 4);
+    EXPECT_EQ(pList->columnWidth(0) + pList->columnWidth(1) + pList->columnWidth(2), nInside);
+}
+
+// The board shows the four chairs whole, without a scroll bar, in the pane's
+// 138 pixels at the right-hand column's width of each screen size.
+TEST_F(AdHistoryViewTest, TheScoreBoardShowsFourWholeRowsWithoutScrolling)
+{
+    m_app.seatNames = {"east", "south", "west", "north"};
+    m_pView->RefillScoreNames(1);
+    ClickTab(*m_pView->GetTabCtrl(), 1);
+    CColumnListCtrl *pList = m_pView->GetScoreList();
+    ASSERT_EQ(pList->GetItemCount(), 4);
+    for (int nScreenWidth : {1024, 1280, 1920}) {
+        SCOPED_TRACE(nScreenWidth);
+        // The table pane takes 14/18 of the screen; the column the rest.
+        m_pView->resize(nScreenWidth * 4 / 18 - 8, 138);
+        QCoreApplication::processEvents();
+        for (int nRow = 0; nRow < 4; ++nRow)
+            EXPECT_TRUE(pList->viewport()->rect().contains(pList->visualRect(pList->model()->index(nRow, 2))))
+                << "row " << nRow;
+        EXPECT_FALSE(pList->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(pList->verticalScrollBar()->isVisible());
+        EXPECT_GE(pList->rowHeight(0), pList->fontMetrics().height());
+    }
 }
 
 TEST_F(AdHistoryViewTest, ScoreTabReturnsToTheAdvertOnceTheMouseHasLeft)

@@ -11,7 +11,9 @@
 #include "shell/ShellMessages.h"
 #include "shell/testing/FakeGameChatHost.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -262,6 +264,42 @@ TEST_F(ChatViewTest, InputIsCutToWholeCharacters)
     for (int i = 0; i < 30; ++i)
         strExpected += Gbk(u8"字");
     EXPECT_EQ(host.sent.back(), "201211:" + strExpected);  // 60 bytes, not half a character
+}
+
+// Typed key by key, as a player does: the box takes what one send carries
+// (61 GBK bytes, whole characters only) and refuses the rest, so the line
+// sent is the whole line shown.
+TEST_F(ChatViewTest, TypingStopsAtWhatASendCarries)
+{
+    struct Row {
+        const char *pszName;
+        QString typed;
+        std::string strKept;  // GBK
+    };
+    std::string strThirty;
+    for (int i = 0; i < 30; ++i)
+        strThirty += Gbk(u8"字");
+    const Row rows[] = {
+        {"300 letters", QString(300, QChar('x')), std::string(61, 'x')},
+        {"61 letters exactly", QString(61, QChar('y')), std::string(61, 'y')},
+        {"31 Chinese characters", QString(31, QChar(0x5B57)), strThirty},
+        {"a Chinese character over the 61st byte", QString(60, QChar('z')) + QChar(0x5B57), std::string(60, 'z')},
+        {"a letter after 30 Chinese characters", QString(30, QChar(0x5B57)) + "ab", strThirty + "a"},
+    };
+    QLineEdit *pEdit = view.GetInputBox()->lineEdit();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pszName);
+        clock.Advance(2000);
+        view.GetInputBox()->clearEditText();
+        for (QChar ch : row.typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(pEdit, &press);
+        }
+        EXPECT_EQ(platform::Utf8ToGbk(InputText()), row.strKept);
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        EXPECT_EQ(host.sent.back(), "201211:" + row.strKept);
+        EXPECT_EQ(InputText(), "");
+    }
 }
 
 TEST_F(ChatViewTest, EchoedTextFacesAndTheInputMessage)

@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -80,6 +82,43 @@ TEST_F(ExitRequest, WithoutForceExitOnlyRequestAndGoOnShow)
     EXPECT_EQ(refused.result(), 0);
     offered.GetForceButton()->click();
     EXPECT_EQ(offered.result(), IDOK);
+}
+
+// The dialog opens centred over the window it belongs to, with its note
+// wrapped and whole above the reason and the buttons, whichever buttons show.
+TEST_F(ExitRequest, OpensCentredOverTheMainWindowWithItsNoteWhole)
+{
+    QWidget main;
+    main.setGeometry(60, 40, 700, 500);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    for (int nWord22 : {0, 1}) {
+        SCOPED_TRACE(nWord22);
+        app.GetTableState()[22] = nWord22;
+        CExitRequestDlg dialog(app, &main);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint centre = dialog.geometry().center();
+        const QPoint mainCentre = main.geometry().center();
+        EXPECT_LE(std::abs(centre.x() - mainCentre.x()), 1);
+        EXPECT_LE(std::abs(centre.y() - mainCentre.y()), 1);
+
+        QLabel *pNote = dialog.findChild<QLabel *>();
+        ASSERT_NE(pNote, nullptr);
+        EXPECT_TRUE(pNote->wordWrap());
+        EXPECT_GE(pNote->height(), pNote->heightForWidth(pNote->width())) << "the note's last line cut off";
+        const QRect needed = pNote->fontMetrics().boundingRect(QRect(0, 0, pNote->width(), 10000), Qt::TextWordWrap,
+                                                                pNote->text());
+        EXPECT_LE(needed.height(), pNote->height());
+        for (QWidget *pControl : std::initializer_list<QWidget *>{dialog.GetReasonEdit(), dialog.GetRequestButton(),
+                                                                  dialog.GetForceButton(), dialog.GetGoOnButton()}) {
+            if (pControl->isHidden())
+                continue;
+            EXPECT_TRUE(dialog.rect().contains(pControl->geometry()));
+            EXPECT_GE(pControl->y(), pNote->geometry().bottom());
+        }
+        EXPECT_TRUE(dialog.rect().contains(pNote->geometry()));
+    }
 }
 
 TEST_F(ExitRequest, EnterNeverPressesForceExit)

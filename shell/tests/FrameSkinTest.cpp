@@ -11,7 +11,9 @@
 #include "shell/CSkinLibrary.h"
 
 #include <QImage>
+#include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -112,6 +114,26 @@ TEST_F(FrameSkin, TheSkinButtonChangesTheSkinOfSplittersAndPanesAndTheChoiceStay
     CMainSkinManager next(exeDir.GetPath(), app.GetGameIniPath());
     next.LoadSkin();
     EXPECT_TRUE(next.IsCurrentSkin(SkinIni(kSecond)));
+}
+
+// The menu hangs from the button where the player sees it: its top is the
+// button's bottom on the screen, also when the window's frame adds a border
+// or a title bar above the panes.
+TEST_F(FrameSkin, TheSkinMenuOpensAtTheButtonOnTheScreen)
+{
+    StartAndEnter();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    QToolButton *pButton = CSkinLibrary::Instance().GetSkinButton();
+    ASSERT_NE(pButton, nullptr);
+    FakeMenuTracker tracker;
+    ChooseFromSkinMenu(tracker, 0);
+    const QPoint buttonBottom = pButton->mapToGlobal(QPoint(0, pButton->height()));
+    EXPECT_EQ(tracker.GetPoint().y(), buttonBottom.y())
+        << "frame " << Frame()->frameGeometry().y() << ", panes " << Frame()->geometry().y();
+    // Right-aligned at the window's right edge, where the button ends, and
+    // never past the screen's.
+    EXPECT_EQ(tracker.GetPoint().x(),
+              std::min(Frame()->frameGeometry().right() + 1, Frame()->screen()->geometry().width()));
 }
 
 TEST_F(FrameSkin, TheMenusLastEntryOpensTheSkinPageAndKeepsTheSkin)

@@ -9,6 +9,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <cstdlib>
 #include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -231,6 +233,45 @@ TEST_F(SettlementTest, DrawnHandShowsOnlyItsLineAndLeavesThePortrait)
     EXPECT_EQ(Label(dialog.GetWindow()->pName), "");
     EXPECT_TRUE(dialog.GetWindow()->pPortrait->pixmap().isNull());
     EXPECT_EQ(dialog.GetFanTotal(), 0);
+}
+
+// All four players show whole without scrolling, and the dialog opens
+// centred over the table pane where that pane is on the screen.
+TEST_F(SettlementTest, FourWholeRowsCentredOverTheTablePane)
+{
+    HandFixture hand;
+    hand.words[165] = 1;
+    hand.words[169] = 3;  // the player who paid is the last row
+    hand.Load(dialog);
+    QWidget table;
+    table.setGeometry(40, 30, 600, 500);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    dialog.Open(&table);
+    CSettlementWindow *pWindow = dialog.GetWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow));
+    CColumnListCtrl &list = *pWindow->pPlayerList;
+    ASSERT_EQ(list.GetItemCount(), 4);
+    EXPECT_EQ(Cell(3, 4), Gbk(u8"放冲"));
+    for (int nRow = 0; nRow < 4; ++nRow) {
+        SCOPED_TRACE(nRow);
+        EXPECT_TRUE(list.viewport()->rect().contains(list.visualRect(list.model()->index(nRow, 0))))
+            << "row " << nRow << " cut by the list's bottom";
+    }
+    EXPECT_FALSE(list.verticalScrollBar()->isVisible());
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+    // Everything below the list keeps inside the window.
+    for (QWidget *pChild : pWindow->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        SCOPED_TRACE(pChild->objectName().toStdString());
+        EXPECT_TRUE(pWindow->rect().contains(pChild->geometry()));
+        if (pChild != &list)
+            EXPECT_FALSE(pChild->geometry().intersects(list.geometry()));
+    }
+    const QPoint centre = pWindow->geometry().center();
+    const QPoint tableCentre = QRect(table.mapToGlobal(QPoint(0, 0)), table.size()).center();
+    EXPECT_LE(std::abs(centre.x() - tableCentre.x()), 1);
+    EXPECT_LE(std::abs(centre.y() - tableCentre.y()), 1);
+    dialog.Close(true);
 }
 
 TEST_F(SettlementTest, OnlyOkClosesAndOnlyOnce)

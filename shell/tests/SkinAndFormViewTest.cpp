@@ -74,7 +74,9 @@ TEST(CSkinLibrary, SkinButtonReachesTheFrameWithItsRectangle)
     ASSERT_NE(pButton, nullptr);
     pButton->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !target.rects.empty(); }, 60000));
-    EXPECT_EQ(target.rects[0], QRect(pButton->mapTo(&frame, QPoint(0, 0)), pButton->size()));
+    // Relative to the window's outer corner, its frame included.
+    EXPECT_EQ(target.rects[0],
+              QRect(pButton->mapToGlobal(QPoint(0, 0)) - frame.frameGeometry().topLeft(), pButton->size()));
 }
 
 class CCountingPane : public CGameFormView {

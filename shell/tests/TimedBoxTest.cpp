@@ -12,6 +12,7 @@
 #include "shell/CMainFrame.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -143,6 +144,10 @@ TEST_F(TimedBox, TheModelessNoticeClosesTheMainWindowWhicheverWayItGoes)
         pBox->SetStyle(65);
         pBox->SetSeconds(30);
         pBox->ShowModeless();
+        // Centred over the main window, its frame's borders counted.
+        const QPoint centre = pBox->geometry().center(), mainCentre = app.GetMainWidget()->geometry().center();
+        EXPECT_LE(std::abs(centre.x() - mainCentre.x()), 1);
+        EXPECT_LE(std::abs(centre.y() - mainCentre.y()), 1);
         QPointer<CTimedLinkMsgBox> pWatch(pBox);
         if (eEnd == End::Ok)
             pBox->GetOkButton()->click();
