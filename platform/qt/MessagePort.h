@@ -18,8 +18,9 @@
 namespace platform {
 
 // A storm of pushes must not keep the keyboard and the screen waiting: a
-// tenth of a second is about where a typist notices the lag.
-constexpr uint32_t kDeliverySliceMs = 100;
+// slice, the paint after it and the key together stay under the tenth of a
+// second where a typist notices the lag, with room for a busy machine.
+constexpr uint32_t kDeliverySliceMs = 50;
 // A few messages always go together, however slow their handlers: splitting
 // them would only add a turn of the loop to a burst that ends anyway.
 constexpr int kMinSliceMessages = 16;
