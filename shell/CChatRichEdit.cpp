@@ -6,11 +6,11 @@
 #include "shell/CChatRichEditFaces.h"
 #include "shell/ShellPaths.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QTextDocument>
 
-#include <cstdio>
 #include <string>
 
 #include "bench/common/RatioReporter.h"
