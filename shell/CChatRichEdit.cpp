@@ -3,8 +3,10 @@
 #include "platform/GbkText.h"
 #include "platform/qt/SystemColors.h"
 #include "platform/qt/WidgetFonts.h"
+#include "shell/CChatRichEditFaces.h"
 #include "shell/ShellPaths.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -50,11 +52,12 @@ const QRegularExpression &UrlPattern()
 
 }  // namespace
 
-CChatRichEdit::CChatRichEdit(QWidget *pParent) : QTextEdit(pParent)
+CChatRichEdit::CChatRichEdit(QWidget *pParent) : QPlainTextEdit(pParent)
 {
     setReadOnly(true);
     setUndoRedoEnabled(false);
     document()->setMaximumBlockCount(kMaxChatLines);
+    document()->documentLayout()->registerHandler(QTextFormat::ImageObject, new CChatRichEditFaces(this));
     m_defaultFormat.setForeground(QColor(Qt::black));
 }
 
@@ -203,7 +206,7 @@ void CChatRichEdit::mousePressEvent(QMouseEvent *pEvent)
             return;
         }
     }
-    QTextEdit::mousePressEvent(pEvent);
+    QPlainTextEdit::mousePressEvent(pEvent);
 }
 
 void CChatRichEdit::mouseReleaseEvent(QMouseEvent *pEvent)
@@ -213,7 +216,7 @@ void CChatRichEdit::mouseReleaseEvent(QMouseEvent *pEvent)
         pEvent->accept();
         return;
     }
-    QTextEdit::mouseReleaseEvent(pEvent);
+    QPlainTextEdit::mouseReleaseEvent(pEvent);
 }
 
 void CChatRichEdit::ScrollToEnd()

@@ -4,17 +4,22 @@
 // remember their targets by their displayed text. Only the owner pane opens
 // a link: a press on one emits LinkPressed with its displayed text (GBK).
 //
+// It lays its lines out as a plain-text view does, line by line: a line that
+// comes or goes costs the same however many lines are kept. The rich-text
+// layout would place every kept line again each time the oldest one leaves,
+// which made a storm of chat at the line cap cost seconds.
+//
 // UI thread only.
 #include "shell/ChatMarkup.h"
 
 #include <QTextCharFormat>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-class CChatRichEdit : public QTextEdit {
+class CChatRichEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
     // Lines (paragraphs) the display keeps; past this the oldest go, so a

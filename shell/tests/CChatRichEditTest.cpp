@@ -5,9 +5,12 @@
 #include "platform/qt/WidgetFonts.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,6 +103,39 @@ TEST_F(ChatRichEditTest, FacesAreInsertedFromTheFolder)
     // A folder that would make the path too long skips the picture.
     edit.SetFaceFolder(dir.GetPath() + std::string(5000, 'x') + "/");
     EXPECT_FALSE(edit.InsertFace(12));
+}
+
+// Pixels of one colour in the display as it paints itself.
+int CountChatPixels(CChatRichEdit &edit, QRgb rgb)
+{
+    const QImage picture = edit.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int nCount = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            nCount += (picture.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+    }
+    return nCount;
+}
+
+// The pictures are drawn in their line at their size, also after the
+// display was cleared.
+TEST_F(ChatRichEditTest, FacesAreDrawnInTheirLine)
+{
+    platform::testing::TempDir dir;
+    std::vector<uint8_t> bmp = MakeBmp(20, 20, 0x00FF00, 0xFF0000);
+    dir.Write("12.bmp", std::string_view(reinterpret_cast<const char *>(bmp.data()), bmp.size()));
+    edit.SetFaceFolder(dir.GetPath());
+    edit.resize(200, 100);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit, 60000));
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SCOPED_TRACE(nRound);
+        edit.AppendMarkup("a<z=12>b\r\n");
+        EXPECT_EQ(CountChatPixels(edit, qRgb(0, 255, 0)), 20 * 20 - 10 * 10);
+        EXPECT_EQ(CountChatPixels(edit, qRgb(255, 0, 0)), 10 * 10);
+        edit.ClearText();
+        EXPECT_EQ(CountChatPixels(edit, qRgb(255, 0, 0)), 0);
+    }
 }
 
 TEST_F(ChatRichEditTest, LinksRememberTheirTargetsByText)

@@ -1,0 +1,82 @@
+// The chat pane's cost of one more line, with 0, 500 and 1000 lines already
+// kept (1000 is the pane's cap: each new line then pushes the oldest out).
+// The pane is shown at the size it has beside a 1024-pixel table; each line
+// is a player's words as the chat push writes them. The "drawn" rows also
+// let the pane lay out and paint once per line, as a storm of lines with the
+// loop turning between them would.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTextDocument>
+
+#include <string>
+
+#include "bench/common/RatioReporter.h"
+#include "platform/GbkText.h"
+#include "shell/CChatRichEdit.h"
+
+namespace {
+
+// Lines above the kept count before the pane is filled again: the cost of
+// the row is that of a line at (about) the kept count.
+constexpr int kSlack = 50;
+
+std::string ChatLine(int n)
+{
+    return platform::Gbk(u8" 玩家") + std::to_string(n % 4) + platform::Gbk(u8"说：") + "<c=8421440>" +
+           platform::Gbk(u8"快点出牌吧，等得花都谢了 ") + std::to_string(n) + "\r\n";
+}
+
+void Refill(CChatRichEdit &chat, int nKept)
+{
+    chat.ClearText();
+    for (int n = 0; n < nKept; ++n)
+        chat.AppendMarkup(ChatLine(n));
+    QApplication::processEvents();
+}
+
+void AppendLines(benchmark::State &state, bool bDraw)
+{
+    const int nKept = int(state.range(0));
+    CChatRichEdit chat;
+    chat.CreateChatFont();
+    chat.resize(228, 300);
+    chat.show();
+    Refill(chat, nKept);
+    int nLine = nKept;
+    for (auto _ : state) {
+        chat.AppendMarkup(ChatLine(nLine++));
+        if (bDraw)
+            QApplication::processEvents();
+        if (nKept < CChatRichEdit::kMaxChatLines && nLine >= nKept + kSlack) {
+            state.PauseTiming();
+            Refill(chat, nKept);
+            nLine = nKept;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["lines_kept"] = chat.document()->blockCount();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ChatPaneLine(benchmark::State &state) { AppendLines(state, false); }
+void BM_ChatPaneLineDrawn(benchmark::State &state) { AppendLines(state, true); }
+BENCHMARK(BM_ChatPaneLine)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(500)->Arg(1000);
+BENCHMARK(BM_ChatPaneLineDrawn)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(500)->Arg(1000);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The pane's cost of a line must not grow with the lines it keeps.
+    for (const std::string strRow : {"BM_ChatPaneLine", "BM_ChatPaneLineDrawn"})
+        reporter.PrintRatio((strRow + ": a line with 1000 kept / with none").c_str(), strRow + "/1000",
+                            strRow + "/0", 1.5);
+    benchmark::Shutdown();
+    return 0;
+}
