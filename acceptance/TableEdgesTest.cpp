@@ -95,7 +95,12 @@ void CheckLayout(const TableLayout &layout, const std::string &strSize)
 // (the client's) dice.
 void CheckEdges(AcceptanceTable &table, const std::string &strSize)
 {
-    ASSERT_TRUE(table.Start());
+    // The client is the banker and plays first: with the longest turn the
+    // table waits on it, unchanged, while the scenario looks (no discards,
+    // no auto-play, no end of the hand).
+    TableSetup setup;
+    setup.strTable = "turn = 99\n";
+    ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
     const TableLayout layout = LayoutOf(table);
     CheckLayout(layout, strSize);

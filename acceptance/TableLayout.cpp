@@ -325,7 +325,14 @@ QRect TableLayout::KeepOnTable(QRect wanted, const std::vector<QRect> &extra) co
                 nBest = nCost;
             }
         }
-    return best.value_or(wanted);
+    if (best)
+        return *best;
+    // No place clears the tiles: only onto the pane, when it fits there.
+    if (wanted.width() > inside.width() || wanted.height() > inside.height())
+        return wanted;
+    const int dx = std::clamp(0, inside.x() - wanted.x(), Right(inside) - Right(wanted));
+    const int dy = std::clamp(0, inside.y() - wanted.y(), Bottom(inside) - Bottom(wanted));
+    return wanted.translated(dx, dy);
 }
 
 QRect TableLayout::PlateText(int nSeat, int nTextWidth) const
