@@ -117,9 +117,9 @@ protected:
 
 private:
     void ApplyRowFont(int nRow, bool bOwnRow);
-    // The columns as the spec gives them where the list has the room; in a
-    // narrower list they share what there is, so that every column shows
-    // without a horizontal scroll bar.
+    // The columns as their column spec gives them where the list has the
+    // room; in a narrower list they share what there is, so that every
+    // column shows without a horizontal scroll bar.
     void FitColumns();
     // What each column's title and texts need in that font, with icons of
     // that size.

@@ -128,7 +128,7 @@ TEST_F(SceneEdgesTest, SeatPicturesLieInsideThePaneAndOffTheTiles)
     }
 }
 
-TEST_F(SceneEdgesTest, PlatesKeepThePartsPlaceWhereItFitsAndComeInJustEnough)
+TEST_F(SceneEdgesTest, PlatesAtThePanesEdgeComeInJustEnough)
 {
     Start(kPanes[2]);
     SceneMainGame &g = Game();

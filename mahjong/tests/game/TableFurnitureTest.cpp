@@ -286,8 +286,8 @@ TEST_F(TableFurnitureTest, SeatStatusCodesPackToTheFront)
     EXPECT_FALSE(Game().GetStatusIcon(1, 0)->IsShown());
 }
 
-// The plate is centred on its text, which lies beside the seat as near the
-// Part's place as the pane's edges and the tiles allow (the seats here hug
+// The plate is centred on its text, which lies beside the seat as near its
+// usual place as the pane's edges and the tiles allow (the seats here hug
 // the pane's edges; the places themselves are in SceneEdgesTest).
 TEST_F(TableFurnitureTest, SeatPlatesSitBesideTheirSeats)
 {
