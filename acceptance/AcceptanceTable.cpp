@@ -303,6 +303,16 @@ void AcceptanceTable::Click(QPoint at, int nButton)
     RunTool({"/usr/bin/xdotool", "click", std::to_string(nButton)}, DisplayEnv());
 }
 
+void AcceptanceTable::Drag(QPoint from, QPoint to)
+{
+    MoveTo(from);
+    RunTool({"/usr/bin/xdotool", "mousedown", "1"}, DisplayEnv());
+    // Through a point between, so that the press is seen as a drag.
+    MoveTo((from + to) / 2);
+    MoveTo(to);
+    RunTool({"/usr/bin/xdotool", "mouseup", "1"}, DisplayEnv());
+}
+
 void AcceptanceTable::Key(const std::string &strKeys)
 {
     RunTool({"/usr/bin/xdotool", "key", "--delay", "50", strKeys}, DisplayEnv());

@@ -78,6 +78,8 @@ public:
     // A player's hands.
     void MoveTo(QPoint at);
     void Click(QPoint at, int nButton = 1);
+    // Presses the left button at from, moves to to and lets go there.
+    void Drag(QPoint from, QPoint to);
     void Key(const std::string &strKeys);
     void Type(const std::string &strText);
 

@@ -14,6 +14,17 @@ int CountPixels(const QImage &screen, QRect area, const PixelTest &test)
     return n;
 }
 
+std::optional<QRect> InkBounds(const QImage &screen, QRect area, const PixelTest &test)
+{
+    area &= screen.rect();
+    std::optional<QRect> bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(screen.pixel(x, y)))
+                bounds = bounds ? *bounds | QRect(x, y, 1, 1) : QRect(x, y, 1, 1);
+    return bounds;
+}
+
 int CountChanged(const QImage &before, const QImage &after, QRect area, int nTolerance)
 {
     area &= before.rect() & after.rect();

@@ -12,6 +12,9 @@ using PixelTest = std::function<bool(QRgb)>;
 int CountPixels(const QImage &screen, QRect area, const PixelTest &test);
 // Pixels of the area whose colours differ by more than nTolerance in a channel.
 int CountChanged(const QImage &before, const QImage &after, QRect area, int nTolerance = 24);
+// The smallest rectangle holding every pixel of the area that passes the
+// test, or nothing when none does.
+std::optional<QRect> InkBounds(const QImage &screen, QRect area, const PixelTest &test);
 // The mean colour of the area.
 QRgb MeanColour(const QImage &screen, QRect area);
 // Where image is drawn with its top left corner inside the area, matched by

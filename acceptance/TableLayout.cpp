@@ -3,6 +3,10 @@
 #include <QImage>
 #include <QSettings>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
 namespace {
 
 // The table's edges: the button frame's height (25) plus 4 from the top and
@@ -17,11 +21,41 @@ constexpr int kOwnDepth = kOwnTileHeight + 10;
 constexpr int kSideLength = (kHandTiles + 2) * 26 + 10;
 constexpr int kSideDepth = 23 + 26;
 constexpr int kTableMargin = 10;
+// Everything centred up and down is raised by this much.
+constexpr int kTableLift = 30;
+// The centre rectangle (clock and stake) and its walls of 17 stacks, the
+// discards two lines deep, the flowers a line of eight, the current tile a
+// large tile 24 beside the seat.
+constexpr int kCentreWidth = 212, kCentreHeight = 120;
+constexpr int kWallLength = 13 * 17, kWallRow = 17 * 17;
+constexpr int kSideDiscards = 66, kSideDiscardLength = 10 * 21 + 11;
+constexpr int kRowDiscards = 61, kRowDiscardLength = 10 * 26;
+constexpr int kSideFlowers = 33, kSideFlowerLength = 8 * 21 + 11;
+constexpr int kRowFlowers = 36, kRowFlowerLength = 8 * 26;
+constexpr int kCurrentGap = 24;
+constexpr int kMarkerGap = 35;
+constexpr int kReadyWidth = 76, kReadyHeight = 32;
+constexpr int kClockLeft = 10, kClockSize = 65;
+constexpr int kStakeWidth = 21, kStakeHeight = 12;
 // The toolbar: 51 x 25 buttons, centred 25 in from the table's right edge
 // and 12 up from its bottom, at these distances from the rightmost.
 constexpr int kToolWidth = 51, kToolHeight = 25, kToolFromRight = 25, kToolFromBottom = 12;
 constexpr int kToolOffsets[] = {204, 153, 102, 51, 0};
 constexpr int kPlateWidth = 200, kPlateHeight = 50, kPlateGap = 25;
+
+// Rectangles as the table computes them: right and bottom one past the last
+// pixel.
+int Right(const QRect &r) { return r.x() + r.width(); }
+int Bottom(const QRect &r) { return r.y() + r.height(); }
+int CentreX(const QRect &r) { return (r.x() + Right(r)) / 2; }
+int CentreY(const QRect &r) { return (r.y() + Bottom(r)) / 2; }
+QRect Around(QPoint at, int w, int h) { return QRect(at.x() - w / 2, at.y() - h / 2, w, h); }
+
+bool Near(const QRect &a, const QRect &b, int nGap)
+{
+    return !b.isEmpty() && a.x() < Right(b) + nGap && b.x() - nGap < Right(a) && a.y() < Bottom(b) + nGap &&
+           b.y() - nGap < Bottom(a);
+}
 
 int ReadInt(QSettings &ini, const char *pKey, int nDefault)
 {
@@ -67,7 +101,14 @@ TableLayout::TableLayout(QRect window, SkinLayout skin, OperateBarLook bar) : m_
 
 int TableLayout::TableWidth() const
 {
-    return m_window.width() * 14 / 18;
+    return m_nTableWidth >= 0 ? m_nTableWidth : m_window.width() * 14 / 18;
+}
+
+TableLayout TableLayout::WithTableWidth(int nWidth) const
+{
+    TableLayout layout = *this;
+    layout.m_nTableWidth = nWidth;
+    return layout;
 }
 
 int TableLayout::ColumnLeft() const
@@ -149,7 +190,7 @@ QRect TableLayout::SeatRect(int nSeat) const
     const int w = TableWidth(), h = Height();
     const int nLength = nSeat == 3 ? kOwnLength : kSideLength;
     const int nDepth = nSeat == 3 ? kOwnDepth : kSideDepth;
-    const int nSideTop = h / 2 - nLength / 2 - kTableMargin;
+    const int nSideTop = h / 2 - nLength / 2 - kTableMargin - kTableLift;
     switch (nSeat) {
     case 0: return QRect(Table(kTableEdge, nSideTop), QSize(nDepth, nLength));
     case 1: return QRect(Table(w / 2 - nLength / 2, kTableEdge), QSize(nLength, nDepth));
@@ -189,29 +230,175 @@ QPoint TableLayout::OperateButton(int nPlace) const
     return QPoint(bar.left() + m_bar.nLeft + nPlace * m_bar.nMiddle + m_bar.nMiddle / 2, bar.center().y());
 }
 
-QRect TableLayout::SeatPlate(int nSeat) const
+QRect TableLayout::CentreRect() const
+{
+    return QRect(Table(TableWidth() / 2 - kCentreWidth / 2, Height() / 2 - kCentreHeight / 2 - kTableLift),
+                 QSize(kCentreWidth, kCentreHeight));
+}
+
+QRect TableLayout::WallSide(int nSeat) const
+{
+    const QRect c = CentreRect();
+    switch (nSeat) {
+    case 0: return QRect(c.x() - 22, c.y() - 20, 22, kWallLength + 20);
+    case 1: return QRect(Right(c) - kWallRow, c.y() - 36, kWallRow, 36);
+    case 2: return QRect(Right(c), Bottom(c) - kWallLength, 22, kWallLength + 20);
+    default: return QRect(c.x(), Bottom(c), kWallRow, 36);
+    }
+}
+
+QRect TableLayout::DiscardArea(int nSeat) const
+{
+    const QRect w = WallSide(nSeat);
+    switch (nSeat) {
+    case 0: return QRect(w.x() - 10 - kSideDiscards, w.y() + 30, kSideDiscards, kSideDiscardLength);
+    case 1: return QRect(Right(w) - 10 - kRowDiscardLength, w.y() - 10 - kRowDiscards, kRowDiscardLength, kRowDiscards);
+    case 2: return QRect(Right(w) + 10, Bottom(w) - 30 - kSideDiscardLength, kSideDiscards, kSideDiscardLength);
+    default: return QRect(w.x() + 10, Bottom(w) + 10, kRowDiscardLength, kRowDiscards);
+    }
+}
+
+QRect TableLayout::FlowerArea(int nSeat) const
+{
+    const QRect a = SeatRect(nSeat);
+    switch (nSeat) {
+    case 0: return QRect(Right(a), a.y(), kSideFlowers, kSideFlowerLength);
+    case 1: return QRect(Right(a) - kRowFlowerLength, Bottom(a), kRowFlowerLength, kRowFlowers);
+    case 2: return QRect(a.x() - kSideFlowers, Bottom(a) - kSideFlowerLength, kSideFlowers, kSideFlowerLength);
+    default: return QRect(Table(3, 0).x(), a.y() - kRowFlowers, kRowFlowerLength, kRowFlowers);
+    }
+}
+
+QRect TableLayout::CurrentTile(int nSeat) const
+{
+    const QRect a = SeatRect(nSeat);
+    switch (nSeat) {
+    case 0: return QRect(Right(a) + kCurrentGap, CentreY(a) - kOwnTileHeight / 2, kOwnTileWidth, kOwnTileHeight);
+    case 1: return QRect(CentreX(a) - kOwnTileWidth / 2, Bottom(a) + kCurrentGap, kOwnTileWidth, kOwnTileHeight);
+    case 2:
+        return QRect(a.x() - kCurrentGap - kOwnTileWidth, CentreY(a) - kOwnTileHeight / 2, kOwnTileWidth,
+                     kOwnTileHeight);
+    default:
+        return QRect(CentreX(a) - kOwnTileWidth / 2, a.y() - kCurrentGap - kOwnTileHeight, kOwnTileWidth,
+                     kOwnTileHeight);
+    }
+}
+
+std::vector<QRect> TableLayout::TileAreas() const
+{
+    // In the table's order: the move that is just enough picks the first of
+    // equal ones.
+    std::vector<QRect> areas = {CentreRect()};
+    for (int nSeat = 0; nSeat < 4; ++nSeat)
+        areas.insert(areas.end(),
+                     {SeatRect(nSeat), WallSide(nSeat), DiscardArea(nSeat), FlowerArea(nSeat), CurrentTile(nSeat)});
+    return areas;
+}
+
+QRect TableLayout::KeepOnTable(QRect wanted, const std::vector<QRect> &extra) const
+{
+    std::vector<QRect> obstacles = TileAreas();
+    obstacles.insert(obstacles.end(), extra.begin(), extra.end());
+    const QRect pane = TablePane();
+    const int g = kItemGap;
+    auto offsets = [&](int nLow, int nHigh, int nPaneLow, int nPaneHigh, bool bVertical) {
+        std::vector<int> all = {0, nPaneLow + g - nLow, nPaneHigh - g - nHigh};
+        for (const QRect &o : obstacles) {
+            all.push_back((bVertical ? Bottom(o) : Right(o)) + g - nLow);
+            all.push_back((bVertical ? o.y() : o.x()) - g - nHigh);
+        }
+        return all;
+    };
+    const std::vector<int> xs = offsets(wanted.x(), Right(wanted), pane.x(), Right(pane), false);
+    const std::vector<int> ys = offsets(wanted.y(), Bottom(wanted), pane.y(), Bottom(pane), true);
+    const QRect inside(pane.x() + g, pane.y() + g, pane.width() - 2 * g, pane.height() - 2 * g);
+    std::optional<QRect> best;
+    int nBest = 0;
+    for (int dy : ys)
+        for (int dx : xs) {
+            const int nCost = std::abs(dx) + std::abs(dy);
+            const QRect r = wanted.translated(dx, dy);
+            if ((best && nCost >= nBest) || !inside.contains(r))
+                continue;
+            if (std::none_of(obstacles.begin(), obstacles.end(), [&](const QRect &o) { return Near(r, o, g); })) {
+                best = r;
+                nBest = nCost;
+            }
+        }
+    if (best)
+        return *best;
+    // No place clears the tiles: only onto the pane, when it fits there.
+    if (wanted.width() > inside.width() || wanted.height() > inside.height())
+        return wanted;
+    const int dx = std::clamp(0, inside.x() - wanted.x(), Right(inside) - Right(wanted));
+    const int dy = std::clamp(0, inside.y() - wanted.y(), Bottom(inside) - Bottom(wanted));
+    return wanted.translated(dx, dy);
+}
+
+QRect TableLayout::PlateText(int nSeat, int nTextWidth) const
 {
     const QRect r = SeatRect(nSeat);
     QPoint at;
     switch (nSeat) {
-    case 0: at = QPoint(r.left() - kPlateGap, r.center().y()); break;
-    case 1: at = QPoint(r.center().x(), r.top() - kPlateGap); break;
-    case 2: at = QPoint(r.right() + 1 + kPlateGap, r.center().y()); break;
-    default: at = QPoint(r.center().x(), r.bottom() + 1 + kPlateGap); break;
+    case 0: at = QPoint(r.x() - kPlateGap, CentreY(r)); break;
+    case 1: at = QPoint(CentreX(r), r.y() - kPlateGap); break;
+    case 2: at = QPoint(Right(r) + kPlateGap, CentreY(r)); break;
+    default: at = QPoint(CentreX(r), Bottom(r) + kPlateGap); break;
     }
     // The side seats' names run along their seats: their plates stand on end.
+    const bool bUpright = nSeat == 0 || nSeat == 2;
+    return KeepOnTable(Around(at, bUpright ? kPlateFont : nTextWidth, bUpright ? nTextWidth : kPlateFont));
+}
+
+QRect TableLayout::SeatPlate(int nSeat) const
+{
+    const QRect text = PlateText(nSeat);
     const QSize size = nSeat == 0 || nSeat == 2 ? QSize(kPlateHeight, kPlateWidth) : QSize(kPlateWidth, kPlateHeight);
-    return QRect(at.x() - size.width() / 2, at.y() - size.height() / 2, size.width(), size.height());
+    return Around(QPoint(CentreX(text), CentreY(text)), size.width(), size.height());
 }
 
 QPoint TableLayout::BankerDie(int nSeat, int nDie) const
 {
     const QRect r = SeatRect(nSeat);
-    const int nStep = nDie * 30;
+    const auto place = [&](int n) {
+        const int nStep = n * 30;
+        switch (nSeat) {
+        case 0: return QPoint(r.x() - 23, r.y() + 100 + nStep);
+        case 1: return QPoint(r.x() + 110 + nStep, r.y() - 20);
+        case 2: return QPoint(Right(r) + 24, Bottom(r) - 100 - nStep);
+        default: return QPoint(r.x() + 300 - nStep, r.y() + 110);
+        }
+    };
+    // The pair moves as one onto the table.
+    const QRect pair = Around(place(0), kDieSize, kDieSize) | Around(place(1), kDieSize, kDieSize);
+    return place(nDie) + (KeepOnTable(pair).topLeft() - pair.topLeft());
+}
+
+QRect TableLayout::ReadyIcon(int nSeat) const
+{
+    // Clear of the dice the seat shows as banker, which the settlement
+    // still shows when the players make ready.
+    std::vector<QRect> dice;
+    for (int nDie = 0; nDie < 2; ++nDie)
+        dice.push_back(Around(BankerDie(nSeat, nDie), kDieSize, kDieSize));
+    return KeepOnTable(Around(Marker(nSeat), kReadyWidth, kReadyHeight), dice);
+}
+
+QPoint TableLayout::Marker(int nSeat) const
+{
+    const QRect r = SeatRect(nSeat);
     switch (nSeat) {
-    case 0: return QPoint(r.left() - 23, r.top() + 100 + nStep);
-    case 1: return QPoint(r.left() + 110 + nStep, r.top() - 20);
-    case 2: return QPoint(r.right() + 1 + 24, r.bottom() + 1 - 100 - nStep);
-    default: return QPoint(r.left() + 300 - nStep, r.top() + 110);
+    case 0: return QPoint(Right(r) + kMarkerGap, CentreY(r));
+    case 1: return QPoint(CentreX(r), Bottom(r) + kMarkerGap);
+    case 2: return QPoint(r.x() - kMarkerGap, CentreY(r));
+    default: return QPoint(CentreX(r), r.y() - kMarkerGap);
     }
+}
+
+QRect TableLayout::StakeIcon() const
+{
+    const QRect c = CentreRect();
+    const int nInfoLeft = c.x() + kClockLeft + kClockSize + kClockLeft;
+    const QPoint at((nInfoLeft + Right(c)) / 2 - 50, CentreY(c) + 1);
+    return Around(at, kStakeWidth, kStakeHeight);
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 // The values the window skin gives the layout (its skin.ini), with the
 // defaults of a skin that names none.
@@ -61,12 +62,24 @@ public:
     QRect OperateBar() const;
     QPoint OperateButton(int nPlace) const;
     // The seat plates (200 x 50, 50 x 200 for the side seats) beside the four
-    // relative seats (3 the own).
+    // relative seats (3 the own), centred on their text.
     QRect SeatPlate(int nSeat) const;
+    // Where a plate's text of that width lies (16 deep, along the seat; the
+    // stand-in's names of two characters are 32 wide).
+    QRect PlateText(int nSeat, int nTextWidth = kNameWidth) const;
     QRect SeatRect(int nSeat) const;
     // The centre of the banker's die nDie (0 or 1, 40 x 40) beside the
     // banker's relative seat.
     QPoint BankerDie(int nSeat, int nDie) const;
+    // A seat's ready icon (76 x 32).
+    QRect ReadyIcon(int nSeat) const;
+    // The tile areas nothing of a seat may cover: the hands, the walls, the
+    // discards, the flowers, the current tiles and the centre.
+    std::vector<QRect> TileAreas() const;
+    // The stake display's silver icon (21 x 12), right of the clock.
+    QRect StakeIcon() const;
+    // The same table after a splitter drag left it nWidth wide.
+    TableLayout WithTableWidth(int nWidth) const;
 
     static constexpr int kOperatePaneHeight = 36;
     static constexpr int kAdvertPaneHeight = 138;
@@ -76,15 +89,30 @@ public:
     static constexpr int kListHeaderHeight = 20;
     static constexpr int kInputHeight = 20;
     static constexpr int kDieSize = 40;
+    static constexpr int kNameWidth = 32;
+    static constexpr int kPlateFont = 16;
+    // What the table keeps between a seat's picture and the pane's edges or
+    // the tiles.
+    static constexpr int kItemGap = 2;
     static constexpr int kPassPlace = 0, kHuPlace = 1, kGangPlace = 2, kPengPlace = 3, kChiPlace = 4;
 
 private:
     QPoint Table(int x, int y) const { return QPoint(m_window.x() + x, m_window.y() + y); }
     int TableWidth() const;
+    QRect CentreRect() const;
+    QRect WallSide(int nSeat) const;
+    QRect DiscardArea(int nSeat) const;
+    QRect FlowerArea(int nSeat) const;
+    QRect CurrentTile(int nSeat) const;
+    QPoint Marker(int nSeat) const;
+    // wanted moved as little as it can be to lie inside the pane and clear of
+    // the tile areas and the extra rectangles, each by kItemGap.
+    QRect KeepOnTable(QRect wanted, const std::vector<QRect> &extra = {}) const;
     int Height() const { return m_window.height(); }
     int ColumnLeft() const;
 
     QRect m_window;
+    int m_nTableWidth = -1;  // -1: the pane's share of the window
     SkinLayout m_skin;
     OperateBarLook m_bar;
 };

@@ -2,6 +2,7 @@
 // plate with its player's name, and the banker's dice.
 #include "AcceptanceTable.h"
 #include "ScreenPicture.h"
+#include "SeatPictures.h"
 #include "TableLayout.h"
 
 #include <gtest/gtest.h>
@@ -57,14 +58,16 @@ TEST(Acceptance, TableShowsItsPanesAndTheSeatPlatesAfterTheDeal)
 
     table.Click(layout.StartButton());
     ASSERT_TRUE(table.WaitFor("the first hand dealt", [&] { return table.ServerLog().find("hand 1 dealt") != std::string::npos; }));
-    // At the hand's start every seat is highlighted: each plate's name in yellow.
-    ASSERT_TRUE(table.WaitFor("every seat plate with its name in yellow", [&] {
+    // At the hand's start every seat is highlighted: each plate's name in
+    // yellow, whole, inside the table pane.
+    std::string strWhy;
+    ASSERT_TRUE(table.WaitFor("every seat plate with its name whole in yellow", [&] {
         const QImage dealt = table.Grab("dealt");
-        for (int nSeat = 0; nSeat < 4; ++nSeat)
-            if (CountPixels(dealt, layout.SeatPlate(nSeat) & layout.TablePane(), IsYellowText) < 20)
-                return false;
-        return true;
-    }));
+        strWhy.clear();
+        for (int nSeat = 0; nSeat < 4 && strWhy.empty(); ++nSeat)
+            strWhy = CheckPlate(dealt, layout, nSeat);
+        return strWhy.empty();
+    })) << strWhy;
     // The engine's table draws no banker picture on the plates: the banker
     // (chair 0, the client's own seat) is shown by the hand's two dice beside
     // his seat, where the cloth showed before the deal. The dice overlap.

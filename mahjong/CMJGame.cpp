@@ -133,14 +133,20 @@ void CMJGame::OnLayout()
 {
     int32_t view[engine::kViewWords] {};
     GetViewInfo(view);
-    // The view rests on the bottom of the world. The cloth's scaled picture
-    // fills the screen wherever the view centre is, so moving the centre
-    // does not scale it again (that cost a decode and a screen-sized scale).
+    // The view shows the world from its origin: the table is laid out for
+    // the pane from there. The world keeps the size the pane had when the
+    // table started, so resting the view on the world's bottom (and keeping
+    // its centre) showed a narrower or lower pane's table shifted, its
+    // seats cut off at the edges; where the two sizes agree this is the
+    // same place. The cloth's scaled picture fills the screen wherever the
+    // view centre is, so moving the centre does not scale it again (that
+    // cost a decode and a screen-sized scale).
     if (engine::ISceneRenderer *pRenderer = GetRenderer())
-        pRenderer->SetViewCenter(view[engine::kViewCenterX], GetWorldHeight() - view[engine::kViewHalfHeight], 0);
+        pRenderer->SetViewCenter(view[engine::kViewHalfWidth], view[engine::kViewHalfHeight], 0);
     LayoutToolbar();
     UnbindAllTiles();
     RefreshRows(100);
+    PlaceTableItems();
     InvalidateScreen();
     ReleaseClothPicture();
 }

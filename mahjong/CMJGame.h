@@ -243,6 +243,22 @@ public:
     virtual int32_t RefreshSeatStatusIcons(int32_t nSeat);
     void ClearPendingOperation() override;
     virtual engine::EnginePoint GetSeatMarkerPosition(int32_t nSeat) const;
+    // ---- keeping the seats' pictures on the table ----
+    // The table pane in engine coordinates.
+    engine::Rect GetTableBounds() const;
+    // Every area that holds tiles: the hands with their melds, the walls,
+    // the discards, the flowers, the current tiles, and the centre with the
+    // clock and the stake.
+    std::vector<engine::Rect> GetTileAreas() const;
+    // The rectangle wanted, moved just enough to lie inside the table pane
+    // and clear of the tile areas and of the extra rectangles.
+    engine::Rect KeepOnTable(const engine::Rect &wanted, std::span<const engine::Rect> extra = {}) const;
+    // Where a seat plate's text of that width and font size lies (its plate
+    // is centred on it): beside the seat, kept on the table.
+    engine::Rect GetPlateTextRect(int32_t nSeat, int32_t nTextWidth, int32_t nFontSize) const;
+    // Places again what the layout's row refresh does not: called by
+    // OnLayout after every change of the pane's size.
+    virtual void PlaceTableItems() {}
     // The four wind markers beside the seats, east at the banker's and the
     // others in playing order after it; nothing without a banker seat.
     virtual void ShowSeatWinds();

@@ -6,6 +6,7 @@
 
 #include "mahjong/IMJGameHost.h"
 #include "mahjong/IMainTableView.h"
+#include "mahjong/TablePlacement.h"
 #include "mahjong/rules/CGameRule.h"
 
 #include "engine/core/ButtonFrame.h"
@@ -60,6 +61,9 @@ constexpr int32_t kPlateHeight = 50;
 constexpr uint32_t kPlateHighlightColor = 0x00FFFF;
 constexpr uint32_t kPlateTextColor = 0xFFFFFF;
 constexpr int32_t kMarkerGap = 35;
+
+// What keeps a seat's picture from the pane's edges and from the tiles.
+constexpr int32_t kTableItemGap = 2;
 
 int32_t CentreX(const engine::Rect &r) { return (r.nLeft + r.nRight) / 2; }
 int32_t CentreY(const engine::Rect &r) { return (r.nTop + r.nBottom) / 2; }
@@ -304,6 +308,51 @@ engine::EnginePoint CMJGame::GetSeatMarkerPosition(int32_t nSeat) const
     }
 }
 
+engine::Rect CMJGame::GetTableBounds() const
+{
+    return {0, 0, GetTableWidth(), GetTableHeight()};
+}
+
+std::vector<engine::Rect> CMJGame::GetTileAreas() const
+{
+    std::vector<engine::Rect> areas = {GetCentreRect()};
+    for (int32_t nSeat = 0; nSeat < kSeatCount; ++nSeat) {
+        areas.push_back(GetSeatRect(nSeat));
+        areas.push_back(GetWallSideRect(nSeat));
+        areas.push_back(GetDiscardArea(nSeat));
+        areas.push_back(GetFlowerArea(nSeat));
+        areas.push_back(GetCurrentTileRect(nSeat));
+    }
+    return areas;
+}
+
+engine::Rect CMJGame::KeepOnTable(const engine::Rect &wanted, std::span<const engine::Rect> extra) const
+{
+    std::vector<engine::Rect> obstacles = GetTileAreas();
+    obstacles.insert(obstacles.end(), extra.begin(), extra.end());
+    return TablePlacement::PlaceClear(wanted, GetTableBounds(), obstacles, kTableItemGap);
+}
+
+engine::Rect CMJGame::GetPlateTextRect(int32_t nSeat, int32_t nTextWidth, int32_t nFontSize) const
+{
+    const engine::Rect r = GetSeatRect(nSeat);
+    const bool bSmall = GetRuleHost().IsSmallScreen();
+    engine::EnginePoint at;
+    switch (nSeat) {
+    case 0: at = {bSmall ? r.nRight + 5 : r.nLeft - 25, CentreY(r)}; break;
+    case 1: at = {CentreX(r), bSmall ? r.nBottom + 5 : r.nTop - 25}; break;
+    case 2: at = {bSmall ? r.nLeft - 5 : r.nRight + 25, CentreY(r)}; break;
+    default: at = {CentreX(r), bSmall ? r.nTop - 5 : r.nBottom + 25}; break;
+    }
+    // The side plates stand on end: their text runs along the seat.
+    const bool bUpright = nSeat == 0 || nSeat == 2;
+    const int32_t w = bUpright ? nFontSize : nTextWidth;
+    const int32_t h = bUpright ? nTextWidth : nFontSize;
+    if (w <= 0 || h <= 0)
+        return {at.x, at.y, at.x, at.y};
+    return KeepOnTable({at.x - w / 2, at.y - h / 2, at.x - w / 2 + w, at.y - h / 2 + h});
+}
+
 void CMJGame::ShowSeatText(int32_t nSeat)
 {
     if (nSeat < 0 || nSeat >= kSeatCount)
@@ -320,18 +369,12 @@ void CMJGame::ShowSeatText(int32_t nSeat)
         caption.clear();
     const int32_t nSize = GetFontSize();
     SetTextColor(bHighlight ? kPlateHighlightColor : kPlateTextColor);
-    int32_t x = kPlateWidth / 2 - (nSize * static_cast<int32_t>(caption.size()) / 2) / 2;
+    const int32_t nTextWidth = std::min(nSize * static_cast<int32_t>(caption.size()) / 2, kPlateWidth);
+    int32_t x = kPlateWidth / 2 - nTextWidth / 2;
     WriteTextOnPlane(pPlate->GetId(), x, kPlateHeight / 2 - nSize / 2, caption, nullptr);
-    const engine::Rect r = GetSeatRect(nSeat);
-    const bool bSmall = GetRuleHost().IsSmallScreen();
-    engine::EnginePoint at;
-    switch (nSeat) {
-    case 0: at = {bSmall ? r.nRight + 5 : r.nLeft - 25, CentreY(r)}; break;
-    case 1: at = {CentreX(r), bSmall ? r.nBottom + 5 : r.nTop - 25}; break;
-    case 2: at = {bSmall ? r.nLeft - 5 : r.nRight + 25, CentreY(r)}; break;
-    default: at = {CentreX(r), bSmall ? r.nTop - 5 : r.nBottom + 25}; break;
-    }
-    MoveEntity(pPlate, at.x, at.y);
+    // The plate is a clear plane: only its text needs the room.
+    const engine::Rect text = GetPlateTextRect(nSeat, nTextWidth, nSize);
+    MoveEntity(pPlate, CentreX(text), CentreY(text));
     RefreshSeatStatusIcons(nSeat);
     ShowEntity(pPlate, 1);
     pPlate->Refresh();

@@ -4,6 +4,7 @@
 // the own hand's restore from the rule object.
 #include "mahjong/CMJGame.h"
 
+#include "mahjong/TablePlacement.h"
 #include "mahjong/rules/CGameRule.h"
 
 #include <algorithm>
@@ -150,18 +151,25 @@ engine::Rect CMJGame::GetCurrentTileRect(int32_t nSeat) const
     const engine::Rect area = GetTableSeatRect(nSeat);
     const int32_t w = GetLargeTileWidth(), h = GetLargeTileHeight();
     const int32_t cx = (area.nLeft + area.nRight) / 2, cy = (area.nTop + area.nBottom) / 2;
+    engine::Rect rect;
     switch (nSeat) {
     case 0:
-        return MakeRect(area.nRight + kSeatCaptionGap, cy - h / 2, w, h);
+        rect = MakeRect(area.nRight + kSeatCaptionGap, cy - h / 2, w, h);
+        break;
     case 1:
-        return MakeRect(cx - w / 2, area.nBottom + kSeatCaptionGap, w, h);
+        rect = MakeRect(cx - w / 2, area.nBottom + kSeatCaptionGap, w, h);
+        break;
     case 2:
-        return MakeRect(area.nLeft - kSeatCaptionGap - w, cy - h / 2, w, h);
+        rect = MakeRect(area.nLeft - kSeatCaptionGap - w, cy - h / 2, w, h);
+        break;
     case 3:
-        return MakeRect(cx - w / 2, area.nTop - kSeatCaptionGap - h, w, h);
+        rect = MakeRect(cx - w / 2, area.nTop - kSeatCaptionGap - h, w, h);
+        break;
     default:
         return {};
     }
+    // A pane too small for the table still shows the tile whole.
+    return TablePlacement::PlaceClear(rect, {0, 0, GetTableWidth(), GetTableHeight()}, {}, 0);
 }
 
 

@@ -157,12 +157,24 @@ public:
         return nSeat >= 0 && nSeat < kSeatCount ? m_readyIcons[static_cast<size_t>(nSeat)] : nullptr;
     }
     engine::GameEntity *GetWaitingEntity(int i) const { return m_waitingFrames[static_cast<size_t>(i)]; }
+    // A seat's ready icon: at its marker, moved clear of the tiles and of
+    // the dice that seat shows as banker.
+    engine::Rect GetReadyIconRect(int32_t nSeat) const;
+    // The waiting frames' centre: beside the own seat, on the pane.
+    engine::EnginePoint GetWaitingFramesCentre() const;
 
 
     // ---- money, dealer dice and this game's table forms ----
     static constexpr int32_t kMaxStake = 99999999;
+    static constexpr int32_t kDealerDieSize = 40;
     void ShowCaptions() override;
     virtual void ShowDealerDice();
+    // The centres of the banker's two dice beside that seat, kept on the
+    // table together.
+    std::array<engine::EnginePoint, 2> GetDealerDicePlaces(int32_t nSeat) const;
+    // The ready icons, the waiting frames, the stake and the dice follow a
+    // new pane size.
+    void PlaceTableItems() override;
     // Digits of a stake, at least 1 and at most the eight digit planes.
     static int32_t CountDigits(int32_t nValue);
     static int32_t PowerOfTen(int32_t n);
@@ -173,6 +185,9 @@ public:
 
 protected:
     void ShowSceneButton(SceneButton e);
+    void PlaceReadyIcons();
+    void PlaceMoneyDisplay();
+    void PlaceDealerDice();
     SeatMeldGeometry GetSeatMeldGeometry(int32_t nSeat) const override;
     bool IsDiceSoundOn() const override { return true; }
     void ClearOfflineMarks() override { m_offline = {}; }
@@ -208,6 +223,7 @@ protected:
     std::array<engine::GameEntity *, 2> m_dealerDice {};
     engine::GameEntity *m_pMoneyLabel = nullptr;
     std::array<engine::GameEntity *, kMoneyDigits> m_moneyDigits {};
+    int32_t m_nMoneyDigitsShown = 0;
     std::array<int32_t, kSeatCount> m_offline {};
     uint32_t m_dwTimer9 = 0;
     int32_t m_nTakeOver = 0;

@@ -2,6 +2,8 @@
 // see-cards button's return after its pause.
 #include "mahjong/CMainGame.h"
 
+#include "mahjong/TablePlacement.h"
+
 #include "engine/core/GameEntity.h"
 #include "platform/GbkText.h"
 
@@ -40,12 +42,56 @@ void CMainGame::ShowReadyIcons()
         const int32_t nSeat = ChairToSeat(nChair);
         if (nSeat < 0 || nSeat >= kSeatCount)
             continue;
-        m_readyIcons[static_cast<size_t>(nSeat)] = create(ready, GetSeatMarkerPosition(nSeat), kReadyWidth, kReadyHeight);
+        const engine::Rect r = GetReadyIconRect(nSeat);
+        m_readyIcons[static_cast<size_t>(nSeat)] =
+            create(ready, {(r.nLeft + r.nRight) / 2, (r.nTop + r.nBottom) / 2}, kReadyWidth, kReadyHeight);
     }
-    engine::EnginePoint at = GetSeatMarkerPosition(kOwnSeat);
-    at.x += kWaitingRightShift;
+    const engine::EnginePoint at = GetWaitingFramesCentre();
     for (size_t i = 0; i < m_waitingFrames.size(); ++i)
         m_waitingFrames[i] = create(GetFrameRef(m_waitingIds[i], 0), at, kWaitingWidth, kWaitingHeight);
+}
+
+engine::Rect CMainGame::GetReadyIconRect(int32_t nSeat) const
+{
+    const engine::EnginePoint at = GetSeatMarkerPosition(nSeat);
+    const engine::Rect wanted {at.x - kReadyWidth / 2, at.y - kReadyHeight / 2, at.x - kReadyWidth / 2 + kReadyWidth,
+                               at.y - kReadyHeight / 2 + kReadyHeight};
+    // Players make ready while the settlement still shows the last hand's
+    // dice.
+    std::array<engine::Rect, 2> dice;
+    const std::array<engine::EnginePoint, 2> places = GetDealerDicePlaces(nSeat);
+    for (size_t i = 0; i < dice.size(); ++i)
+        dice[i] = {places[i].x - kDealerDieSize / 2, places[i].y - kDealerDieSize / 2, places[i].x + kDealerDieSize / 2,
+                   places[i].y + kDealerDieSize / 2};
+    return KeepOnTable(wanted, dice);
+}
+
+engine::EnginePoint CMainGame::GetWaitingFramesCentre() const
+{
+    // The table shows no tiles while it waits: the frames only keep on the
+    // pane.
+    engine::EnginePoint at = GetSeatMarkerPosition(kOwnSeat);
+    at.x += kWaitingRightShift;
+    const engine::Rect wanted {at.x - kWaitingWidth / 2, at.y - kWaitingHeight / 2,
+                               at.x - kWaitingWidth / 2 + kWaitingWidth, at.y - kWaitingHeight / 2 + kWaitingHeight};
+    const engine::Rect kept = TablePlacement::PlaceClear(wanted, GetTableBounds(), {}, 0);
+    return {at.x + kept.nLeft - wanted.nLeft, at.y + kept.nTop - wanted.nTop};
+}
+
+void CMainGame::PlaceReadyIcons()
+{
+    for (int32_t nSeat = 0; nSeat < kSeatCount; ++nSeat) {
+        engine::GameEntity *pIcon = m_readyIcons[static_cast<size_t>(nSeat)];
+        if (pIcon == nullptr)
+            continue;
+        const engine::Rect r = GetReadyIconRect(nSeat);
+        MoveEntity(pIcon, (r.nLeft + r.nRight) / 2, (r.nTop + r.nBottom) / 2);
+    }
+    const engine::EnginePoint at = GetWaitingFramesCentre();
+    for (engine::GameEntity *pFrame : m_waitingFrames) {
+        if (pFrame != nullptr)
+            MoveEntity(pFrame, at.x, at.y);
+    }
 }
 
 void CMainGame::ShowWaitingFrame(int32_t nFrame)

@@ -19,7 +19,6 @@ namespace {
 constexpr int32_t kDigitWidth = 12;
 constexpr int32_t kDieFrameWidth = 40;
 constexpr int32_t kDieFrameHeight = 39;
-constexpr int32_t kDieSize = 40;
 constexpr int32_t kTableLayer = 2;
 constexpr uint32_t kNoBackColor = 0xFF00FF;
 constexpr uint32_t kMoneyTextColor = 0xFFFF;
@@ -65,12 +64,8 @@ void CMainGame::ShowCaptions()
         DrawImageOnPlaneAt(pPlane->GetId(), 0, 0, nWidth, ref.nHeight, ref.dwResourceId, ref.nSourceX + nSourceX,
                            ref.nSourceY, nWidth, ref.nHeight, 0.0);
     };
-    const engine::Rect info = GetInfoRect();
-    const int32_t nIconX = (info.nLeft + info.nRight) / 2 - 50;
-    const int32_t nIconY = (info.nTop + info.nBottom) / 2 + 1;
     const engine::ImageRef icon = GetFrameRefByName("YINZI", 0);
     drawFrame(m_pMoneyIcon, icon, 0, icon.nWidth);
-    MoveEntity(m_pMoneyIcon, nIconX, nIconY);
     ShowEntity(m_pMoneyIcon, 1);
 
     // A stake of the server outside 0..99,999,999 would pick a digit cell
@@ -79,7 +74,6 @@ void CMainGame::ShowCaptions()
     int32_t nValue = std::clamp(pRule != nullptr ? pRule->GetSilverStake() : 0, 0, kMaxStake);
     const int32_t nDigits = CountDigits(nValue);
     const engine::ImageRef digits = GetFrameRefByName("YINNUM", 0);
-    int32_t x = nIconX + 6;
     for (int32_t i = 0; i < kMoneyDigits; ++i) {
         engine::GameEntity *pDigit = m_moneyDigits[static_cast<size_t>(i)];
         if (pDigit == nullptr)
@@ -91,15 +85,57 @@ void CMainGame::ShowCaptions()
         const int32_t nPower = PowerOfTen(nDigits - 1 - i);
         const int32_t nDigit = nValue / nPower;
         nValue %= nPower;
-        x += kDigitWidth;
         drawFrame(pDigit, digits, kDigitWidth * nDigit, kDigitWidth);
-        MoveEntity(pDigit, x, nIconY);
         ShowEntity(pDigit, 1);
     }
+    m_nMoneyDigitsShown = nDigits;
     drawFrame(m_pMoneyLabel, GetFrameRefByName("YINLIANG", 0), 0, GetFrameRefByName("YINLIANG", 0).nWidth);
-    MoveEntity(m_pMoneyLabel, x + 20, nIconY + 1);
     ShowEntity(m_pMoneyLabel, 1);
+    PlaceMoneyDisplay();
     ShowDealerDice();
+}
+
+void CMainGame::PlaceMoneyDisplay()
+{
+    if (m_pMoneyIcon == nullptr || m_pMoneyLabel == nullptr)
+        return;
+    const engine::Rect info = GetInfoRect();
+    const int32_t nIconX = (info.nLeft + info.nRight) / 2 - 50;
+    const int32_t nIconY = (info.nTop + info.nBottom) / 2 + 1;
+    MoveEntity(m_pMoneyIcon, nIconX, nIconY);
+    int32_t x = nIconX + 6;
+    for (int32_t i = 0; i < m_nMoneyDigitsShown && i < kMoneyDigits; ++i) {
+        x += kDigitWidth;
+        if (engine::GameEntity *pDigit = m_moneyDigits[static_cast<size_t>(i)])
+            MoveEntity(pDigit, x, nIconY);
+    }
+    MoveEntity(m_pMoneyLabel, x + 20, nIconY + 1);
+}
+
+std::array<engine::EnginePoint, 2> CMainGame::GetDealerDicePlaces(int32_t nSeat) const
+{
+    const engine::Rect a = GetSeatRect(nSeat);
+    const std::array<engine::EnginePoint, 2> kPlaces[kSeatCount] = {
+        {{{a.nLeft - 23, a.nTop + 100}, {a.nLeft - 23, a.nTop + 130}}},
+        {{{a.nLeft + 110, a.nTop - 20}, {a.nLeft + 140, a.nTop - 20}}},
+        {{{a.nRight + 24, a.nBottom - 100}, {a.nRight + 24, a.nBottom - 130}}},
+        {{{a.nLeft + 300, a.nTop + 110}, {a.nLeft + 270, a.nTop + 110}}},
+    };
+    if (nSeat < 0 || nSeat >= kSeatCount)
+        return {};
+    std::array<engine::EnginePoint, 2> places = kPlaces[static_cast<size_t>(nSeat)];
+    const auto box = [](engine::EnginePoint at) {
+        const int32_t h = kDealerDieSize / 2;
+        return engine::Rect {at.x - h, at.y - h, at.x + h, at.y + h};
+    };
+    // The pair moves as one, so that the dice keep beside each other.
+    const engine::Rect pair = engine::UnionRect(box(places[0]), box(places[1]));
+    const engine::Rect kept = KeepOnTable(pair);
+    for (engine::EnginePoint &at : places) {
+        at.x += kept.nLeft - pair.nLeft;
+        at.y += kept.nTop - pair.nTop;
+    }
+    return places;
 }
 
 void CMainGame::ShowDealerDice()
@@ -112,16 +148,6 @@ void CMainGame::ShowDealerDice()
         return;
     std::array<int32_t, 4> dice {};
     pRule->GetStateWords23(dice);
-    const engine::Rect a = GetSeatRect(nSeat);
-    struct Place {
-        int32_t x, y;
-    };
-    const Place kPlaces[kSeatCount][2] = {
-        {{a.nLeft - 23, a.nTop + 100}, {a.nLeft - 23, a.nTop + 130}},
-        {{a.nLeft + 110, a.nTop - 20}, {a.nLeft + 140, a.nTop - 20}},
-        {{a.nRight + 24, a.nBottom - 100}, {a.nRight + 24, a.nBottom - 130}},
-        {{a.nLeft + 300, a.nTop + 110}, {a.nLeft + 270, a.nTop + 110}},
-    };
     for (size_t i = 0; i < m_dealerDice.size(); ++i) {
         // The two entities are made once and shown again each hand, so that
         // a long session does not pile up dice.
@@ -138,11 +164,34 @@ void CMainGame::ShowDealerDice()
         }
         const int32_t nSourceX = kDieFrameWidth * (dice[i] - 1);
         engine::ImageEntity(*pDie).Create(dwImage, nSourceX, 0, kDieFrameWidth, kDieFrameHeight, 0, kNoBackColor);
-        pDie->SetSize(kDieSize, kDieSize);
-        const Place &at = kPlaces[static_cast<size_t>(nSeat)][i];
-        MoveEntity(pDie, at.x, at.y);
+        pDie->SetSize(kDealerDieSize, kDealerDieSize);
         ShowEntity(pDie, 1);
     }
+    PlaceDealerDice();
+}
+
+void CMainGame::PlaceDealerDice()
+{
+    const CGameRule *pRule = GetGameRule();
+    const int32_t nSeat = pRule != nullptr ? ChairToSeat(pRule->GetBankerChair()) : -1;
+    if (nSeat < 0 || nSeat >= kSeatCount)
+        return;
+    const std::array<engine::EnginePoint, 2> places = GetDealerDicePlaces(nSeat);
+    for (size_t i = 0; i < m_dealerDice.size(); ++i) {
+        if (m_dealerDice[i] != nullptr)
+            MoveEntity(m_dealerDice[i], places[i].x, places[i].y);
+    }
+}
+
+void CMainGame::PlaceTableItems()
+{
+    PlaceReadyIcons();
+    if (m_pMoneyIcon != nullptr && m_pMoneyIcon->IsShown())
+        PlaceMoneyDisplay();
+    const bool bDice = std::any_of(m_dealerDice.begin(), m_dealerDice.end(),
+                                   [](const engine::GameEntity *pDie) { return pDie != nullptr && pDie->IsShown(); });
+    if (bDice)
+        PlaceDealerDice();
 }
 
 CMJGameBase::SeatMeldGeometry CMainGame::GetSeatMeldGeometry(int32_t nSeat) const

@@ -17,11 +17,14 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <algorithm>
+#include <numeric>
 #include <cstring>
 
 namespace {
@@ -32,6 +35,11 @@ constexpr int kPlayerMenuId = 130;
 constexpr int kSmallIconSize = 16;
 constexpr int kLargeIconSize = 32;
 constexpr int kBoldWeight = 700;
+// Room a list cell takes beside its text, and between its icon and text.
+constexpr int kCellPadding = 12;
+constexpr int kIconGap = 4;
+// The smallest font the list steps down to in a narrow pane.
+constexpr int kMinFontPixels = 9;
 constexpr uint32_t kSoundRequest = 29015;
 constexpr uint32_t kSoundCall = 29013;
 // Colour of both ends of the request pop-ups' gradient.
@@ -116,8 +124,16 @@ CGamePlayerView::CGamePlayerView(IPaneAppHost &host, QWidget *pParent) : CGameFo
     connect(m_pList, &QTableWidget::cellDoubleClicked, this, [this](int nRow, int) { OnListDoubleClick(nRow); });
 
     m_normalFont = QApplication::font();
+    m_nBasePixels = QFontInfo(m_normalFont).pixelSize();
+    m_nBaseIcon = nIcon;
+    m_normalFont.setPixelSize(m_nBasePixels);
     m_boldFont = m_normalFont;
     m_boldFont.setWeight(QFont::Weight(kBoldWeight));
+    // New rows and texts may need more room than the columns give.
+    const auto refit = [this] { FitColumns(); };
+    connect(m_pList->model(), &QAbstractItemModel::rowsInserted, this, refit);
+    connect(m_pList->model(), &QAbstractItemModel::rowsRemoved, this, refit);
+    connect(m_pList->model(), &QAbstractItemModel::dataChanged, this, refit);
 }
 
 CGamePlayerView::~CGamePlayerView() = default;
@@ -126,6 +142,91 @@ void CGamePlayerView::resizeEvent(QResizeEvent *pEvent)
 {
     CGameFormView::resizeEvent(pEvent);
     m_pList->setGeometry(rect());
+    FitColumns();
+}
+
+std::vector<int> CGamePlayerView::MeasureColumns(const QFont &font, int nIcon) const
+{
+    QFont bold = font;
+    bold.setWeight(QFont::Weight(kBoldWeight));
+    const QFontMetrics metrics(bold);
+    std::vector<int> widths;
+    for (int nCol = 0; nCol < m_pList->columnCount(); ++nCol) {
+        const QTableWidgetItem *pHeader = m_pList->horizontalHeaderItem(nCol);
+        int nWidth = pHeader != nullptr ? metrics.horizontalAdvance(pHeader->text()) : 0;
+        for (int nRow = 0; nRow < m_pList->rowCount(); ++nRow) {
+            const QTableWidgetItem *pItem = m_pList->item(nRow, nCol);
+            if (pItem == nullptr)
+                continue;
+            const int nIconRoom = pItem->icon().isNull() ? 0 : nIcon + kIconGap;
+            nWidth = std::max(nWidth, nIconRoom + metrics.horizontalAdvance(pItem->text()));
+        }
+        widths.push_back(nWidth + kCellPadding);
+    }
+    return widths;
+}
+
+void CGamePlayerView::ApplyListFont(int nPixels, int nIcon)
+{
+    m_normalFont.setPixelSize(nPixels);
+    m_boldFont.setPixelSize(nPixels);
+    m_pList->setFont(m_normalFont);
+    m_pList->horizontalHeader()->setFont(m_normalFont);
+    m_pList->setIconSize(QSize(nIcon, nIcon));
+    for (int nRow = 0; nRow < m_pList->rowCount(); ++nRow)
+        for (int nCol = 0; nCol < m_pList->columnCount(); ++nCol)
+            if (QTableWidgetItem *pItem = m_pList->item(nRow, nCol))
+                pItem->setFont(pItem->font().bold() ? m_boldFont : m_normalFont);
+}
+
+void CGamePlayerView::FitColumns()
+{
+    const int nColumns = m_pList->columnCount();
+    if (m_bFitting || nColumns == 0 || m_specWidths.size() != size_t(nColumns))
+        return;
+    m_bFitting = true;
+    const QScrollBar *pVertical = m_pList->verticalScrollBar();
+    // The list fills the pane, whose size is known before the list's own
+    // (it gets it when the pane is first shown).
+    const int nRoom = width() - 2 * m_pList->frameWidth() -
+                      (pVertical != nullptr && pVertical->isVisibleTo(m_pList) ? pVertical->width() : 0);
+    const auto sum = [](const std::vector<int> &v) { return std::accumulate(v.begin(), v.end(), 0); };
+    const int nSpec = sum(m_specWidths);
+    // Where the titles and the texts do not fit, the font steps down (and
+    // the portraits take their small size) until they do.
+    int nPixels = m_nBasePixels;
+    int nIcon = m_nBaseIcon;
+    QFont font = m_normalFont;
+    font.setPixelSize(nPixels);
+    std::vector<int> needs = MeasureColumns(font, nIcon);
+    while (nRoom < nSpec && sum(needs) > nRoom && nPixels > kMinFontPixels) {
+        --nPixels;
+        nIcon = kSmallIconSize;
+        font.setPixelSize(nPixels);
+        needs = MeasureColumns(font, nIcon);
+    }
+    if (nPixels != m_normalFont.pixelSize() || nIcon != m_pList->iconSize().width())
+        ApplyListFont(nPixels, nIcon);
+    std::vector<int> widths = m_specWidths;
+    if (nRoom < nSpec) {
+        // Every column keeps what its texts need and gives up the rest of
+        // its own width in proportion; with too little even for that, all
+        // share the room as their own widths do.
+        const int nNeeds = sum(needs);
+        for (int i = 0; i < nColumns; ++i) {
+            const size_t n = size_t(i);
+            const int nNeed = std::min(needs[n], m_specWidths[n]);
+            if (nRoom >= nNeeds)
+                widths[n] = nNeed + (m_specWidths[n] - nNeed) * (nRoom - nNeeds) / std::max(nSpec - nNeeds, 1);
+            else
+                widths[n] = std::max(m_specWidths[n] * std::max(nRoom, 0) / nSpec, 1);
+        }
+        // What the divisions leave goes to the names.
+        widths[0] += std::max(nRoom - sum(widths), 0);
+    }
+    for (int i = 0; i < nColumns; ++i)
+        m_pList->setColumnWidth(i, widths[size_t(i)]);
+    m_bFitting = false;
 }
 
 void CGamePlayerView::OnInitialUpdate()
@@ -146,6 +247,10 @@ void CGamePlayerView::SetupColumns()
     else
         m_pList->SetColumnSpec(platform::Gbk(u8"用户名|140|0|级别|60|0|积分|80|0|银子|60|0|旁观对象|100|0|"));
     m_pList->BuildColumns();
+    m_specWidths.clear();
+    for (int i = 0; i < m_pList->columnCount(); ++i)
+        m_specWidths.push_back(m_pList->columnWidth(i));
+    FitColumns();
     m_bRelationColours = false;
 }
 

@@ -117,6 +117,14 @@ protected:
 
 private:
     void ApplyRowFont(int nRow, bool bOwnRow);
+    // The columns as their column spec gives them where the list has the
+    // room; in a narrower list they share what there is, so that every
+    // column shows without a horizontal scroll bar.
+    void FitColumns();
+    // What each column's title and texts need in that font, with icons of
+    // that size.
+    std::vector<int> MeasureColumns(const QFont &font, int nIcon) const;
+    void ApplyListFont(int nPixels, int nIcon);
     void CallCurrentPlayer();
 
     platform::COLORREF m_crKnown = kDefaultKnownColour;
@@ -128,6 +136,10 @@ private:
     int m_nCurrentRow = -1;
     uint32_t m_dwCurrentUserId = 0;
     CColumnListCtrl *m_pList = nullptr;
+    std::vector<int> m_specWidths;
+    int m_nBasePixels = 12;
+    int m_nBaseIcon = 32;
+    bool m_bFitting = false;
     std::set<uint32_t> m_allowedLookers;
     uint64_t m_nStartSequence = 0;
 };

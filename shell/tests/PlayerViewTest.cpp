@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <cstring>
@@ -158,6 +159,48 @@ TEST_F(PlayerViewTest, ColumnsFollowTheRoomOptionAndRowsShowEveryRecord)
             EXPECT_FALSE(list.item(RowOf(view, 102), nCol)->font().bold()) << nCol;
         }
         EXPECT_EQ(list.palette().color(QPalette::Base), QColor(Qt::white));
+    }
+}
+
+// The list of a 1024 x 768 screen is 220 wide (the screen less the table
+// pane's 14/18 and the splitter): every column shares it, its title whole,
+// and no horizontal scroll bar shows. Given the room again, the columns take
+// their own widths back.
+TEST_F(PlayerViewTest, ColumnsShareANarrowPaneWithoutAHorizontalScrollBar)
+{
+    for (bool bOption4 : {false, true}) {
+        SCOPED_TRACE(bOption4);
+        host.bRoomOption4 = bOption4;
+        CPlayerView view(host);
+        view.resize(220, 200);
+        platform::SendMessage(view.GetHandle(), WM_GAME_START, 0, 0);
+        view.show();
+        QApplication::processEvents();
+        CColumnListCtrl &list = view.GetList();
+        ASSERT_EQ(list.columnCount(), 5);
+        const QFontMetrics metrics(list.horizontalHeader()->font());
+        int nSum = 0;
+        for (int i = 0; i < 5; ++i) {
+            nSum += list.columnWidth(i);
+            EXPECT_GE(list.columnWidth(i), metrics.horizontalAdvance(list.horizontalHeaderItem(i)->text()) + 8)
+                << Utf8(list.horizontalHeaderItem(i)->text());
+        }
+        EXPECT_LE(nSum, list.viewport()->width());
+        EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+        // Every text shows whole, the names beside their portraits.
+        for (int nRow = 0; nRow < list.rowCount(); ++nRow)
+            for (int nCol = 0; nCol < 5; ++nCol) {
+                const QTableWidgetItem *pItem = list.item(nRow, nCol);
+                const int nIcon = pItem->icon().isNull() ? 0 : list.iconSize().width();
+                const int nText = QFontMetrics(pItem->font()).horizontalAdvance(pItem->text());
+                EXPECT_GE(list.columnWidth(nCol), nIcon + nText + 8)
+                    << Utf8(pItem->text());
+            }
+        view.resize(500, 300);
+        QApplication::processEvents();
+        const int kSpec[2][5] = {{140, 60, 80, 60, 100}, {140, 80, 60, 60, 100}};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(list.columnWidth(i), kSpec[bOption4 ? 1 : 0][i]) << i;
     }
 }
 

@@ -118,14 +118,19 @@ TEST_F(MainGameHookTest, ExitCommandClearsTheFirstOwnTileAndQuits)
     EXPECT_EQ(m_app.m_calls, (std::vector<std::string> {"quit"}));
 }
 
-TEST_F(MainGameHookTest, LayoutRebindsAndRestsTheViewOnTheBottom)
+// A pane smaller than the one the table started in (a splitter dragged, a
+// caption bar come) still shows the world from its origin, where the layout
+// for the pane begins: resting the view on the world's bottom right hid the
+// top and left seats.
+TEST_F(MainGameHookTest, LayoutRebindsAndShowsTheWorldFromItsOrigin)
 {
     StartAndClear();
     m_pDriver->OnSize(900, 700);
     EXPECT_EQ(Game().m_calls, (std::vector<std::string> {"layout toolbar", "unbind tiles", "refresh rows 100"}));
     int32_t view[engine::kViewWords] {};
     Game().GetViewInfo(view);
-    EXPECT_EQ(view[engine::kViewCenterY], Game().GetWorldHeight() - view[engine::kViewHalfHeight]);
+    EXPECT_EQ(view[engine::kViewCenterX], 450);
+    EXPECT_EQ(view[engine::kViewCenterY], 350);
 }
 
 TEST_F(MainGameHookTest, ClosedSettlementResetsOnlyBetweenHands)

@@ -221,13 +221,19 @@ TEST_F(MoneyTest, BankersDiceShowTheirFacesBesideTheBanker)
     EXPECT_EQ(ImageOf(pSecond).nSourceX, 4 * 40);
     EXPECT_EQ(pFirst->GetWidth(), 40);
     EXPECT_EQ(pFirst->GetHeight(), 40);
+    // 300 and 270 along the own seat; 110 down would put them half below
+    // the pane: they rise, together, just over the own hand.
     EXPECT_EQ(pFirst->GetX(), own.nLeft + 300);
     EXPECT_EQ(pSecond->GetX(), own.nLeft + 270);
-    EXPECT_EQ(pSecond->GetY(), own.nTop + 110);
-    // The left seat's banker: both dice left of its area, 30 apart.
+    EXPECT_EQ(pFirst->GetY(), own.nTop - 2 - 20);
+    EXPECT_EQ(pSecond->GetY(), own.nTop - 2 - 20);
+    // The left seat's banker: 23 left of its area is off the pane; the pair,
+    // 30 apart, goes past the seat's flowers instead.
     ShowStake(0, 1, 6, Game().SeatToChair(0));
     const engine::Rect left = Game().GetSeatRect(0);
-    EXPECT_EQ(pFirst->GetX(), left.nLeft - 23);
+    const engine::Rect flowers = Game().GetFlowerArea(0);
+    EXPECT_EQ(pFirst->GetX(), flowers.nRight + 2 + 20);
+    EXPECT_EQ(pFirst->GetY(), left.nTop + 100);
     EXPECT_EQ(pSecond->GetY(), left.nTop + 130);
     // The same two entities serve every hand.
     EXPECT_EQ(Game().GetDealerDie(0), pFirst);

@@ -238,9 +238,11 @@ TEST_F(TableFurnitureTest, ReadyIconsAndWaitingFramesSitAtTheMarkers)
         SCOPED_TRACE(nSeat);
         engine::GameEntity *pIcon = Game().GetReadyIcon(nSeat);
         ASSERT_NE(pIcon, nullptr);
-        const engine::EnginePoint at = Game().GetSeatMarkerPosition(nSeat);
-        EXPECT_EQ(pIcon->GetX(), at.x);
-        EXPECT_EQ(pIcon->GetY(), at.y);
+        // At the marker, or as near it as keeps the icon off the tiles.
+        const engine::Rect icon = Game().GetReadyIconRect(nSeat);
+        EXPECT_EQ(icon.nRight - icon.nLeft, 76);
+        EXPECT_EQ(pIcon->GetX(), (icon.nLeft + icon.nRight) / 2);
+        EXPECT_EQ(pIcon->GetY(), (icon.nTop + icon.nBottom) / 2);
         EXPECT_EQ(pIcon->GetWidth(), 76);
         EXPECT_EQ(pIcon->GetHeight(), 32);
         EXPECT_EQ(pIcon->GetDepth(), 5005);
@@ -284,29 +286,29 @@ TEST_F(TableFurnitureTest, SeatStatusCodesPackToTheFront)
     EXPECT_FALSE(Game().GetStatusIcon(1, 0)->IsShown());
 }
 
+// The plate is centred on its text, which lies beside the seat as near its
+// usual place as the pane's edges and the tiles allow (the seats here hug
+// the pane's edges; the places themselves are in SceneEdgesTest).
 TEST_F(TableFurnitureTest, SeatPlatesSitBesideTheirSeats)
 {
     m_app.m_captions = {"A", "B", "C", "D"};
-    struct Case {
-        int32_t nSeat;
-        bool bSmall;
-        engine::EnginePoint at;
-    };
-    const auto &r = Game().m_seatRects;
-    const Case kCases[] = {
-        {0, false, {r[0].nLeft - 25, 350}},  {0, true, {r[0].nRight + 5, 350}},
-        {1, false, {450, r[1].nTop - 25}},   {1, true, {450, r[1].nBottom + 5}},
-        {2, false, {r[2].nRight + 25, 350}}, {2, true, {r[2].nLeft - 5, 350}},
-        {3, false, {525, r[3].nBottom + 25}}, {3, true, {525, r[3].nTop - 5}},
-    };
-    for (const Case &c : kCases) {
-        SCOPED_TRACE(std::to_string(c.nSeat) + (c.bSmall ? " small" : " normal"));
-        m_host.m_nScreenHeight = c.bSmall ? 600 : 1024;
-        Game().ShowSeatText(c.nSeat);
-        engine::GameEntity *pPlate = Game().GetSeatPlate(c.nSeat);
-        EXPECT_EQ(pPlate->GetX(), c.at.x);
-        EXPECT_EQ(pPlate->GetY(), c.at.y);
-        EXPECT_TRUE(pPlate->IsShown());
+    const engine::Rect bounds = Game().GetTableBounds();
+    for (bool bSmall : {false, true}) {
+        m_host.m_nScreenHeight = bSmall ? 600 : 1024;
+        const std::vector<engine::Rect> tiles = Game().GetTileAreas();
+        for (int32_t nSeat = 0; nSeat < 4; ++nSeat) {
+            SCOPED_TRACE(std::to_string(nSeat) + (bSmall ? " small" : " normal"));
+            Game().ShowSeatText(nSeat);
+            const engine::Rect text = Game().GetPlateTextRect(nSeat, 8, 16);
+            engine::GameEntity *pPlate = Game().GetSeatPlate(nSeat);
+            EXPECT_EQ(pPlate->GetX(), (text.nLeft + text.nRight) / 2);
+            EXPECT_EQ(pPlate->GetY(), (text.nTop + text.nBottom) / 2);
+            EXPECT_TRUE(pPlate->IsShown());
+            EXPECT_TRUE(text.nLeft >= 2 && text.nTop >= 2 && text.nRight <= bounds.nRight - 2 &&
+                        text.nBottom <= bounds.nBottom - 2);
+            for (const engine::Rect &tile : tiles)
+                EXPECT_TRUE(engine::IntersectRect(text, tile).IsEmpty());
+        }
     }
 }
 
