@@ -237,6 +237,9 @@ private:
     void EndDrawn();
     void StartTurn(int32_t nChair, uint32_t dwDelay);
     void StartDraw(int32_t nChair);
+    void OpenClaimWindow();
+    // A draw of the client's into the window: its end is set from it.
+    void CloseClaimWindowAfterDraw(int32_t nChair);
 
     // Claims on a discard (and robs of an added gang).
     int32_t ClaimFlagsFor(int32_t nChair, int32_t nFrom, int32_t nFace, bool bRob) const;
@@ -308,6 +311,8 @@ private:
     int32_t m_nDiscardFace = -1;
     int32_t m_nGangFace = -1;  // the added gang's face, in a rob window
     uint32_t m_dwClaimEnd = 0;
+    // The window waits for the client's draw to set its end (nClaimCloseMs).
+    bool m_bCloseAfterClientDraw = false;
     std::array<int32_t, 4> m_claimFlags{};
     std::array<Claim, 4> m_claims{};
     // The last claim made, so a retried request learns it went through.
