@@ -150,6 +150,30 @@ TEST_F(OwnTimeoutCase, ThreeTimeOutsInARowSwitchAutoPlayOn)
     EXPECT_NE(m_window.m_chat.back().find(platform::Gbk(u8"系统托管终止")), std::string::npos);
 }
 
+// Behind the box that reports the lost connection nothing switches
+// auto-play on: neither three time-outs nor its button.
+TEST_F(OwnTimeoutCase, AutoPlayStaysOffOnceTheConnectionIsLost)
+{
+    m_app.m_bConnectionLost = true;
+    for (int nTurn = 1; nTurn <= 3; ++nTurn) {
+        SCOPED_TRACE(nTurn);
+        OwnTurnWithDrawnTile();
+        Game().OnTurnTimeout();
+        EXPECT_FALSE(Game().GetAutoPlayMarker()->IsShown());
+    }
+    Game().ToggleAutoPlay();
+    EXPECT_FALSE(Game().GetAutoPlayMarker()->IsShown());
+    EXPECT_TRUE(m_window.m_chat.empty());
+
+    // On while the connection stood: it still goes off.
+    m_app.m_bConnectionLost = false;
+    Game().ToggleAutoPlay();
+    ASSERT_TRUE(Game().GetAutoPlayMarker()->IsShown());
+    m_app.m_bConnectionLost = true;
+    Game().ToggleAutoPlay();
+    EXPECT_FALSE(Game().GetAutoPlayMarker()->IsShown());
+}
+
 TEST_F(OwnTimeoutCase, DrawnFlowerIsDeclaredInsteadOfDiscarded)
 {
     OwnTurnWithDrawnTile(140);
