@@ -367,6 +367,14 @@ void CStandinGame::CloseClaimWindowAfterDraw(int32_t nChair)
         return;
     m_bCloseAfterClientDraw = false;
     m_dwClaimEnd = Now() + uint32_t(m_desc.nClaimCloseMs);
+    m_dwClosedAfterDraw = m_dwClaimEnd;
+}
+
+int32_t CStandinGame::TakeDrawAfterClose()
+{
+    const int32_t nMs = m_nDrawAfterCloseMs;
+    m_nDrawAfterCloseMs = -1;
+    return nMs;
 }
 
 bool CStandinGame::AddedGang(int32_t nChair, std::vector<uint8_t> *pReply)

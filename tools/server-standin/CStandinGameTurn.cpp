@@ -22,6 +22,10 @@ StandinAnswer CStandinGame::OnOwnTurnRequest(const Client &client, uint32_t dwCo
             CloseClaimWindowAfterDraw(nChair);
             return refused;
         }
+        if (m_dwClosedAfterDraw != 0) {
+            m_nDrawAfterCloseMs = int32_t(Now() - m_dwClosedAfterDraw);
+            m_dwClosedAfterDraw = 0;
+        }
         if (!DrawFor(nChair, &answer.data))
             answer.dwStatus = kNoTile;
         return answer;

@@ -112,10 +112,12 @@ int main(int argc, char **argv)
     std::printf("server-standin listening on 127.0.0.1:%u\n", server.GetServer().GetPort());
     std::fflush(stdout);
     // Each request is named on a line of its own as it arrives, with its
-    // body in hex, each hand as it is dealt, and each time the scripted seats
-    // have all pressed start (their ready pushes are out by then), so a
-    // script can tell when the client has reached the table, what it asked,
-    // when the table is settled and when its hands begin.
+    // body in hex, each hand as it is dealt, each time the scripted seats
+    // have all pressed start (their ready pushes are out by then), and how
+    // long after a claim window closed on the client's time-out (claimclose)
+    // its draw came, so a script can tell when the client has reached the
+    // table, what it asked, when the table is settled, when its hands begin
+    // and whether a turn stalled.
     size_t nSeen = 0;
     int32_t nHandsLogged = 0;
     bool bScriptedReady = false;
@@ -142,6 +144,9 @@ int main(int argc, char **argv)
                     return false;
             return true;
         });
+        const int32_t nDrawAfterClose = server.WithGame([](CStandinGame &game) { return game.TakeDrawAfterClose(); });
+        if (nDrawAfterClose >= 0)
+            std::printf("server-standin: client drew %d ms after the claim window closed\n", int(nDrawAfterClose));
         if (bReady && !bScriptedReady)
             std::printf("server-standin: scripted seats ready\n");
         bScriptedReady = bReady;

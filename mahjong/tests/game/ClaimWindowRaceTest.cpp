@@ -64,6 +64,8 @@ TEST(ClaimWindowRace, DrawRefusedJustBeforeTheWindowClosesIsAskedAgain)
     EXPECT_GE(drawn->dwTableMs, dwClosed);
     EXPECT_LE(drawn->dwTableMs - dwClosed, kNextDrawBoundMs)
         << "the next draw came " << drawn->dwTableMs - dwClosed << " ms after the window closed";
+    // The table measured the same.
+    EXPECT_EQ(table.Table().TakeDrawAfterClose(), int32_t(drawn->dwTableMs - dwClosed));
     // Nothing else moved in between: the draw was the turn's next move.
     for (auto it = refused + 1; it != drawn; ++it)
         EXPECT_EQ(it->dwCode, StandinCode::kDraw) << "request " << it->dwCode << " before the draw";
