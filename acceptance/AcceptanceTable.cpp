@@ -191,6 +191,32 @@ bool AcceptanceTable::WaitForTable()
     });
 }
 
+bool AcceptanceTable::WaitForSettledTable()
+{
+    // Two pictures this far apart that agree: whatever the server pushed
+    // before its log line has been drawn.
+    constexpr auto kStillFor = std::chrono::seconds(1);
+    if (!WaitFor("the scripted seats ready at the server",
+                 [&] { return ServerLog().find("scripted seats ready") != std::string::npos; }))
+        return false;
+    const QRect pane = TableLayout(PaneArea()).TablePane();
+    QImage last = Grab("settling");
+    return WaitFor("the table at rest", [&] {
+        std::this_thread::sleep_for(kStillFor);
+        QImage now = Grab("settling");
+        const bool bStill = !now.isNull() && !last.isNull() && now.copy(pane) == last.copy(pane);
+        last = std::move(now);
+        return bStill;
+    });
+}
+
+int AcceptanceTable::SeatOfChair(int nChair, int nOwnChair)
+{
+    // Chairs play in falling order (chair c, then c - 1): the chair after
+    // the own one in number plays just before it.
+    return (nChair - nOwnChair + 4 + 3) % 4;
+}
+
 std::string AcceptanceTable::ServerLog() const
 {
     return ReadWhole(m_strWork + "/server.log");

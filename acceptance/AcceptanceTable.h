@@ -51,6 +51,16 @@ public:
                  std::chrono::seconds limit = std::chrono::seconds(60));
     // The table shows: the start button drawn where the layout puts it.
     bool WaitForTable();
+    // The table at rest after WaitForTable: the server's scripted seats have
+    // all pressed start and the table pane has stopped changing, so their
+    // ready icons and marks are drawn. Take the pictures a scenario compares
+    // with after this, never before.
+    bool WaitForSettledTable();
+    // The relative seat (3 the own, 0 the seat that plays before it, 1
+    // opposite, 2 after it) where a four-chair table shows chair nChair to
+    // the client at nOwnChair: how a scenario names the plate of a player it
+    // seated.
+    static int SeatOfChair(int nChair, int nOwnChair = 0);
 
     std::string ServerLog() const;
     std::string HallLog() const;

@@ -47,6 +47,8 @@ TEST(Acceptance, ChatTypedSaidByOthersAndFaces)
     setup.strScenario = "on other chat 1 hello from the south\n";
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
+    // The scripted seats' ready lines come into the chat first.
+    ASSERT_TRUE(table.WaitForSettledTable());
     const TableLayout layout(table.PaneArea(),
                              SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
     const QRect lines = layout.ChatPane().adjusted(0, 0, 0, -TableLayout::kInputHeight);

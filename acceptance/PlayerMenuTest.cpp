@@ -77,6 +77,8 @@ TEST_F(MenuFixture, CallingASeatedPlayerReachesTheServerAndTheChat)
 {
     ASSERT_TRUE(table.Start());
     ASSERT_TRUE(table.WaitForTable());
+    // The scripted seats' ready lines come into the chat first.
+    ASSERT_TRUE(table.WaitForSettledTable());
     const QImage before = table.Grab("before");
     const std::optional<QRect> menu = OpenMenu(1, "menu");
     ASSERT_TRUE(menu);

@@ -11,6 +11,8 @@ namespace {
 
 // Text changes a plate or a row this much when a name comes or goes.
 constexpr int kNameChange = 20;
+// The chair the newcomer takes, free when the client enters at chair 0.
+constexpr int kHisChair = 3;
 
 TEST(Acceptance, SeatsFollowPlayersWhoSitLeaveAndAreReseated)
 {
@@ -22,6 +24,7 @@ TEST(Acceptance, SeatsFollowPlayersWhoSitLeaveAndAreReseated)
                         "on reseat reseat 100001 200002 300001 200001\n";
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
+    ASSERT_TRUE(table.WaitForSettledTable());
     const TableLayout layout(table.PaneArea(),
                              SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
     auto row = [&](int nRow) { return QRect(layout.PlayerRow(nRow) - QPoint(30, 8), QSize(100, 16)); };
@@ -30,27 +33,23 @@ TEST(Acceptance, SeatsFollowPlayersWhoSitLeaveAndAreReseated)
     const QImage entered = table.Grab("entered");
     for (int nRow = 0; nRow < 3; ++nRow)
         EXPECT_GT(CountPixels(entered, row(nRow), IsInk), 10) << "row " << nRow;
-    ASSERT_EQ(CountPixels(entered, row(3), IsInk), 0) << "chair 3 is free";
+    ASSERT_EQ(CountPixels(entered, row(kHisChair), IsInk), 0) << "his chair is free";
 
     // He sits down: his row, and a plate with his name.
     table.Signal("sit");
-    QImage seated;
-    int nHisSeat = -1;
+    const int nHisSeat = AcceptanceTable::SeatOfChair(kHisChair);
     ASSERT_TRUE(table.WaitFor("the newcomer's row and plate", [&] {
-        seated = table.Grab("seated");
-        if (CountPixels(seated, row(3), IsInk) <= 10)
-            return false;
-        for (int nSeat = 0; nSeat < 3; ++nSeat)
-            if (CountChanged(entered, seated, plate(nSeat)) > kNameChange)
-                nHisSeat = nSeat;
-        return nHisSeat >= 0;
+        const QImage seated = table.Grab("seated");
+        return CountPixels(seated, row(kHisChair), IsInk) > 10 &&
+               CountChanged(entered, seated, plate(nHisSeat)) > kNameChange;
     }));
 
     // He leaves: both clear.
     table.Signal("leave");
     ASSERT_TRUE(table.WaitFor("his row and plate cleared", [&] {
         const QImage left = table.Grab("left");
-        return CountPixels(left, row(3), IsInk) == 0 && CountChanged(entered, left, plate(nHisSeat)) < kNameChange / 2;
+        return CountPixels(left, row(kHisChair), IsInk) == 0 &&
+               CountChanged(entered, left, plate(nHisSeat)) < kNameChange / 2;
     }));
     const QImage left = table.Grab("left");
 

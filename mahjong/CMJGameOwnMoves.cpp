@@ -259,8 +259,13 @@ int32_t CMJGame::ExecuteChi()
         EnterClaimChoice(kFieldChi);
         return 0;
     }
-    if (dwStatus != kStatusDone)
+    if (dwStatus != kStatusDone) {
+        // A chi pressed as the claim window closed is refused: the tiles
+        // chosen for it go back into line, as nothing is left to choose.
+        ClearOwnTileMarks();
+        RebuildHands(kOwnSeat);
         return 0;
+    }
     SetOperateButtons(0);
     TakeTurn();
     // A chi always takes the discard of the seat before the own seat, and the

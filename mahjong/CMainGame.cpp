@@ -82,6 +82,9 @@ void CMainGame::OnTimer(uint32_t dwTimerId)
     case kTimerTakeOverDiscard:
         OnTakeOverTimer(dwTimerId);
         return;
+    case kTimerOwnDraw:
+        OnOwnDrawRetry();
+        return;
     default:
         break;
     }

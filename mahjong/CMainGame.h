@@ -22,6 +22,7 @@ public:
         kTimerTakeOver = 9,
         kTimerTakeOverDraw = 10,
         kTimerTakeOverDiscard = 11,
+        kTimerOwnDraw = 12,
         kTimerClassic100 = 100,
         kFirstClockTimer = 10000,
     };
@@ -125,6 +126,13 @@ public:
     virtual void OnTakeOverDelay();
     // Timers 10 and 11: draw or discard for the seat the clock points at.
     virtual void OnTakeOverTimer(uint32_t dwTimerId);
+    // The own draw of a time-out; refused, it is asked again by timer 12
+    // every second while the own seat is still due to draw.
+    void DrawOwnTileOrRetry();
+    void OnOwnDrawRetry();
+    void StopOwnDrawRetry();
+    bool IsOwnDrawDue();
+    bool IsOwnDrawRetryRunning() const { return m_dwTimer12 != 0; }
     virtual void AutoPlayTick();
     void LoadAIWeights() override;
     virtual int32_t AnalyseSuits(std::span<const int32_t, kFaceListSize> list, int32_t *pMainSuit, int32_t *pOddTile,
@@ -226,6 +234,7 @@ protected:
     int32_t m_nMoneyDigitsShown = 0;
     std::array<int32_t, kSeatCount> m_offline {};
     uint32_t m_dwTimer9 = 0;
+    uint32_t m_dwTimer12 = 0;
     int32_t m_nTakeOver = 0;
     std::array<engine::GameEntity *, 4> m_waitingFrames {};
     bool m_bWaitingOn = false;

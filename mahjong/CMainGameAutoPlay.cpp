@@ -118,6 +118,10 @@ void CMainGame::ToggleAutoPlay()
         return;
     engine::GameControl *pButton = m_buttons[kBtnAutoPlay];
     if (!m_pAutoPlayMarker->IsShown()) {
+        // Nothing it does could reach the table any more.
+        const IMJGameHost *pHost = GetGameHost();
+        if (pHost != nullptr && pHost->IsConnectionLost())
+            return;
         ShowEntity(m_pAutoPlayMarker, 1);
         ResumeApply(m_dwRecolourApply, 0);
         AddChatLine(SystemChatLine(u8"游戏已进入系统托管状态，点击鼠标左键解除!"));

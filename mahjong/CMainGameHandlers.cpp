@@ -188,6 +188,10 @@ void CMainGame::OnGameAborted()
 {
     if (m_buttons[kBtnStart] != nullptr)
         EnableImageButton(m_buttons[kBtnStart], false);
+    // The table can end while a deal is still being shown: as after a hand
+    // end, the rest of the deal must not start a turn and its clock.
+    CancelDealChain();
+    StopTurnTimers();
     SetRunningFlagOff();
 }
 

@@ -56,6 +56,7 @@ void CMainGame::StopTakeOverDelay()
 void CMainGame::StopTurnTimers()
 {
     StopTakeOverDelay();
+    StopOwnDrawRetry();
     CMJGameBase::StopTurnTimers();
     m_nTakeOver = 0;
 }
@@ -142,7 +143,7 @@ void CMainGame::OnTurnTimeout()
         clock.nClockField = kFieldNone;
         clock.bWarning = 1;
         clock.nSeconds = GetTurnSeconds();
-        DrawOwnTile();
+        DrawOwnTileOrRetry();
         return;
     }
     if (bOwnTurn && HasDrawnTile(kOwnSeat) != 0) {
@@ -154,8 +155,57 @@ void CMainGame::OnTurnTimeout()
         clock.nClockField = kFieldNone;
         clock.bWarning = 1;
         clock.nSeconds = GetTurnSeconds();
-        DrawOwnTile();
+        DrawOwnTileOrRetry();
     }
+}
+
+// The server refuses a draw while its claim window on the discard is open,
+// and its window may close a moment after our clock ran out: the draw is
+// asked again every second until it goes through, rather than at the next
+// time-out a whole turn later. Any move of the table stops the turn timers,
+// this one with them.
+void CMainGame::DrawOwnTileOrRetry()
+{
+    if (DrawOwnTile() != 0) {
+        StopOwnDrawRetry();
+        return;
+    }
+    IMainTableView *pView = GetMainTableView();
+    if (m_dwTimer12 != 0 || pView == nullptr || !IsOwnDrawDue())
+        return;
+    pView->SetTimer(kTimerOwnDraw, kTakeOverPeriodMs);
+    m_dwTimer12 = kTimerOwnDraw;
+}
+
+void CMainGame::OnOwnDrawRetry()
+{
+    if (m_dwTimer12 == 0)
+        return;
+    IMJGameHost *pHost = GetGameHost();
+    if (pHost == nullptr || !pHost->IsGameRunning() || IsOnlooker() || !IsOwnDrawDue()) {
+        StopOwnDrawRetry();
+        return;
+    }
+    if (DrawOwnTile() != 0)
+        StopOwnDrawRetry();
+}
+
+void CMainGame::StopOwnDrawRetry()
+{
+    if (m_dwTimer12 == 0)
+        return;
+    if (IMainTableView *pView = GetMainTableView())
+        pView->KillTimer(kTimerOwnDraw);
+    m_dwTimer12 = 0;
+}
+
+// The clock points at the own seat, which holds no drawn tile, and the
+// discard before it still lies unclaimed.
+bool CMainGame::IsOwnDrawDue()
+{
+    const MJTile *pUnclaimed = GetCurrentTile(0);
+    return VEL_GetPointTo() == kPointToOwnSeat && HasDrawnTile(kOwnSeat) == 0 && pUnclaimed != nullptr &&
+           pUnclaimed->bUsed != 0;
 }
 
 bool CMainGame::CompleteClaimChoice()

@@ -37,6 +37,8 @@ public:
     // ---- own moves and auto-play ----
     // Flashes the main window once when it is not the foreground window.
     virtual void FlashMainWindow() {}
+    // The connection to the game server is gone (lost or closed).
+    virtual bool IsConnectionLost() const { return false; }
 
     // ---- tile bindings, commands and table furniture ----
     // The game-server connection; null while there is none.

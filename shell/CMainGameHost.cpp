@@ -72,6 +72,8 @@ void CMainGameHost::FlashMainWindow()
 
 CMJGameConnection *CMainGameHost::GetConnection() { return &m_app.GetMainConnection(); }
 
+bool CMainGameHost::IsConnectionLost() const { return !m_app.GetMainConnection().IsConnected(); }
+
 uint32_t CMainGameHost::GetMyUserId() const { return static_cast<uint32_t>(m_app.CGameApp::GetMyUserId()); }
 
 uint32_t CMainGameHost::GetRoomId() const { return static_cast<uint32_t>(m_app.CGameApp::GetRoomId()); }

@@ -30,6 +30,7 @@ public:
     uint32_t GetClockTimerId() const override;
     void FlashMainWindow() override;
     CMJGameConnection *GetConnection() override;
+    bool IsConnectionLost() const override;
     uint32_t GetMyUserId() const override;
     uint32_t GetRoomId() const override;
     int32_t GetTableNo() const override;

@@ -25,6 +25,7 @@ public:
     void FlashMainWindow() override { m_calls.push_back("flash"); }
     uint32_t GetRoomOptions() const override { return m_dwRoomOptions; }
     CMJGameConnection *GetConnection() override { return m_pConnection; }
+    bool IsConnectionLost() const override { return m_bConnectionLost; }
     uint32_t GetMyUserId() const override { return m_dwUserId; }
     uint32_t GetRoomId() const override { return m_dwRoomId; }
     int32_t GetTableNo() const override { return m_nTableNo; }
@@ -95,6 +96,7 @@ public:
     uint32_t m_dwClockTimer = 0;
     uint32_t m_dwRoomOptions = 0;
     CMJGameConnection *m_pConnection = nullptr;
+    bool m_bConnectionLost = false;
     uint32_t m_dwUserId = 12;
     uint32_t m_dwRoomId = 7;
     int32_t m_nTableNo = 5;

@@ -186,6 +186,9 @@ public:
     const std::array<int32_t, 4> &GetClaimFlags() const { return m_claimFlags; }
     int32_t GetLastDiscard() const { return m_nDiscardFace; }
     const StandinHandResult &GetLastResult() const { return m_result; }
+    // How long after a window closed by nClaimCloseMs the client's draw
+    // came, on the table's clock; -1 until it has come. Taking it clears it.
+    int32_t TakeDrawAfterClose();
     // The 1249-word snapshot as that client would get it.
     CMainGameRule::TableSnapshot MakeSnapshot(int nClient) const;
 
@@ -237,6 +240,9 @@ private:
     void EndDrawn();
     void StartTurn(int32_t nChair, uint32_t dwDelay);
     void StartDraw(int32_t nChair);
+    void OpenClaimWindow();
+    // A draw of the client's into the window: its end is set from it.
+    void CloseClaimWindowAfterDraw(int32_t nChair);
 
     // Claims on a discard (and robs of an added gang).
     int32_t ClaimFlagsFor(int32_t nChair, int32_t nFrom, int32_t nFace, bool bRob) const;
@@ -308,6 +314,10 @@ private:
     int32_t m_nDiscardFace = -1;
     int32_t m_nGangFace = -1;  // the added gang's face, in a rob window
     uint32_t m_dwClaimEnd = 0;
+    // The window waits for the client's draw to set its end (nClaimCloseMs).
+    bool m_bCloseAfterClientDraw = false;
+    uint32_t m_dwClosedAfterDraw = 0;  // that window's end; 0 when none is due
+    int32_t m_nDrawAfterCloseMs = -1;
     std::array<int32_t, 4> m_claimFlags{};
     std::array<Claim, 4> m_claims{};
     // The last claim made, so a retried request learns it went through.

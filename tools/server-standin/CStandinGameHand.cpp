@@ -269,7 +269,7 @@ void CStandinGame::Discard(int32_t nChair, int32_t nFace)
         return;
     }
     m_ePhase = StandinPhase::Claim;
-    m_dwClaimEnd = Now() + uint32_t(m_desc.nClaimSeconds) * 1000;
+    OpenClaimWindow();
     m_dwDue = Now() + m_desc.dwThinkMs;
     RunScriptedClaims();
     ResolveClaims();
@@ -345,9 +345,36 @@ void CStandinGame::DeclareAddedGang(int32_t nChair, int32_t nFace)
         W::Set(body, 4 + n, m_claimFlags[n]);
     PushAll(kGangAnnounced, body, ClientOfChair(nChair));
     m_dwClaimEnd = Now() + uint32_t(m_desc.nClaimSeconds) * 1000;
+    m_bCloseAfterClientDraw = false;
     m_dwDue = Now() + m_desc.dwThinkMs;
     RunScriptedClaims();
     ResolveClaims();
+}
+
+void CStandinGame::OpenClaimWindow()
+{
+    // Held open well past the client's clock, in case its draw never comes.
+    constexpr uint32_t kWaitForClientDrawMs = 10000;
+    m_dwClaimEnd = Now() + uint32_t(m_desc.nClaimSeconds) * 1000;
+    m_bCloseAfterClientDraw = m_desc.nClaimCloseMs >= 0 && NextChair(m_nDiscarder) == m_desc.nClientChair;
+    if (m_bCloseAfterClientDraw)
+        m_dwClaimEnd += kWaitForClientDrawMs;
+}
+
+void CStandinGame::CloseClaimWindowAfterDraw(int32_t nChair)
+{
+    if (!m_bCloseAfterClientDraw || m_ePhase != StandinPhase::Claim || nChair != NextChair(m_nDiscarder))
+        return;
+    m_bCloseAfterClientDraw = false;
+    m_dwClaimEnd = Now() + uint32_t(m_desc.nClaimCloseMs);
+    m_dwClosedAfterDraw = m_dwClaimEnd;
+}
+
+int32_t CStandinGame::TakeDrawAfterClose()
+{
+    const int32_t nMs = m_nDrawAfterCloseMs;
+    m_nDrawAfterCloseMs = -1;
+    return nMs;
 }
 
 bool CStandinGame::AddedGang(int32_t nChair, std::vector<uint8_t> *pReply)

@@ -18,8 +18,14 @@ StandinAnswer CStandinGame::OnOwnTurnRequest(const Client &client, uint32_t dwCo
     StandinAnswer answer{true, kSuccess, {}};
     StandinAnswer refused{true, dwCode == kDiscard ? kDiscardRefused : kRefused, {}};
     if (dwCode == kDraw) {
-        if (m_ePhase != StandinPhase::Draw || m_nTurn != nChair)
+        if (m_ePhase != StandinPhase::Draw || m_nTurn != nChair) {
+            CloseClaimWindowAfterDraw(nChair);
             return refused;
+        }
+        if (m_dwClosedAfterDraw != 0) {
+            m_nDrawAfterCloseMs = int32_t(Now() - m_dwClosedAfterDraw);
+            m_dwClosedAfterDraw = 0;
+        }
         if (!DrawFor(nChair, &answer.data))
             answer.dwStatus = kNoTile;
         return answer;

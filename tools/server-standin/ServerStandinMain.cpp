@@ -112,11 +112,15 @@ int main(int argc, char **argv)
     std::printf("server-standin listening on 127.0.0.1:%u\n", server.GetServer().GetPort());
     std::fflush(stdout);
     // Each request is named on a line of its own as it arrives, with its
-    // body in hex, and each hand as it is dealt, so a script can tell when
-    // the client has reached the table, what it asked and when its hands
-    // begin.
+    // body in hex, each hand as it is dealt, each time the scripted seats
+    // have all pressed start (their ready pushes are out by then), and how
+    // long after a claim window closed on the client's time-out (claimclose)
+    // its draw came, so a script can tell when the client has reached the
+    // table, what it asked, when the table is settled, when its hands begin
+    // and whether a turn stalled.
     size_t nSeen = 0;
     int32_t nHandsLogged = 0;
+    bool bScriptedReady = false;
     timespec slice{0, 100 * 1000 * 1000};
     while (sigtimedwait(&signals, nullptr, &slice) < 0) {
         std::vector<CStandinRequest> requests = server.GetServer().GetRequests();
@@ -134,6 +138,18 @@ int main(int argc, char **argv)
         }
         const auto [nHand, nBanker] = server.WithGame(
             [](CStandinGame &game) { return std::pair(game.GetHandNumber(), game.GetBanker()); });
+        const bool bReady = server.WithGame([&](CStandinGame &game) {
+            for (int32_t nChair = 0; nChair < 4; ++nChair)
+                if (nChair != desc.nClientChair && !game.GetSeat(nChair).bReady)
+                    return false;
+            return true;
+        });
+        const int32_t nDrawAfterClose = server.WithGame([](CStandinGame &game) { return game.TakeDrawAfterClose(); });
+        if (nDrawAfterClose >= 0)
+            std::printf("server-standin: client drew %d ms after the claim window closed\n", int(nDrawAfterClose));
+        if (bReady && !bScriptedReady)
+            std::printf("server-standin: scripted seats ready\n");
+        bScriptedReady = bReady;
         if (nHand > nHandsLogged) {
             nHandsLogged = nHand;
             std::printf("server-standin: hand %d dealt, banker at chair %d\n", int(nHand), int(nBanker));

@@ -67,6 +67,8 @@ bool ParseEntry(std::string_view key, std::string_view value, StandinTableDesc &
         return ParseNumber<uint32_t>(value, desc.dwThinkMs, 0, 60000);
     if (key == "deal")
         return ParseNumber<uint32_t>(value, desc.dwDealMs, 0, 60000);
+    if (key == "claimclose")
+        return ParseNumber<int32_t>(value, desc.nClaimCloseMs, -1, 60000);
     if (key == "flowers")
         return ParseNumber<int32_t>(value, desc.nFlowers, 0, 8);
     if (key == "lookon") {

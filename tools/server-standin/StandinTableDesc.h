@@ -6,7 +6,8 @@
 //   seed, room, table, client (the client's chair), banker (first hand),
 //   silver, points, turn, claim (seconds), think (milliseconds a scripted
 //   seat takes), deal (milliseconds before the first move), flowers (flower
-//   faces put in the wall), lookon (0 refuses onlookers),
+//   faces put in the wall), lookon (0 refuses onlookers), claimclose
+//   (milliseconds, nClaimCloseMs below),
 //   seat0 .. seat3 = "<user id> <name>" (the name in UTF-8).
 // Unknown keys and bad values are refused with the line's number.
 #include <array>
@@ -34,6 +35,12 @@ struct StandinTableDesc {
     // 0 to 8: that many of the last honour faces give way to flower faces.
     int32_t nFlowers = 0;
     bool bAllowLookOn = true;
+    // -1: a claim window lasts the claim time. Otherwise a window on a
+    // discard that the client's chair would draw after stays open until this
+    // many milliseconds after the client's first draw request into it (the
+    // draw of its time-out), which is refused: a server whose window closes
+    // a moment after the client's clock ran out. Tests reproduce that race.
+    int32_t nClaimCloseMs = -1;
     std::array<StandinSeatDesc, 4> seats;
 };
 

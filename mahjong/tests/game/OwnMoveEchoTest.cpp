@@ -1,6 +1,7 @@
-// The server's echo of an own move (a flower laid, a peng, a gang), sent
-// back to the player who made it before or after the replacement tile has
-// arrived, leaves the table as the move alone left it.
+// The server's echo of an own move (a flower laid, a peng, a chi, a gang),
+// sent back to the player who made it before or after the replacement tile
+// has arrived, leaves the table as the move alone left it and redoes none of
+// the move's steps (the clock, the operate bar, the rebuilt hand).
 #include "mahjong/tests/game/OwnMovesTestSupport.h"
 
 #include <cstring>
@@ -11,8 +12,10 @@ namespace {
 constexpr int32_t kFlowerFace = 140;
 constexpr uint32_t kFlowerEcho = 229210;
 constexpr uint32_t kPengEcho = 229185;
+constexpr uint32_t kChiEcho = 229190;
 constexpr uint32_t kExposedGangEcho = 229195;
 constexpr uint32_t kConcealedGangEcho = 229197;
+constexpr uint32_t kAddedGangEcho = 229199;
 
 // The scripted game, with the replacement tile's arrival run for real.
 class EchoGame : public ScriptedMainGame {
@@ -85,6 +88,8 @@ protected:
             Game().OnFlowerReplaced(body);
         else if (dwCode == kPengEcho)
             Game().OnPengDone(body);
+        else if (dwCode == kChiEcho)
+            Game().OnChiDone(body);
         else
             Game().OnGangDone(dwCode, body);
     }
@@ -104,11 +109,18 @@ protected:
             words.push_back(Game().GetCurrentTile(s)->bUsed);
         return words;
     }
-    std::vector<int32_t> Play(const Case &c, Echo echo)
+    // The table afterwards, and the steps the game took from the move on.
+    struct Outcome {
+        std::vector<int32_t> table;
+        std::vector<std::string> calls;
+    };
+    Outcome Play(const Case &c, Echo echo)
     {
         Game().ResetScene();
         Game().m_dwStatus = CMJGameBase::kStatusDone;
+        Game().m_reply = {};
         c.prepare();
+        Game().m_calls.clear();
         EXPECT_EQ(c.move(), 1);
         if (echo == Echo::kBeforeReplacement)
             SendEcho(c.dwEchoCode);
@@ -116,7 +128,7 @@ protected:
         if (echo == Echo::kAfterReplacement)
             SendEcho(c.dwEchoCode);
         RunFor(600);
-        return Table();
+        return {Table(), Game().m_calls};
     }
 };
 
@@ -159,16 +171,49 @@ TEST_F(OwnMoveEchoTest, EchoOfAnOwnMoveChangesNothingBeforeOrAfterTheReplacement
              SetBody(nDiscarder, {Wan(7, 2), Wan(7), Wan(7, 1)});
          },
          [this] { return Game().ExecutePeng(); }, kPengEcho},
+        {"chi",
+         [this] {
+             const int32_t nDiscarder = Game().SeatToChair(0);
+             SetOwnHand({-1, Wan(2), Wan(3), Wan(5), Wan(9)});
+             Game().GetHandTile(kOwn, 1)->bRaised = 1;
+             Game().GetHandTile(kOwn, 2)->bRaised = 1;
+             CMJGameBase::OperateRecord &chi = Game().GetOperateRecord(CMJGameBase::kOperateChi);
+             chi.nFace = Wan(4, 1);
+             chi.nChair = nDiscarder;
+             Game().GetCurrentTile(0)->bUsed = 1;
+             Game().GetCurrentTile(0)->nFace = Wan(4, 1);
+             PointClockAt(kOwn);
+             SetBody(nDiscarder, {Wan(4, 1), Wan(2), Wan(3)});
+         },
+         [this] { return Game().ExecuteChi(); }, kChiEcho},
+        {"added gang",
+         [this] {
+             // 八万 drawn; its other copies lie in a peng (the group at 17).
+             SetOwnHand({Wan(8, 3), Wan(2), Wan(3), Wan(5)});
+             for (int32_t nPos : {15, 16, 17}) {
+                 MJTile &tile = *Game().GetHandTile(kOwn, nPos);
+                 tile = MJTile {};
+                 tile.bUsed = 1;
+                 tile.nMeldType = kMeldTypePeng;
+                 tile.nFace = Wan(8, 17 - nPos);
+             }
+             PointClockAt(kOwn);
+             SetBody(OwnChair(), {Wan(8, 3)});
+             Game().m_reply = {0, Tiao(6), 60, 0, 0, 0, 0, 0};
+         },
+         [this] { return Game().ExecuteAddedGang(Wan(8, 3)); }, kAddedGangEcho},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.pszName);
-        const std::vector<int32_t> before = Play(c, Echo::kBeforeReplacement);
-        const std::vector<int32_t> after = Play(c, Echo::kAfterReplacement);
+        const Outcome before = Play(c, Echo::kBeforeReplacement);
+        const Outcome after = Play(c, Echo::kAfterReplacement);
         // The move alone, last, so that no note of it is left for the runs
         // above.
-        const std::vector<int32_t> alone = Play(c, Echo::kNone);
-        EXPECT_EQ(before, alone) << "echo before the replacement";
-        EXPECT_EQ(after, alone) << "echo after the replacement";
+        const Outcome alone = Play(c, Echo::kNone);
+        EXPECT_EQ(before.table, alone.table) << "echo before the replacement";
+        EXPECT_EQ(after.table, alone.table) << "echo after the replacement";
+        EXPECT_EQ(before.calls, alone.calls) << "echo before the replacement";
+        EXPECT_EQ(after.calls, alone.calls) << "echo after the replacement";
     }
 }
 

@@ -1,7 +1,8 @@
-// A hand that ends while its deal is still being shown: whichever step of
-// the deal chain is due next, nothing of the chain runs afterwards, so no
-// turn clock starts over the settlement and no move is sent for the hand
-// that is over.
+// A hand that ends while its deal is still being shown, by its hand end or
+// by the table ending (a player forced out or gone): whichever step of the
+// deal chain is due next, nothing of the chain runs afterwards, so no turn
+// clock starts over the settlement or the ended table and no move is sent
+// for the hand that is over.
 #include "SceneTestSupport.h"
 
 namespace {
@@ -32,8 +33,13 @@ protected:
             n += dwCommand >= CMJGame::kCmdDiceFinished && dwCommand <= CMJGame::kCmdDealFinished ? 1 : 0;
         return n;
     }
-    void EndHand()
+    enum class Ending { kHandEnd, kTableEnded };
+    void EndHand(Ending eEnding)
     {
+        if (eEnding == Ending::kTableEnded) {
+            Game().OnGameAborted();
+            return;
+        }
         const std::vector<uint8_t> result(CMainGame::kHandResultBytes, 0);
         Game().OnHandEnd(result);
     }
@@ -43,13 +49,16 @@ protected:
 // The typical hand's chain: dice, four hands, the flowers' start, two
 // seats' flowers, then the end of deal. The hand ends after 0 to 8 of its
 // steps (0: while the dice roll).
-TEST_F(DealHandEndTest, HandEndAtAnyStepOfTheDealStopsTheChain)
+TEST_F(DealHandEndTest, HandOrTableEndAtAnyStepOfTheDealStopsTheChain)
 {
     constexpr int32_t kStepsBeforeTheEnd = 8;
     HandStartBody body = TypicalHand();
     body.Word(CGameRule::kStateTurnTime, 5).Word(CGameRule::kStateClaimTime, 5);
-    for (int32_t nSteps = 0; nSteps <= kStepsBeforeTheEnd; ++nSteps) {
-        SCOPED_TRACE("hand end after " + std::to_string(nSteps) + " steps");
+    for (int32_t nRun = 0; nRun < 2 * (kStepsBeforeTheEnd + 1); ++nRun) {
+        const Ending eEnding = nRun % 2 == 0 ? Ending::kHandEnd : Ending::kTableEnded;
+        const int32_t nSteps = nRun / 2;
+        SCOPED_TRACE(std::string(eEnding == Ending::kHandEnd ? "hand end" : "table ended") + " after " +
+                     std::to_string(nSteps) + " steps");
         TearDown();
         Start(kLarge);
         m_app.m_pConnection = &m_requests;
@@ -64,7 +73,7 @@ TEST_F(DealHandEndTest, HandEndAtAnyStepOfTheDealStopsTheChain)
         m_app.m_calls.clear();
         m_requests.m_codes.clear();
 
-        EndHand();
+        EndHand(eEnding);
         Run(6000);
         for (int32_t nTick = 0; nTick < 10; ++nTick)
             Game().ClockStep();

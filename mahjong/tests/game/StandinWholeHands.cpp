@@ -28,7 +28,10 @@ namespace {
 // its round trip.
 class TableLink : public CMJGameConnection {
 public:
-    TableLink(FakeConnectionApp &app, CStandinGame &table) : CMJGameConnection(app), m_table(table) {}
+    TableLink(FakeConnectionApp &app, CStandinGame &table, const platform::ManualClock &clock)
+        : CMJGameConnection(app), m_table(table), m_clock(clock)
+    {
+    }
     bool Request(std::string &strText, uint32_t dwCode, std::span<const uint8_t> body, uint32_t &dwStatus,
                  std::vector<uint8_t> &reply, bool bWait) override
     {
@@ -43,7 +46,7 @@ public:
         dwStatus = answer.dwStatus;
         reply = answer.data;
         if (bWait)
-            m_exchanges.push_back({dwCode, dwStatus, {body.begin(), body.end()}});
+            m_exchanges.push_back({dwCode, dwStatus, {body.begin(), body.end()}, m_clock.GetTickCount()});
         return true;
     }
 
@@ -54,6 +57,7 @@ public:
 
 private:
     CStandinGame &m_table;
+    const platform::ManualClock &m_clock;
 };
 
 constexpr uint32_t kClockTimer = 10001;
@@ -82,7 +86,7 @@ struct StandinWholeHands::Parts {
     platform::ManualClock tableClock {1000};
     CStandinGame table;
     FakeConnectionApp connectionApp;
-    TableLink link {connectionApp, table};
+    TableLink link {connectionApp, table, tableClock};
     FakeRuleHost host;
     MainGameRule rule {host};
     TimerTableView view;
@@ -195,7 +199,7 @@ void StandinWholeHands::Act()
             game.OnSettlementClosed();
         game.GetGameCore().PostMessage(kCmdStart, 0);
     }
-    if (m_bAutoPlayDue && game.GetRunningFlag() != 0 &&
+    if (m_bAutoPlay && m_bAutoPlayDue && game.GetRunningFlag() != 0 &&
         p.timers.IsTimerRunning(p.view.GetHandle(), kClockTimer) && !game.IsAutoPlayOn()) {
         m_bAutoPlayDue = false;
         game.GetGameCore().PostMessage(kCmdAutoPlay, 0);

@@ -37,6 +37,7 @@ public:
         uint32_t dwCode = 0;
         uint32_t dwStatus = 0;
         std::vector<uint8_t> body;
+        uint32_t dwTableMs = 0;  // the table's clock when it answered
     };
     const std::vector<Exchange> &Exchanges() const;
     // The pushes the client was given, in order.
@@ -44,6 +45,8 @@ public:
     // The hand result each settlement the client opened was given.
     const std::vector<std::vector<int32_t>> &Settlements() const { return m_settlements; }
     void DropNextReply(uint32_t dwCode);
+    // Off: the person leaves auto-play alone and the table to the clock.
+    void SetAutoPlay(bool bOn) { m_bAutoPlay = bOn; }
     int32_t GetHandsEnded() const { return m_nHandsEnded; }
     int32_t GetMismatches() const { return m_mismatches; }
     const std::vector<std::string> &GetReport() const { return m_report; }
@@ -58,6 +61,7 @@ private:
     bool m_bStarted = false;
     bool m_bStartDue = false;
     bool m_bAutoPlayDue = false;
+    bool m_bAutoPlay = true;
     int32_t m_nHandsEnded = 0;
     int32_t m_mismatches = 0;
     std::vector<std::string> m_report;

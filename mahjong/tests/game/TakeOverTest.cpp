@@ -150,6 +150,30 @@ TEST_F(OwnTimeoutCase, ThreeTimeOutsInARowSwitchAutoPlayOn)
     EXPECT_NE(m_window.m_chat.back().find(platform::Gbk(u8"系统托管终止")), std::string::npos);
 }
 
+// Behind the box that reports the lost connection nothing switches
+// auto-play on: neither three time-outs nor its button.
+TEST_F(OwnTimeoutCase, AutoPlayStaysOffOnceTheConnectionIsLost)
+{
+    m_app.m_bConnectionLost = true;
+    for (int nTurn = 1; nTurn <= 3; ++nTurn) {
+        SCOPED_TRACE(nTurn);
+        OwnTurnWithDrawnTile();
+        Game().OnTurnTimeout();
+        EXPECT_FALSE(Game().GetAutoPlayMarker()->IsShown());
+    }
+    Game().ToggleAutoPlay();
+    EXPECT_FALSE(Game().GetAutoPlayMarker()->IsShown());
+    EXPECT_TRUE(m_window.m_chat.empty());
+
+    // On while the connection stood: it still goes off.
+    m_app.m_bConnectionLost = false;
+    Game().ToggleAutoPlay();
+    ASSERT_TRUE(Game().GetAutoPlayMarker()->IsShown());
+    m_app.m_bConnectionLost = true;
+    Game().ToggleAutoPlay();
+    EXPECT_FALSE(Game().GetAutoPlayMarker()->IsShown());
+}
+
 TEST_F(OwnTimeoutCase, DrawnFlowerIsDeclaredInsteadOfDiscarded)
 {
     OwnTurnWithDrawnTile(140);
@@ -250,6 +274,84 @@ TEST_F(OwnTimeoutCase, UnclaimedDiscardMakesTheOwnTurnDraw)
     Game().m_calls.clear();
     Game().OnTurnTimeout();
     EXPECT_FALSE(Game().Called("request draw"));
+}
+
+// The server's claim window on the discard closes a moment after the own
+// clock ran out: the draw it refused is asked again every second until it
+// goes through, and no longer once the table has moved on.
+TEST_F(OwnTimeoutCase, RefusedDrawIsAskedAgainUntilItGoesThrough)
+{
+    constexpr uint32_t kRefused = 229451;
+    auto lieUnclaimed = [&] {
+        SetOwnHand({-1, Wan(2), Wan(3)});
+        PointClockAt(kOwn);
+        Game().GetCurrentTile(0)->bUsed = 1;
+        Game().GetCurrentTile(0)->nFace = Wan(9, 2);
+    };
+    auto draws = [&] { return std::count(Game().m_calls.begin(), Game().m_calls.end(), "request draw"); };
+    const std::map<uint32_t, uint32_t> retry = {{CMainGame::kTimerOwnDraw, 1000}};
+
+    lieUnclaimed();
+    Game().m_dwStatus = kRefused;
+    Game().OnTurnTimeout();
+    EXPECT_EQ(draws(), 1);
+    EXPECT_EQ(Timers(), retry);
+    Fire(CMainGame::kTimerOwnDraw);
+    EXPECT_EQ(draws(), 2);
+    EXPECT_EQ(Timers(), retry);
+
+    // The window has closed.
+    Game().m_dwStatus = CMJGameBase::kStatusDone;
+    Game().m_reply = {0, Wan(4), 21, 0, 0, 0, 0, 0};
+    Fire(CMainGame::kTimerOwnDraw);
+    EXPECT_EQ(draws(), 3);
+    EXPECT_EQ(Game().GetHandTile(kOwn, 0)->nFace, Wan(4));
+    EXPECT_TRUE(Timers().empty());
+
+    // Another seat's move (a peng of the discard) stops the asking, and so
+    // does a tick that finds the draw no longer due.
+    for (bool bMoveArrives : {true, false}) {
+        SCOPED_TRACE(bMoveArrives ? "move arrives" : "no longer due");
+        lieUnclaimed();
+        Game().m_dwStatus = kRefused;
+        Game().m_calls.clear();
+        Game().OnTurnTimeout();
+        ASSERT_EQ(Timers(), retry);
+        if (bMoveArrives)
+            Game().StopTurnTimers();
+        else
+            Game().GetCurrentTile(0)->bUsed = 0;
+        Fire(CMainGame::kTimerOwnDraw);
+        EXPECT_EQ(draws(), 1);
+        EXPECT_TRUE(Timers().empty());
+    }
+}
+
+// A chi pressed as the claim window closed: the server ignores it and the
+// tiles chosen for it go back into line.
+TEST_F(OwnTimeoutCase, RefusedChiLeavesNoRaisedTiles)
+{
+    SetOwnHand({-1, Wan(2), Wan(3), Wan(5), Wan(9)});
+    PointClockAt(kOwn);
+    CMJGameBase::OperateRecord &chi = Game().GetOperateRecord(CMJGameBase::kOperateChi);
+    chi.nFace = Wan(4, 1);
+    chi.nChair = Game().SeatToChair(0);
+    Game().GetCurrentTile(0)->bUsed = 1;
+    Game().GetCurrentTile(0)->nFace = Wan(4, 1);
+    Game().SetClockField(CMJGameBase::kFieldChi);
+    for (uint32_t dwStatus : {229451u, 0u}) {
+        SCOPED_TRACE(dwStatus);
+        Game().GetHandTile(kOwn, 1)->bRaised = 1;
+        Game().GetHandTile(kOwn, 2)->bRaised = 1;
+        Game().m_dwStatus = dwStatus;
+        Game().m_calls.clear();
+        EXPECT_EQ(Game().ExecuteChi(), 0);
+        ASSERT_TRUE(Game().Called("request chi " + std::to_string(Wan(2)) + "," + std::to_string(Wan(3))));
+        for (int32_t nPos = 0; nPos < 5; ++nPos)
+            EXPECT_EQ(Game().GetHandTile(kOwn, nPos)->bRaised, 0) << "tile " << nPos;
+        EXPECT_EQ(Game().m_calls.back(), "rebuild 3");
+        EXPECT_EQ(Game().GetCurrentTile(0)->bUsed, 1);
+    }
 }
 
 TEST_F(OwnTimeoutCase, StoppedClockOrOnlookerOnlyDisableTheButtons)

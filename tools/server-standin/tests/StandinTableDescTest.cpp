@@ -10,8 +10,9 @@ TEST(StandinTableDesc, ReadsEveryKeyAndKeepsDefaultsOfTheRest)
 {
     StandinTableDesc desc = MakeDefaultTableDesc();
     std::string strError;
-    ASSERT_TRUE(ParseTableDesc("# a table\nseed = 42\nclient=2\nseat2 = 555 小明\r\nturn=20\nlookon=0\n", desc,
-                               strError))
+    ASSERT_TRUE(ParseTableDesc("# a table\nseed = 42\nclient=2\nseat2 = 555 小明\r\nturn=20\nlookon=0\n"
+                               "claimclose=200\n",
+                               desc, strError))
         << strError;
     EXPECT_EQ(desc.dwSeed, 42u);
     EXPECT_EQ(desc.nClientChair, 2);
@@ -20,12 +21,14 @@ TEST(StandinTableDesc, ReadsEveryKeyAndKeepsDefaultsOfTheRest)
     EXPECT_EQ(desc.nTurnSeconds, 20);
     EXPECT_FALSE(desc.bAllowLookOn);
     EXPECT_EQ(desc.nClaimSeconds, 8);
+    EXPECT_EQ(desc.nClaimCloseMs, 200);
+    EXPECT_EQ(MakeDefaultTableDesc().nClaimCloseMs, -1);
 }
 
 TEST(StandinTableDesc, RefusesBadLinesWithTheirNumber)
 {
     const char *bad[] = {"seed=x", "client=4", "turn=100", "seat5=1 a", "seat0=0 a", "colour=red", "seed", "flowers=9",
-                         "seat0=200001 a"};
+                         "claimclose=-2", "seat0=200001 a"};
     for (const char *pLine : bad) {
         StandinTableDesc desc = MakeDefaultTableDesc();
         std::string strError;
