@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 #include <random>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -498,16 +501,31 @@ TEST(PixImageTIFTest, OrientationTouchesOnlyTheRowsDecoded)
         {ORIENTATION_LEFTTOP, 128, 262144, 128 + 8},
         {ORIENTATION_RIGHTBOT, 128, 262144, 128 + 8},
     };
-    // Pictures of this size then come from fresh mappings, which calloc
-    // leaves untouched, whatever large blocks earlier tests freed.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Each decode runs in a fresh process, whose first large blocks are
+    // fresh mappings that calloc leaves untouched (a heap that earlier
+    // tests used would hand back written pages); without huge pages one
+    // write makes 4 KiB present, not 2 MiB.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.nOrientation);
+        const Bytes file = MakeStrippedTiff(row.nWidth, row.nHeight, row.nOrientation, 1);
+        EXPECT_EXIT(
+            {
+                mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+                prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+                PixImage image;
+                const bool bDecoded = DecodeTiff(image, file) && image.GetDecodedRows() == 1;
+                const size_t nPages = CountResidentPages(image.GetBits(), image.GetHeader().biSizeImage);
+                std::fprintf(stderr, "resident pages: %zu\n", nPages);
+                std::_Exit(bDecoded && nPages <= row.nMostPages ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
     for (const auto &row : rows) {
         SCOPED_TRACE(row.nOrientation);
         PixImage image;
         ASSERT_TRUE(DecodeTiff(image, MakeStrippedTiff(row.nWidth, row.nHeight, row.nOrientation, 1)))
             << image.GetLastError();
-        ASSERT_EQ(image.GetDecodedRows(), 1u);
-        EXPECT_LE(CountResidentPages(image.GetBits(), image.GetHeader().biSizeImage), row.nMostPages);
         // The held row is the picture's bottom row (3, 4) or its left-hand
         // (5) or right-hand (7) column.
         const int32_t x = row.nOrientation == ORIENTATION_RIGHTBOT ? static_cast<int32_t>(image.GetWidth()) - 1 : 0;
