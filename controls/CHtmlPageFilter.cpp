@@ -171,6 +171,7 @@ private:
     int m_nPictureTags = 0;
     int64_t m_nCells = 0;
     int m_nStyleSelectors = 0;
+    bool m_bInDroppedCell = false;  // text goes with a row or cell the table limit dropped
 };
 
 QString PageWriter::Run()
@@ -190,7 +191,8 @@ QString PageWriter::Run()
 
 void PageWriter::WriteText(QStringView text)
 {
-    m_out.append(text);
+    if (!m_bInDroppedCell)
+        m_out.append(text);
 }
 
 void PageWriter::WriteEndTag(const QString &name)
@@ -341,12 +343,15 @@ void PageWriter::OpenTag(Tag &tag)
     const bool bTable = tag.name == u"table";
     const bool bRow = tag.name == u"tr";
     const bool bCell = tag.name == u"td" || tag.name == u"th";
-    if (!bFits || (bTable && m_nTables >= CHtmlPageFilter::kMaxTables) || (bRow && !FitRow(nContext)) ||
-        (bCell && !FitCell(nContext, tag))) {
+    const bool bPlaced = bFits && (!bTable || m_nTables < CHtmlPageFilter::kMaxTables);
+    if (!bPlaced || (bRow && !FitRow(nContext)) || (bCell && !FitCell(nContext, tag))) {
+        m_bInDroppedCell = m_bInDroppedCell || (bPlaced && (bRow || bCell));
         if (!tag.bSelfClosing)
             DropStart(tag.name);
         return;
     }
+    if (bTable || bRow || bCell)
+        m_bInDroppedCell = false;
     if (const Attribute *pBackground = tag.Find(u"background"); pBackground != nullptr && !CountPicture(pBackground->value))
         tag.Remove(u"background");
     PopTo(nContext + 1);
@@ -440,7 +445,8 @@ bool PageWriter::FitCell(qsizetype nContext, Tag &tag)
     int64_t nColumns = pColumns != nullptr ? ParseSpan(pColumns->value) : 1;
     const int64_t nRows = pRows != nullptr ? ParseSpan(pRows->value) : 1;
     const int64_t nFreeSlots = CHtmlPageFilter::kMaxTableCells - m_nCells;
-    const int64_t nMostColumns = grid.nColumns + nFreeSlots / std::max<int64_t>(grid.nRows, 1);
+    const int64_t nMostColumns = std::min<int64_t>(CHtmlPageFilter::kMaxTableColumns,
+                                                   grid.nColumns + nFreeSlots / std::max<int64_t>(grid.nRows, 1));
     nColumns = std::min(nColumns, nMostColumns - grid.nRowWidth);
     if (nColumns < 1)
         return false;
@@ -478,7 +484,7 @@ void PageWriter::WriteVoid(Tag &tag)
         return;
     if (tag.name == u"img") {
         const Attribute *pSource = tag.Find(u"src");
-        if (m_nPictureTags >= CHtmlPageFilter::kMaxPictureTags || (pSource != nullptr && !CountPicture(pSource->value)))
+        if (m_nPictureTags >= CHtmlPageFilter::kMaxPictures || (pSource != nullptr && !CountPicture(pSource->value)))
             return;
         ++m_nPictureTags;
     }
@@ -519,6 +525,8 @@ void PageWriter::WriteStyle(const Tag &tag)
 
 void PageWriter::CloseTag(const QString &name)
 {
+    if (name == u"table" || name == u"tr" || name == u"td" || name == u"th" || IsTableSection(name))
+        m_bInDroppedCell = false;
     auto dropped = m_dropped.find(name);
     if (dropped != m_dropped.end() && dropped.value() > 0) {
         dropped.value() -= 1;

@@ -11,8 +11,10 @@
 // tree counted here. What passes a limit is dropped as markup and its text
 // shown plainly: a start tag past the depth or element limit, a row or cell
 // past the table limit, a picture past the picture limit; spans are cut to
-// their limit. Comments, declarations and scripts are left out (no script
-// runs in the view). Linear in the page's length; no input makes it fail.
+// their limit; the text of a cell dropped for the table limit goes with it,
+// as it would all pile into the last cell kept. Comments, declarations and
+// scripts are left out (no script runs in the view). Linear in the page's
+// length; no input makes it fail.
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -25,7 +27,9 @@ public:
     // sheet) and low enough that a page of 64 KiB filled with any pattern
     // lays out in milliseconds: each element costs the browser some 5 us, a
     // table slot 10 us and a table frame 50 us.
-    static constexpr int kMaxCellSpan = 64;
+    static constexpr int kMaxCellSpan = 16;
+    // Columns of one table: narrow columns wrap their text a word a line.
+    static constexpr int kMaxTableColumns = 16;
     // Elements open at once (a table level costs three: table, row, cell).
     static constexpr int kMaxNestingDepth = 32;
     // Elements of the whole page, empty ones included.
@@ -33,11 +37,10 @@ public:
     static constexpr int kMaxTables = 64;
     // Table slots of the whole page: rows x columns of every table, as the
     // browser makes a cell for every slot, spanned or not.
-    static constexpr int64_t kMaxTableCells = 1000;
-    // Distinct picture addresses, each a request, and pictures shown (the
-    // browser's layout of pictures grows faster than their count).
+    static constexpr int64_t kMaxTableCells = 256;
+    // Pictures shown, and distinct picture addresses (each a request): the
+    // browser's painting of pictures grows faster than their count.
     static constexpr int kMaxPictures = 64;
-    static constexpr int kMaxPictureTags = 256;
     // Selectors of the page's style sheets together: the browser tries each
     // on every element and its ancestors.
     static constexpr int kMaxStyleSelectors = 64;

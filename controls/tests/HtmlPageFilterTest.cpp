@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <sys/resource.h>
@@ -62,7 +63,7 @@ TEST(HtmlPageFilterTest, WritesThePageInOnePlainForm)
         {"a section holds rows", "<table><tbody><tr><td>a</tbody></table>",
          "<table><tbody><tr><td>a</td></tr></tbody></table>"},
         {"spans cut to the limit, blanks and signs read", "<table><tr><td colspan=99999 rowspan=' +3 '>x</table>",
-         "<table><tr><td colspan=\"64\" rowspan=\"3\">x</td></tr></table>"},
+         "<table><tr><td colspan=\"16\" rowspan=\"3\">x</td></tr></table>"},
         {"a span that is no number is one", "<table><tr><td colspan=2x rowspan=0>x</table>",
          "<table><tr><td>x</td></tr></table>"},
         {"only the first of an attribute counts", "<table><tr><td colspan=2 colspan=60000>x</table>",
@@ -102,10 +103,20 @@ TEST(HtmlPageFilterTest, WhatPassesALimitIsDroppedAndItsTextKept)
         pictures += QStringLiteral("<img src=p") + QString::number(i) + QStringLiteral(".png>");
     pictures += QStringLiteral("<img src=p0.png><img src=p70.png><td background=p71.png>");
     const QString filtered = CHtmlPageFilter::Filter(pictures);
-    EXPECT_EQ(filtered.count(u"<img"), CHtmlPageFilter::kMaxPictures + 1);  // the first picture again costs nothing
+    EXPECT_EQ(filtered.count(u"<img"), CHtmlPageFilter::kMaxPictures);
     EXPECT_FALSE(filtered.contains(u"p64.png"));
     const QString repeated = CHtmlPageFilter::Filter(Repeat(u"<img src=spacer.gif>", 300));
-    EXPECT_EQ(repeated.count(u"<img"), CHtmlPageFilter::kMaxPictureTags);
+    EXPECT_EQ(repeated.count(u"<img"), CHtmlPageFilter::kMaxPictures);
+    // Backgrounds are addresses too: past the limit the element stays without one.
+    QString backgrounds;
+    for (int i = 0; i < CHtmlPageFilter::kMaxPictures + 1; ++i)
+        backgrounds += QStringLiteral("<p background=b") + QString::number(i) + QStringLiteral(".png>");
+    EXPECT_EQ(CHtmlPageFilter::Filter(backgrounds).count(u"background="), CHtmlPageFilter::kMaxPictures);
+
+    // Past the table's columns a row's cells go with their text.
+    const QString wide = u"<table><tr>"_qs + Repeat(u"<td>x", CHtmlPageFilter::kMaxTableColumns + 2) + u"<tr><td>y"_qs;
+    EXPECT_EQ(CHtmlPageFilter::Filter(wide), u"<table><tr>"_qs + Repeat(u"<td>x</td>", CHtmlPageFilter::kMaxTableColumns) +
+                                                 u"</tr><tr><td>y</td></tr></table>"_qs);
 
     const QString elements = Repeat(u"<br>", CHtmlPageFilter::kMaxElements + 10) + QStringLiteral("<b>x</b>");
     EXPECT_EQ(CHtmlPageFilter::Filter(elements), Repeat(u"<br>", CHtmlPageFilter::kMaxElements) + QStringLiteral("x"));
@@ -179,7 +190,8 @@ Shown ShowPage(const QString &page)
     const double fStart = ThreadMilliseconds();
     EXPECT_TRUE(pLoader->Complete(0, utf8.toStdString()));
     QCoreApplication::sendPostedEvents();
-    view.document()->size();  // lays the page out, which asks for its pictures
+    view.document()->size();
+    view.grab();  // painting asks for the pictures
     Shown shown;
     shown.fMilliseconds = ThreadMilliseconds() - fStart;
     shown.nPeakHeapBytes = meter.IsAvailable() ? meter.GetPeakBytes() : 0;
@@ -242,6 +254,8 @@ TEST(HtmlPageFilterTest, PagesOfACostlyPatternLayOutWithinTheLimits)
             continue;
         for (int nTry = 1; nTry < 3 && shown.fMilliseconds >= 100; ++nTry)
             shown.fMilliseconds = std::min(shown.fMilliseconds, ShowPage(row.page).fMilliseconds);
+        std::printf("%s: %.1f ms, resident +%llu MiB\n", row.name, shown.fMilliseconds,
+                    static_cast<unsigned long long>(shown.nPeakResidentGrowth >> 20));
         EXPECT_LT(shown.fMilliseconds, 100.0);
         EXPECT_LE(shown.nPeakResidentGrowth, uint64_t{64} << 20);
     }

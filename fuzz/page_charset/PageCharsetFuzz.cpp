@@ -73,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QCoreApplication::sendPostedEvents();
     if (!view.m_bComplete)
         std::abort();
-    // Laying the page out asks for its pictures.
+    // Laying the page out and painting it ask for its pictures.
     view.document()->size();
+    view.grab();
     size_t nDone = 1;
     for (size_t nRound = 0; nRound < kMaxPictureRounds && nDone < pLoader->GetRequests().size(); ++nRound) {
         for (; nDone < pLoader->GetRequests().size(); ++nDone)
