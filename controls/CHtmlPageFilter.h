@@ -2,8 +2,9 @@
 // Holds a page body to what the text browser lays out in bounded time and
 // memory before it reaches setHtml. The browser's own HTML import spends
 // time and memory on a page's structure, not its bytes: a cell spanning
-// 65,534 columns becomes that many real columns, its style lookup grows with
-// the square of the nesting depth, and every distinct picture is a request.
+// 65,534 columns becomes that many real columns (a stray cell gets a table
+// made round it), its style lookup grows with the square of the nesting
+// depth, and every distinct picture is a request.
 //
 // The page is read as tags and text and written out again in one plain
 // form: every element the browser receives is written here, closed
@@ -24,9 +25,10 @@ public:
     // The limits lie far above any page of the game's web server (a few KiB
     // with a layout table or two of a few dozen cells, spans of a few
     // columns, nesting under a dozen levels, a dozen pictures, a short style
-    // sheet) and low enough that a page of 64 KiB filled with any pattern
-    // lays out in milliseconds: each element costs the browser some 5 us, a
-    // table slot 10 us and a table frame 50 us.
+    // sheet) and low enough that a page of 64 KiB filled with any one
+    // pattern lays out and paints in tens of milliseconds: an element costs
+    // the browser some 5 us, a table slot some 50 us with its painting, a
+    // picture some 0.5 ms to paint, however often it repeats.
     static constexpr int kMaxCellSpan = 16;
     // Columns of one table: narrow columns wrap their text a word a line.
     static constexpr int kMaxTableColumns = 16;
