@@ -13,7 +13,7 @@ bool IsAsciiLetter(QChar c)
     return u >= u'a' && u <= u'z';
 }
 
-bool IsSpace(QChar c)
+bool IsHtmlSpace(QChar c)
 {
     const char16_t u = c.unicode();
     return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f';
@@ -70,20 +70,20 @@ int ParseSpan(const QString &value)
     return static_cast<int>(std::clamp<int64_t>(nValue, 1, CHtmlPageFilter::kMaxCellSpan));
 }
 
-struct Attribute {
+struct PageAttribute {
     QString name;
     QString value;
     bool bHasValue = false;
 };
 
-struct Tag {
+struct PageTag {
     QString name;
-    std::vector<Attribute> attributes;
+    std::vector<PageAttribute> attributes;
     bool bSelfClosing = false;
 
-    const Attribute *Find(QStringView strName) const
+    const PageAttribute *Find(QStringView strName) const
     {
-        for (const Attribute &attribute : attributes)
+        for (const PageAttribute &attribute : attributes)
             if (attribute.name == strName)
                 return &attribute;
         return nullptr;
@@ -92,7 +92,7 @@ struct Tag {
     void RemoveDuplicates()
     {
         QSet<QString> seen;
-        std::erase_if(attributes, [&seen](const Attribute &a) {
+        std::erase_if(attributes, [&seen](const PageAttribute &a) {
             if (seen.contains(a.name))
                 return true;
             seen.insert(a.name);
@@ -101,12 +101,12 @@ struct Tag {
     }
     void Remove(QStringView strName)
     {
-        std::erase_if(attributes, [strName](const Attribute &a) { return a.name == strName; });
+        std::erase_if(attributes, [strName](const PageAttribute &a) { return a.name == strName; });
     }
     void Set(QStringView strName, const QString &value)
     {
         Remove(strName);
-        attributes.push_back(Attribute{strName.toString(), value, true});
+        attributes.push_back(PageAttribute{strName.toString(), value, true});
     }
 };
 
@@ -139,23 +139,23 @@ public:
 
 private:
     void ReadMarkup();
-    bool ReadStartTag(Tag &tag);
-    bool ReadAttribute(qsizetype &i, Tag &tag);
+    bool ReadStartTag(PageTag &tag);
+    bool ReadAttribute(qsizetype &i, PageTag &tag);
     void SkipTo(QStringView strEnd);
     QString ReadRawText(QStringView strEndTag);
-    void OpenTag(Tag &tag);
+    void OpenTag(PageTag &tag);
     void CloseTag(const QString &name);
-    void WriteVoid(Tag &tag);
-    void WriteStyle(const Tag &tag);
+    void WriteVoid(PageTag &tag);
+    void WriteStyle(const PageTag &tag);
     qsizetype FindContext(const QString &name) const;
     qsizetype FindOpen(QStringView name, qsizetype nFrom) const;
     bool FitRow(qsizetype nContext);
-    bool FitCell(qsizetype nContext, Tag &tag);
+    bool FitCell(qsizetype nContext, PageTag &tag);
     TableGrid &GridBelow(qsizetype nIndex);
     bool CountPicture(const QString &strUrl);
     void DropStart(const QString &name) { ++m_dropped[name]; }
     void PopTo(qsizetype nSize);
-    void WriteStartTag(const Tag &tag);
+    void WriteStartTag(const PageTag &tag);
     void WriteText(QStringView text);
     void WriteEndTag(const QString &name);
 
@@ -232,7 +232,7 @@ void PageWriter::ReadMarkup()
         CloseTag(name);
         return;
     }
-    Tag tag;
+    PageTag tag;
     if (!ReadStartTag(tag)) {
         m_nPos = m_page.size();  // the page ends inside the tag
         return;
@@ -246,7 +246,7 @@ void PageWriter::SkipTo(QStringView strEnd)
     m_nPos = nFound < 0 ? m_page.size() : nFound + strEnd.size();
 }
 
-bool PageWriter::ReadStartTag(Tag &tag)
+bool PageWriter::ReadStartTag(PageTag &tag)
 {
     const qsizetype n = m_page.size();
     qsizetype i = m_nPos + 1;
@@ -255,7 +255,7 @@ bool PageWriter::ReadStartTag(Tag &tag)
     tag.name = m_page.mid(m_nPos + 1, i - m_nPos - 1).toString().toLower();
     for (;;) {
         bool bSlash = false;
-        while (i < n && (IsSpace(m_page[i]) || m_page[i] == u'/')) {
+        while (i < n && (IsHtmlSpace(m_page[i]) || m_page[i] == u'/')) {
             bSlash = m_page[i] == u'/';
             ++i;
         }
@@ -271,20 +271,20 @@ bool PageWriter::ReadStartTag(Tag &tag)
     }
 }
 
-bool PageWriter::ReadAttribute(qsizetype &i, Tag &tag)
+bool PageWriter::ReadAttribute(qsizetype &i, PageTag &tag)
 {
     const qsizetype n = m_page.size();
     const qsizetype nName = i;
-    while (i < n && !IsSpace(m_page[i]) && m_page[i] != u'>' && m_page[i] != u'/' && (m_page[i] != u'=' || i == nName))
+    while (i < n && !IsHtmlSpace(m_page[i]) && m_page[i] != u'>' && m_page[i] != u'/' && (m_page[i] != u'=' || i == nName))
         ++i;
-    Attribute attribute;
+    PageAttribute attribute;
     attribute.name = m_page.mid(nName, i - nName).toString().toLower();
     qsizetype j = i;
-    while (j < n && IsSpace(m_page[j]))
+    while (j < n && IsHtmlSpace(m_page[j]))
         ++j;
     if (j < n && m_page[j] == u'=') {
         ++j;
-        while (j < n && IsSpace(m_page[j]))
+        while (j < n && IsHtmlSpace(m_page[j]))
             ++j;
         if (j >= n)
             return false;
@@ -297,7 +297,7 @@ bool PageWriter::ReadAttribute(qsizetype &i, Tag &tag)
             i = nClose + 1;
         } else {
             const qsizetype nValue = j;
-            while (j < n && !IsSpace(m_page[j]) && m_page[j] != u'>')
+            while (j < n && !IsHtmlSpace(m_page[j]) && m_page[j] != u'>')
                 ++j;
             attribute.value = m_page.mid(nValue, j - nValue).toString();
             i = j;
@@ -321,7 +321,7 @@ QString PageWriter::ReadRawText(QStringView strEndTag)
     return text;
 }
 
-void PageWriter::OpenTag(Tag &tag)
+void PageWriter::OpenTag(PageTag &tag)
 {
     if (tag.name == u"script") {
         if (!tag.bSelfClosing)
@@ -352,7 +352,7 @@ void PageWriter::OpenTag(Tag &tag)
     }
     if (bTable || bRow || bCell)
         m_bInDroppedCell = false;
-    if (const Attribute *pBackground = tag.Find(u"background"); pBackground != nullptr && !CountPicture(pBackground->value))
+    if (const PageAttribute *pBackground = tag.Find(u"background"); pBackground != nullptr && !CountPicture(pBackground->value))
         tag.Remove(u"background");
     PopTo(nContext + 1);
     WriteStartTag(tag);
@@ -434,14 +434,14 @@ bool PageWriter::FitRow(qsizetype nContext)
 
 // Places the cell in its row, its column span cut so that the table's
 // slots stay within the page's limit; false when not one column fits.
-bool PageWriter::FitCell(qsizetype nContext, Tag &tag)
+bool PageWriter::FitCell(qsizetype nContext, PageTag &tag)
 {
     TableGrid &grid = GridBelow(nContext);
     const int64_t nRow = grid.nRows - 1;
     while (grid.nRowWidth < static_cast<int64_t>(grid.spans.size()) && grid.spans[grid.nRowWidth].nEndRow > nRow)
         grid.nRowWidth += grid.spans[grid.nRowWidth].nColumns;
-    const Attribute *pColumns = tag.Find(u"colspan");
-    const Attribute *pRows = tag.Find(u"rowspan");
+    const PageAttribute *pColumns = tag.Find(u"colspan");
+    const PageAttribute *pRows = tag.Find(u"rowspan");
     int64_t nColumns = pColumns != nullptr ? ParseSpan(pColumns->value) : 1;
     const int64_t nRows = pRows != nullptr ? ParseSpan(pRows->value) : 1;
     const int64_t nFreeSlots = CHtmlPageFilter::kMaxTableCells - m_nCells;
@@ -478,17 +478,17 @@ bool PageWriter::CountPicture(const QString &strUrl)
     return true;
 }
 
-void PageWriter::WriteVoid(Tag &tag)
+void PageWriter::WriteVoid(PageTag &tag)
 {
     if (m_nElements >= CHtmlPageFilter::kMaxElements)
         return;
     if (tag.name == u"img") {
-        const Attribute *pSource = tag.Find(u"src");
+        const PageAttribute *pSource = tag.Find(u"src");
         if (m_nPictureTags >= CHtmlPageFilter::kMaxPictures || (pSource != nullptr && !CountPicture(pSource->value)))
             return;
         ++m_nPictureTags;
     }
-    if (const Attribute *pBackground = tag.Find(u"background"); pBackground != nullptr && !CountPicture(pBackground->value))
+    if (const PageAttribute *pBackground = tag.Find(u"background"); pBackground != nullptr && !CountPicture(pBackground->value))
         tag.Remove(u"background");
     WriteStartTag(tag);
     ++m_nElements;
@@ -499,7 +499,7 @@ void PageWriter::WriteVoid(Tag &tag)
 // A style sheet costs the browser its selectors for every element, each
 // tried against the element's ancestors: the page's sheets together keep
 // a bounded number of selectors, and a sheet past it is left out.
-void PageWriter::WriteStyle(const Tag &tag)
+void PageWriter::WriteStyle(const PageTag &tag)
 {
     QString text = tag.bSelfClosing ? QString() : ReadRawText(u"</style");
     int nSelectors = 0;
@@ -547,11 +547,11 @@ void PageWriter::PopTo(qsizetype nSize)
     }
 }
 
-void PageWriter::WriteStartTag(const Tag &tag)
+void PageWriter::WriteStartTag(const PageTag &tag)
 {
     m_out.append(u'<');
     m_out.append(tag.name);
-    for (const Attribute &attribute : tag.attributes) {
+    for (const PageAttribute &attribute : tag.attributes) {
         m_out.append(u' ');
         m_out.append(attribute.name);
         if (!attribute.bHasValue)
