@@ -1,6 +1,7 @@
 #include "controls/CFixHtmlView.h"
 
 #include "controls/AdvertHostList.h"
+#include "controls/CHtmlPageFilter.h"
 #include "controls/CNetworkHtmlLoader.h"
 #include "controls/ControlText.h"
 #include "platform/GbkText.h"
@@ -163,7 +164,7 @@ void CFixHtmlView::ShowPage(const std::string &strUrl, const std::string &strTar
         return;
     }
     document()->setBaseUrl(QUrl(QString::fromStdString(platform::GbkToUtf8(strUrl))));
-    setHtml(DecodePage(response.body));
+    setHtml(CHtmlPageFilter::Filter(DecodePage(response.body)));
     OnDocumentComplete(strUrl);
 }
 
@@ -189,7 +190,10 @@ QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
     if (nType != QTextDocument::ImageResource)
         return QVariant();
     QUrl url = ResolveAgainstPage(name);
-    if (!m_requestedPictures.insert(url.toString()).second)
+    // The filter holds the page's pictures to its limit; backgrounds named
+    // in style sheets come on top and are held here.
+    if (m_requestedPictures.size() >= static_cast<size_t>(CHtmlPageFilter::kMaxPictures) ||
+        !m_requestedPictures.insert(url.toString()).second)
         return QVariant();
     HtmlRequest request;
     request.strUrl = platform::Utf8ToGbk(url.toString().toStdString());

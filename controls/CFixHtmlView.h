@@ -6,9 +6,12 @@
 // pass IsUrlAllowed against the advert host list first.
 //
 // Pages are static: no scripts run. A "javascript:" address that passes the
-// filter does nothing. Pictures of a page are fetched through the same loader
-// as the page references them. Load results come back as window messages to
-// the view, so none of this runs inside a blocking wait. UI thread only.
+// filter does nothing. A page reaches the browser only through
+// CHtmlPageFilter, which holds its structure to what lays out in bounded
+// time and memory. Pictures of a page are fetched through the same loader
+// as the page references them, at most CHtmlPageFilter::kMaxPictures of
+// them. Load results come back as window messages to the view, so none of
+// this runs inside a blocking wait. UI thread only.
 #include "controls/IHtmlLoader.h"
 #include "platform/qt/MessageLayer.h"
 

@@ -8,6 +8,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 void AddHeaderLines(QNetworkRequest &request, const std::string &strHeaders)
@@ -21,16 +23,40 @@ void AddHeaderLines(QNetworkRequest &request, const std::string &strHeaders)
     }
 }
 
-HtmlResponse MakeResponse(QNetworkReply *pReply)
+// Qt keeps at most this much of a reply unread, so the cap is checked as
+// the bytes come rather than after Qt has stored them all.
+constexpr qint64 kReadChunkBytes = 64 * 1024;
+
+// The reply's bytes as far as they came, and whether they passed the cap.
+struct ReplyBody {
+    QByteArray bytes;
+    bool bTooLarge = false;
+};
+
+// Moves what the reply holds into the body; false (and the body marked)
+// when the reply has passed the cap, by its declared length or its bytes.
+bool TakeReplyBytes(QNetworkReply *pReply, ReplyBody &body)
+{
+    const QVariant length = pReply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > CNetworkHtmlLoader::kMaxReplyBytes)
+        body.bTooLarge = true;
+    if (!body.bTooLarge) {
+        body.bytes += pReply->read(CNetworkHtmlLoader::kMaxReplyBytes + 1 - body.bytes.size());
+        body.bTooLarge = body.bytes.size() > CNetworkHtmlLoader::kMaxReplyBytes;
+    }
+    return !body.bTooLarge;
+}
+
+HtmlResponse MakeResponse(QNetworkReply *pReply, ReplyBody &body)
 {
     HtmlResponse response;
     QVariant status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     response.nStatusCode = status.isValid() ? status.toInt() : -1;
     response.bOk = pReply->error() == QNetworkReply::NoError && response.nStatusCode < 400;
-    if (response.bOk) {
-        QByteArray body = pReply->readAll();
-        response.body.assign(body.begin(), body.end());
-    }
+    if (response.bOk && TakeReplyBytes(pReply, body))
+        response.body.assign(body.bytes.begin(), body.bytes.end());
+    else
+        response.bOk = false;
     return response;
 }
 
@@ -65,8 +91,14 @@ void CNetworkHtmlLoader::Load(const HtmlRequest &request, Completion done)
     } else {
         pReply = m_pManager->get(netRequest);
     }
-    QObject::connect(pReply, &QNetworkReply::finished, this, [pReply, done = std::move(done)]() {
+    pReply->setReadBufferSize(kReadChunkBytes);
+    auto pBody = std::make_shared<ReplyBody>();
+    QObject::connect(pReply, &QNetworkReply::readyRead, this, [pReply, pBody]() {
+        if (!pBody->bTooLarge && !TakeReplyBytes(pReply, *pBody))
+            pReply->abort();
+    });
+    QObject::connect(pReply, &QNetworkReply::finished, this, [pReply, pBody, done = std::move(done)]() {
         pReply->deleteLater();
-        done(MakeResponse(pReply));
+        done(MakeResponse(pReply, *pBody));
     });
 }

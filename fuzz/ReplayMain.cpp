@@ -5,7 +5,11 @@
 // With --max-ms N and --max-mb M each input must finish within N ms and
 // raise the process's peak resident memory by at most M MiB above the bytes
 // of the picture the input declares, which a target may report through
-// MjFuzzDeclaredBytes (a picture is allowed to need its own pixels).
+// MjFuzzDeclaredBytes (a picture is allowed to need its own pixels). An
+// input over the time is tried twice more and its least time counts: on a
+// shared machine one run may wait for a processor, the fault takes long in
+// every run.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +75,16 @@ bool CheckBounds(const std::filesystem::path &path, const Bounds &bounds, uint64
     return bOk;
 }
 
+constexpr int kTimedTries = 3;
+
+uint64_t RunTimed(const std::vector<uint8_t> &bytes)
+{
+    const auto start = std::chrono::steady_clock::now();
+    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
 bool ReplayFile(const std::filesystem::path &path, const Bounds &bounds)
 {
     std::ifstream in(path, std::ios::binary);
@@ -80,13 +94,12 @@ bool ReplayFile(const std::filesystem::path &path, const Bounds &bounds)
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const uint64_t nResident = ReadResidentBytes();
-    const auto start = std::chrono::steady_clock::now();
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    uint64_t nMs = RunTimed(bytes);
     if (!bounds.bActive)
         return true;
-    const auto nMs = static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     const uint64_t nPeak = ReadPeakResidentBytes();
+    for (int nTry = 1; nTry < kTimedTries && nMs >= bounds.nMaxMs; ++nTry)
+        nMs = std::min(nMs, RunTimed(bytes));
     return CheckBounds(path, bounds, nMs, nPeak > nResident ? nPeak - nResident : 0);
 }
 

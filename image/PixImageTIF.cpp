@@ -23,6 +23,7 @@ constexpr const char *kPaletteTooBig = "Too big palette to handle";
 constexpr const char *kNoPalette = "Unable to allocate TIFF palette";
 constexpr const char *kNoMemory = "PixImageTIF can't allocate memory";
 constexpr const char *kCorruptedTile = "Corrupted tiled TIFF file!";
+constexpr const char *kDataMissing = "TIFF pixel data missing";
 
 // Every buffer a page is read through (a strip, a tile, the raster of a
 // colour page) holds no more than the layer accepts as a whole picture;
@@ -68,6 +69,23 @@ uint32_t BitsPerPixelFor(uint16_t nPhotometric, uint16_t nBits)
     if (nPhotometric == PHOTOMETRIC_PALETTE && nBits > 8)
         return 24;
     return 8;
+}
+
+// The most row bytes one byte of a strip can give, by compression: stored
+// bytes one; a PackBits run of two bytes 128; an LZW code of at most 12
+// bits a string of at most 4096; Deflate some 1032. The fax codes, JPEG and
+// the newer codecs can cover a whole blank row with a few bits: no file
+// size says those pages are cut short, and 0 leaves them unchecked.
+uint64_t MostRowBytesPerDataByte(uint16_t nCompression)
+{
+    switch (nCompression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 4096 * 8 / 12;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    default: return 0;
+    }
 }
 
 // nBits (at most 32) bits starting at bit nBit, most significant bit first.
@@ -193,6 +211,7 @@ struct PixImageTIF::Rows {
 
 bool PixImageTIF::Decode(PixFile *pFile, uint32_t dwType)
 {
+    m_nFileBytes = pFile->GetBytesLeft();
     const TiffMessages eMessages = dwType == PixType::Unknown ? TiffMessages::Silent : TiffMessages::Default;
     const uint16_t nMark = ReadByteOrderMark(pFile);
     // A machine without libtiff cannot read the format: the file is not
@@ -230,7 +249,7 @@ bool PixImageTIF::DecodePage(TIFF *pTiff)
     uint32_t dwRowsReached = 0;
     if (!BuildPalette(pTiff, page, largePalette) || !DecodeRows(pTiff, page, largePalette, dwRowsReached))
         return false;
-    if (!ApplyOrientation(page.nOrientation, GetHeight() - dwRowsReached)) {
+    if (!ApplyOrientation(page.nOrientation, dwRowsReached)) {
         SetLastError(kNoMemory, PixErrorKind::OutOfMemory);
         return false;
     }
@@ -286,6 +305,14 @@ bool PixImageTIF::CreatePicture(TIFF *pTiff, const Page &page)
     // (CIELab above all) are converted to 24-bit pixels.
     const bool bLab = !IsRgbaPhotometric(page.nPhotometric) && page.nSamples >= 3;
     const uint32_t dwBpp = bLab ? 24 : BitsPerPixelFor(page.nPhotometric, page.nBits);
+    uint16_t nCompression = COMPRESSION_NONE;
+    GetTiffLibrary().TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
+    // A header of a few bytes may declare hundreds of megabytes of rows; a
+    // picture too large to make keeps its own failure.
+    if (IsCreatable(page.dwWidth, page.dwHeight, dwBpp) && !IsPageBacked(page, nCompression)) {
+        SetLastError(kDataMissing, PixErrorKind::Truncated);
+        return false;
+    }
     if (Create(page.dwWidth, page.dwHeight, dwBpp, PixType::Tiff) == nullptr) {
         SetLastError(kCreateFailed);  // the kind Create gave stays
         return false;
@@ -294,10 +321,18 @@ bool PixImageTIF::CreatePicture(TIFF *pTiff, const Page &page)
         SetLastError(kNoMemory, PixErrorKind::OutOfMemory);
         return false;
     }
-    uint16_t nCompression = COMPRESSION_NONE;
-    GetTiffLibrary().TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
     SetCodecOption(nCompression, 0);
     return true;
+}
+
+bool PixImageTIF::IsPageBacked(const Page &page, uint16_t nCompression) const
+{
+    const uint64_t nPerDataByte = MostRowBytesPerDataByte(nCompression);
+    uint64_t nBits = 0, nRowsBytes = 0;
+    if (__builtin_mul_overflow(uint64_t{page.nSamples} * page.nBits, page.dwWidth, &nBits) ||
+        __builtin_mul_overflow((nBits + 7) / 8, page.dwHeight, &nRowsBytes))
+        return false;
+    return nPerDataByte == 0 || IsPictureBacked(nRowsBytes, m_nFileBytes, nPerDataByte);
 }
 
 bool PixImageTIF::DecodeRgba(TIFF *pTiff, const Page &page)
@@ -507,7 +542,7 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
             break;
     }
     if (page.nSamples == 1 && !rows.shifts.empty())
-        EqualiseRowShifts(rows);
+        EqualiseRowShifts(rows, dwRowsReached);
     return true;
 }
 
@@ -612,11 +647,13 @@ void PixImageTIF::ReduceRow16(const Page &page, Rows &rows, const uint8_t *pRaw,
     rows.shifts[dwImageRow] = static_cast<uint8_t>(nShift);
 }
 
-void PixImageTIF::EqualiseRowShifts(const Rows &rows)
+// Only the dwRowsReached rows at the top were stored; the rows below are
+// zeros at any shift.
+void PixImageTIF::EqualiseRowShifts(const Rows &rows, uint32_t dwRowsReached)
 {
     const uint8_t nLeast = *std::min_element(rows.shifts.begin(), rows.shifts.end());
     const uint32_t dwWidth = GetWidth();
-    for (uint32_t y = 0; y < GetHeight(); ++y) {
+    for (uint32_t y = GetHeight() - dwRowsReached; y < GetHeight(); ++y) {
         const int nExtra = rows.shifts[y] - nLeast;
         if (nExtra <= 0)
             continue;
@@ -669,22 +706,25 @@ void PixImageTIF::MoveBitsPal(uint8_t *pDest, const uint8_t *pSource, uint32_t n
     }
 }
 
-bool PixImageTIF::ApplyOrientation(uint16_t nOrientation, uint32_t dwFirstRow)
+bool PixImageTIF::ApplyOrientation(uint16_t nOrientation, uint32_t dwRowsReached)
 {
     // The rows were stored with the page's first row at the top. A page
     // whose first row is its right-hand side (6) needs a clockwise turn,
     // one whose first row is its left-hand side (8) a counter-clockwise one.
-    // Only the rows from dwFirstRow up hold anything: a page that declares
-    // more rows than its strips hold is turned at the cost of what it holds.
+    // Only the dwRowsReached rows at the top hold anything: a page that
+    // declares more rows than its strips hold is turned at the cost of what
+    // it holds. A turn followed by a mirror is a flip followed by the turn,
+    // which leaves the rows held at the bottom for the turn to move alone.
     const uint32_t dwEnd = GetHeight();
+    const uint32_t dwFirst = dwEnd - dwRowsReached;
     switch (nOrientation) {
-    case ORIENTATION_TOPRIGHT: return MirrorRowRange(dwFirstRow, dwEnd);
-    case ORIENTATION_BOTRIGHT: return MirrorRowRange(dwFirstRow, dwEnd) && Flip();
-    case ORIENTATION_BOTLEFT: return Flip();
-    case ORIENTATION_LEFTTOP: return RotateRowRange(false, dwFirstRow, dwEnd) && Mirror();
-    case ORIENTATION_RIGHTTOP: return RotateRowRange(false, dwFirstRow, dwEnd);
-    case ORIENTATION_RIGHTBOT: return RotateRowRange(true, dwFirstRow, dwEnd) && Mirror();
-    case ORIENTATION_LEFTBOT: return RotateRowRange(true, dwFirstRow, dwEnd);
+    case ORIENTATION_TOPRIGHT: return MirrorRowRange(dwFirst, dwEnd);
+    case ORIENTATION_BOTRIGHT: return MirrorRowRange(dwFirst, dwEnd) && FlipRowRange(dwRowsReached);
+    case ORIENTATION_BOTLEFT: return FlipRowRange(dwRowsReached);
+    case ORIENTATION_LEFTTOP: return FlipRowRange(dwRowsReached) && RotateRowRange(false, 0, dwRowsReached);
+    case ORIENTATION_RIGHTTOP: return RotateRowRange(false, dwFirst, dwEnd);
+    case ORIENTATION_RIGHTBOT: return FlipRowRange(dwRowsReached) && RotateRowRange(true, 0, dwRowsReached);
+    case ORIENTATION_LEFTBOT: return RotateRowRange(true, dwFirst, dwEnd);
     default: return true;
     }
 }

@@ -57,6 +57,7 @@ private:
     void ReadPageTags(TIFF *pTiff, Page &page);
     void ReadResolution(TIFF *pTiff);
     bool CreatePicture(TIFF *pTiff, const Page &page);
+    bool IsPageBacked(const Page &page, uint16_t nCompression) const;
     bool DecodeRgba(TIFF *pTiff, const Page &page);
     bool ReadRgbaBands(TIFF *pTiff, const Page &page, TIFFRGBAImage &reader);
     void StoreRgbaBand(const Page &page, const uint32_t *pRaster, uint32_t nFirst, uint32_t nRows);
@@ -70,6 +71,8 @@ private:
     void StoreRow(const Page &page, Rows &rows, const uint8_t *pRaw, uint32_t dwImageRow);
     void ReduceRow16(const Page &page, Rows &rows, const uint8_t *pRaw, uint32_t dwImageRow);
     void StoreLabRow(const Page &page, const uint8_t *pRow, uint32_t dwImageRow);
-    void EqualiseRowShifts(const Rows &rows);
-    bool ApplyOrientation(uint16_t nOrientation, uint32_t dwFirstRow);
+    void EqualiseRowShifts(const Rows &rows, uint32_t dwRowsReached);
+    bool ApplyOrientation(uint16_t nOrientation, uint32_t dwRowsReached);
+
+    uint64_t m_nFileBytes = 0;  // from the file's start to its end
 };

@@ -82,3 +82,35 @@ TEST(NetworkHtmlLoaderTest, PageErrorAndTimeOut)
         EXPECT_EQ(std::string(response->body.begin(), response->body.end()), row.body);
     }
 }
+
+// A reply is read up to kMaxReplyBytes; past that the transfer is cut off
+// and fails, whether its length was declared or it simply kept coming.
+TEST(NetworkHtmlLoaderTest, RepliesPastTheCapFail)
+{
+    constexpr qint64 kCap = CNetworkHtmlLoader::kMaxReplyBytes;
+    const auto reply = [](qint64 nBytes, bool bDeclared) {
+        QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+        if (bDeclared)
+            head += "Content-Length: " + QByteArray::number(nBytes) + "\r\n";
+        return head + "\r\n" + QByteArray(nBytes, 'x');
+    };
+    const struct {
+        const char *name;
+        QByteArray reply;
+        bool bOk;
+    } rows[] = {
+        {"at the cap", reply(kCap, true), true},
+        {"at the cap, undeclared", reply(kCap, false), true},
+        {"past the cap", reply(kCap + 1, true), false},
+        {"past the cap, undeclared", reply(kCap + 1, false), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CNetworkHtmlLoader loader;
+        TinyHttpServer server(row.reply);
+        std::optional<HtmlResponse> response = LoadWithin60s(loader, server.GetUrl("/big.htm"));
+        ASSERT_TRUE(response.has_value());
+        EXPECT_EQ(response->bOk, row.bOk);
+        EXPECT_EQ(static_cast<qint64>(response->body.size()), row.bOk ? kCap : 0);
+    }
+}

@@ -4,6 +4,7 @@
 // flag taken from the input's size, then read the pixels of the image and
 // of every kept frame, so a decoder that claims success with a broken
 // picture shows up. A failure must report its kind, a success none.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,12 +41,31 @@ inline uint32_t SumRedChannel(const PixImage &image)
     return sum;
 }
 
-// The bytes of the last picture decoded, at four bytes a pixel, for the
-// bounds of the kept slow inputs (fuzz/ReplayMain.cpp).
+// The bytes of the last picture decoded, for the bounds of the kept slow
+// inputs (fuzz/ReplayMain.cpp).
 inline uint64_t g_nDeclaredBytes = 0;
 
+// What a picture may cost the replay: four bytes a pixel of its declared
+// size, or only what its decoder filled (the share of the pixel plane its
+// decoded rows make, and the alpha plane, which starts opaque), for a
+// decoder whose blank rows are never touched.
+enum class PictureCost { FourBytesAPixel, DecodedRows };
+
+inline uint64_t GetPictureCost(const PixImage &image, PictureCost eCost)
+{
+    if (eCost == PictureCost::FourBytesAPixel)
+        return uint64_t(image.GetWidth()) * image.GetHeight() * 4;
+    const uint64_t nAlpha = image.AlphaIsValid() ? uint64_t(image.GetWidth()) * image.GetHeight() : 0;
+    // A page turned a quarter has its decoded rows as columns.
+    const uint64_t nSide = std::min(image.GetWidth(), image.GetHeight());
+    const uint64_t nRows = std::min<uint64_t>(image.GetDecodedRows(), nSide);
+    const uint64_t nPixels = image.GetPlaneBytes() - nAlpha;
+    return nSide == 0 ? 0 : nPixels / nSide * nRows + nAlpha;
+}
+
 // nFrameChoices: how many frame numbers to try (pages, components, ...).
-inline int DecodeImageInput(const uint8_t *data, size_t size, uint32_t dwType, int32_t nFrameChoices)
+inline int DecodeImageInput(const uint8_t *data, size_t size, uint32_t dwType, int32_t nFrameChoices,
+                            PictureCost eCost = PictureCost::FourBytesAPixel)
 {
     if (size > kMaxImageInput)
         return 0;
@@ -53,7 +73,7 @@ inline int DecodeImageInput(const uint8_t *data, size_t size, uint32_t dwType, i
     image.SetFrame(static_cast<int32_t>(size % static_cast<size_t>(nFrameChoices)));
     image.SetRetrieveAllFrames(size % 2 == 0);
     const bool bDecoded = image.Decode(data, size, dwType);
-    g_nDeclaredBytes = uint64_t(image.GetWidth()) * image.GetHeight() * 4;
+    g_nDeclaredBytes = GetPictureCost(image, eCost);
     if (!bDecoded) {
         // Every failure says what kind of fault it met.
         if (image.GetLastErrorKind() == PixErrorKind::None)

@@ -1,9 +1,14 @@
 // A page body as the advert and notice views receive it from the network:
 // the view picks the charset (a declared one, a byte-order mark, else GBK),
-// decodes and shows the page. The pictures the page asks for fail, so only
-// the page's own bytes are under test.
+// decodes, filters and shows the page. The pictures the page asks for fail,
+// so only the page's own bytes are under test. What the browser built must
+// stay within the page filter's limits: its table slots, its tables and
+// their nesting, and the pictures it asked for (time and memory follow from
+// them; the kept slow inputs bound those too).
 #include "controls/CFixHtmlView.h"
+#include "controls/CHtmlPageFilter.h"
 #include "controls/testing/FakeHtmlLoader.h"
+#include "controls/testing/PageCost.h"
 #include "fuzz/common/FuzzApplication.h"
 
 #include <QCoreApplication>
@@ -14,8 +19,9 @@
 
 namespace {
 
-// The system's advert pages are a few KiB.
-constexpr size_t kMaxInputBytes = 32 * 1024;
+// The system's advert pages are a few KiB; a page of 64 KiB of any pattern
+// must lay out within the filter's limits.
+constexpr size_t kMaxInputBytes = 64 * 1024;
 // A page names a handful of pictures; each failed one can name no more.
 constexpr size_t kMaxPictureRounds = 8;
 
@@ -67,13 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QCoreApplication::sendPostedEvents();
     if (!view.m_bComplete)
         std::abort();
-    // Laying the page out asks for its pictures.
+    // Laying the page out and painting it ask for its pictures.
     view.document()->size();
+    view.grab();
     size_t nDone = 1;
     for (size_t nRound = 0; nRound < kMaxPictureRounds && nDone < pLoader->GetRequests().size(); ++nRound) {
         for (; nDone < pLoader->GetRequests().size(); ++nDone)
             pLoader->Fail(nDone, 404);
         fuzz::DeliverPosted();
     }
+    const PageCost cost = MeasurePageCost(*view.document());
+    if (cost.nTableCells > CHtmlPageFilter::kMaxTableCells || cost.nTables > CHtmlPageFilter::kMaxTables ||
+        cost.nTableDepth > CHtmlPageFilter::kMaxNestingDepth ||
+        pLoader->GetRequests().size() > 1 + static_cast<size_t>(CHtmlPageFilter::kMaxPictures))
+        std::abort();
     return 0;
 }

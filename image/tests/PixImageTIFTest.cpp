@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <random>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <utility>
 
 #include "image/PixImageTIF.h"
@@ -389,27 +396,142 @@ Bytes MakeHollowTiff(uint32_t nWidth, uint32_t nHeight)
     return w.bytes;
 }
 
-TEST(PixImageTIFTest, AHollowPageCostsItsPictureAndNoMore)
+// A bilevel page of one-row strips whose first nHeldRows strips hold rows
+// of 0xFF bytes; the strips after them lie past the file's end.
+Bytes MakeStrippedTiff(uint32_t nWidth, uint32_t nHeight, uint16_t nOrientation, uint32_t nHeldRows)
 {
+    constexpr uint32_t kEntries = 10;
+    constexpr uint32_t kArrays = 8 + 2 + kEntries * 12 + 4;
+    const uint32_t nRowBytes = (nWidth + 7) / 8;
+    const uint32_t nCounts = kArrays + 4 * nHeight;
+    const uint32_t nData = nCounts + 4 * nHeight;
+    fixtures::ByteWriter w;
+    w.Raw({'I', 'I'}).U16(42).U32(8).U16(kEntries);
+    auto entry = [&w](uint16_t nTag, uint16_t nType, uint32_t nCount, uint32_t nValue) {
+        w.U16(nTag).U16(nType).U32(nCount).U32(nValue);
+    };
+    entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, nWidth);
+    entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, nHeight);
+    entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 1);
+    entry(TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_NONE);
+    entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_MINISBLACK);
+    entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, nHeight, kArrays);
+    entry(TIFFTAG_ORIENTATION, TIFF_SHORT, 1, nOrientation);
+    entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, 1);
+    entry(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, 1);
+    entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, nHeight, nCounts);
+    w.U32(0);
+    for (uint32_t r = 0; r < nHeight; ++r)
+        w.U32(r < nHeldRows ? nData + r * nRowBytes : 0x7FFFFF00u);
+    for (uint32_t r = 0; r < nHeight; ++r)
+        w.U32(nRowBytes);
+    w.bytes.resize(w.bytes.size() + uint64_t{nHeldRows} * nRowBytes, 0xFF);
+    return w.bytes;
+}
+
+// A header of a few dozen bytes declared a page of 256 MB and had every
+// row of it flipped or mirrored. Rows of more than kMaxUnbackedPictureBytes
+// need a file that fills one in kMinBackedShare of them, as in the other
+// decoders; pages under that size, or backed, still decode from what their
+// file holds.
+TEST(PixImageTIFTest, PagesTheirFileCannotBackAreRefusedAsCut)
+{
+    // 65536 pixels of 1 bit: 8 KiB rows, 512 of them at the unbacked size.
+    constexpr uint32_t kWide = 65536;
+    static_assert(kWide / 8 * 512 == kMaxUnbackedPictureBytes);
     const struct {
-        uint32_t nWidth, nHeight;
-    } pages[] = {{62972, 2306}, {65535, 32000}};
-    for (const auto &page : pages) {
-        SCOPED_TRACE(page.nWidth);
-        const Bytes file = MakeHollowTiff(page.nWidth, page.nHeight);
+        const char *name;
+        Bytes file;
+        bool bDecodes;
+    } rows[] = {
+        {"no rows of 65535 x 32000, mirrored and turned", MakeStrippedTiff(65535, 32000, 5, 0), false},
+        {"no rows at the unbacked size", MakeStrippedTiff(kWide, 512, 3, 0), true},
+        {"no rows a row past it", MakeStrippedTiff(kWide, 513, 3, 0), false},
+        // 8192 rows need 4 MiB of file: 500 rows and the strip lists fall short.
+        {"a share of the rows just short", MakeStrippedTiff(kWide, 8192, 4, 500), false},
+        {"a share of the rows", MakeStrippedTiff(kWide, 8192, 4, 512), true},
+        {"a hollow PackBits strip", MakeHollowTiff(65535, 32000), false},
+        {"a hollow PackBits strip, smaller", MakeHollowTiff(62972, 2306), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
         auto pImage = std::make_unique<PixImage>();
         fixtures::AllocationMeter meter;
-        ASSERT_TRUE(DecodeTiff(*pImage, file)) << pImage->GetLastError();
-        EXPECT_EQ(pImage->GetWidth(), page.nWidth);
-        EXPECT_EQ(pImage->GetHeight(), page.nHeight);
-        // The file holds less than one row: nothing is converted, the page
-        // stays blank wherever it is turned.
-        EXPECT_EQ(pImage->GetDecodedRows(), 0u);
-        for (auto [x, y] : {std::pair{0u, 0u}, {page.nWidth - 1, page.nHeight - 1}, {page.nWidth - 1, 0u}})
-            EXPECT_EQ(pImage->GetPixelIndex(static_cast<int32_t>(x), static_cast<int32_t>(y)), 0);
-        if (meter.IsAvailable()) {
-            EXPECT_LE(meter.GetPeakBytes(), uint64_t{pImage->GetSize()} + (64u << 20));
+        EXPECT_EQ(DecodeTiff(*pImage, row.file), row.bDecodes) << pImage->GetLastError();
+        if (!row.bDecodes) {
+            EXPECT_STREQ(pImage->GetLastError(), "TIFF pixel data missing");
+            EXPECT_EQ(pImage->GetLastErrorKind(), PixErrorKind::Truncated);
         }
+        if (meter.IsAvailable())
+            EXPECT_LE(meter.GetPeakBytes(), pImage->GetPlaneBytes() + (16u << 20));
+    }
+}
+
+namespace {
+
+// The pages of a block that are in memory. A fresh picture's rows are
+// not until something writes them, so this counts what a decode touched.
+size_t CountResidentPages(const uint8_t *pBlock, size_t nBytes)
+{
+    const size_t nPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t nStart = reinterpret_cast<uintptr_t>(pBlock) / nPage * nPage;
+    const size_t nPages = (reinterpret_cast<uintptr_t>(pBlock) + nBytes - nStart + nPage - 1) / nPage;
+    std::vector<unsigned char> resident(nPages);
+    if (mincore(reinterpret_cast<void *>(nStart), nPages * nPage, resident.data()) != 0)
+        return nPages;
+    return static_cast<size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char c) { return c & 1; }));
+}
+
+}  // namespace
+
+// A page whose file holds one of its rows is turned at the cost of that
+// row: flips swap it alone, and the mirror after a quarter turn is done as
+// a flip before it, so only the turn's own writes (one pixel a row of the
+// turned page) reach the blank rows.
+TEST(PixImageTIFTest, OrientationTouchesOnlyTheRowsDecoded)
+{
+    const struct {
+        uint16_t nOrientation;
+        uint32_t nWidth, nHeight;  // 4 MiB of rows, under the unbacked size
+        size_t nMostPages;         // of the 1024 the picture takes
+    } rows[] = {
+        {ORIENTATION_BOTRIGHT, 65536, 512, 8},
+        {ORIENTATION_BOTLEFT, 65536, 512, 8},
+        // Turned, the page is 128 rows of 32 KiB: one page a row.
+        {ORIENTATION_LEFTTOP, 128, 262144, 128 + 8},
+        {ORIENTATION_RIGHTBOT, 128, 262144, 128 + 8},
+    };
+    // Each decode runs in a fresh process, whose first large blocks are
+    // fresh mappings that calloc leaves untouched (a heap that earlier
+    // tests used would hand back written pages); without huge pages one
+    // write makes 4 KiB present, not 2 MiB.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.nOrientation);
+        const Bytes file = MakeStrippedTiff(row.nWidth, row.nHeight, row.nOrientation, 1);
+        EXPECT_EXIT(
+            {
+                mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+                prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+                PixImage image;
+                const bool bDecoded = DecodeTiff(image, file) && image.GetDecodedRows() == 1;
+                const size_t nPages = CountResidentPages(image.GetBits(), image.GetHeader().biSizeImage);
+                std::fprintf(stderr, "resident pages: %zu\n", nPages);
+                std::_Exit(bDecoded && nPages <= row.nMostPages ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.nOrientation);
+        PixImage image;
+        ASSERT_TRUE(DecodeTiff(image, MakeStrippedTiff(row.nWidth, row.nHeight, row.nOrientation, 1)))
+            << image.GetLastError();
+        // The held row is the picture's bottom row (3, 4) or its left-hand
+        // (5) or right-hand (7) column.
+        const int32_t x = row.nOrientation == ORIENTATION_RIGHTBOT ? static_cast<int32_t>(image.GetWidth()) - 1 : 0;
+        EXPECT_EQ(image.GetPixelIndex(x, 0), 1);
+        EXPECT_EQ(image.GetPixelIndex(x, static_cast<int32_t>(image.GetHeight()) - 1),
+                  row.nOrientation == ORIENTATION_BOTRIGHT || row.nOrientation == ORIENTATION_BOTLEFT ? 0 : 1);
     }
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+// Holds a page body to what the text browser lays out in bounded time and
+// memory before it reaches setHtml. The browser's own HTML import spends
+// time and memory on a page's structure, not its bytes: a cell spanning
+// 65,534 columns becomes that many real columns (a stray cell gets a table
+// made round it), its style lookup grows with the square of the nesting
+// depth, and every distinct picture is a request.
+//
+// The page is read as tags and text and written out again in one plain
+// form: every element the browser receives is written here, closed
+// explicitly, with its attributes quoted, so the browser builds exactly the
+// tree counted here. What passes a limit is dropped as markup and its text
+// shown plainly: a start tag past the depth or element limit, a row or cell
+// past the table limit, a picture past the picture limit; spans are cut to
+// their limit; the text of a cell dropped for the table limit goes with it,
+// as it would all pile into the last cell kept. Comments, declarations and
+// scripts are left out (no script runs in the view). Linear in the page's
+// length; no input makes it fail.
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+class CHtmlPageFilter {
+public:
+    // The limits lie far above any page of the game's web server (a few KiB
+    // with a layout table or two of a few dozen cells, spans of a few
+    // columns, nesting under a dozen levels, a dozen pictures, a short style
+    // sheet) and low enough that a page of 64 KiB filled with any one
+    // pattern lays out and paints in tens of milliseconds: an element costs
+    // the browser some 5 us, a table slot some 50 us with its painting, a
+    // picture some 0.5 ms to paint, however often it repeats.
+    static constexpr int kMaxCellSpan = 16;
+    // Columns of one table: narrow columns wrap their text a word a line.
+    static constexpr int kMaxTableColumns = 16;
+    // Elements open at once (a table level costs three: table, row, cell).
+    static constexpr int kMaxNestingDepth = 32;
+    // Elements of the whole page, empty ones included.
+    static constexpr int kMaxElements = 1000;
+    static constexpr int kMaxTables = 64;
+    // Table slots of the whole page: rows x columns of every table, as the
+    // browser makes a cell for every slot, spanned or not.
+    static constexpr int64_t kMaxTableCells = 256;
+    // Pictures shown, and distinct picture addresses (each a request): the
+    // browser's painting of pictures grows faster than their count.
+    static constexpr int kMaxPictures = 64;
+    // Selectors of the page's style sheets together: the browser tries each
+    // on every element and its ancestors.
+    static constexpr int kMaxStyleSelectors = 64;
+
+    static QString Filter(QStringView page);
+};
