@@ -2,7 +2,7 @@
 #include "controls/CHtmlPageFilter.h"
 #include "controls/testing/FakeHtmlLoader.h"
 #include "controls/testing/PageCost.h"
-#include "image/tests/AllocationMeter.h"
+#include "image/testing/AllocationMeter.h"
 
 #include <QCoreApplication>
 #include <QTextBrowser>

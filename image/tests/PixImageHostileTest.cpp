@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "image/PixImage.h"
-#include "AllocationMeter.h"
+#include "image/testing/AllocationMeter.h"
 #include "ImageFixtures.h"
 
 namespace {

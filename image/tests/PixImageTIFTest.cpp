@@ -14,7 +14,7 @@
 #include "image/PixImageTIF.h"
 #include "image/PixMemFile.h"
 #include "image/TiffCxFile.h"
-#include "AllocationMeter.h"
+#include "image/testing/AllocationMeter.h"
 #include "TiffFixtures.h"
 
 namespace {

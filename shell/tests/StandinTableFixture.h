@@ -17,7 +17,7 @@
 #include "mahjong/testing/RowDifference.h"
 #include "net/testing/ChannelInFlight.h"
 #include "net/testing/RecordedMessage.h"
-#include "net/tests/socket/RecordingSink.h"
+#include "net/testing/RecordingSink.h"
 #include "platform/TickClock.h"
 #include "platform/qt/testing/FakeTimeSteps.h"
 #include "tools/server-standin/CStandinGameServer.h"

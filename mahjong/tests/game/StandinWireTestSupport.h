@@ -4,7 +4,7 @@
 // every request for the test to read back.
 #include "net/CMJGameConnection.h"
 #include "net/testing/StandinConnect.h"
-#include "net/tests/socket/RecordingSink.h"
+#include "net/testing/RecordingSink.h"
 #include "tools/server-standin/CServerStandin.h"
 
 #include <gtest/gtest.h>

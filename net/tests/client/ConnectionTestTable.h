@@ -15,7 +15,7 @@
 #include "net/testing/FakeConnectionApp.h"
 #include "net/testing/ServerMessageSpy.h"
 #include "net/testing/StandinConnect.h"
-#include "net/tests/socket/RecordingSink.h"
+#include "net/testing/RecordingSink.h"
 #include "platform/GbkText.h"
 #include "tools/server-standin/CServerStandin.h"
 

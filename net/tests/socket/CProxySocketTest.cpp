@@ -7,7 +7,7 @@
 #include "net/channel/CBase64.h"
 #include "net/channel/ZelSocket.h"
 #include "net/tests/socket/FakeProxy.h"
-#include "net/tests/socket/RecordingSink.h"
+#include "net/testing/RecordingSink.h"
 #include "platform/WaitPump.h"
 #include "tools/server-standin/CServerStandin.h"
 

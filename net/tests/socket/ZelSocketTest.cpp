@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "net/channel/ZelByteReader.h"
-#include "net/tests/socket/RecordingSink.h"
+#include "net/testing/RecordingSink.h"
 #include "platform/WaitPump.h"
 #include "tools/server-standin/CServerStandin.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "net/channel/ZelSocket.h"
-#include "net/tests/socket/RecordingSink.h"
+#include "net/testing/RecordingSink.h"
 #include "tools/server-standin/CStandinGameServer.h"
 #include "tools/server-standin/StandinWords.h"
 
