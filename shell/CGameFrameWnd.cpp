@@ -20,7 +20,6 @@
 
 #include <QCloseEvent>
 #include <QScreen>
-#include <QTimer>
 #include <algorithm>
 #include <QFile>
 #include <atomic>
@@ -71,7 +70,7 @@ void CGameFrameWnd::StopFrameTimer(uint32_t nId)
 
 void CGameFrameWnd::KillFrameTimers()
 {
-    for (uint32_t nId : { kTimerHallWatch, kTimerNotice, kTimerCloseLater, kTimerApplySkin, kTimerKeepAlive })
+    for (uint32_t nId : { kTimerHallWatch, kTimerNotice, kTimerCloseLater, kTimerApplySkin, kTimerKeepAlive, kTimerNoticeWait })
         StopFrameTimer(nId);
 }
 
@@ -154,6 +153,10 @@ void CGameFrameWnd::OnTimer(uint32_t nIDEvent)
     case kTimerApplySkin:
         StopFrameTimer(kTimerApplySkin);
         ApplySkin();
+        break;
+    case kTimerNoticeWait:
+        StopFrameTimer(kTimerNoticeWait);
+        StartWaitingNotices();
         break;
     case kTimerKeepAlive:
         if (CGameConnection *pConnection = m_app.GetConnection())
@@ -364,7 +367,9 @@ void CGameFrameWnd::StartNoticeDownloadAfterFirstPaint()
     if (m_nNoticesWaiting++ > 0)
         return;
     pTable->installEventFilter(this);
-    QTimer::singleShot(kNoticeLongestWaitMs, this, [this] { StartWaitingNotices(); });
+    // The frame's timers, not Qt's: both waits are then as fake as the
+    // rest of the frame's time in a test.
+    StartFrameTimer(kTimerNoticeWait, kNoticeLongestWaitMs);
 }
 
 void CGameFrameWnd::StartWaitingNotices()
@@ -381,7 +386,7 @@ bool CGameFrameWnd::eventFilter(QObject *pObject, QEvent *pEvent)
     if (pEvent->type() == QEvent::Paint && m_nNoticesWaiting > 0 && !m_bTablePainted && pObject == GetTableView()) {
         m_bTablePainted = true;
         pObject->removeEventFilter(this);
-        QTimer::singleShot(kNoticeAfterPaintMs, this, [this] { StartWaitingNotices(); });
+        StartFrameTimer(kTimerNoticeWait, kNoticeAfterPaintMs);
     }
     return QMainWindow::eventFilter(pObject, pEvent);
 }

@@ -38,6 +38,7 @@ public:
         kTimerCloseLater = 3,
         kTimerApplySkin = 4,
         kTimerKeepAlive = 5,
+        kTimerNoticeWait = 6,
     };
     static constexpr uint32_t kHallWatchMs = 1000;
     static constexpr uint32_t kCloseLaterMs = 3000;
@@ -48,9 +49,9 @@ public:
     static constexpr uint32_t kEnterFailPauseMs = 3000;
     // Between the table's first picture and the download that waited for it:
     // long enough for the picture to reach the screen.
-    static constexpr int kNoticeAfterPaintMs = 250;
+    static constexpr uint32_t kNoticeAfterPaintMs = 250;
     // A hidden or minimised table paints nothing; its notice still comes.
-    static constexpr int kNoticeLongestWaitMs = 3000;
+    static constexpr uint32_t kNoticeLongestWaitMs = 3000;
     // The skin menu's commands: the skin web page, then one per skin folder.
     static constexpr uint32_t kSkinWebCommand = 20000;
     static constexpr uint32_t kFirstSkinCommand = 20001;

@@ -70,8 +70,12 @@ protected:
     {
         SetNoticeServer(nPeriod);
         StartAndEnter();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return IsNoticeWaitRunning(); }, kBoundMs));
+        Frame()->GetTableView()->repaint();
+        timers.Advance(CGameFrameWnd::kNoticeAfterPaintMs);
         ASSERT_TRUE(QTest::qWaitFor([&] { return web.GetRequests() == 1; }, kBoundMs));
     }
+    bool IsNoticeWaitRunning() { return timers.IsTimerRunning(Frame()->GetHandle(), CGameFrameWnd::kTimerNoticeWait); }
     size_t TempFiles() const
     {
         std::error_code error;
@@ -121,9 +125,11 @@ TEST_F(NoticeDownload, TheDownloadOfTheStartWaitsForTheTablesFirstPicture)
     ASSERT_TRUE(app.InitInstance(CommandLine()));
     CTablePaintWatch watch(*Frame());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Frame()->GetTableView()->GetStartSequence() != 0; }, kBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsNoticeWaitRunning(); }, kBoundMs));
     EXPECT_EQ(Frame()->GetNoticeDownloadCount(), 0u);
     // The engine's frames run on the fake timers here: the test paints.
     Frame()->GetTableView()->repaint();
+    timers.Advance(CGameFrameWnd::kNoticeAfterPaintMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return web.GetRequests() == 1; }, kBoundMs));
     ASSERT_FALSE(watch.downloadsAtPaint.empty());
     EXPECT_EQ(watch.downloadsAtPaint.front(), 0u);
@@ -139,6 +145,10 @@ TEST_F(NoticeDownload, ATableThatNeverPaintsStillGetsItsNotice)
     ASSERT_TRUE(app.InitInstance(CommandLine()));
     Frame()->GetTableView()->hide();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Frame()->GetTableView()->GetStartSequence() != 0; }, kBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsNoticeWaitRunning(); }, kBoundMs));
+    timers.Advance(CGameFrameWnd::kNoticeAfterPaintMs);
+    EXPECT_EQ(Frame()->GetNoticeDownloadCount(), 0u);
+    timers.Advance(CGameFrameWnd::kNoticeLongestWaitMs - CGameFrameWnd::kNoticeAfterPaintMs);
     EXPECT_TRUE(QTest::qWaitFor([&] { return web.GetRequests() == 1; }, kBoundMs));
     EXPECT_EQ(Frame()->GetNoticeDownloadCount(), 1u);
 }
