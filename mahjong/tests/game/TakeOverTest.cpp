@@ -327,6 +327,56 @@ TEST_F(OwnTimeoutCase, RefusedDrawIsAskedAgainUntilItGoesThrough)
     }
 }
 
+// Only a refusal is asked again, and no longer than a claim window lasts: a
+// draw whose answer never came has held the table for the request's whole
+// wait already, and neither a lost connection nor an empty wall changes
+// within a second. Those are left to the next time-out.
+TEST_F(OwnTimeoutCase, OnlyARefusedDrawIsAskedAgainAndNotForEver)
+{
+    auto lieUnclaimed = [&] {
+        SetOwnHand({-1, Wan(2), Wan(3)});
+        PointClockAt(kOwn);
+        Game().GetCurrentTile(0)->bUsed = 1;
+        Game().GetCurrentTile(0)->nFace = Wan(9, 2);
+    };
+    auto draws = [&] { return std::count(Game().m_calls.begin(), Game().m_calls.end(), "request draw"); };
+    const struct {
+        const char *name;
+        uint32_t dwStatus;
+        bool bAskedAgain;
+    } rows[] = {
+        {"refused in the claim window", 229451, true},
+        {"refused as not allowed now", 1010, true},
+        {"no answer within the wait", 1030, false},
+        {"connection gone", 1031, false},
+        {"nothing went out", 0, false},
+        {"no tile left", ScriptedMainGame::kStatusNoTile, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Game().StopTurnTimers();
+        lieUnclaimed();
+        Game().m_dwStatus = row.dwStatus;
+        Game().m_calls.clear();
+        Game().OnTurnTimeout();
+        Fire(CMainGame::kTimerOwnDraw);
+        EXPECT_EQ(draws(), row.bAskedAgain ? 2 : 1);
+        EXPECT_EQ(Game().IsOwnDrawRetryRunning(), row.bAskedAgain);
+    }
+
+    // Refused every time: asked the claim seconds and once more, a second
+    // apart, then left to the next time-out.
+    Game().StopTurnTimers();
+    lieUnclaimed();
+    Game().m_dwStatus = 229451;
+    Game().m_calls.clear();
+    Game().OnTurnTimeout();
+    for (int32_t n = 0; n < 2 * kClaimSeconds; ++n)
+        Fire(CMainGame::kTimerOwnDraw);
+    EXPECT_EQ(draws(), 1 + kClaimSeconds + 1);
+    EXPECT_TRUE(Timers().empty());
+}
+
 // A chi pressed as the claim window closed: the server ignores it and the
 // tiles chosen for it go back into line.
 TEST_F(OwnTimeoutCase, RefusedChiLeavesNoRaisedTiles)
