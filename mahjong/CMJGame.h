@@ -291,6 +291,10 @@ public:
     int32_t ExecuteExposedGang() override;
     int32_t ExecutePeng() override;
     int32_t DrawOwnTile() override;
+    // The last own draw that drew nothing was answered by the server with a
+    // refusal, not lost on the way, cut short by the connection or met with
+    // an empty wall.
+    bool WasOwnDrawRefused() const;
     void MarkDrawnWildTile() override;
     void CheckOwnGang() override;
     void ShowFlowerRow(int32_t nSeat) override;
@@ -343,7 +347,9 @@ public:
     virtual bool RequestConcealedGang(int32_t nFace, BodyCopy body, Reply8 reply);
     virtual uint32_t RequestAddedGang(ThreeFaces faces, BodyCopy body, Reply8 reply);
     bool RequestPengAnnounce() override;
-    virtual bool RequestDrawAndWait(Reply8 reply);
+    // *pdwStatus: the server's status, the connection's own, or 0 when
+    // nothing went out.
+    virtual bool RequestDrawAndWait(Reply8 reply, uint32_t *pdwStatus = nullptr);
     // For the seat the clock points at, played by this client.
     bool RequestDrawForSeat() override;
     bool RequestDiscardForSeat() override;
@@ -480,7 +486,7 @@ public:
     // The win effect's chance; the C library's by default.
     void SetRandomSource(std::function<int32_t()> random) { m_random = std::move(random); }
 
-    // ---- hooks the other table issues fill ----
+    // ---- hooks the table's other parts fill ----
 
 protected:
     // ---- own claims, draw and discard ----
@@ -562,6 +568,7 @@ protected:
     std::array<EntityBinding, kBindingCount> m_bindings {};
     engine::GameEntity *m_pSpareTile = nullptr;
     uint32_t m_dwSpareEvent = 0;
+    uint32_t m_dwOwnDrawStatus = 0;
     std::string m_strCurrentStyle;
     int32_t m_nSkinIndex = 0;
     int32_t m_nMusic = 0;

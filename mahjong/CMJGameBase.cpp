@@ -133,6 +133,11 @@ MJTile *CMJGameBase::GetCurrentTile(int32_t nSeat)
     return RowAt(m_current, nSeat);
 }
 
+const MJTile *CMJGameBase::GetCurrentTile(int32_t nSeat) const
+{
+    return RowAt(m_current, nSeat);
+}
+
 MJTile *CMJGameBase::LookupTile(int32_t nKind, int32_t nSeat, int32_t nPos)
 {
     switch (nKind) {

@@ -157,6 +157,7 @@ public:
     MJTile *GetDiscardTile(int32_t nSeat, int32_t nPos);
     MJTile *GetFlowerTile(int32_t nSeat, int32_t nPos);
     MJTile *GetCurrentTile(int32_t nSeat);
+    const MJTile *GetCurrentTile(int32_t nSeat) const;
     // By (kind, seat, position) as an entity binding names it.
     MJTile *LookupTile(int32_t nKind, int32_t nSeat, int32_t nPos);
     HandRow *GetHandRow(int32_t nSeat);
@@ -253,6 +254,7 @@ public:
     // ---- state ----
     OwnHandPointer &GetOwnHandPointer() { return m_pointer; }
     ClockBlock &GetClock() { return m_clock; }
+    const ClockBlock &GetClock() const { return m_clock; }
     int32_t GetClockField() const { return m_clock.nClockField; }
     virtual void SetClockField(int32_t nField) { m_clock.nClockField = nField; }
     // An own claim waits for the player's choice of tiles.
@@ -451,7 +453,7 @@ public:
     virtual void ShowDealtHands();
     virtual void RestoreHands();
 
-    // ---- hooks the other table issues fill ----
+    // ---- hooks the table's other parts fill ----
     virtual bool RequestPengAnnounce() { return false; }
     virtual bool RequestChiAnnounce() { return false; }
     virtual bool RequestGangAnnounce(std::span<int32_t, kGangReplyWords> /*reply*/) { return false; }

@@ -10,6 +10,7 @@
 
 #include "engine/core/GameEntity.h"
 #include "engine/resource/ResourceManager.h"
+#include "net/CMJGameConnection.h"
 #include "net/CWaitCursor.h"
 #include "platform/GbkText.h"
 
@@ -357,7 +358,8 @@ int32_t CMJGame::DiscardOwnTile(int32_t nPos)
 int32_t CMJGame::DrawOwnTile()
 {
     ReplyWords reply {};
-    if (!RequestDrawAndWait(reply) || reply[kReplyFaceWord] == kFaceNoTile)
+    m_dwOwnDrawStatus = 0;
+    if (!RequestDrawAndWait(reply, &m_dwOwnDrawStatus) || reply[kReplyFaceWord] == kFaceNoTile)
         return 0;
     const int32_t nFace = SanitizeFace(reply[kReplyFaceWord]);
     SetClaimChoice(0);
@@ -395,6 +397,20 @@ int32_t CMJGame::DrawOwnTile()
         SetHuOption(reply[kReplyFlagsWord]);
     }
     return 1;
+}
+
+bool CMJGame::WasOwnDrawRefused() const
+{
+    switch (m_dwOwnDrawStatus) {
+    case 0:  // nothing went out
+    case kStatusDone:
+    case CMJGameConnection::kStatusNoTile:
+    case CGameConnection::kStatusTimedOut:
+    case CGameConnection::kStatusNotConnected:
+        return false;
+    default:
+        return true;
+    }
 }
 
 void CMJGame::MarkDrawnWildTile()

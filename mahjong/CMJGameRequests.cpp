@@ -167,8 +167,10 @@ bool CMJGame::RequestDiscardAndWait(int32_t nFace)
     return pConnection->SendDiscardAndWait(strText, body.GetBytes());
 }
 
-bool CMJGame::RequestDrawAndWait(Reply8 reply)
+bool CMJGame::RequestDrawAndWait(Reply8 reply, uint32_t *pdwStatus)
 {
+    if (pdwStatus != nullptr)
+        *pdwStatus = 0;
     CMJGameConnection *pConnection = GetConnection();
     if (pConnection == nullptr)
         return false;
@@ -176,7 +178,7 @@ bool CMJGame::RequestDrawAndWait(Reply8 reply)
     PutSender(body, *m_pGameHost, GetRuleHost().GetMyChair(), 0);
     ReplyBytes<CMJGameConnection::kResultBytes> result(reply);
     std::string strText;
-    return pConnection->SendDrawAndWait(strText, body.GetBytes(), result.bytes);
+    return pConnection->SendDrawAndWait(strText, body.GetBytes(), result.bytes, pdwStatus);
 }
 
 bool CMJGame::RequestDrawForSeat()

@@ -75,7 +75,7 @@ void CMainGame::OnTimer(uint32_t dwTimerId)
             ShowWaitingFrame(++m_nWaitingFrame);
         return;
     case kTimerTakeOver:
-        if (m_dwTimer9 != 0)
+        if (m_bTakeOverDelayRunning)
             OnTakeOverDelay();
         return;
     case kTimerTakeOverDraw:

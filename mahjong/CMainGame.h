@@ -120,19 +120,21 @@ public:
     void StopTurnTimers() override;
     virtual void ArmTakeOver();
     virtual int32_t CountSeatsBefore(int32_t nSeat) const;
-    virtual void StartTakeOverDelay(uint32_t dwMs);
-    virtual void StopTakeOverDelay();
+    virtual void StartTakeOverDelay(uint32_t dwMs) { StartPaneTimer(kTimerTakeOver, dwMs); }
+    virtual void StopTakeOverDelay() { StopPaneTimer(kTimerTakeOver); }
     // Timer 9: the delay is over.
     virtual void OnTakeOverDelay();
     // Timers 10 and 11: draw or discard for the seat the clock points at.
     virtual void OnTakeOverTimer(uint32_t dwTimerId);
-    // The own draw of a time-out; refused, it is asked again by timer 12
-    // every second while the own seat is still due to draw.
+    // The own draw of a time-out. One the server refused is asked again by
+    // timer 12 every second while the own seat is still due to draw, at most
+    // the claim seconds and one more times; one lost on the way, cut short
+    // by the connection or met with an empty wall is not.
     void DrawOwnTileOrRetry();
     void OnOwnDrawRetry();
-    void StopOwnDrawRetry();
-    bool IsOwnDrawDue();
-    bool IsOwnDrawRetryRunning() const { return m_dwTimer12 != 0; }
+    void StopOwnDrawRetry() { StopPaneTimer(kTimerOwnDraw); }
+    bool IsOwnDrawDue() const;
+    bool IsOwnDrawRetryRunning() const { return m_bOwnDrawRetryRunning; }
     virtual void AutoPlayTick();
     void LoadAIWeights() override;
     virtual int32_t AnalyseSuits(std::span<const int32_t, kFaceListSize> list, int32_t *pMainSuit, int32_t *pOddTile,
@@ -233,8 +235,14 @@ protected:
     std::array<engine::GameEntity *, kMoneyDigits> m_moneyDigits {};
     int32_t m_nMoneyDigitsShown = 0;
     std::array<int32_t, kSeatCount> m_offline {};
-    uint32_t m_dwTimer9 = 0;
-    uint32_t m_dwTimer12 = 0;
+    // Timers 9 and 12 of the table pane: a start while one runs leaves it
+    // as it is; the flag of each says whether it runs.
+    bool *GetPaneTimerFlag(uint32_t dwTimerId);
+    void StartPaneTimer(uint32_t dwTimerId, uint32_t dwPeriodMs);
+    void StopPaneTimer(uint32_t dwTimerId);
+    bool m_bTakeOverDelayRunning = false;
+    bool m_bOwnDrawRetryRunning = false;
+    int32_t m_nOwnDrawRetriesLeft = 0;
     int32_t m_nTakeOver = 0;
     std::array<engine::GameEntity *, 4> m_waitingFrames {};
     bool m_bWaitingOn = false;

@@ -8,6 +8,8 @@
 #include "mahjong/IMainTableView.h"
 #include "mahjong/rules/TileRules.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kSecondMs = 1000;
@@ -35,22 +37,36 @@ int32_t CMainGame::CountSeatsBefore(int32_t nSeat) const
     return nCount;
 }
 
-void CMainGame::StartTakeOverDelay(uint32_t dwMs)
+bool *CMainGame::GetPaneTimerFlag(uint32_t dwTimerId)
 {
-    IMainTableView *pView = GetMainTableView();
-    if (m_dwTimer9 != 0 || pView == nullptr)
-        return;
-    pView->SetTimer(kTimerTakeOver, dwMs);
-    m_dwTimer9 = kTimerTakeOver;
+    switch (dwTimerId) {
+    case kTimerTakeOver:
+        return &m_bTakeOverDelayRunning;
+    case kTimerOwnDraw:
+        return &m_bOwnDrawRetryRunning;
+    default:
+        return nullptr;
+    }
 }
 
-void CMainGame::StopTakeOverDelay()
+void CMainGame::StartPaneTimer(uint32_t dwTimerId, uint32_t dwPeriodMs)
 {
-    if (m_dwTimer9 == 0)
+    bool *pbRunning = GetPaneTimerFlag(dwTimerId);
+    IMainTableView *pView = GetMainTableView();
+    if (pbRunning == nullptr || *pbRunning || pView == nullptr)
+        return;
+    pView->SetTimer(dwTimerId, dwPeriodMs);
+    *pbRunning = true;
+}
+
+void CMainGame::StopPaneTimer(uint32_t dwTimerId)
+{
+    bool *pbRunning = GetPaneTimerFlag(dwTimerId);
+    if (pbRunning == nullptr || !*pbRunning)
         return;
     if (IMainTableView *pView = GetMainTableView())
-        pView->KillTimer(kTimerTakeOver);
-    m_dwTimer9 = 0;
+        pView->KillTimer(dwTimerId);
+    *pbRunning = false;
 }
 
 void CMainGame::StopTurnTimers()
@@ -83,7 +99,7 @@ void CMainGame::ArmTakeOver()
 void CMainGame::OnTakeOverDelay()
 {
     IMJGameHost *pHost = GetGameHost();
-    if (m_dwTimer9 == 0 || pHost == nullptr || !pHost->IsGameRunning() || IsOnlooker())
+    if (!m_bTakeOverDelayRunning || pHost == nullptr || !pHost->IsGameRunning() || IsOnlooker())
         return;
     const int32_t nSeat = VEL_GetPointTo() / 2;
     if (nSeat < 0 || nSeat >= kOwnSeat)
@@ -161,50 +177,41 @@ void CMainGame::OnTurnTimeout()
 
 // The server refuses a draw while its claim window on the discard is open,
 // and its window may close a moment after our clock ran out: the draw is
-// asked again every second until it goes through, rather than at the next
-// time-out a whole turn later. Any move of the table stops the turn timers,
-// this one with them.
+// asked again every second, rather than at the next time-out a whole turn
+// later, for as long as a claim window lasts. Only a refusal is asked
+// again: a draw whose answer never came has already held the table for the
+// request's whole wait, and an empty wall stays empty. Any move of the table
+// stops the turn timers, this one with them.
 void CMainGame::DrawOwnTileOrRetry()
 {
-    if (DrawOwnTile() != 0) {
-        StopOwnDrawRetry();
+    StopOwnDrawRetry();
+    if (DrawOwnTile() != 0 || !WasOwnDrawRefused() || !IsOwnDrawDue())
         return;
-    }
-    IMainTableView *pView = GetMainTableView();
-    if (m_dwTimer12 != 0 || pView == nullptr || !IsOwnDrawDue())
-        return;
-    pView->SetTimer(kTimerOwnDraw, kTakeOverPeriodMs);
-    m_dwTimer12 = kTimerOwnDraw;
+    m_nOwnDrawRetriesLeft = std::max(GetClaimSeconds(), 0) + 1;
+    StartPaneTimer(kTimerOwnDraw, kTakeOverPeriodMs);
 }
 
 void CMainGame::OnOwnDrawRetry()
 {
-    if (m_dwTimer12 == 0)
+    if (!m_bOwnDrawRetryRunning)
         return;
     IMJGameHost *pHost = GetGameHost();
-    if (pHost == nullptr || !pHost->IsGameRunning() || IsOnlooker() || !IsOwnDrawDue()) {
+    if (pHost == nullptr || !pHost->IsGameRunning() || IsOnlooker() || !IsOwnDrawDue() ||
+        m_nOwnDrawRetriesLeft <= 0) {
         StopOwnDrawRetry();
         return;
     }
-    if (DrawOwnTile() != 0)
+    --m_nOwnDrawRetriesLeft;
+    if (DrawOwnTile() != 0 || !WasOwnDrawRefused() || m_nOwnDrawRetriesLeft == 0)
         StopOwnDrawRetry();
-}
-
-void CMainGame::StopOwnDrawRetry()
-{
-    if (m_dwTimer12 == 0)
-        return;
-    if (IMainTableView *pView = GetMainTableView())
-        pView->KillTimer(kTimerOwnDraw);
-    m_dwTimer12 = 0;
 }
 
 // The clock points at the own seat, which holds no drawn tile, and the
 // discard before it still lies unclaimed.
-bool CMainGame::IsOwnDrawDue()
+bool CMainGame::IsOwnDrawDue() const
 {
     const MJTile *pUnclaimed = GetCurrentTile(0);
-    return VEL_GetPointTo() == kPointToOwnSeat && HasDrawnTile(kOwnSeat) == 0 && pUnclaimed != nullptr &&
+    return GetClock().nPointTo == kPointToOwnSeat && HasDrawnTile(kOwnSeat) == 0 && pUnclaimed != nullptr &&
            pUnclaimed->bUsed != 0;
 }
 

@@ -236,9 +236,10 @@ bool CMJGameConnection::SendDiscard(std::string &strText, std::span<const uint8_
 // The draw and the flower replacement hand over before the status is
 // looked at; 229101 marks result word 1 with -1 for the game.
 bool CMJGameConnection::SendDrawLike(std::string &strText, uint32_t dwCode, std::span<const uint8_t> body,
-                                     size_t nLength, uint32_t dwLocalCode, std::span<uint8_t, kResultBytes> result)
+                                     size_t nLength, uint32_t dwLocalCode, std::span<uint8_t, kResultBytes> result,
+                                     uint32_t &dwStatus)
 {
-    uint32_t dwStatus = 0;
+    dwStatus = 0;
     std::vector<uint8_t> reply;
     if (!SendMove(strText, dwCode, body, nLength, true, dwLocalCode, dwStatus, reply))
         return false;
@@ -253,9 +254,13 @@ bool CMJGameConnection::SendDrawLike(std::string &strText, uint32_t dwCode, std:
 }
 
 bool CMJGameConnection::SendDrawAndWait(std::string &strText, std::span<const uint8_t> body,
-                                        std::span<uint8_t, kResultBytes> result)
+                                        std::span<uint8_t, kResultBytes> result, uint32_t *pdwStatus)
 {
-    return SendDrawLike(strText, kCodeDraw, body, kDrawBytes, kLocalDrawn, result);
+    uint32_t dwStatus = 0;
+    const bool bDrawn = SendDrawLike(strText, kCodeDraw, body, kDrawBytes, kLocalDrawn, result, dwStatus);
+    if (pdwStatus != nullptr)
+        *pdwStatus = dwStatus;
+    return bDrawn;
 }
 
 bool CMJGameConnection::SendDraw(std::string &strText, std::span<const uint8_t> body)
@@ -268,7 +273,8 @@ bool CMJGameConnection::SendDraw(std::string &strText, std::span<const uint8_t> 
 bool CMJGameConnection::SendReplaceFlower(std::string &strText, std::span<const uint8_t> body,
                                           std::span<uint8_t, kResultBytes> result)
 {
-    return SendDrawLike(strText, kCodeReplaceFlower, body, kFlowerBytes, kLocalFlowerReplaced, result);
+    uint32_t dwStatus = 0;
+    return SendDrawLike(strText, kCodeReplaceFlower, body, kFlowerBytes, kLocalFlowerReplaced, result, dwStatus);
 }
 
 bool CMJGameConnection::Send229405()

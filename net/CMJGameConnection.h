@@ -52,8 +52,11 @@ public:
     // The status; kDiscardFailed when the request returned false.
     virtual uint32_t SendDiscardStatus(std::string &strText, std::span<const uint8_t> body);
     virtual bool SendDiscard(std::string &strText, std::span<const uint8_t> body);
+    // *pdwStatus gets the status even when the result is false: the
+    // server's, or the connection's own (time-out, connection gone), or 0
+    // when nothing went out.
     virtual bool SendDrawAndWait(std::string &strText, std::span<const uint8_t> body,
-                                 std::span<uint8_t, kResultBytes> result);
+                                 std::span<uint8_t, kResultBytes> result, uint32_t *pdwStatus = nullptr);
     virtual bool SendDraw(std::string &strText, std::span<const uint8_t> body);
     virtual bool SendReplaceFlower(std::string &strText, std::span<const uint8_t> body,
                                    std::span<uint8_t, kResultBytes> result);
@@ -72,7 +75,7 @@ private:
     bool SendDiscardMove(std::string &strText, std::span<const uint8_t> body, bool bWait, uint32_t dwLocalCode,
                          uint32_t &dwStatus);
     bool SendDrawLike(std::string &strText, uint32_t dwCode, std::span<const uint8_t> body, size_t nLength,
-                      uint32_t dwLocalCode, std::span<uint8_t, kResultBytes> result);
+                      uint32_t dwLocalCode, std::span<uint8_t, kResultBytes> result, uint32_t &dwStatus);
     bool SendHeadOnly(uint32_t dwCode, uint32_t dwWord16, size_t nLength);
 
     IMJGameConnectionApp &m_mjApp;

@@ -1,10 +1,10 @@
 #pragma once
 // This game's object with its move requests answered from a script, as a
 // connection would answer them (status 10 done, 210050 choose the tiles,
-// 229101 no tile left, 229450 and 10100 refused or lost), and with the
-// operations of the other table parts (clock hand, operate buttons, hand
-// rebuild, player commands, redraws) recorded instead of run. The own
-// moves, the time-out and auto-play run for real.
+// 229101 no tile left, 229450 and 229451 refused, 10100 lost, 1030 timed
+// out), and with the operations of the other table parts (clock hand,
+// operate buttons, hand rebuild, player commands, redraws) recorded instead
+// of run. The own moves, the time-out and auto-play run for real.
 #include "mahjong/CMainGame.h"
 
 #include "engine/resource/ResourceManager.h"
@@ -45,7 +45,12 @@ public:
     {
         return Done("request flower " + std::to_string(nFace), {}, reply) != 0;
     }
-    bool RequestDrawAndWait(Reply8 reply) override { return Done("request draw", {}, reply) != 0; }
+    bool RequestDrawAndWait(Reply8 reply, uint32_t *pdwStatus = nullptr) override
+    {
+        if (pdwStatus != nullptr)
+            *pdwStatus = m_dwStatus;
+        return Done("request draw", {}, reply) != 0;
+    }
     bool RequestDrawForSeat() override { return Note("draw for seat " + std::to_string(VEL_GetPointTo() / 2)) != 0; }
     bool RequestDiscardForSeat() override
     {

@@ -1,6 +1,8 @@
 #include "tools/hall-standin/HallPayloadBuilder.h"
 
 #include "net/channel/ZelCipher.h"
+#include "platform/GbkText.h"
+#include "tools/server-standin/StandinPlayerStart.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +10,8 @@
 namespace {
 
 constexpr size_t kBlockBytes = 16;
+// The room's area, which the room's messages name before the room.
+constexpr std::u8string_view kAreaName = u8"练习区";
 
 template <size_t N>
 void PutText(char (&field)[N], const std::string &strText)
@@ -44,7 +48,9 @@ UserRecord MakeHallUser(int32_t nUserId, const std::string &strGbkName, int32_t 
     record.nChair = nChair;
     record.nLookOn = nLookOn;
     record.nPortraitId = nUserId % 8;
-    record.nSilver = 1000;
+    record.nSilver = StandinPlayerStart::kSilver;
+    record.nLevelId = StandinPlayerStart::kLevelId;
+    PutText(record.szLevelTitle, platform::Gbk(StandinPlayerStart::kLevelTitle));
     return record;
 }
 
@@ -52,6 +58,7 @@ RoomInfo MakeHallRoom(const std::string &strGbkRoomName)
 {
     RoomInfo room {};
     PutText(room.szRoomName, strGbkRoomName);
+    PutText(room.szAreaName, platform::Gbk(kAreaName));
     room.nNoticePeriod = 600;
     return room;
 }

@@ -12,7 +12,10 @@
 // key, as the hall sends it.
 std::vector<uint8_t> EncryptForProgram(std::span<const uint8_t> plain);
 
+// A player with the silver and level every player at the stand-ins' table
+// starts with.
 UserRecord MakeHallUser(int32_t nUserId, const std::string &strGbkName, int32_t nChair, int32_t nLookOn = 0);
+// A room of the practice area.
 RoomInfo MakeHallRoom(const std::string &strGbkRoomName);
 
 // RoomInfo, TableInfo (with the two counts set from the lists), the seated

@@ -25,6 +25,7 @@
 #include "tools/hall-standin/HallClientLauncher.h"
 #include "tools/hall-standin/HallPayloadBuilder.h"
 #include "tools/hall-standin/HallStandinFiles.h"
+#include "tools/hall-standin/HallStandinSnapshot.h"
 #include "tools/server-standin/StandinTableDesc.h"
 
 #include <sys/wait.h>
@@ -105,24 +106,6 @@ bool ParseOptions(int argc, char **argv, Options &options)
     return !options.bStartClient || !options.strClient.empty();
 }
 
-std::vector<uint8_t> MakeSnapshot(const HallCommandFields &fields, const StandinTableDesc &table,
-                                  const StandinScenario &scenario)
-{
-    std::vector<UserRecord> seated;
-    for (int32_t nChair = 0; nChair < 4; ++nChair) {
-        if (scenario.emptyChairs[size_t(nChair)])
-            continue;
-        const StandinSeatDesc &seat = table.seats[size_t(nChair)];
-        seated.push_back(MakeHallUser(seat.nUserId, seat.strName, nChair));
-    }
-    RoomInfo room = MakeHallRoom(platform::Gbk(u8"练习室"));
-    room.nOption1 = fields.nOption1;
-    room.nOption2 = fields.nOption2;
-    room.nHasLevelTitles = 1;
-    return BuildTableSnapshot(room, fields.nTableNo, seated, {},
-                              platform::Gbk(u8"新手|入门|熟练|高手"));
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -149,7 +132,7 @@ int main(int argc, char **argv)
     }
     std::string strSocket = platform::HallLink::GetSocketPath(options.fields.dwHallWindow);
     CHallStandin hall(options.fields.dwHallWindow);
-    hall.SetSnapshot(MakeSnapshot(options.fields, options.table, options.scenario));
+    hall.SetSnapshot(BuildStandinSnapshot(options.fields, options.table, options.scenario));
     hall.SetSign(options.fields.nUserId, options.strSign);
     if (!hall.Start(strSocket)) {
         std::fprintf(stderr, "hall-standin: cannot listen on %s\n", strSocket.c_str());

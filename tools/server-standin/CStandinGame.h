@@ -18,6 +18,7 @@
 
 #include "mahjong/rules/CMainGameRule.h"
 #include "platform/TickClock.h"
+#include "tools/server-standin/StandinPlayerStart.h"
 #include "tools/server-standin/StandinTableDesc.h"
 
 namespace StandinCode {
@@ -128,7 +129,7 @@ struct StandinSeat {
     bool bOffline = false;
     bool bSilent = false;  // a scripted seat that stops moving
     int32_t nScore = 0;
-    int32_t nSilver = 10000;
+    int32_t nSilver = StandinPlayerStart::kSilver;
 };
 
 // What the last settlement said.

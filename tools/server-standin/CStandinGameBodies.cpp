@@ -188,14 +188,14 @@ std::vector<uint8_t> CStandinGame::HandEndBody(int32_t nWinner, int32_t nFrom, i
                 scoreChange[size_t(nWinner)] += nPoints;
             }
     }
-    const std::string strTitle = platform::Gbk(u8"新手");
+    const std::string strTitle = platform::Gbk(StandinPlayerStart::kLevelTitle);
     for (size_t n = 0; n < 4; ++n) {
         const StandinSeat &seat = m_seats[n];
         W::Set(body, 40 + n, seat.nScore);
         W::Set(body, 48 + n, seat.nSilver);
         W::Set(body, 72 + n, scoreChange[n]);
         W::Set(body, 80 + n, scoreChange[n] * m_desc.nSilverStake);
-        W::Set(body, 96 + n, 1);
+        W::Set(body, 96 + n, StandinPlayerStart::kLevelId);
         std::memcpy(body.data() + 104 * 4 + n * 16, strTitle.data(), std::min<size_t>(strTitle.size(), 15));
         W::Set(body, 165 + n, int32_t(n) == nWinner ? 1 : 0);
         W::SetList(body, 212 + n * kHandSlots, kHandSlots, seat.hand);

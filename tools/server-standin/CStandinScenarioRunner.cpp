@@ -1,5 +1,6 @@
 #include "tools/server-standin/CStandinScenarioRunner.h"
 
+#include "tools/server-standin/StandinPlayerStart.h"
 #include "tools/server-standin/StandinWords.h"
 
 #include <algorithm>
@@ -23,7 +24,6 @@ constexpr size_t kRecordChairWord = 4;
 constexpr size_t kRecordPortraitWord = 6;
 constexpr size_t kRecordNameByte = 36;
 constexpr size_t kRecordSilverWord = 21;
-constexpr int32_t kRecordSilver = 1000;
 // 211028: the table number, the count and the user ids in its 64-byte head.
 constexpr size_t kTablePlayersHead = 64;
 // 201210: the speaker's id in word 0, the text from byte 48 in 128 bytes.
@@ -127,7 +127,7 @@ std::vector<uint8_t> CStandinScenarioRunner::SitBody(int32_t nChair, int32_t nUs
     W::Set(body, 0, nUserId);
     W::Set(body, kRecordChairWord, nChair);
     W::Set(body, kRecordPortraitWord, nUserId % 8);
-    W::Set(body, kRecordSilverWord, kRecordSilver);
+    W::Set(body, kRecordSilverWord, StandinPlayerStart::kSilver);
     const auto name = m_names.find(nUserId);
     if (name != m_names.end())
         PutText(body, kRecordNameByte, name->second);

@@ -30,7 +30,10 @@ class WireGame : public ScriptedMainGame {
 public:
     using ScriptedMainGame::ScriptedMainGame;
     uint32_t RequestDiscard(int32_t nFace) override { return CMJGame::RequestDiscard(nFace); }
-    bool RequestDrawAndWait(Reply8 reply) override { return CMJGame::RequestDrawAndWait(reply); }
+    bool RequestDrawAndWait(Reply8 reply, uint32_t *pdwStatus = nullptr) override
+    {
+        return CMJGame::RequestDrawAndWait(reply, pdwStatus);
+    }
 };
 
 class OwnMovesWireTest : public OwnMovesTest {

@@ -37,6 +37,11 @@ public:
     {
         strText.clear();
         (bWait ? m_codes : m_unwaited).push_back(dwCode);
+        if (bWait && m_silenced.count(dwCode) != 0) {
+            dwStatus = kStatusTimedOut;
+            m_exchanges.push_back({dwCode, dwStatus, {body.begin(), body.end()}, m_clock.GetTickCount()});
+            return false;
+        }
         if (m_dropNext.erase(dwCode) != 0) {
             // The reply is lost on the way: the waited request times out.
             m_table.OnRequest(1, dwCode, bWait, body);
@@ -54,6 +59,7 @@ public:
     std::vector<uint32_t> m_codes;
     std::vector<uint32_t> m_unwaited;
     std::set<uint32_t> m_dropNext;
+    std::set<uint32_t> m_silenced;
 
 private:
     CStandinGame &m_table;
@@ -159,6 +165,7 @@ const std::vector<uint32_t> &StandinWholeHands::Requests() const { return m_p->l
 const std::vector<uint32_t> &StandinWholeHands::UnwaitedRequests() const { return m_p->link.m_unwaited; }
 const std::vector<StandinWholeHands::Exchange> &StandinWholeHands::Exchanges() const { return m_p->link.m_exchanges; }
 void StandinWholeHands::DropNextReply(uint32_t dwCode) { m_p->link.m_dropNext.insert(dwCode); }
+void StandinWholeHands::SilenceRequests(uint32_t dwCode) { m_p->link.m_silenced.insert(dwCode); }
 
 void StandinWholeHands::DeliverPushes()
 {

@@ -27,12 +27,15 @@ public:
     // Plays until nHands more hands have ended or dwBoundMs of fake time passed.
     bool PlayHands(int32_t nHands, uint32_t dwBoundMs);
     void Run(uint32_t dwMs);
+    // The person presses start at the next step of Run.
+    void PressStart() { m_bStartDue = true; }
     CStandinGame &Table();
     CMainGame &Game();
     // The codes the client sent, waited for a reply and not.
     const std::vector<uint32_t> &Requests() const;
     const std::vector<uint32_t> &UnwaitedRequests() const;
-    // Every waited request with the status the table answered, and its body.
+    // Every waited request with the status the table answered, and its body;
+    // a silenced one with the connection's time-out.
     struct Exchange {
         uint32_t dwCode = 0;
         uint32_t dwStatus = 0;
@@ -45,6 +48,9 @@ public:
     // The hand result each settlement the client opened was given.
     const std::vector<std::vector<int32_t>> &Settlements() const { return m_settlements; }
     void DropNextReply(uint32_t dwCode);
+    // From now on the table never hears a waited request of that code, nor
+    // answers it: each times out.
+    void SilenceRequests(uint32_t dwCode);
     // Off: the person leaves auto-play alone and the table to the clock.
     void SetAutoPlay(bool bOn) { m_bAutoPlay = bOn; }
     int32_t GetHandsEnded() const { return m_nHandsEnded; }

@@ -124,6 +124,15 @@ protected:
         SetOwnHand({nDrawn, Wan(2), Wan(3), Wan(5), Wan(9)});
         PointClockAt(kOwn);
     }
+    // The own turn with nothing drawn, and the discard before it unclaimed.
+    void LieUnclaimedOnOwnTurn()
+    {
+        SetOwnHand({-1, Wan(2), Wan(3)});
+        PointClockAt(kOwn);
+        Game().GetCurrentTile(0)->bUsed = 1;
+        Game().GetCurrentTile(0)->nFace = Wan(9, 2);
+    }
+    long CountDraws() { return std::count(Game().m_calls.begin(), Game().m_calls.end(), "request draw"); }
 };
 
 TEST_F(OwnTimeoutCase, ThreeTimeOutsInARowSwitchAutoPlayOn)
@@ -282,29 +291,22 @@ TEST_F(OwnTimeoutCase, UnclaimedDiscardMakesTheOwnTurnDraw)
 TEST_F(OwnTimeoutCase, RefusedDrawIsAskedAgainUntilItGoesThrough)
 {
     constexpr uint32_t kRefused = 229451;
-    auto lieUnclaimed = [&] {
-        SetOwnHand({-1, Wan(2), Wan(3)});
-        PointClockAt(kOwn);
-        Game().GetCurrentTile(0)->bUsed = 1;
-        Game().GetCurrentTile(0)->nFace = Wan(9, 2);
-    };
-    auto draws = [&] { return std::count(Game().m_calls.begin(), Game().m_calls.end(), "request draw"); };
     const std::map<uint32_t, uint32_t> retry = {{CMainGame::kTimerOwnDraw, 1000}};
 
-    lieUnclaimed();
+    LieUnclaimedOnOwnTurn();
     Game().m_dwStatus = kRefused;
     Game().OnTurnTimeout();
-    EXPECT_EQ(draws(), 1);
+    EXPECT_EQ(CountDraws(), 1);
     EXPECT_EQ(Timers(), retry);
     Fire(CMainGame::kTimerOwnDraw);
-    EXPECT_EQ(draws(), 2);
+    EXPECT_EQ(CountDraws(), 2);
     EXPECT_EQ(Timers(), retry);
 
     // The window has closed.
     Game().m_dwStatus = CMJGameBase::kStatusDone;
     Game().m_reply = {0, Wan(4), 21, 0, 0, 0, 0, 0};
     Fire(CMainGame::kTimerOwnDraw);
-    EXPECT_EQ(draws(), 3);
+    EXPECT_EQ(CountDraws(), 3);
     EXPECT_EQ(Game().GetHandTile(kOwn, 0)->nFace, Wan(4));
     EXPECT_TRUE(Timers().empty());
 
@@ -312,7 +314,7 @@ TEST_F(OwnTimeoutCase, RefusedDrawIsAskedAgainUntilItGoesThrough)
     // does a tick that finds the draw no longer due.
     for (bool bMoveArrives : {true, false}) {
         SCOPED_TRACE(bMoveArrives ? "move arrives" : "no longer due");
-        lieUnclaimed();
+        LieUnclaimedOnOwnTurn();
         Game().m_dwStatus = kRefused;
         Game().m_calls.clear();
         Game().OnTurnTimeout();
@@ -322,9 +324,52 @@ TEST_F(OwnTimeoutCase, RefusedDrawIsAskedAgainUntilItGoesThrough)
         else
             Game().GetCurrentTile(0)->bUsed = 0;
         Fire(CMainGame::kTimerOwnDraw);
-        EXPECT_EQ(draws(), 1);
+        EXPECT_EQ(CountDraws(), 1);
         EXPECT_TRUE(Timers().empty());
     }
+}
+
+// Only a refusal is asked again, and no longer than a claim window lasts: a
+// draw whose answer never came has held the table for the request's whole
+// wait already, and neither a lost connection nor an empty wall changes
+// within a second. Those are left to the next time-out.
+TEST_F(OwnTimeoutCase, OnlyARefusedDrawIsAskedAgainAndNotForEver)
+{
+    const struct {
+        const char *name;
+        uint32_t dwStatus;
+        bool bAskedAgain;
+    } rows[] = {
+        {"refused in the claim window", 229451, true},
+        {"refused as not allowed now", 1010, true},
+        {"no answer within the wait", 1030, false},
+        {"connection gone", 1031, false},
+        {"nothing went out", 0, false},
+        {"no tile left", ScriptedMainGame::kStatusNoTile, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Game().StopTurnTimers();
+        LieUnclaimedOnOwnTurn();
+        Game().m_dwStatus = row.dwStatus;
+        Game().m_calls.clear();
+        Game().OnTurnTimeout();
+        Fire(CMainGame::kTimerOwnDraw);
+        EXPECT_EQ(CountDraws(), row.bAskedAgain ? 2 : 1);
+        EXPECT_EQ(Game().IsOwnDrawRetryRunning(), row.bAskedAgain);
+    }
+
+    // Refused every time: asked the claim seconds and once more, a second
+    // apart, then left to the next time-out.
+    Game().StopTurnTimers();
+    LieUnclaimedOnOwnTurn();
+    Game().m_dwStatus = 229451;
+    Game().m_calls.clear();
+    Game().OnTurnTimeout();
+    for (int32_t n = 0; n < 2 * kClaimSeconds; ++n)
+        Fire(CMainGame::kTimerOwnDraw);
+    EXPECT_EQ(CountDraws(), 1 + kClaimSeconds + 1);
+    EXPECT_TRUE(Timers().empty());
 }
 
 // A chi pressed as the claim window closed: the server ignores it and the

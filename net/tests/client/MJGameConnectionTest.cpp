@@ -95,11 +95,15 @@ TEST(MJGameConnection, DrawAndFlowerHandOverBeforeTheStatusCheck)
         std::string strText;
         std::vector<uint8_t> result = Words({0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE});
         const auto body = Body(96);
+        uint32_t dwStatus = 0;
         const bool bResult =
-            row.bDraw ? table.connection.SendDrawAndWait(strText, body, std::span<uint8_t, 32>(result))
+            row.bDraw ? table.connection.SendDrawAndWait(strText, body, std::span<uint8_t, 32>(result), &dwStatus)
                       : table.connection.SendReplaceFlower(strText, body, std::span<uint8_t, 32>(result));
         EXPECT_EQ(bResult, row.bResult);
         EXPECT_EQ(result, row.result);
+        // The draw tells a refusal from a wall with no tile left.
+        if (row.bDraw)
+            EXPECT_EQ(dwStatus, row.dwReplyStatus);
         ASSERT_EQ(table.game.m_calls.size(), 1u);
         EXPECT_EQ(table.game.m_calls[0].dwCode, row.bDraw ? 229160u : 229210u);
         EXPECT_EQ(table.game.m_calls[0].body.size(), row.bDraw ? 96u : 44u);
