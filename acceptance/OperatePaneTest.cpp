@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@ constexpr uint32_t kDiscardCode = 221080;
 // The operate pane's buttons, left to right: 游戏规则, 游戏设置, an empty
 // place and 退出游戏.
 constexpr int kRulesButton = 0, kSettingsButton = 1, kCloseButton = 3;
+// The waiting dialog is larger than this; a tool tip is smaller.
+constexpr int kLeastTextWidth = 200, kLeastTextHeight = 40;
 
 SkinLayout ReadWindowSkin()
 {
@@ -97,16 +100,17 @@ private:
 };
 
 // The own turn's clock is the reference: the old waiting text stood its
-// 15 s whatever the launcher did, longer than this turn of 12 s, which
-// starts with the deal, before the player presses the button. The text must
-// be gone while the turn still runs (no discard of its time-out at the
-// server yet), and must not go while the launcher has not returned.
+// 15 s whatever the launcher did, longer than the deal's showing (a few
+// seconds) and this turn of 8 s together, and the button is pressed as the
+// deal begins. The text must be gone while the turn still runs (no discard
+// of its time-out at the server yet), and must not go while the launcher
+// has not returned.
 TEST(Acceptance, TheRulesTextGoesOnceTheLauncherReturnsBeforeTheTurnRunsOut)
 {
     AcceptanceTable table("rules-text");
     FakeLauncher launcher(table.GetWorkDir());
     TableSetup setup;
-    setup.strTable = "client = 0\nbanker = 0\nturn = 12\nclaim = 8\nthink = 300\ndeal = 1000\n";
+    setup.strTable = "client = 0\nbanker = 0\nturn = 8\nclaim = 8\nthink = 300\ndeal = 1000\n";
     setup.env = launcher.Env();
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
@@ -114,16 +118,22 @@ TEST(Acceptance, TheRulesTextGoesOnceTheLauncherReturnsBeforeTheTurnRunsOut)
     const TableLayout layout(table.PaneArea(), skin);
     table.Click(layout.StartButton());
     ASSERT_TRUE(table.WaitFor("the hand dealt", [&] { return table.ServerLog().find("hand 1 dealt") != std::string::npos; }));
-    // The banker's turn, and its clock, begin with the deal: the button is
-    // pressed after that.
     ASSERT_EQ(table.CountRequests(kDiscardCode), 0u);
 
     const std::vector<QRect> windows = table.ClientWindows();
     table.Click(OperatePaneButton(layout, skin, kRulesButton));
     ASSERT_TRUE(table.WaitFor("the launcher started", [&] { return launcher.WasStarted(); }));
     EXPECT_NE(launcher.Given().find("/rules/"), std::string::npos) << launcher.Given();
-    const std::optional<QRect> text = table.WaitForNewWindow("the waiting text", windows);
-    ASSERT_TRUE(text);
+    // The waiting dialog: a new window of a line of text and the waiting
+    // bar, larger than the button's tool tip.
+    std::optional<QRect> text;
+    ASSERT_TRUE(table.WaitFor("the waiting text", [&] {
+        for (const QRect &shown : table.ClientWindows())
+            if (std::find(windows.begin(), windows.end(), shown) == windows.end() && shown.width() >= kLeastTextWidth &&
+                shown.height() >= kLeastTextHeight)
+                text = shown;
+        return text.has_value();
+    }));
     table.Grab("rules-text");
     const auto textShown = [&] {
         for (const QRect &shown : table.ClientWindows())
