@@ -62,10 +62,15 @@ bool IsListWhite(QRgb pixel)
 // where the list's first row does (where most columns' first rows start).
 constexpr int kMinRowRun = 18;
 constexpr int kMaxGridLine = 2;
+// The fan list's left edge in the dialog, right of the portrait and the
+// amounts.
+constexpr int kFanListLeft = 120;
 
 struct RowChain {
     int nFirstTop = -1;  // where the column's first row starts
     int nRows = 0;       // equal rows from there on
+    int nRowHeight = 0;  // of each row's white run
+    int nPitch = 0;      // from one row's top to the next one's
 };
 
 RowChain ReadRowChain(const QImage &screen, int x, int nTop, int nBottom)
@@ -85,9 +90,10 @@ RowChain ReadRowChain(const QImage &screen, int x, int nTop, int nBottom)
             continue;
         }
         if (chain.nFirstTop < 0) {
-            chain = {y - nRun, 1};
+            chain = {y - nRun, 1, nRun, 0};
         } else if (nGapBefore <= kMaxGridLine && nRun == nLength) {
             ++chain.nRows;
+            chain.nPitch = nRun + nGapBefore;
         } else {
             break;
         }
@@ -98,12 +104,14 @@ RowChain ReadRowChain(const QImage &screen, int x, int nTop, int nBottom)
     return chain;
 }
 
-int CountWholeListRows(const QImage &screen, QRect dialog)
+// The topmost list in the area: where its first row starts and the longest
+// chain of whole rows from there.
+RowChain ReadListRows(const QImage &screen, QRect area)
 {
     std::vector<RowChain> chains;
     std::map<int, int> columnsByTop;
-    for (int x = dialog.left() + 4; x < dialog.right() - 4; ++x) {
-        chains.push_back(ReadRowChain(screen, x, dialog.top(), dialog.bottom()));
+    for (int x = area.left() + 4; x < area.right() - 4; ++x) {
+        chains.push_back(ReadRowChain(screen, x, area.top(), area.bottom()));
         if (chains.back().nFirstTop >= 0)
             ++columnsByTop[chains.back().nFirstTop];
     }
@@ -112,11 +120,49 @@ int CountWholeListRows(const QImage &screen, QRect dialog)
     for (const auto &[nTop, nColumns] : columnsByTop)
         if (nColumns > nMost)
             std::tie(nListTop, nMost) = std::tie(nTop, nColumns);
-    int nBest = 0;
+    RowChain best;
     for (const RowChain &chain : chains)
-        if (chain.nFirstTop == nListTop)
-            nBest = std::max(nBest, chain.nRows);
-    return nBest;
+        if (chain.nFirstTop == nListTop && chain.nRows > best.nRows)
+            best = chain;
+    return best;
+}
+
+int CountWholeListRows(const QImage &screen, QRect dialog)
+{
+    return ReadListRows(screen, dialog).nRows;
+}
+
+// Whether a row holds text: dark pixels in its white run, leaving out the
+// columns that are dark all the way down (a grid line between columns).
+bool RowHasText(const QImage &screen, int nLeft, int nRight, int nTop, int nHeight)
+{
+    int nInk = 0;
+    for (int x = nLeft; x <= nRight; ++x) {
+        int nDark = 0;
+        for (int y = nTop; y < nTop + nHeight; ++y)
+            nDark += qGray(screen.pixel(x, y)) < 120 ? 1 : 0;
+        if (nDark < nHeight)
+            nInk += nDark;
+    }
+    return nInk > 5;
+}
+
+// The settlement's fan list, right of the portrait below the player list:
+// the text of each row it shows whole, top to bottom.
+std::vector<bool> ReadFanRows(const QImage &screen, QRect dialog)
+{
+    const RowChain players = ReadListRows(screen, dialog);
+    if (players.nRows == 0)
+        return {};
+    const int nBelow = players.nFirstTop + players.nRows * std::max(players.nPitch, players.nRowHeight) + 4;
+    const QRect area(dialog.left() + kFanListLeft, nBelow, dialog.right() - kFanListLeft - dialog.left(),
+                     dialog.bottom() - nBelow);
+    const RowChain fans = ReadListRows(screen, area);
+    std::vector<bool> rows;
+    for (int n = 0; n < fans.nRows; ++n)
+        rows.push_back(RowHasText(screen, area.left() + 4, area.right() - 4, fans.nFirstTop + n * fans.nPitch,
+                                  fans.nRowHeight));
+    return rows;
 }
 
 TEST(Acceptance, AWholeHandByClicksAlone)
@@ -188,6 +234,14 @@ TEST(Acceptance, AWholeHandByClicksAlone)
         nRows = CountWholeListRows(table.Grab("settlement"), *settlement);
         return nRows >= 4;
     })) << nRows << " whole rows";
+    // The client's hand scores three items (平胡, 自摸, 门前清): below them a
+    // blank row and 总番数, five rows, all whole as the dialog opens, the
+    // total last.
+    std::vector<bool> fanRows;
+    EXPECT_TRUE(table.WaitFor("the settlement's total shown", [&] {
+        fanRows = ReadFanRows(table.Grab("settlement-fans"), *settlement);
+        return fanRows.size() == 5 && fanRows == std::vector<bool>{true, true, true, false, true};
+    })) << fanRows.size() << " whole fan rows, the last " << (fanRows.empty() || !fanRows.back() ? "blank" : "with text");
     table.Click(QPoint(settlement->center().x(), settlement->bottom() - 40 + 14));
     EXPECT_TRUE(table.WaitFor("the settlement closed", [&] {
         for (const QRect &window : table.ClientWindows())

@@ -6,6 +6,7 @@
 #include "shell/ShellPaths.h"
 #include "shell/ShellText.h"
 #include "shell/UrlQuery.h"
+#include "shell/CUrlLaunchWait.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -64,6 +65,9 @@ std::string GetOwnProgramPath()
 }
 
 }  // namespace
+
+// The build gives the name to this file alone (see the top CMakeLists.txt).
+const char *const CGameApp::kGameShortName = MJ_GAME_SHORT_NAME;
 
 CGameApp::CGameApp(std::string strShortName, int nDefaultPort, uint32_t dwVersionHigh, uint32_t dwVersionLow)
     : m_nServerPort(nDefaultPort),

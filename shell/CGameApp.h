@@ -27,6 +27,7 @@
 class CGameCommThread;
 class CGameConnection;
 class CSkinManager;
+class CUrlLaunchWait;
 class CGameFrameWnd;
 class QWidget;
 
@@ -35,9 +36,12 @@ enum DialogResult { IDOK = 1, IDCANCEL = 2 };
 
 class CGameApp : public ICommDlgApp {
 public:
+    // The game's short name as the build names it (MJ_GAME_SHORT_NAME).
+    static const char *const kGameShortName;
+
     // The game's short name (ini file and web paths), the port used when the
     // command line gives none, and the client version the server checks.
-    CGameApp(std::string strShortName = "Ruvo", int nDefaultPort = kDefaultGamePort, uint32_t dwVersionHigh = 17,
+    CGameApp(std::string strShortName = kGameShortName, int nDefaultPort = kDefaultGamePort, uint32_t dwVersionHigh = 17,
              uint32_t dwVersionLow = 0);
     ~CGameApp() override;
     CGameApp(const CGameApp &) = delete;
@@ -210,8 +214,14 @@ public:
     void ShowWaitTextFor(const std::string &strText, int nSeconds);
     // One chat line (markup) through the chat pane; dropped without one.
     void AddChatText(const std::string &strMarkup);
-    void CloseConnection();
-    // Opens a web address (signed on request) in the desktop's browser.
+    // Closes the connection to the game server. The upper layers add what
+    // their close means; the relay's stop closes the channel itself.
+    virtual void CloseConnection();
+    // The channel's own close, which no layer can skip: a connection left
+    // open would hand its next message to a relay that is gone.
+    void DisconnectChannel();
+    // Opens a web address (signed on request) in the desktop's browser; the
+    // waiting text shows until the launcher returns (CUrlLaunchWait).
     void OpenUrl(const std::string &strAddress, bool bSigned);
 
     // The count-down boxes. The modal one writes the seconds left back.
@@ -241,6 +251,12 @@ public:
 
     // Where the browser opens an address; tests record it.
     virtual void OpenInBrowser(const std::string &strAddress);
+    // Starts the desktop's launcher for the address on a worker of its own,
+    // which posts CUrlLaunchWait::WM_LAUNCH_RETURNED (wParam nLaunch) to
+    // hNotify once the launcher has returned; tests record the start and
+    // post the return themselves.
+    virtual void StartBrowserLauncher(const std::string &strAddress, platform::HWND hNotify,
+                                      platform::WPARAM nLaunch);
 
 protected:
     // The question when the program was not started by the hall; true on Yes.
@@ -297,6 +313,8 @@ private:
     PauseHook m_pauseHook;
     CGameFrameWnd *m_pMainFrame = nullptr;
     std::unique_ptr<CGameCommThread> m_pCommThread;
+    // Made by the first OpenUrl, on the UI thread.
+    std::unique_ptr<CUrlLaunchWait> m_pLaunchWait;
 
     CHallSignTable m_signTable;
     // Last: its reader thread calls into m_signTable until it is closed.

@@ -13,6 +13,7 @@
 #include "shell/CSkinManager.h"
 #include "shell/CTimedLinkMsgBox.h"
 #include "shell/CTimedMsgBox.h"
+#include "shell/CUrlLaunchWait.h"
 #include "shell/ShellPaths.h"
 #include "shell/ShellText.h"
 #include "shell/ShellTexts.h"
@@ -21,8 +22,14 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -32,8 +39,22 @@ constexpr uint32_t kGameLogFlags = 0xA001D;
 constexpr const char *kWebBase = "http://www.example.com/game/";
 // The waiting text of OpenUrl shows this much of the address.
 constexpr size_t kOpenUrlShownBytes = 32;
-constexpr int kOpenUrlSeconds = 15;
 constexpr uint32_t kFailurePauseMs = 3000;
+
+// Runs the desktop's launcher for the address and waits for its end: it
+// returns once it has handed the page to the browser.
+void RunLauncherToEnd(const std::string &strUtf8Url)
+{
+    std::string strProgram = "xdg-open";
+    std::string strUrl = strUtf8Url;
+    char *argv[] = {strProgram.data(), strUrl.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
+        return;
+    int nStatus = 0;
+    while (waitpid(pid, &nStatus, 0) < 0 && errno == EINTR) {
+    }
+}
 
 void ShowErrorBox(std::u8string_view text)
 {
@@ -135,7 +156,7 @@ void CGameApp::StopCommThread()
     // The relay is the channel's sink: a connection still open (the window
     // closed, the connection-lost box left up) would hand its next message
     // to a relay that is gone.
-    CloseConnection();
+    DisconnectChannel();
     m_pCommThread->SetChannel(nullptr);
     m_pCommThread->Stop();
     m_pCommThread.reset();
@@ -272,6 +293,11 @@ void CGameApp::AddChatText(const std::string &strMarkup)
 
 void CGameApp::CloseConnection()
 {
+    DisconnectChannel();
+}
+
+void CGameApp::DisconnectChannel()
+{
     if (CGameConnection *pConnection = GetConnection())
         pConnection->Disconnect();
 }
@@ -280,12 +306,28 @@ void CGameApp::OpenUrl(const std::string &strAddress, bool bSigned)
 {
     std::string strShown = platform::GbkTruncate(strAddress, kOpenUrlShownBytes);
     ShowWaitTextFor(ShellTexts::FormatGbk(platform::Gbk(ShellTexts::kOpening).c_str(), strShown.c_str()),
-                    kOpenUrlSeconds);
+                    CUrlLaunchWait::kTextSeconds);
+    if (!m_pLaunchWait)
+        m_pLaunchWait = std::make_unique<CUrlLaunchWait>([this] { ShowWaitText(nullptr, false); });
+    const platform::WPARAM nLaunch = m_pLaunchWait->Begin();
     // The address is carried as a string of its own length: web pages hand
     // over addresses of any size.
-    // The launcher returns at once, long before a browser shows the page:
-    // the text stays its seconds rather than vanish unseen.
-    OpenInBrowser(BuildSignedUrl(strAddress, bSigned));
+    StartBrowserLauncher(BuildSignedUrl(strAddress, bSigned), m_pLaunchWait->GetHandle(), nLaunch);
+}
+
+void CGameApp::StartBrowserLauncher(const std::string &strAddress, platform::HWND hNotify, platform::WPARAM nLaunch)
+{
+    const auto launch = [strUrl = platform::GbkToUtf8(strAddress), hNotify, nLaunch] {
+        RunLauncherToEnd(strUrl);
+        platform::PostMessage(hNotify, CUrlLaunchWait::WM_LAUNCH_RETURNED, nLaunch, 0);
+    };
+    // The worker holds copies only and posts by handle: the program may end
+    // while a launcher runs, and the post then finds nobody.
+    try {
+        std::thread(launch).detach();
+    } catch (const std::system_error &) {
+        platform::PostMessage(hNotify, CUrlLaunchWait::WM_LAUNCH_RETURNED, nLaunch, 0);
+    }
 }
 
 void CGameApp::OpenInBrowser(const std::string &strAddress)

@@ -112,6 +112,7 @@ public:
     void AddChatText(const std::string &strMarkup) override { CGameApp::AddChatText(strMarkup); }
     using CGameApp::ShowWaitText;
     void ShowWaitText(const char *pszText) override;
+    // The notification layers' close and the application's are one virtual.
     void CloseConnection() override { CGameApp::CloseConnection(); }
     using CGameApp::NotifyHall;
     void NotifyHall(uint32_t dwValue) override;

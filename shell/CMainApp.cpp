@@ -17,7 +17,7 @@ constexpr const char *kSettingsSection = "GAMESET";
 }  // namespace
 
 CMainApp::CMainApp()
-    : CMJGameApp("Ruvo", kDefaultGamePort, 17, 0), m_connection(*this), m_notify(*this), m_rule(*this), m_game(*this, &m_rule, &m_gameHost),
+    : CMJGameApp(kGameShortName, kDefaultGamePort, 17, 0), m_connection(*this), m_notify(*this), m_rule(*this), m_game(*this, &m_rule, &m_gameHost),
       m_seatPanel(*this, &m_seatPanelHost)
 {
 }

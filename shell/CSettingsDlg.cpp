@@ -1,5 +1,6 @@
 #include "shell/CSettingsDlg.h"
 
+#include "shell/DialogPlacement.h"
 #include "shell/ShellTexts.h"
 
 #include <QCheckBox>
@@ -47,6 +48,12 @@ void CSettingsDlg::SetSettings(const GameSettings &settings)
     m_pReject->setChecked(settings.nRejectKanPaiAsk != 0);
     if (!m_pDialect->isHidden())
         m_pDialect->setChecked(settings.nFangyan != 0);
+}
+
+void CSettingsDlg::showEvent(QShowEvent *pEvent)
+{
+    QDialog::showEvent(pEvent);
+    CentreOver(this, parentWidget() != nullptr ? parentWidget()->window() : nullptr);
 }
 
 void CSettingsDlg::accept()

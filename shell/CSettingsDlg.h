@@ -23,6 +23,11 @@ public:
 
     void accept() override;
 
+protected:
+    // Centred over the window it belongs to, as the exit request is: the
+    // dialog's own placement guesses a frame where the system reports none.
+    void showEvent(QShowEvent *pEvent) override;
+
 private:
     GameSettings m_settings;
     QCheckBox *m_pQuickCatch;

@@ -10,9 +10,11 @@
 #include "shell/ShellDrawing.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -20,10 +22,11 @@
 namespace {
 
 constexpr int kWindowWidth = 480;
-// The form's height with a player list of kFormListHeight; a taller list
-// makes the window taller by as much.
+// The form's height with a player list of kFormListHeight and a fan list of
+// kFormFanHeight; taller lists make the window taller by as much.
 constexpr int kWindowHeight = 340;
 constexpr int kFormListHeight = 130;
+constexpr int kFormFanHeight = 140;
 constexpr int kListTop = 10;
 constexpr int kGap = 10;
 constexpr uint32_t kCloseSoundFlags = 1;
@@ -80,18 +83,18 @@ CSettlementWindow::CSettlementWindow(CSettlementDlg &owner, QWidget *pParent)
     auto *pOk = new QPushButton(QString::fromUtf8(u8"确定"), this);
     pOk->setObjectName("1");
     m_pOk = pOk;
-    LayOut(kFormListHeight);
+    LayOut(kFormListHeight, kFormFanHeight);
     connect(pOk, &QPushButton::clicked, this, [this] { m_owner.Close(false); });
     connect(pPlayerList, &QTableWidget::cellClicked, this, [this](int nRow, int) { m_owner.ShowItems(nRow); });
 }
 
-void CSettlementWindow::LayOut(int nListHeight)
+void CSettlementWindow::LayOut(int nListHeight, int nFanHeight)
 {
-    const int nGrow = nListHeight - kFormListHeight;
+    const int nGrow = nListHeight - kFormListHeight + nFanHeight - kFormFanHeight;
     setFixedSize(kWindowWidth, kWindowHeight + nGrow);
     pPlayerList->setGeometry(kListTop, kListTop, kWindowWidth - 2 * kListTop, nListHeight);
     const int nBelow = kListTop + nListHeight + kGap;
-    pFanList->setGeometry(120, nBelow, kWindowWidth - 130, 140);
+    pFanList->setGeometry(120, nBelow, kWindowWidth - 130, nFanHeight);
     pPortrait->setGeometry(40, nBelow, 32, 32);
     pName->setGeometry(10, nBelow + 40, 105, 20);
     pScore->setGeometry(10, nBelow + 65, 105, 20);
@@ -99,20 +102,61 @@ void CSettlementWindow::LayOut(int nListHeight)
     m_pOk->setGeometry(kWindowWidth / 2 - 40, height() - 40, 80, 28);
 }
 
-void CSettlementWindow::FitPlayerList()
+void CSettlementWindow::FitLists(int nFanRows)
 {
-    // The form's list showed three and a half rows of the style's height:
-    // it is made as tall as its header and a row for every chair, so the
-    // player who paid is never below its fold. The style's sizes hold once
-    // the window is polished.
+    // The form's lists showed three and a half player rows and four fan
+    // rows of the style's height: the player list is made as tall as its
+    // header and a row for every chair, so the player who paid is never
+    // below its fold, and the fan list as tall as its rows, so the total
+    // shows as it opens. The style's sizes hold once the window is polished.
     ensurePolished();
     pPlayerList->ensurePolished();
+    pFanList->ensurePolished();
     const int nRows = std::max(pPlayerList->rowCount(), int(CSettlementDlg::kChairs));
     int nNeeded = pPlayerList->horizontalHeader()->sizeHint().height() + 2 * pPlayerList->frameWidth();
     for (int nRow = 0; nRow < nRows; ++nRow)
         nNeeded += nRow < pPlayerList->rowCount() ? pPlayerList->rowHeight(nRow)
                                                    : pPlayerList->verticalHeader()->defaultSectionSize();
-    LayOut(std::max(kFormListHeight, nNeeded));
+    const int nListHeight = std::max(kFormListHeight, nNeeded);
+    const int nFanNeeded = pFanList->horizontalHeader()->sizeHint().height() + 2 * pFanList->frameWidth() +
+                           nFanRows * pFanList->verticalHeader()->defaultSectionSize();
+    // What is left of the screen's height beside the rest of the window;
+    // beyond it the list scrolls to its total instead.
+    const int nFanRoom = GetScreenRoom() - (kWindowHeight - kFormFanHeight + nListHeight - kFormListHeight);
+    const int nFanHeight = std::max(kFormFanHeight, std::min(nFanNeeded, nFanRoom));
+    LayOut(nListHeight, nFanHeight);
+}
+
+int CSettlementWindow::GetScreenRoom()
+{
+    // With the window made, the frame's borders are known wherever the
+    // system tells them before mapping.
+    winId();
+    const QWidget *pOver = parentWidget() != nullptr ? parentWidget()->window() : this;
+    const QScreen *pScreen = pOver->screen();
+    if (pScreen == nullptr)
+        pScreen = QGuiApplication::primaryScreen();
+    if (pScreen == nullptr)
+        return 0;
+    return pScreen->availableGeometry().height() - (frameGeometry().height() - height());
+}
+
+void CSettlementWindow::ShowLastFanRow()
+{
+    const int nLast = pFanList->rowCount() - 1;
+    if (nLast < 0 || !isVisible())
+        return;
+    // Rows just inserted are laid out later; the scroll range must hold
+    // them before the list can scroll to its last.
+    pFanList->doItemsLayout();
+    pFanList->scrollToItem(pFanList->item(nLast, 0), QAbstractItemView::EnsureVisible);
+}
+
+void CSettlementWindow::showEvent(QShowEvent *pEvent)
+{
+    QDialog::showEvent(pEvent);
+    // Only a shown list knows how many rows its viewport holds.
+    ShowLastFanRow();
 }
 
 void CSettlementWindow::closeEvent(QCloseEvent *pEvent)
@@ -150,6 +194,17 @@ int32_t CSettlementDlg::GetSeatWord(size_t nChair, size_t nWord) const
     int32_t nValue = 0;
     std::memcpy(&nValue, m_seatResults[nChair].data() + nWord * 4, 4);
     return nValue;
+}
+
+int CSettlementDlg::CountFanRows(size_t nChair) const
+{
+    if (GetResultWord(kKindWord) == kKindDrawn)
+        return 1;
+    int nItems = 0;
+    for (size_t k = 0; k < kItemCount; ++k)
+        nItems += GetSeatWord(nChair, kFirstItemWord + k) != 0 ? 1 : 0;
+    // Every hand that is not drawn shows its total: the product starts at 1.
+    return nItems + 2;
 }
 
 bool CSettlementDlg::HasWon(int nChair) const
@@ -212,7 +267,12 @@ void CSettlementDlg::Open(QWidget *pParent)
     m_bOpen = true;
     SetupColumns();
     FillPlayerList();
-    m_pWindow->FitPlayerList();
+    // As tall as the chair with the most items needs, so that showing
+    // another chair's items does not resize the window.
+    int nFanRows = 0;
+    for (size_t c = 0; c < kChairs; ++c)
+        nFanRows = std::max(nFanRows, CountFanRows(c));
+    m_pWindow->FitLists(nFanRows);
     // Centred over the table pane where it is on the screen; the table's
     // size alone would centre it over a table at the screen's corner.
     if (pParent != nullptr) {
@@ -304,9 +364,8 @@ void CSettlementDlg::ShowItems(int nChair)
             fans.SetItemText(nRow, 1, std::to_string(m_nFanTotal) + G(u8"番"));
         }
     }
-    if (fans.GetItemCount() > 0)
-        fans.scrollToItem(fans.item(fans.GetItemCount() - 1, 0));
     fans.setUpdatesEnabled(true);
+    m_pWindow->ShowLastFanRow();
 }
 
 void CSettlementDlg::Close(bool bSilent)

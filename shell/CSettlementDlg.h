@@ -34,15 +34,22 @@ public:
     QLabel *pScore = nullptr;
     QLabel *pSilver = nullptr;
 
-    // Makes the player list tall enough for every row, the window with it.
-    void FitPlayerList();
+    // Makes the player list tall enough for every chair and the fan list for
+    // nFanRows rows, the window with them; the fan list stops growing where
+    // the window would leave its screen.
+    void FitLists(int nFanRows);
+    // Shows the fan list's last row (the total), scrolled to it when the
+    // list holds more than it shows.
+    void ShowLastFanRow();
 
 protected:
     void closeEvent(QCloseEvent *pEvent) override;
+    void showEvent(QShowEvent *pEvent) override;
     void reject() override {}
 
 private:
-    void LayOut(int nListHeight);
+    void LayOut(int nListHeight, int nFanHeight);
+    int GetScreenRoom();
 
     CSettlementDlg &m_owner;
     QPushButton *m_pOk = nullptr;
@@ -92,6 +99,9 @@ private:
     void FillPlayerList();
     void SetupColumns();
     bool HasWon(int nChair) const;
+    // The fan list's rows for the chair: its items, the blank row and the
+    // total, or the one row of a drawn hand.
+    int CountFanRows(size_t nChair) const;
 
     ISettlementGame &m_game;
     IPaneAppHost &m_app;

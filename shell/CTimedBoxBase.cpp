@@ -3,6 +3,7 @@
 #include "platform/GbkText.h"
 #include "platform/qt/TimerService.h"
 #include "shell/BuiltinSound.h"
+#include "shell/DialogPlacement.h"
 #include "shell/ShellTexts.h"
 
 #include <QApplication>
@@ -200,6 +201,12 @@ bool CTimedBoxBase::eventFilter(QObject *pObject, QEvent *pEvent)
     if (pEvent->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(pEvent)->key() == Qt::Key_Space)
         return true;
     return QDialog::eventFilter(pObject, pEvent);
+}
+
+void CTimedBoxBase::showEvent(QShowEvent *pEvent)
+{
+    QDialog::showEvent(pEvent);
+    CentreOver(this, parentWidget() != nullptr ? parentWidget()->window() : nullptr);
 }
 
 void CTimedBoxBase::reject()

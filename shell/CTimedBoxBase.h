@@ -57,6 +57,9 @@ protected:
     void StopCountDown();
 
     bool eventFilter(QObject *pObject, QEvent *pEvent) override;
+    // Centred over the window it belongs to, as the exit request is: the
+    // dialog's own placement guesses a frame where the system reports none.
+    void showEvent(QShowEvent *pEvent) override;
     void reject() override;
     void closeEvent(QCloseEvent *pEvent) override;
 

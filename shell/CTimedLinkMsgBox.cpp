@@ -2,7 +2,6 @@
 
 #include "shell/CGameApp.h"
 #include "shell/CGameFrameWnd.h"
-#include "shell/DialogPlacement.h"
 #include "shell/ShellMessages.h"
 
 CTimedLinkMsgBox::CTimedLinkMsgBox(CGameApp &app, QWidget *pParent) : CTimedBoxBase(pParent), m_app(app)
@@ -23,7 +22,6 @@ void CTimedLinkMsgBox::ShowModeless()
 {
     InitDialog();
     show();
-    CentreOver(this, m_app.GetMainWidget());
 }
 
 void CTimedLinkMsgBox::OnOk()

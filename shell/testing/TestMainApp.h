@@ -3,10 +3,12 @@
 // browser and end of the loop are recorded instead of shown, waited, opened
 // and run. A box answers with the next scripted answer (IDOK when none).
 #include "shell/CMainApp.h"
+#include "shell/CUrlLaunchWait.h"
 
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CTestMainApp : public CMainApp {
@@ -43,6 +45,14 @@ public:
     }
     void ShowMessageBox(const std::string &strText) override { vecMessages.push_back(strText); }
     void OpenInBrowser(const std::string &strAddress) override { vecOpened.push_back(strAddress); }
+    void StartBrowserLauncher(const std::string &strAddress, platform::HWND hNotify,
+                              platform::WPARAM nLaunch) override
+    {
+        vecOpened.push_back(strAddress);
+        launched = {hNotify, nLaunch};
+    }
+    // The last launcher started returns.
+    void ReturnLaunch() { platform::PostMessage(launched.first, CUrlLaunchWait::WM_LAUNCH_RETURNED, launched.second, 0); }
     void OnMainWindowClosed() override { ++nLoopEnds; }
     bool AskToStartHall(const std::string &strText) override
     {
@@ -63,6 +73,7 @@ public:
     std::deque<int> answers;
     std::vector<uint32_t> vecPauses;
     std::vector<std::string> vecOpened;
+    std::pair<platform::HWND, platform::WPARAM> launched{};
     int nLoopEnds = 0;
     int nExitDialogs = 0;
     bool bForceExit = false;

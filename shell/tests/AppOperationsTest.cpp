@@ -4,7 +4,9 @@
 
 #include "net/CGameConnection.h"
 #include "shell/CMJGameTableView2.h"
+#include "shell/CUrlLaunchWait.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 
@@ -40,24 +42,73 @@ TEST_F(AppOperations, LeaveAndDisconnectSendsTheLeaveStopsTheClockAndCloses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return HasRequest(CGameConnection::kCodeLeaveTable); }, kBoundMs));
 }
 
-// The browser launcher returns at once; the text stays until its 15 s end.
-TEST_F(AppOperations, TheOpeningTextStaysForItsSeconds)
+// The text goes once the launcher has returned and it has stood its least
+// time, whichever comes later; until then it stays.
+TEST_F(AppOperations, TheOpeningTextGoesOnceTheLauncherReturnedAndItStoodItsLeastTime)
+{
+    struct Row {
+        const char *pszName;
+        uint32_t uReturnAfterMs;  // fake time from the text's show to the launcher's return
+    };
+    const Row rows[] = {
+        {"the launcher returns at once", 0},
+        {"the launcher returns after the least time", CUrlLaunchWait::kLeastShownMs + 2000},
+    };
+    StartAndEnter();
+    CCommDlg *pDialog = app.GetCommThread()->GetDialog();
+    const QString strOpening = Q(u8"正在打开http://example.com/skin/mj/...");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pszName);
+        HideCounter hides;
+        pDialog->installEventFilter(&hides);
+        // A later text through the same queue: every message sent before
+        // has been handled once it shows.
+        const auto expectStillShown = [&] {
+            app.ShowWaitTextFor(G(u8"下一条"), 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return WaitingText() == Q(u8"下一条"); }, kBoundMs));
+            EXPECT_EQ(hides.nHides, 0);
+            EXPECT_TRUE(pDialog->isVisible());
+        };
+        app.vecOpened.clear();
+        app.OpenUrl("http://example.com/skin/mj/", false);
+        ASSERT_EQ(app.vecOpened.size(), 1u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pDialog->isVisible() && WaitingText() == strOpening; }, kBoundMs));
+        if (row.uReturnAfterMs == 0) {
+            app.ReturnLaunch();
+            QCoreApplication::sendPostedEvents();
+            timers.Advance(CUrlLaunchWait::kLeastShownMs - 1);
+            expectStillShown();
+            timers.Advance(1);
+        } else {
+            timers.Advance(row.uReturnAfterMs);
+            expectStillShown();
+            app.ReturnLaunch();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !pDialog->isVisible(); }, kBoundMs));
+        pDialog->removeEventFilter(&hides);
+    }
+}
+
+// A return after the text's own end hides nothing: the dialog may show
+// another text by then.
+TEST_F(AppOperations, ALauncherReturningAfterTheTextsEndHidesNothing)
 {
     StartAndEnter();
     CCommDlg *pDialog = app.GetCommThread()->GetDialog();
+    app.OpenUrl("http://example.com/", false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pDialog->isVisible() && WaitingText().startsWith(Q(u8"正在打开")); },
+                                kBoundMs));
+    timers.Advance(uint32_t(CUrlLaunchWait::kTextSeconds) * 1000);
+    ASSERT_FALSE(pDialog->isVisible());
+    app.ShowWaitTextFor(G(u8"另一条"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pDialog->isVisible() && WaitingText() == Q(u8"另一条"); }, kBoundMs));
     HideCounter hides;
     pDialog->installEventFilter(&hides);
-
-    app.OpenUrl("http://example.com/skin/mj/", false);
-    ASSERT_EQ(app.vecOpened.size(), 1u);
-    const QString strOpening = Q(u8"正在打开http://example.com/skin/mj/...");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return WaitingText() == strOpening; }, kBoundMs));
-    // A later text through the same queue: every message of OpenUrl has
-    // been handled once it shows.
+    app.ReturnLaunch();
+    QCoreApplication::sendPostedEvents();
     app.ShowWaitTextFor(G(u8"下一条"), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return WaitingText() == Q(u8"下一条"); }, kBoundMs));
     EXPECT_EQ(hides.nHides, 0);
-    EXPECT_TRUE(pDialog->isVisible());
     pDialog->removeEventFilter(&hides);
 }
 

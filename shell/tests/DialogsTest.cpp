@@ -4,6 +4,7 @@
 #include "shell/CExitRequestDlg.h"
 #include "shell/CGameChatViewvok.h"
 #include "shell/CSettingsDlg.h"
+#include "shell/CTimedMsgBox.h"
 #include "shell/CSkinManager.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -209,6 +211,33 @@ TEST(SettingsDialog, OkTakesTheBoxesAndTurnsTheDialectOffCancelKeepsAll)
     EXPECT_EQ(taken.nRejectKanPaiAsk, 1);
     EXPECT_EQ(taken.nQuickCatch, 0);
     EXPECT_EQ(taken.nFangyan, 0);
+}
+
+// The settings dialog and the modal count-down box open where the exit
+// request does: centred over the main window, not where the dialog's own
+// guess at a frame puts them.
+TEST_F(ExitRequest, SettingsAndTheCountDownBoxOpenCentredOverTheMainWindow)
+{
+    QWidget main;
+    main.setGeometry(60, 40, 700, 500);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    CSettingsDlg settings(&main);
+    CTimedMsgBox box(&main);
+    box.SetText(G(u8"确实要退出吗？"));
+    const std::pair<const char *, std::function<QWidget *()>> dialogs[] = {
+        {"settings", [&] { settings.show(); return &settings; }},
+        {"count-down box", [&] { box.ShowForTest(); return &box; }},
+    };
+    for (const auto &[pszName, showDialog] : dialogs) {
+        SCOPED_TRACE(pszName);
+        QWidget *pDialog = showDialog();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+        const QPoint centre = pDialog->frameGeometry().center(), mainCentre = main.frameGeometry().center();
+        EXPECT_LE(std::abs(centre.x() - mainCentre.x()), 1) << "at " << pDialog->x() << "," << pDialog->y();
+        EXPECT_LE(std::abs(centre.y() - mainCentre.y()), 1) << "at " << pDialog->x() << "," << pDialog->y();
+        pDialog->hide();
+    }
 }
 
 TEST_F(ExitRequest, ConfirmedSettingsReachTheIniAtExit)

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <cstdlib>
 #include <QTest>
@@ -272,6 +273,56 @@ TEST_F(SettlementTest, FourWholeRowsCentredOverTheTablePane)
     EXPECT_LE(std::abs(centre.x() - tableCentre.x()), 1);
     EXPECT_LE(std::abs(centre.y() - tableCentre.y()), 1);
     dialog.Close(true);
+}
+
+// The fan list's last row, the total, shows as the dialog opens and when
+// another player's items are shown: the list is as tall as its rows where
+// the screen has room, and scrolled to its end where it has not.
+TEST_F(SettlementTest, TheTotalShowsWithoutScrolling)
+{
+    struct Row {
+        const char *pszName;
+        size_t nItems;  // of the winner, chair 0; chair 1 has one
+    };
+    const Row rows[] = {
+        {"three items: five rows", 3},
+        {"every item: more rows than the screen holds", CSettlementDlg::kItemCount},
+    };
+    QWidget table;
+    table.setGeometry(40, 30, 600, 500);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    const QRect screen = table.screen()->availableGeometry();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pszName);
+        HandFixture hand;
+        hand.words[165] = 1;
+        hand.words[170] = 0;
+        for (size_t k = 0; k < row.nItems; ++k)
+            hand.seats[0][3 + k] = 1;
+        hand.seats[1][3] = -2;
+        hand.Load(dialog);
+        dialog.Open(&table);
+        CSettlementWindow *pWindow = dialog.GetWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow));
+        EXPECT_TRUE(screen.contains(pWindow->frameGeometry()))
+            << pWindow->frameGeometry().x() << "," << pWindow->frameGeometry().y() << " "
+            << pWindow->frameGeometry().width() << "x" << pWindow->frameGeometry().height() << " on "
+            << screen.width() << "x" << screen.height();
+        CColumnListCtrl &fans = *pWindow->pFanList;
+        for (int nChair : {0, 1, 0}) {
+            SCOPED_TRACE(nChair);
+            dialog.ShowItems(nChair);
+            const int nLast = fans.GetItemCount() - 1;
+            ASSERT_EQ(fans.GetItemText(nLast, 0), Gbk(u8"总番数"));
+            EXPECT_TRUE(fans.viewport()->rect().contains(fans.visualRect(fans.model()->index(nLast, 0))))
+                << "the total below the list's fold";
+        }
+        // Grown where the screen has room, so nothing scrolls there.
+        if (row.nItems == 3)
+            EXPECT_TRUE(fans.viewport()->rect().contains(fans.visualRect(fans.model()->index(0, 0))));
+        dialog.Close(true);
+    }
 }
 
 TEST_F(SettlementTest, OnlyOkClosesAndOnlyOnce)

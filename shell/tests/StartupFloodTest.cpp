@@ -22,12 +22,14 @@ public:
     }
     void CloseConnection() override
     {
+        ++nCloses;
         if (bClosesConnection)
             CTestMainApp::CloseConnection();
     }
 
     std::function<void()> onBox;
     bool bClosesConnection = true;
+    int nCloses = 0;
 };
 
 class StartupFlood : public StartupFixtureT<CFloodBoxApp> {
@@ -89,6 +91,19 @@ TEST_F(StartupFlood, TheBoxOverAnOpenConnectionHoldsTheFloodAtTheCap)
     FloodUnderTheBox();
     EXPECT_LT(m_nSent, kFloodBytes);
     EXPECT_LE(m_nPeakUnderBox, kHeldBound);
+}
+
+// The application's own closes reach the program's close; the relay's stop
+// closes the channel whatever that does.
+TEST_F(StartupFlood, TheRelaysStopClosesTheChannelWhateverTheProgramsCloseDoes)
+{
+    StartAndEnter();
+    app.bClosesConnection = false;
+    app.LeaveAndDisconnect();
+    EXPECT_EQ(app.nCloses, 1);
+    ASSERT_TRUE(app.GetConnection()->IsConnected());
+    app.StopCommThread();
+    EXPECT_FALSE(app.GetConnection()->IsConnected());
 }
 
 }  // namespace
