@@ -24,6 +24,7 @@ constexpr const char *kNoPalette = "Unable to allocate TIFF palette";
 constexpr const char *kNoMemory = "PixImageTIF can't allocate memory";
 constexpr const char *kCorruptedTile = "Corrupted tiled TIFF file!";
 constexpr const char *kDataMissing = "TIFF pixel data missing";
+constexpr const char *kTileTooLarge = "TIFF tile larger than its page";
 
 // Every buffer a page is read through (a strip, a tile, the raster of a
 // colour page) holds no more than the layer accepts as a whole picture;
@@ -31,8 +32,15 @@ constexpr const char *kDataMissing = "TIFF pixel data missing";
 constexpr uint64_t kMaxBufferBytes = PIXIMAGE_MAX_MEMORY;
 // Strips larger than this are read a row at a time.
 constexpr uint64_t kMaxStripBufferBytes = 16u << 20;
-// Colour pages pass through an RGBA raster of at most this many bytes.
-constexpr uint64_t kMaxRasterBandBytes = 64u << 20;
+// Colour pages pass through an RGBA raster of at most this many bytes, a
+// quarter of a page of the pixel budget.
+constexpr uint64_t kMaxRasterBandBytes = 4u << 20;
+// Writers pad a page's last tiles to the tile size and tile a small page
+// with their usual 256 or 512 pixel tiles; a tile larger than both would
+// have libtiff's reader fill a buffer the page never needs (a 1 x 1 page
+// declared 16384 x 16384 tiles of 256 MB).
+constexpr uint32_t kMostSmallPageTileSide = 512;
+constexpr uint32_t kTileSideStep = 16;
 // A palette page of more bits per sample would need more than 2^24 entries.
 constexpr uint16_t kMaxLargePaletteBits = 24;
 constexpr uint16_t kResolutionCentimetre = 3;
@@ -71,21 +79,61 @@ uint32_t BitsPerPixelFor(uint16_t nPhotometric, uint16_t nBits)
     return 8;
 }
 
-// The most row bytes one byte of a strip can give, by compression: stored
-// bytes one; a PackBits run of two bytes 128; an LZW code of at most 12
-// bits a string of at most 4096; Deflate some 1032. The fax codes, JPEG and
-// the newer codecs can cover a whole blank row with a few bits: no file
-// size says those pages are cut short, and 0 leaves them unchecked.
-uint64_t MostRowBytesPerDataByte(uint16_t nCompression)
+// How much a strip's or a tile's bytes can decode to, by compression: the
+// most row bytes one data byte can give, or, for codes that can cover a
+// blank row in a bit, the most rows. Stored bytes give one; a PackBits run
+// of two bytes 128; an LZW code of at most 12 bits a string of at most
+// 4096; Deflate some 1032; a Zstandard block of at least four bytes
+// 128 KiB; LZMA's longest match of 273 bytes costs at least some 0.3 bits.
+// A JPEG scan codes each 8 x 8 block of its full-size component in at least
+// one bit. The fax codes cover a row in at least one bit. Codes without
+// such a bound (WebP, LERC, JBIG, old-style JPEG, which reads outside its
+// strips) give rows only when their strip holds a byte, and are held to
+// the pixel budget alone.
+struct CodecExpansion {
+    uint64_t nRowBytesPerByte = 0;
+    uint64_t nRowsPerByte = 0;
+    bool IsBounded() const { return nRowBytesPerByte != 0 || nRowsPerByte != 0; }
+};
+
+constexpr uint64_t kJpegPixelsPerByte = 64 * 8;
+constexpr uint64_t kFaxRowsPerByte = 8;
+
+CodecExpansion ExpansionOf(uint16_t nCompression, uint64_t nPixelBits)
 {
     switch (nCompression) {
-    case COMPRESSION_NONE: return 1;
-    case COMPRESSION_PACKBITS: return 64;
-    case COMPRESSION_LZW: return 4096 * 8 / 12;
+    case COMPRESSION_NONE: return {1, 0};
+    case COMPRESSION_PACKBITS: return {64, 0};
+    case COMPRESSION_LZW: return {4096 * 8 / 12, 0};
     case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return 1032;
-    default: return 0;
+    case COMPRESSION_DEFLATE: return {1032, 0};
+    case COMPRESSION_ZSTD: return {128 * 1024 / 4, 0};
+    case COMPRESSION_LZMA: return {16384, 0};
+    case COMPRESSION_JPEG: return {kJpegPixelsPerByte * std::max<uint64_t>(1, (nPixelBits + 7) / 8), 0};
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return {0, kFaxRowsPerByte};
+    default: return {};
     }
+}
+
+// The rows of nRowBytes that nBytes of data can give at most.
+uint64_t MostRowsFrom(uint64_t nBytes, const CodecExpansion &expansion, uint64_t nRowBytes)
+{
+    if (nBytes == 0)
+        return 0;
+    if (!expansion.IsBounded())
+        return UINT64_MAX;
+    if (expansion.nRowsPerByte != 0)
+        return nBytes * expansion.nRowsPerByte;
+    return (nBytes * expansion.nRowBytesPerByte + nRowBytes - 1) / std::max<uint64_t>(nRowBytes, 1);
+}
+
+bool IsTileSideFitting(uint32_t dwTile, uint32_t dwPage)
+{
+    const uint64_t nPadded = (uint64_t{dwPage} + kTileSideStep - 1) / kTileSideStep * kTileSideStep;
+    return dwTile <= std::max<uint64_t>(nPadded, kMostSmallPageTileSide);
 }
 
 // nBits (at most 32) bits starting at bit nBit, most significant bit first.
@@ -241,13 +289,19 @@ bool PixImageTIF::DecodePage(TIFF *pTiff)
     Page page;
     ReadPageTags(pTiff, page);
     ReadResolution(pTiff);
-    if (!CreatePicture(pTiff, page))
+    if (!CreatePicture(page))
         return false;
+    page.dwHeldRows = CountHeldRows(pTiff, page);
+    if (page.dwHeldRows == 0) {
+        SetLastError(kDataMissing, PixErrorKind::Truncated);
+        return false;
+    }
     if (IsRgbaPhotometric(page.nPhotometric))
-        return DecodeRgba(pTiff, page);
+        return DecodeRgba(pTiff, page) && HasDecodedRows();
     std::vector<RGBQUAD> largePalette;
     uint32_t dwRowsReached = 0;
-    if (!BuildPalette(pTiff, page, largePalette) || !DecodeRows(pTiff, page, largePalette, dwRowsReached))
+    if (!BuildPalette(pTiff, page, largePalette) || !DecodeRows(pTiff, page, largePalette, dwRowsReached) ||
+        !HasDecodedRows())
         return false;
     if (!ApplyOrientation(page.nOrientation, dwRowsReached)) {
         SetLastError(kNoMemory, PixErrorKind::OutOfMemory);
@@ -267,6 +321,10 @@ void PixImageTIF::ReadPageTags(TIFF *pTiff, Page &page)
     libtiff.TIFFGetField(pTiff, TIFFTAG_PHOTOMETRIC, &page.nPhotometric);
     libtiff.TIFFGetFieldDefaulted(pTiff, TIFFTAG_ORIENTATION, &page.nOrientation);
     page.bTiled = libtiff.TIFFIsTiled(pTiff) != 0;
+    uint16_t nPlanar = PLANARCONFIG_CONTIG;
+    libtiff.TIFFGetFieldDefaulted(pTiff, TIFFTAG_PLANARCONFIG, &nPlanar);
+    page.bSeparate = nPlanar == PLANARCONFIG_SEPARATE && page.nSamples > 1;
+    libtiff.TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &page.nCompression);
     if (page.bTiled) {
         libtiff.TIFFGetField(pTiff, TIFFTAG_TILEWIDTH, &page.dwTileWidth);
         libtiff.TIFFGetField(pTiff, TIFFTAG_TILELENGTH, &page.dwTileLength);
@@ -294,7 +352,7 @@ void PixImageTIF::ReadResolution(TIFF *pTiff)
         m_info.nYOffset = TruncateToInt32(fPosition);
 }
 
-bool PixImageTIF::CreatePicture(TIFF *pTiff, const Page &page)
+bool PixImageTIF::CreatePicture(const Page &page)
 {
     m_info.nTransIndex = -1;
     if (page.nSamples == 0 || page.nBits == 0) {
@@ -305,11 +363,16 @@ bool PixImageTIF::CreatePicture(TIFF *pTiff, const Page &page)
     // (CIELab above all) are converted to 24-bit pixels.
     const bool bLab = !IsRgbaPhotometric(page.nPhotometric) && page.nSamples >= 3;
     const uint32_t dwBpp = bLab ? 24 : BitsPerPixelFor(page.nPhotometric, page.nBits);
-    uint16_t nCompression = COMPRESSION_NONE;
-    GetTiffLibrary().TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
-    // A header of a few bytes may declare hundreds of megabytes of rows; a
-    // picture too large to make keeps its own failure.
-    if (IsCreatable(page.dwWidth, page.dwHeight, dwBpp) && !IsPageBacked(page, nCompression)) {
+    if (!CheckPixelBudget(page.dwWidth, page.dwHeight))
+        return false;
+    if (page.bTiled && (!IsTileSideFitting(page.dwTileWidth, page.dwWidth) ||
+                        !IsTileSideFitting(page.dwTileLength, page.dwHeight))) {
+        SetLastError(kTileTooLarge, PixErrorKind::Unsupported);
+        return false;
+    }
+    // A header of a few bytes may declare megabytes of rows; a picture too
+    // large to make keeps its own failure.
+    if (IsCreatable(page.dwWidth, page.dwHeight, dwBpp) && !IsPageBacked(page)) {
         SetLastError(kDataMissing, PixErrorKind::Truncated);
         return false;
     }
@@ -321,18 +384,75 @@ bool PixImageTIF::CreatePicture(TIFF *pTiff, const Page &page)
         SetLastError(kNoMemory, PixErrorKind::OutOfMemory);
         return false;
     }
-    SetCodecOption(nCompression, 0);
+    SetCodecOption(page.nCompression, 0);
     return true;
 }
 
-bool PixImageTIF::IsPageBacked(const Page &page, uint16_t nCompression) const
+bool PixImageTIF::IsPageBacked(const Page &page) const
 {
-    const uint64_t nPerDataByte = MostRowBytesPerDataByte(nCompression);
+    const uint64_t nPixelBits = uint64_t{page.nSamples} * page.nBits;
+    const CodecExpansion expansion = ExpansionOf(page.nCompression, nPixelBits);
     uint64_t nBits = 0, nRowsBytes = 0;
-    if (__builtin_mul_overflow(uint64_t{page.nSamples} * page.nBits, page.dwWidth, &nBits) ||
+    if (__builtin_mul_overflow(nPixelBits, page.dwWidth, &nBits) ||
         __builtin_mul_overflow((nBits + 7) / 8, page.dwHeight, &nRowsBytes))
         return false;
-    return nPerDataByte == 0 || IsPictureBacked(nRowsBytes, m_nFileBytes, nPerDataByte);
+    if (!expansion.IsBounded())
+        return true;
+    const uint64_t nPerDataByte = expansion.nRowBytesPerByte != 0 ? expansion.nRowBytesPerByte
+                                                                  : expansion.nRowsPerByte * ((nBits + 7) / 8);
+    return IsPictureBacked(nRowsBytes, m_nFileBytes, std::max<uint64_t>(nPerDataByte, 1));
+}
+
+// The data bytes of one strip or tile that lie in the file.
+uint64_t PixImageTIF::GetHeldBytes(TIFF *pTiff, uint32_t nStrile) const
+{
+    const TiffLibrary &libtiff = GetTiffLibrary();
+    const uint64_t nOffset = libtiff.TIFFGetStrileOffset(pTiff, nStrile);
+    const uint64_t nBytes = libtiff.TIFFGetStrileByteCount(pTiff, nStrile);
+    if (nOffset >= m_nFileBytes)
+        return 0;
+    return std::min(nBytes, m_nFileBytes - nOffset);
+}
+
+// libtiff decodes a strip or tile as far as asked, filling what its data
+// does not reach (a fax strip of one byte became a blank page of 256 MB):
+// the page is read only down to the first strip or tile whose bytes cannot
+// give all its rows, and that one only for the rows they can give.
+uint32_t PixImageTIF::CountHeldRows(TIFF *pTiff, const Page &page) const
+{
+    const TiffLibrary &libtiff = GetTiffLibrary();
+    const uint16_t nPlanes = page.bSeparate ? page.nSamples : 1;
+    const uint64_t nPixelBits = uint64_t{page.bSeparate ? uint16_t{1} : page.nSamples} * page.nBits;
+    const CodecExpansion expansion = ExpansionOf(page.nCompression, nPixelBits);
+    uint32_t dwUnitRows = page.bTiled ? page.dwTileLength : page.dwRowsPerStrip;
+    if (dwUnitRows == 0 || dwUnitRows > page.dwHeight)
+        dwUnitRows = page.dwHeight;
+    const uint32_t dwUnitWidth = page.bTiled ? page.dwTileWidth : page.dwWidth;
+    const uint64_t nUnitRowBytes = (nPixelBits * dwUnitWidth + 7) / 8;
+    const uint32_t dwStep = page.bTiled ? std::max<uint32_t>(page.dwTileWidth, 1) : UINT32_MAX;
+    for (uint64_t nRow = 0; nRow < page.dwHeight; nRow += dwUnitRows) {
+        const uint32_t dwRow = static_cast<uint32_t>(nRow);
+        const uint32_t nRows = static_cast<uint32_t>(std::min<uint64_t>(dwUnitRows, page.dwHeight - nRow));
+        for (uint16_t nPlane = 0; nPlane < nPlanes; ++nPlane) {
+            for (uint64_t x = 0; x < page.dwWidth; x += dwStep) {
+                const uint32_t nStrile = page.bTiled
+                                             ? libtiff.TIFFComputeTile(pTiff, static_cast<uint32_t>(x), dwRow, 0, nPlane)
+                                             : libtiff.TIFFComputeStrip(pTiff, dwRow, nPlane);
+                const uint64_t nGiven = MostRowsFrom(GetHeldBytes(pTiff, nStrile), expansion, nUnitRowBytes);
+                if (nGiven < nRows)
+                    return dwRow + static_cast<uint32_t>(nGiven);
+            }
+        }
+    }
+    return page.dwHeight;
+}
+
+bool PixImageTIF::HasDecodedRows()
+{
+    if (m_info.dwDecodedRows > 0)
+        return true;
+    SetLastError(kDataMissing, PixErrorKind::Truncated);
+    return false;
 }
 
 bool PixImageTIF::DecodeRgba(TIFF *pTiff, const Page &page)
@@ -363,8 +483,8 @@ bool PixImageTIF::ReadRgbaBands(TIFF *pTiff, const Page &page, TIFFRGBAImage &re
         return false;
     }
     const bool bTurned = IsStoredTopRowFirst(reader.orientation);
-    for (uint32_t dwRow = 0; dwRow < page.dwHeight; dwRow += dwBand) {
-        const uint32_t nRows = std::min(dwBand, page.dwHeight - dwRow);
+    for (uint32_t dwRow = 0; dwRow < page.dwHeldRows; dwRow += dwBand) {
+        const uint32_t nRows = std::min(dwBand, page.dwHeldRows - dwRow);
         reader.row_offset = static_cast<int>(dwRow);
         reader.col_offset = 0;
         if (!GetTiffLibrary().TIFFRGBAImageGet(&reader, raster.data(), page.dwWidth, nRows)) {
@@ -489,8 +609,10 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
             SetLastError(kCorruptedTile, PixErrorKind::Corrupt);
             return false;
         }
-        if (!AllocateBuffer(rows.tile, static_cast<uint64_t>(nTileBytes))) {
-            SetLastError(kNoMemory, KindOfAllocation(static_cast<uint64_t>(nTileBytes)));
+        // Tiles are decoded only for the rows the page takes from them.
+        const uint64_t nBufferBytes = rows.nTileRowBytes * rows.dwRowsPerStrip;
+        if (!AllocateBuffer(rows.tile, nBufferBytes)) {
+            SetLastError(kNoMemory, KindOfAllocation(nBufferBytes));
             return false;
         }
     }
@@ -520,8 +642,8 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
             return false;
         }
     }
-    for (uint32_t dwRow = 0; dwRow < page.dwHeight; dwRow += rows.dwRowsPerStrip) {
-        const uint32_t nRows = std::min(rows.dwRowsPerStrip, page.dwHeight - dwRow);
+    for (uint32_t dwRow = 0; dwRow < page.dwHeldRows; dwRow += rows.dwRowsPerStrip) {
+        const uint32_t nRows = std::min(rows.dwRowsPerStrip, page.dwHeldRows - dwRow);
         uint32_t nRowsRead = nRows;
         if (page.bTiled) {
             if (!ReadTileBand(pTiff, page, rows, dwRow, nRows))
@@ -571,9 +693,12 @@ bool PixImageTIF::ReadScanline(TIFF *pTiff, Rows &rows, uint32_t dwRow)
 
 bool PixImageTIF::ReadTileBand(TIFF *pTiff, const Page &page, Rows &rows, uint32_t dwRow, uint32_t nRows)
 {
+    const TiffLibrary &libtiff = GetTiffLibrary();
+    const tmsize_t nWanted = static_cast<tmsize_t>(rows.nTileRowBytes * nRows);
     uint64_t nOffset = 0;
     for (uint32_t x = 0; x < page.dwWidth && nOffset < rows.nRawLineBytes; x += page.dwTileWidth) {
-        if (GetTiffLibrary().TIFFReadTile(pTiff, rows.tile.data(), x, dwRow, 0, 0) < 0) {
+        const uint32_t nTile = libtiff.TIFFComputeTile(pTiff, x, dwRow, 0, 0);
+        if (libtiff.TIFFReadEncodedTile(pTiff, nTile, rows.tile.data(), nWanted) < 0) {
             SetLastError(kCorruptedTile, PixErrorKind::Corrupt);
             return false;
         }

@@ -649,23 +649,23 @@ TEST(PixImageGIFTest, SlotNeverFilledReadsAsARoot)
     }
 }
 
-// 200 frames of one pixel over a 4096 x 4096 screen: each is composed on a
-// whole copy of the screen (16777217 pixels handled a frame), so 127 frames
-// fit in 2^31 pixels and the scan ends there; frame 126 is delivered.
+// 600 frames of one pixel over a 2048 x 2048 screen: each is composed on a
+// whole copy of the screen (4194305 pixels handled a frame), so 511 frames
+// fit in 2^31 pixels and the scan ends there; frame 510 is delivered.
 TEST(PixImageGIFTest, ComposingStopsWithinItsPixelBudget)
 {
     std::vector<GifFrame> frames;
-    for (uint16_t i = 0; i < 200; ++i) {
+    for (uint16_t i = 0; i < 600; ++i) {
         GifFrame f = FullFrame(1, 1, {static_cast<uint8_t>(i % 2)});
         f.bControl = true;
         f.nDelay = static_cast<uint16_t>(i + 1);
         frames.push_back(f);
     }
     PixImage image;
-    ASSERT_TRUE(DecodeGif(image, MakeGif(4096, 4096, MakeGifTable(2), frames), 199)) << image.GetLastError();
-    EXPECT_EQ(image.GetNumFrames(), 200);
-    EXPECT_EQ(image.GetFrameDelay(), 127u);
-    EXPECT_EQ(image.GetPixelIndex(0, 4095), 0);
+    ASSERT_TRUE(DecodeGif(image, MakeGif(2048, 2048, MakeGifTable(2), frames), 599)) << image.GetLastError();
+    EXPECT_EQ(image.GetNumFrames(), 600);
+    EXPECT_EQ(image.GetFrameDelay(), 511u);
+    EXPECT_EQ(image.GetPixelIndex(0, 2047), 0);
 }
 
 TEST(PixImageGIFTest, FailuresAndTheFrameCountTheyReport)
@@ -706,13 +706,13 @@ TEST(PixImageGIFTest, FailuresAndTheFrameCountTheyReport)
     }
 }
 
-// Nine frames of a 32 MB canvas would keep 288 MB: refused.
+// 520 frames of a 512 KiB canvas would keep 260 MiB: refused.
 TEST(PixImageGIFTest, KeptFramesStayUnderTheMemoryCap)
 {
-    std::vector<GifFrame> frames(9, FullFrame(1, 1, {1}));
-    const Bytes file = MakeGif(16384, 16384, MakeGifTable(2), frames);
+    std::vector<GifFrame> frames(520, FullFrame(1, 1, {1}));
+    const Bytes file = MakeGif(2048, 2048, MakeGifTable(2), frames);
     PixImage image;
-    EXPECT_FALSE(DecodeGif(image, file, 8, true));
+    EXPECT_FALSE(DecodeGif(image, file, 519, true));
     EXPECT_STREQ(image.GetLastError(), "PIXIMAGE_MAX_MEMORY exceeded");
     EXPECT_EQ(image.GetLastErrorKind(), PixErrorKind::TooLarge);
 }

@@ -324,14 +324,23 @@ TEST(PixImageTIFTest, FailuresAndUnreadableStrips)
         EXPECT_EQ(TopRowsOf(image), (Rows{{1, 2, 3, 4}, {5, 6, 7, 8}}));
     }
 
-    // The same damage on a tiled page fails it.
+    // The same damage on a tiled page ends it at the tile the file does
+    // not hold; a tile the file holds but libtiff cannot decode fails it.
     TiffPage tiled{.nWidth = 16, .nHeight = 32, .nTileWidth = 16, .nTileLength = 16,
                    .nCompression = COMPRESSION_LZW, .data = Bytes(16 * 32, 5)};
     file = fixtures::MakeTiff(tiled);
     const size_t nTileEntry = FindTagEntry(file, TIFFTAG_TILEOFFSETS);
     ASSERT_NE(nTileEntry, 0u);
     const uint32_t nTileOffsets = file[nTileEntry + 8] | (file[nTileEntry + 9] << 8) | (file[nTileEntry + 10] << 16);
-    file[nTileOffsets + 4 + 3] = 0x7F;
+    Bytes past = file;
+    past[nTileOffsets + 4 + 3] = 0x7F;
+    ASSERT_TRUE(DecodeTiff(image, past)) << image.GetLastError();
+    EXPECT_EQ(image.GetDecodedRows(), 16u);
+    EXPECT_EQ(image.GetPixelIndex(0, 31), 5);
+    EXPECT_EQ(image.GetPixelIndex(0, 0), 0);
+    // An LZW code stream must start with a clear code; all ones is none.
+    const uint32_t nSecond = file[nTileOffsets + 4] | (file[nTileOffsets + 5] << 8) | (file[nTileOffsets + 6] << 16);
+    std::fill(file.begin() + nSecond, file.begin() + nSecond + 4, 0xFF);
     EXPECT_FALSE(DecodeTiff(image, file));
     EXPECT_STREQ(image.GetLastError(), "Corrupted tiled TIFF file!");
     EXPECT_EQ(image.GetLastErrorKind(), PixErrorKind::Corrupt);
@@ -342,7 +351,7 @@ TEST(PixImageTIFTest, FailuresAndUnreadableStrips)
 // page stored top row first and one stored bottom row first.
 TEST(PixImageTIFTest, LargeColourPagesAreReadInBands)
 {
-    const uint32_t nWidth = 16384, nHeight = 1030;  // a band holds 1024 rows of this width
+    const uint32_t nWidth = 4096, nHeight = 260;  // a band holds 256 rows of this width
     TiffPage page{.nWidth = nWidth, .nHeight = nHeight, .nSamples = 3, .nPhotometric = PHOTOMETRIC_RGB,
                   .nRowsPerStrip = 2, .nCompression = COMPRESSION_LZW};
     page.data.resize(size_t{nWidth} * nHeight * 3);
@@ -359,7 +368,7 @@ TEST(PixImageTIFTest, LargeColourPagesAreReadInBands)
         PixImage image;
         ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(page))) << image.GetLastError();
         EXPECT_EQ(image.GetDecodedRows(), nHeight);
-        for (uint32_t r : {0u, 1023u, 1024u, nHeight - 1}) {
+        for (uint32_t r : {0u, 255u, 256u, nHeight - 1}) {
             SCOPED_TRACE(r);
             // File row r is picture row r from the top, or from the bottom.
             const uint32_t y = nOrientation == ORIENTATION_TOPLEFT ? nHeight - 1 - r : r;
@@ -396,13 +405,15 @@ Bytes MakeHollowTiff(uint32_t nWidth, uint32_t nHeight)
     return w.bytes;
 }
 
-// A bilevel page of one-row strips whose first nHeldRows strips hold rows
-// of 0xFF bytes; the strips after them lie past the file's end.
-Bytes MakeStrippedTiff(uint32_t nWidth, uint32_t nHeight, uint16_t nOrientation, uint32_t nHeldRows)
+// A grey page of one-row strips (nBits a sample) whose first nHeldRows
+// strips hold rows of 0xFF bytes; the strips after them lie past the
+// file's end.
+Bytes MakeStrippedTiff(uint32_t nWidth, uint32_t nHeight, uint16_t nOrientation, uint32_t nHeldRows,
+                       uint16_t nBits = 1)
 {
     constexpr uint32_t kEntries = 10;
     constexpr uint32_t kArrays = 8 + 2 + kEntries * 12 + 4;
-    const uint32_t nRowBytes = (nWidth + 7) / 8;
+    const uint32_t nRowBytes = (nWidth * nBits + 7) / 8;
     const uint32_t nCounts = kArrays + 4 * nHeight;
     const uint32_t nData = nCounts + 4 * nHeight;
     fixtures::ByteWriter w;
@@ -412,7 +423,7 @@ Bytes MakeStrippedTiff(uint32_t nWidth, uint32_t nHeight, uint16_t nOrientation,
     };
     entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, nWidth);
     entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, nHeight);
-    entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 1);
+    entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, nBits);
     entry(TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_NONE);
     entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_MINISBLACK);
     entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, nHeight, kArrays);
@@ -430,38 +441,40 @@ Bytes MakeStrippedTiff(uint32_t nWidth, uint32_t nHeight, uint16_t nOrientation,
 }
 
 // A header of a few dozen bytes declared a page of 256 MB and had every
-// row of it flipped or mirrored. Rows of more than kMaxUnbackedPictureBytes
-// need a file that fills one in kMinBackedShare of them, as in the other
-// decoders; pages under that size, or backed, still decode from what their
-// file holds.
+// row of it flipped or mirrored: past the pixel budget, such a page is
+// refused before anything is made. Within it, rows of more than
+// kMaxUnbackedPictureBytes need a file that fills one in kMinBackedShare
+// of them, as in the other decoders; pages under that size, or backed,
+// still decode from what their file holds.
 TEST(PixImageTIFTest, PagesTheirFileCannotBackAreRefusedAsCut)
 {
-    // 65536 pixels of 1 bit: 8 KiB rows, 512 of them at the unbacked size.
-    constexpr uint32_t kWide = 65536;
-    static_assert(kWide / 8 * 512 == kMaxUnbackedPictureBytes);
+    // 1024 samples of 16 bits: 2 KiB rows, 2048 of them at the unbacked size.
+    constexpr uint32_t kWide = 1024;
+    static_assert(kWide * 2 * 2048 == kMaxUnbackedPictureBytes);
     const struct {
         const char *name;
         Bytes file;
         bool bDecodes;
+        PixErrorKind eKind;
     } rows[] = {
-        {"no rows of 65535 x 32000, mirrored and turned", MakeStrippedTiff(65535, 32000, 5, 0), false},
-        {"no rows at the unbacked size", MakeStrippedTiff(kWide, 512, 3, 0), true},
-        {"no rows a row past it", MakeStrippedTiff(kWide, 513, 3, 0), false},
-        // 8192 rows need 4 MiB of file: 500 rows and the strip lists fall short.
-        {"a share of the rows just short", MakeStrippedTiff(kWide, 8192, 4, 500), false},
-        {"a share of the rows", MakeStrippedTiff(kWide, 8192, 4, 512), true},
-        {"a hollow PackBits strip", MakeHollowTiff(65535, 32000), false},
-        {"a hollow PackBits strip, smaller", MakeHollowTiff(62972, 2306), false},
+        {"no rows of 65535 x 32000, mirrored and turned", MakeStrippedTiff(65535, 32000, 5, 0), false,
+         PixErrorKind::TooLarge},
+        {"a hollow PackBits strip", MakeHollowTiff(65535, 32000), false, PixErrorKind::TooLarge},
+        {"a hollow PackBits strip, smaller", MakeHollowTiff(62972, 2306), false, PixErrorKind::TooLarge},
+        {"one row at the unbacked size", MakeStrippedTiff(kWide, 2048, 3, 1, 16), true, PixErrorKind::None},
+        {"one row a row past it", MakeStrippedTiff(kWide, 2049, 3, 1, 16), false, PixErrorKind::Truncated},
+        // 4096 rows need 512 KiB of file: 224 rows and the strip lists fall short.
+        {"a share of the rows just short", MakeStrippedTiff(kWide, 4096, 4, 224, 16), false, PixErrorKind::Truncated},
+        {"a share of the rows", MakeStrippedTiff(kWide, 4096, 4, 256, 16), true, PixErrorKind::None},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         auto pImage = std::make_unique<PixImage>();
         fixtures::AllocationMeter meter;
         EXPECT_EQ(DecodeTiff(*pImage, row.file), row.bDecodes) << pImage->GetLastError();
-        if (!row.bDecodes) {
+        EXPECT_EQ(pImage->GetLastErrorKind(), row.eKind);
+        if (row.eKind == PixErrorKind::Truncated)
             EXPECT_STREQ(pImage->GetLastError(), "TIFF pixel data missing");
-            EXPECT_EQ(pImage->GetLastErrorKind(), PixErrorKind::Truncated);
-        }
         if (meter.IsAvailable())
             EXPECT_LE(meter.GetPeakBytes(), pImage->GetPlaneBytes() + (16u << 20));
     }
@@ -492,14 +505,14 @@ TEST(PixImageTIFTest, OrientationTouchesOnlyTheRowsDecoded)
 {
     const struct {
         uint16_t nOrientation;
-        uint32_t nWidth, nHeight;  // 4 MiB of rows, under the unbacked size
-        size_t nMostPages;         // of the 1024 the picture takes
+        uint32_t nWidth, nHeight;  // the pixel budget at 1 bit: 512 KiB of rows
+        size_t nMostPages;         // of the 128 the picture takes
     } rows[] = {
-        {ORIENTATION_BOTRIGHT, 65536, 512, 8},
-        {ORIENTATION_BOTLEFT, 65536, 512, 8},
-        // Turned, the page is 128 rows of 32 KiB: one page a row.
-        {ORIENTATION_LEFTTOP, 128, 262144, 128 + 8},
-        {ORIENTATION_RIGHTBOT, 128, 262144, 128 + 8},
+        {ORIENTATION_BOTRIGHT, 4096, 1024, 8},
+        {ORIENTATION_BOTLEFT, 4096, 1024, 8},
+        // Turned, the page is 32 rows of 16 KiB: one page a row.
+        {ORIENTATION_LEFTTOP, 32, 131072, 32 + 8},
+        {ORIENTATION_RIGHTBOT, 32, 131072, 32 + 8},
     };
     // Each decode runs in a fresh process, whose first large blocks are
     // fresh mappings that calloc leaves untouched (a heap that earlier
