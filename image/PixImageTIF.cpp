@@ -518,8 +518,12 @@ void PixImageTIF::StoreRgbaBand(const Page &page, const uint32_t *pRaster, uint3
     }
 }
 
-// Rows of the RGBA raster read at a time: whole strips or tiles where they
-// fit, and a multiple of 4 so that subsampled colour never splits a block.
+// Rows of the RGBA raster read at a time: whole strips or tiles, and a
+// multiple of 4 so that subsampled colour never splits a block. A band
+// that ended inside a compressed strip would have libtiff decode the strip
+// again from its start for the next band, so a strip or tile larger than a
+// band makes the band its size, at most the page (a raster of 16 MiB at
+// the pixel budget).
 uint32_t PixImageTIF::RgbaBandRows(TIFF *pTiff, const Page &page)
 {
     const uint64_t nFit = std::max<uint64_t>(1, kMaxRasterBandBytes / (uint64_t{page.dwWidth} * 4));
@@ -529,9 +533,7 @@ uint32_t PixImageTIF::RgbaBandRows(TIFF *pTiff, const Page &page)
     if (!page.bTiled)
         GetTiffLibrary().TIFFGetFieldDefaulted(pTiff, TIFFTAG_ROWSPERSTRIP, &dwUnit);
     const uint64_t nUnit = std::lcm(uint64_t{std::max<uint32_t>(dwUnit, 1)}, uint64_t{4});
-    if (nUnit <= nFit)
-        return static_cast<uint32_t>(nFit / nUnit * nUnit);
-    return static_cast<uint32_t>(std::max<uint64_t>(4, nFit / 4 * 4));
+    return static_cast<uint32_t>(std::min<uint64_t>(std::max(nFit / nUnit, uint64_t{1}) * nUnit, page.dwHeight));
 }
 
 bool PixImageTIF::BuildPalette(TIFF *pTiff, const Page &page, std::vector<RGBQUAD> &largePalette)
