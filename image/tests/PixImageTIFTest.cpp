@@ -15,6 +15,7 @@
 #include "image/PixMemFile.h"
 #include "image/TiffCxFile.h"
 #include "image/testing/AllocationMeter.h"
+#include "JpegFixtures.h"
 #include "TiffFixtures.h"
 
 namespace {
@@ -477,6 +478,140 @@ TEST(PixImageTIFTest, PagesTheirFileCannotBackAreRefusedAsCut)
             EXPECT_STREQ(pImage->GetLastError(), "TIFF pixel data missing");
         if (meter.IsAvailable())
             EXPECT_LE(meter.GetPeakBytes(), pImage->GetPlaneBytes() + (16u << 20));
+    }
+}
+
+// A page of one strip, nWidth x nHeight at one sample of nBits, its data
+// behind the directory; tiles of nTile pixels a side in place of the strip
+// when nTile is not 0 (every tile then points at the same data).
+struct OneStripPage {
+    uint32_t nWidth = 1;
+    uint32_t nHeight = 1;
+    uint16_t nBits = 8;
+    uint16_t nCompression = COMPRESSION_NONE;
+    uint16_t nPhotometric = PHOTOMETRIC_MINISBLACK;
+    uint32_t nTile = 0;
+    Bytes data = {};
+};
+
+Bytes MakeOneStripTiff(const OneStripPage &page)
+{
+    const bool bTiled = page.nTile != 0;
+    constexpr uint32_t kEntries = 9;
+    constexpr uint32_t kDataOffset = 8 + 2 + kEntries * 12 + 4;
+    fixtures::ByteWriter w;
+    w.Raw({'I', 'I'}).U16(42).U32(8).U16(kEntries);
+    auto entry = [&w](uint16_t nTag, uint16_t nType, uint32_t nValue) {
+        w.U16(nTag).U16(nType).U32(1).U32(nType == TIFF_SHORT ? nValue & 0xFFFF : nValue);
+    };
+    entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, page.nWidth);
+    entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, page.nHeight);
+    entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, page.nBits);
+    entry(TIFFTAG_COMPRESSION, TIFF_SHORT, page.nCompression);
+    entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, page.nPhotometric);
+    if (bTiled) {
+        entry(TIFFTAG_TILEWIDTH, TIFF_LONG, page.nTile);
+        entry(TIFFTAG_TILELENGTH, TIFF_LONG, page.nTile);
+        entry(TIFFTAG_TILEOFFSETS, TIFF_LONG, kDataOffset);
+        entry(TIFFTAG_TILEBYTECOUNTS, TIFF_LONG, static_cast<uint32_t>(page.data.size()));
+    } else {
+        entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, kDataOffset);
+        entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1);
+        entry(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, page.nHeight);
+        entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, static_cast<uint32_t>(page.data.size()));
+    }
+    w.U32(0);
+    w.Raw(page.data);
+    return w.bytes;
+}
+
+// A JPEG stream of a grey picture, its coded data cut nScanBytes after the
+// start of its scan.
+Bytes MakeCutJpeg(uint32_t nSide, size_t nScanBytes)
+{
+    Bytes jpeg = fixtures::MakeJpeg({.nWidth = nSide, .nHeight = nSide, .nComponents = 1, .pixel = {0}, .bJfif = false,
+                                     .bNoise = true});
+    const uint8_t sos[] = {0xFF, 0xDA};
+    const size_t nScan = static_cast<size_t>(std::search(jpeg.begin(), jpeg.end(), std::begin(sos), std::end(sos)) -
+                                             jpeg.begin());
+    jpeg.resize(std::min(jpeg.size(), nScan + nScanBytes));
+    return jpeg;
+}
+
+// libtiff decodes a strip as far as it is asked, filling what its data
+// does not reach: a fax strip of one byte became a blank page of 256 MB
+// and 7.8 s, a cut JPEG strip a page of grey, a tile of 16384 x 16384 for
+// one pixel 256 MB. The page is held to the pixel budget, read only as far
+// as its bytes can reach at the codec's most expansion, and its tiles are
+// never larger than what a writer pads the page to. Pages their file does
+// hold (complete fax, Zstandard, LZMA and Deflate pages of a few KB) decode
+// whole within the budget and are refused past it.
+TEST(PixImageTIFTest, PagesAreReadOnlyAsFarAsTheirDataReaches)
+{
+    const bool bZstd = TIFFIsCODECConfigured(COMPRESSION_ZSTD) != 0;
+    const bool bLzma = TIFFIsCODECConfigured(COMPRESSION_LZMA) != 0;
+    const auto fax = [](uint32_t nWidth, uint32_t nHeight, Bytes data) {
+        return MakeOneStripTiff({.nWidth = nWidth, .nHeight = nHeight, .nBits = 1,
+                                 .nCompression = COMPRESSION_CCITTFAX4, .nPhotometric = PHOTOMETRIC_MINISWHITE,
+                                 .data = std::move(data)});
+    };
+    const auto blank = [](uint32_t nSide, uint16_t nCompression) {
+        return fixtures::MakeTiff(TiffPage{.nWidth = nSide, .nHeight = nSide + 1, .nCompression = nCompression,
+                                           .data = Bytes(size_t{nSide} * (nSide + 1), 0)});
+    };
+    const auto blankSquare = [](uint32_t nSide, uint16_t nCompression) {
+        return fixtures::MakeTiff(TiffPage{.nWidth = nSide, .nHeight = nSide, .nCompression = nCompression,
+                                           .data = Bytes(size_t{nSide} * nSide, 0)});
+    };
+    // A blank G4 row under a blank row is one code of one bit.
+    const Bytes cutJpeg = MakeCutJpeg(2048, 300);
+    const struct {
+        const char *name;
+        Bytes file;
+        bool bCodec;
+        PixErrorKind eKind;
+        uint32_t nMostRows;  // of a decode
+    } rows[] = {
+        {"fax, 65535 x 32768, one byte", fax(65535, 32768, {0x00}), true, PixErrorKind::TooLarge, 0},
+        {"fax, 65535 x 32768, every row", fax(65535, 32768, Bytes(4096, 0xFF)), true, PixErrorKind::TooLarge, 0},
+        {"fax, 2048 x 2048, one byte: eight rows at most", fax(2048, 2048, {0xFF}), true, PixErrorKind::None, 8},
+        {"fax, 2048 x 2048, every row", fax(2048, 2048, Bytes(256, 0xFF)), true, PixErrorKind::None, 2048},
+        {"JPEG 2048 x 2048 cut 300 bytes into its scan",
+         MakeOneStripTiff({.nWidth = 2048, .nHeight = 2048, .nCompression = COMPRESSION_JPEG, .data = cutJpeg}), true,
+         PixErrorKind::None, static_cast<uint32_t>(cutJpeg.size() * 512 / 2048)},
+        {"a 16384 x 16384 tile for 1 x 1", MakeOneStripTiff({.nTile = 16384, .data = {7}}), true,
+         PixErrorKind::Unsupported, 0},
+        {"a 512 x 512 tile for 1 x 1", MakeOneStripTiff({.nTile = 512, .data = Bytes(512 * 512, 7)}), true,
+         PixErrorKind::None, 1},
+        {"a 528 x 528 tile for 1 x 1", MakeOneStripTiff({.nTile = 528, .data = Bytes(528 * 528, 7)}), true,
+         PixErrorKind::Unsupported, 0},
+        {"Deflate, 2048 x 2049", blank(2048, COMPRESSION_ADOBE_DEFLATE), true, PixErrorKind::TooLarge, 0},
+        {"Deflate, 2048 x 2048", blankSquare(2048, COMPRESSION_ADOBE_DEFLATE), true, PixErrorKind::None, 2048},
+        {"Zstandard, 2048 x 2049", blank(2048, COMPRESSION_ZSTD), bZstd, PixErrorKind::TooLarge, 0},
+        {"Zstandard, 2048 x 2048", blankSquare(2048, COMPRESSION_ZSTD), bZstd, PixErrorKind::None, 2048},
+        {"LZMA, 2048 x 2049", blank(2048, COMPRESSION_LZMA), bLzma, PixErrorKind::TooLarge, 0},
+        {"LZMA, 2048 x 2048", blankSquare(2048, COMPRESSION_LZMA), bLzma, PixErrorKind::None, 2048},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.bCodec)
+            continue;  // libtiff built without the codec
+        auto pImage = std::make_unique<PixImage>();
+        fixtures::AllocationMeter meter;
+        EXPECT_EQ(DecodeTiff(*pImage, row.file), row.eKind == PixErrorKind::None) << pImage->GetLastError();
+        EXPECT_EQ(pImage->GetLastErrorKind(), row.eKind);
+        if (row.eKind == PixErrorKind::None) {
+            EXPECT_GE(pImage->GetDecodedRows(), 1u);
+            EXPECT_LE(pImage->GetDecodedRows(), row.nMostRows);
+            if (row.nMostRows == pImage->GetHeight())
+                EXPECT_EQ(pImage->GetDecodedRows(), row.nMostRows);
+        }
+        // Nothing beside the picture larger than its own rows, but for the
+        // window a codec keeps (8 MiB of LZMA dictionary at libtiff's
+        // default preset).
+        if (meter.IsAvailable())
+            EXPECT_LE(meter.GetPeakBytes(), 2 * pImage->GetPlaneBytes() + 2 * row.file.size() + (10u << 20))
+                << meter.GetPeakBytes();
     }
 }
 
