@@ -32,8 +32,8 @@ constexpr const char *kTileTooLarge = "TIFF tile larger than its page";
 constexpr uint64_t kMaxBufferBytes = PIXIMAGE_MAX_MEMORY;
 // Strips larger than this are read a row at a time.
 constexpr uint64_t kMaxStripBufferBytes = 16u << 20;
-// Colour pages pass through an RGBA raster of at most this many bytes, a
-// quarter of a page of the pixel budget.
+// Colour pages pass through an RGBA raster of at most this many bytes, half
+// of a page of the pixel budget.
 constexpr uint64_t kMaxRasterBandBytes = 4u << 20;
 // Writers pad a page's last tiles to the tile size and tile a small page
 // with their usual 256 or 512 pixel tiles; a tile larger than both would
@@ -522,8 +522,8 @@ void PixImageTIF::StoreRgbaBand(const Page &page, const uint32_t *pRaster, uint3
 // multiple of 4 so that subsampled colour never splits a block. A band
 // that ended inside a compressed strip would have libtiff decode the strip
 // again from its start for the next band, so a strip or tile larger than a
-// band makes the band its size, at most the page (a raster of 16 MiB at
-// the pixel budget).
+// band makes the band its size, at most the page (a raster of 8 MiB at the
+// pixel budget).
 uint32_t PixImageTIF::RgbaBandRows(TIFF *pTiff, const Page &page)
 {
     const uint64_t nFit = std::max<uint64_t>(1, kMaxRasterBandBytes / (uint64_t{page.dwWidth} * 4));

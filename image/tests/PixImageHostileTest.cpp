@@ -80,12 +80,12 @@ TEST(PixImageHostileTest, ATallBitfieldBitmapConvertsOnlyTheRowsItHolds)
 TEST(PixImageHostileTest, ATopDownBitmapFlipsOnlyTheRowsItHolds)
 {
     const Bytes gray = fixtures::MakeColorTable({0x000000, 0x808080, 0xFFFFFF});
-    const Bytes tall = fixtures::MakeBmp({.nWidth = 4, .nHeight = -1048576, .nBitCount = 8, .nClrUsed = 3}, gray,
+    const Bytes tall = fixtures::MakeBmp({.nWidth = 4, .nHeight = -524288, .nBitCount = 8, .nClrUsed = 3}, gray,
                                          {1, 2, 1, 2});
     const Decoded d = DecodeMeasured(tall, PixType::Bmp);
     ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
     EXPECT_EQ(d.pImage->GetDecodedRows(), 1u);
-    EXPECT_EQ(d.pImage->GetPixelIndex(1, 1048575), 2);  // the top row
+    EXPECT_EQ(d.pImage->GetPixelIndex(1, 524287), 2);  // the top row
     EXPECT_EQ(d.pImage->GetPixelIndex(1, 0), 0);
     if (d.bMeasured) {
         EXPECT_LE(d.nPeakBytes, uint64_t{d.pImage->GetSize()} + kAllowanceBytes);
@@ -124,16 +124,16 @@ Bytes MakeWideScreenGif(uint16_t nWidth, uint16_t nHeight, int nFrames, int nPad
 
 TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
 {
-    // 4096 x 1024 at 1 bit, the pixel budget, backed by 40 KB of frame
+    // 2048 x 1024 at 1 bit, the pixel budget, backed by 40 KB of frame
     // data. Alone it is delivered, blank but for its one pixel; with every
     // frame kept it is held twice and no more.
-    const Bytes file = MakeWideScreenGif(4096, 1024, 1, 157);
+    const Bytes file = MakeWideScreenGif(2048, 1024, 1, 157);
     Decoded one = DecodeMeasured(file, PixType::Gif);
     ASSERT_TRUE(one.bOk) << one.pImage->GetLastError();
-    EXPECT_EQ(one.pImage->GetWidth(), 4096u);
+    EXPECT_EQ(one.pImage->GetWidth(), 2048u);
     EXPECT_EQ(one.pImage->GetHeight(), 1024u);
     EXPECT_EQ(one.pImage->GetPixelIndex(0, 1023), 1);
-    EXPECT_EQ(one.pImage->GetPixelIndex(4095, 0), 0);
+    EXPECT_EQ(one.pImage->GetPixelIndex(2047, 0), 0);
     if (one.bMeasured) {
         EXPECT_LE(one.nPeakBytes, uint64_t{one.pImage->GetSize()} + kAllowanceBytes);
     }
@@ -154,24 +154,24 @@ TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
 // pixel by pixel onto a second: seconds and twice the picture's memory.
 // Composed straight onto the one canvas, the rows it never reached read 0.
 // (That size is now past the pixel budget, below; here a frame of the
-// budget, 64 x 65536, takes the screen.)
+// budget, 32 x 65535, takes the screen.)
 TEST(PixImageHostileTest, AScreenSizedFrameWithoutDataIsHeldOnce)
 {
     fixtures::ByteWriter w;
     w.Raw({'G', 'I', 'F', '8', '9', 'a'}).U16(0).U16(0);
     w.U8(0).U8(0).U8(0);                        // no global table
     w.Raw({0x21, 0xF9, 4, 0x05, 10, 0, 3, 0});  // graphic control: index 3 transparent, disposal 1
-    w.U8(',').U16(0).U16(0).U16(64).U16(65535).U8(0);
+    w.U8(',').U16(0).U16(0).U16(32).U16(65535).U8(0);
     w.U8(2);  // code size 2, then 16 KB of zero bytes: codes that paint nothing
     for (int b = 0; b < 65; ++b)
         w.U8(255).Raw(Bytes(255, 0));
     w.U8(0).U8(';');
     Decoded one = DecodeMeasured(w.bytes, PixType::Gif);
     ASSERT_TRUE(one.bOk) << one.pImage->GetLastError();
-    EXPECT_EQ(one.pImage->GetWidth(), 64u);
+    EXPECT_EQ(one.pImage->GetWidth(), 32u);
     EXPECT_EQ(one.pImage->GetHeight(), 65535u);
     EXPECT_EQ(one.pImage->GetPixelIndex(0, 0), 0);
-    EXPECT_EQ(one.pImage->GetPixelIndex(63, 65534), 0);
+    EXPECT_EQ(one.pImage->GetPixelIndex(31, 65534), 0);
     if (one.bMeasured) {
         EXPECT_LE(one.nPeakBytes, uint64_t{one.pImage->GetSize()} + kAllowanceBytes);
     }
@@ -189,16 +189,16 @@ TEST(PixImageHostileTest, AScreenSizedFrameWithoutDataIsHeldOnce)
 
 TEST(PixImageHostileTest, AnAnimationOnAWideScreenComposesInOnePicture)
 {
-    // 4096 x 1024 at 1 bit, backed by 20 KB of frame data. Every frame is
+    // 2048 x 1024 at 1 bit, backed by 20 KB of frame data. Every frame is
     // composed into the one canvas, so the second frame needs no second
     // picture.
-    const Bytes file = MakeWideScreenGif(4096, 1024, 2, 80);
+    const Bytes file = MakeWideScreenGif(2048, 1024, 2, 80);
     auto pImage = std::make_unique<PixImage>();
     pImage->SetFrame(1);
     fixtures::AllocationMeter meter;
     ASSERT_TRUE(pImage->Decode(file.data(), file.size(), PixType::Gif)) << pImage->GetLastError();
     EXPECT_EQ(pImage->GetNumFrames(), 2);
-    EXPECT_EQ(pImage->GetWidth(), 4096u);
+    EXPECT_EQ(pImage->GetWidth(), 2048u);
     EXPECT_EQ(pImage->GetPixelIndex(0, 1023), 1);
     EXPECT_EQ(pImage->GetPixelIndex(1, 1023), 1) << "the second frame was not composed";
     EXPECT_EQ(pImage->GetPixelIndex(2, 1023), 0);
@@ -271,19 +271,19 @@ TEST(PixImageHostileTest, RowsTheFileCannotBackAreRefusedBeforeThePictureIsMade)
     const Bytes masks16 = {0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0};
     const Bytes gray = fixtures::MakeColorTable({0x000000, 0x808080, 0xFFFFFF});
     const Bytes longHeader = fixtures::MakeBmp(
-        {.nWidth = 16384, .nHeight = -130, .nBitCount = 32, .nSizeImage = 0xFFFFFFFF}, {}, Bytes(32, 0x5D));
+        {.nWidth = 16384, .nHeight = -120, .nBitCount = 32, .nSizeImage = 0xFFFFFFFF}, {}, Bytes(32, 0x5D));
     const struct {
         const char *name;
         Bytes file;
         uint32_t dwType;
         const char *szError;  // null: decodes
     } rows[] = {
-        {"BMP 16 bits, 2 x 2097152, one row",
-         fixtures::MakeBmp({.nWidth = 2, .nHeight = 2097152, .nBitCount = 16, .nCompression = BI_BITFIELDS}, {},
-                           {0x00, 0x7C, 0x1F, 0x00}, true, masks16),
+        {"BMP 16 bits, 1 x 2097152, one row",
+         fixtures::MakeBmp({.nWidth = 1, .nHeight = 2097152, .nBitCount = 16, .nCompression = BI_BITFIELDS}, {},
+                           {0x00, 0x7C, 0x00, 0x00}, true, masks16),
          PixType::Bmp, "BMP pixel data missing"},
-        {"BMP 8 bits top-down, 1 x 4194304, one row",
-         fixtures::MakeBmp({.nWidth = 1, .nHeight = -4194304, .nBitCount = 8, .nClrUsed = 3}, gray, {1, 0, 0, 0}),
+        {"BMP 8 bits top-down, 1 x 2097152, one row",
+         fixtures::MakeBmp({.nWidth = 1, .nHeight = -2097152, .nBitCount = 8, .nClrUsed = 3}, gray, {1, 0, 0, 0}),
          PixType::Bmp, "BMP pixel data missing"},
         {"BMP 8 bits, 1 x 1048577, no pixels",
          fixtures::MakeBmp({.nWidth = 1, .nHeight = 1048577, .nBitCount = 8, .nClrUsed = 3}, gray, {}), PixType::Bmp,
@@ -291,31 +291,31 @@ TEST(PixImageHostileTest, RowsTheFileCannotBackAreRefusedBeforeThePictureIsMade)
         {"BMP 8 bits, 1 x 1048576, no pixels",
          fixtures::MakeBmp({.nWidth = 1, .nHeight = 1048576, .nBitCount = 8, .nClrUsed = 3}, gray, {}), PixType::Bmp,
          nullptr},
-        {"BMP 8 bits, 1 x 4194304, a sixteenth held",
-         fixtures::MakeBmp({.nWidth = 1, .nHeight = 4194304, .nBitCount = 8, .nClrUsed = 3}, gray,
-                           Bytes(1048576, 1)),
+        {"BMP 8 bits, 1 x 2097152, a sixteenth held",
+         fixtures::MakeBmp({.nWidth = 1, .nHeight = 2097152, .nBitCount = 8, .nClrUsed = 3}, gray,
+                           Bytes(524288, 1)),
          PixType::Bmp, nullptr},
         // Found by fuzzing: a header size of 0x28000000 seeks past the end
         // of the file, which must not count as bytes the file holds.
-        {"BMP 32 bits, 16384 x 130, header longer than the file", WithHeaderSize(longHeader, 0x28000000), PixType::Bmp,
+        {"BMP 32 bits, 16384 x 120, header longer than the file", WithHeaderSize(longHeader, 0x28000000), PixType::Bmp,
          "BMP pixel data missing"},
-        // Run-length data fills at most 128 row bytes a byte (RLE8): 16 MiB
-        // of rows need 8192 bytes, here end-of-line codes.
-        {"BMP RLE8, 1 x 4194304, end of bitmap only",
-         fixtures::MakeBmp({.nWidth = 1, .nHeight = 4194304, .nBitCount = 8, .nCompression = BI_RLE8, .nClrUsed = 3},
+        // Run-length data fills at most 128 row bytes a byte (RLE8): 8 MiB
+        // of rows need 4096 bytes, here end-of-line codes.
+        {"BMP RLE8, 1 x 2097152, end of bitmap only",
+         fixtures::MakeBmp({.nWidth = 1, .nHeight = 2097152, .nBitCount = 8, .nCompression = BI_RLE8, .nClrUsed = 3},
                            gray, {0, 1}),
          PixType::Bmp, "BMP pixel data missing"},
-        {"BMP RLE8, 1 x 4194304, 4096 ends of line",
-         fixtures::MakeBmp({.nWidth = 1, .nHeight = 4194304, .nBitCount = 8, .nCompression = BI_RLE8, .nClrUsed = 3},
-                           gray, Bytes(8192, 0)),
+        {"BMP RLE8, 1 x 2097152, 2048 ends of line",
+         fixtures::MakeBmp({.nWidth = 1, .nHeight = 2097152, .nBitCount = 8, .nCompression = BI_RLE8, .nClrUsed = 3},
+                           gray, Bytes(4096, 0)),
          PixType::Bmp, nullptr},
-        {"TGA 2048 x 2048 at 32 bits, one line", MakeTga(2, 2048, 2048, 32, Bytes(2048 * 4, 9)), PixType::Tga,
+        {"TGA 2048 x 1024 at 32 bits, one line", MakeTga(2, 2048, 1024, 32, Bytes(2048 * 4, 9)), PixType::Tga,
          "corrupted TGA"},
         // Packets of 128 pixels (header 0xFF, a 3-byte value): the lines
-        // before the last need 2048 x 2047 / 128 = 32752 of them.
-        {"TGA run-length 2048 x 2048, a byte short of the last line",
-         MakeTga(10, 2048, 2048, 24, Bytes(32752 * 4 - 1, 0xFF)), PixType::Tga, "corrupted TGA"},
-        {"TGA run-length 2048 x 2048, every packet", MakeTga(10, 2048, 2048, 24, Bytes(32768 * 4, 0xFF)),
+        // before the last need 2048 x 1023 / 128 = 16368 of them.
+        {"TGA run-length 2048 x 1024, a byte short of the last line",
+         MakeTga(10, 2048, 1024, 24, Bytes(16368 * 4 - 1, 0xFF)), PixType::Tga, "corrupted TGA"},
+        {"TGA run-length 2048 x 1024, every packet", MakeTga(10, 2048, 1024, 24, Bytes(16384 * 4, 0xFF)),
          PixType::Tga, nullptr},
     };
     for (const auto &row : rows) {
@@ -368,7 +368,7 @@ Bytes WithJpegSize(Bytes file, uint16_t nWidth, uint16_t nHeight)
 Bytes MakeSizedCodeStream(uint32_t nWidth, uint32_t nHeight, uint32_t nTileWidth, uint32_t nTileHeight);
 
 // Every decoder compares the picture its file declares with the pixel
-// budget (4194304 pixels) before it makes anything: one pixel past it is
+// budget (2097152 pixels) before it makes anything: one pixel past it is
 // refused as too large, at the cost of the header alone; the budget itself
 // is not. The fuzzing finds of other caps (195 MiB of 1-bit GIF screen
 // backed by 40 KB of data, 15 x 56985730 WBMP, 0-bit 1509949443 x 1 BMP)
@@ -386,30 +386,30 @@ TEST(PixImageHostileTest, PicturesPastThePixelBudgetAreRefusedBeforeAnyBuffer)
         bool bTooLarge;
         const char *szError;  // the text of a refusal
     } rows[] = {
-        {"BMP 2048 x 2049", fixtures::MakeBmp({.nWidth = 2048, .nHeight = 2049, .nBitCount = 8, .nClrUsed = 3}, gray, {}),
+        {"BMP 2048 x 1025", fixtures::MakeBmp({.nWidth = 2048, .nHeight = 1025, .nBitCount = 8, .nClrUsed = 3}, gray, {}),
          PixType::Bmp, true, kBudget},
-        {"BMP 2048 x 2048", fixtures::MakeBmp({.nWidth = 2048, .nHeight = 2048, .nBitCount = 8, .nClrUsed = 3}, gray, {}),
+        {"BMP 2048 x 1024", fixtures::MakeBmp({.nWidth = 2048, .nHeight = 1024, .nBitCount = 8, .nClrUsed = 3}, gray, {}),
          PixType::Bmp, false, nullptr},
         {"BMP 0 bits, 1509949443 x 1",
          fixtures::MakeBmp({.nWidth = 1509949443, .nHeight = 1, .nBitCount = 0}, {}, Bytes(64, 0xFF)), PixType::Bmp,
          true, kBudget},
         {"BMP 16 bits, 2 x 16777216", fixtures::MakeBmp({.nWidth = 2, .nHeight = 16777216, .nBitCount = 16}, {}, {}),
          PixType::Bmp, true, kBudget},
-        {"TGA 4096 x 1025", MakeTga(2, 4096, 1025, 24, {}), PixType::Tga, true, kBudget},
-        {"TGA 4096 x 1024, one line", MakeTga(2, 4096, 1024, 24, Bytes(4096 * 3, 3)), PixType::Tga, false, nullptr},
-        {"WBMP 8 x 524289", MakeWbmp(8, 524289, 1), PixType::Wbmp, true, kBudget},
-        {"WBMP 8 x 524288", MakeWbmp(8, 524288, 1), PixType::Wbmp, false, nullptr},
+        {"TGA 2048 x 1025", MakeTga(2, 2048, 1025, 24, {}), PixType::Tga, true, kBudget},
+        {"TGA 2048 x 1024, one line", MakeTga(2, 2048, 1024, 24, Bytes(2048 * 3, 3)), PixType::Tga, false, nullptr},
+        {"WBMP 8 x 262145", MakeWbmp(8, 262145, 1), PixType::Wbmp, true, kBudget},
+        {"WBMP 8 x 262144", MakeWbmp(8, 262144, 1), PixType::Wbmp, false, nullptr},
         {"WBMP 15 x 56985730", {0x00, 0x00, 0x0F, 0x9B, 0x96, 0x91, 0x02, 1, 2, 3}, PixType::Wbmp, true, kBudget},
         // The GIF decoder writes no text of its own.
-        {"GIF 2048 x 2049", MakeWideScreenGif(2048, 2049, 1), PixType::Gif, true, ""},
-        {"GIF 2048 x 2048", MakeWideScreenGif(2048, 2048, 1), PixType::Gif, false, nullptr},
+        {"GIF 2048 x 1025", MakeWideScreenGif(2048, 1025, 1), PixType::Gif, true, ""},
+        {"GIF 2048 x 1024", MakeWideScreenGif(2048, 1024, 1), PixType::Gif, false, nullptr},
         {"GIF 65535 x 24894, 40 KB of frame data", MakeWideScreenGif(65535, 24894, 1, 157), PixType::Gif, true, ""},
-        {"PNG 2049 x 2048", WithPngSize(png, 2049, 2048), PixType::Png, true, kBudget},
-        {"PNG 2048 x 2048", WithPngSize(png, 2048, 2048), PixType::Png, false, nullptr},
-        {"JPEG 2048 x 2049", WithJpegSize(jpeg, 2048, 2049), PixType::Jpeg, true, kBudget},
-        {"JPEG 2048 x 2048", WithJpegSize(jpeg, 2048, 2048), PixType::Jpeg, false, nullptr},
-        {"JPEG 2000 2048 x 2049", MakeSizedCodeStream(2048, 2049, 2048, 2049), PixType::Jp2, true, kBudget},
-        {"JPEG 2000 2048 x 2048", MakeSizedCodeStream(2048, 2048, 2048, 2048), PixType::Jp2, false, nullptr},
+        {"PNG 2049 x 1024", WithPngSize(png, 2049, 1024), PixType::Png, true, kBudget},
+        {"PNG 2048 x 1024", WithPngSize(png, 2048, 1024), PixType::Png, false, nullptr},
+        {"JPEG 1024 x 2049", WithJpegSize(jpeg, 1024, 2049), PixType::Jpeg, true, kBudget},
+        {"JPEG 1024 x 2048", WithJpegSize(jpeg, 1024, 2048), PixType::Jpeg, false, nullptr},
+        {"JPEG 2000 2048 x 1025", MakeSizedCodeStream(2048, 1025, 2048, 1025), PixType::Jp2, true, kBudget},
+        {"JPEG 2000 2048 x 1024", MakeSizedCodeStream(2048, 1024, 2048, 1024), PixType::Jp2, false, nullptr},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -131,18 +131,18 @@ TEST(PixImageJASTest, FailuresNameTheirCause)
         huge[nField + 2] = 0;
         huge[nField + 3] = 0;
     }
-    // Five grey components patched to 2048 x 2048: each one alone is
-    // within the pixel budget, but OpenJPEG would hold all five (80 MiB of
+    // Five grey components patched to 1024 x 2048: each one alone is
+    // within the pixel budget, but OpenJPEG would hold all five (40 MiB of
     // samples) at once.
     Jp2Spec fiveSpec{.eCodec = OPJ_CODEC_J2K, .nWidth = 2, .nHeight = 1, .eColorSpace = OPJ_CLRSPC_GRAY};
     for (int32_t i = 0; i < 5; ++i)
         fiveSpec.components.push_back({.samples = {i, i}});
     Bytes fiveLarge = fixtures::MakeJpeg2000(fiveSpec);
     ASSERT_GT(fiveLarge.size(), 32u);
-    for (size_t nField : {8, 12, 24, 28}) {  // Xsiz, Ysiz, XTsiz, YTsiz of SIZ: 2048
+    for (size_t nField : {8, 12, 24, 28}) {  // Xsiz, Ysiz, XTsiz, YTsiz of SIZ: 1024 x 2048
         fiveLarge[nField] = 0;
         fiveLarge[nField + 1] = 0;
-        fiveLarge[nField + 2] = 0x08;
+        fiveLarge[nField + 2] = nField % 8 == 0 ? 0x04 : 0x08;
         fiveLarge[nField + 3] = 0;
     }
     Bytes cut = fixtures::MakeJpeg2000(RgbSpec());

@@ -449,9 +449,9 @@ Bytes MakeStrippedTiff(uint32_t nWidth, uint32_t nHeight, uint16_t nOrientation,
 // still decode from what their file holds.
 TEST(PixImageTIFTest, PagesTheirFileCannotBackAreRefusedAsCut)
 {
-    // 1024 samples of 16 bits: 2 KiB rows, 2048 of them at the unbacked size.
-    constexpr uint32_t kWide = 1024;
-    static_assert(kWide * 2 * 2048 == kMaxUnbackedPictureBytes);
+    // 512 samples of 32 bits: 2 KiB rows, 2048 of them at the unbacked size.
+    constexpr uint32_t kWide = 512;
+    static_assert(kWide * 4 * 2048 == kMaxUnbackedPictureBytes);
     const struct {
         const char *name;
         Bytes file;
@@ -462,11 +462,11 @@ TEST(PixImageTIFTest, PagesTheirFileCannotBackAreRefusedAsCut)
          PixErrorKind::TooLarge},
         {"a hollow PackBits strip", MakeHollowTiff(65535, 32000), false, PixErrorKind::TooLarge},
         {"a hollow PackBits strip, smaller", MakeHollowTiff(62972, 2306), false, PixErrorKind::TooLarge},
-        {"one row at the unbacked size", MakeStrippedTiff(kWide, 2048, 3, 1, 16), true, PixErrorKind::None},
-        {"one row a row past it", MakeStrippedTiff(kWide, 2049, 3, 1, 16), false, PixErrorKind::Truncated},
+        {"one row at the unbacked size", MakeStrippedTiff(kWide, 2048, 3, 1, 32), true, PixErrorKind::None},
+        {"one row a row past it", MakeStrippedTiff(kWide, 2049, 3, 1, 32), false, PixErrorKind::Truncated},
         // 4096 rows need 512 KiB of file: 224 rows and the strip lists fall short.
-        {"a share of the rows just short", MakeStrippedTiff(kWide, 4096, 4, 224, 16), false, PixErrorKind::Truncated},
-        {"a share of the rows", MakeStrippedTiff(kWide, 4096, 4, 256, 16), true, PixErrorKind::None},
+        {"a share of the rows just short", MakeStrippedTiff(kWide, 4096, 4, 224, 32), false, PixErrorKind::Truncated},
+        {"a share of the rows", MakeStrippedTiff(kWide, 4096, 4, 256, 32), true, PixErrorKind::None},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -527,10 +527,10 @@ Bytes MakeOneStripTiff(const OneStripPage &page)
 
 // A JPEG stream of a grey picture, its coded data cut nScanBytes after the
 // start of its scan.
-Bytes MakeCutJpeg(uint32_t nSide, size_t nScanBytes)
+Bytes MakeCutJpeg(uint32_t nWidth, uint32_t nHeight, size_t nScanBytes)
 {
-    Bytes jpeg = fixtures::MakeJpeg({.nWidth = nSide, .nHeight = nSide, .nComponents = 1, .pixel = {0}, .bJfif = false,
-                                     .bNoise = true});
+    Bytes jpeg = fixtures::MakeJpeg({.nWidth = nWidth, .nHeight = nHeight, .nComponents = 1, .pixel = {0},
+                                     .bJfif = false, .bNoise = true});
     const uint8_t sos[] = {0xFF, 0xDA};
     const size_t nScan = static_cast<size_t>(std::search(jpeg.begin(), jpeg.end(), std::begin(sos), std::end(sos)) -
                                              jpeg.begin());
@@ -555,16 +555,12 @@ TEST(PixImageTIFTest, PagesAreReadOnlyAsFarAsTheirDataReaches)
                                  .nCompression = COMPRESSION_CCITTFAX4, .nPhotometric = PHOTOMETRIC_MINISWHITE,
                                  .data = std::move(data)});
     };
-    const auto blank = [](uint32_t nSide, uint16_t nCompression) {
-        return fixtures::MakeTiff(TiffPage{.nWidth = nSide, .nHeight = nSide + 1, .nCompression = nCompression,
-                                           .data = Bytes(size_t{nSide} * (nSide + 1), 0)});
-    };
-    const auto blankSquare = [](uint32_t nSide, uint16_t nCompression) {
-        return fixtures::MakeTiff(TiffPage{.nWidth = nSide, .nHeight = nSide, .nCompression = nCompression,
-                                           .data = Bytes(size_t{nSide} * nSide, 0)});
+    const auto blank = [](uint32_t nHeight, uint16_t nCompression) {
+        return fixtures::MakeTiff(TiffPage{.nWidth = 2048, .nHeight = nHeight, .nCompression = nCompression,
+                                           .data = Bytes(size_t{2048} * nHeight, 0)});
     };
     // A blank G4 row under a blank row is one code of one bit.
-    const Bytes cutJpeg = MakeCutJpeg(2048, 300);
+    const Bytes cutJpeg = MakeCutJpeg(2048, 1024, 300);
     const struct {
         const char *name;
         Bytes file;
@@ -574,10 +570,10 @@ TEST(PixImageTIFTest, PagesAreReadOnlyAsFarAsTheirDataReaches)
     } rows[] = {
         {"fax, 65535 x 32768, one byte", fax(65535, 32768, {0x00}), true, PixErrorKind::TooLarge, 0},
         {"fax, 65535 x 32768, every row", fax(65535, 32768, Bytes(4096, 0xFF)), true, PixErrorKind::TooLarge, 0},
-        {"fax, 2048 x 2048, one byte: eight rows at most", fax(2048, 2048, {0xFF}), true, PixErrorKind::None, 8},
-        {"fax, 2048 x 2048, every row", fax(2048, 2048, Bytes(256, 0xFF)), true, PixErrorKind::None, 2048},
-        {"JPEG 2048 x 2048 cut 300 bytes into its scan",
-         MakeOneStripTiff({.nWidth = 2048, .nHeight = 2048, .nCompression = COMPRESSION_JPEG, .data = cutJpeg}), true,
+        {"fax, 2048 x 1024, one byte: eight rows at most", fax(2048, 1024, {0xFF}), true, PixErrorKind::None, 8},
+        {"fax, 2048 x 1024, every row", fax(2048, 1024, Bytes(128, 0xFF)), true, PixErrorKind::None, 1024},
+        {"JPEG 2048 x 1024 cut 300 bytes into its scan",
+         MakeOneStripTiff({.nWidth = 2048, .nHeight = 1024, .nCompression = COMPRESSION_JPEG, .data = cutJpeg}), true,
          PixErrorKind::None, static_cast<uint32_t>(cutJpeg.size() * 512 / 2048)},
         {"a 16384 x 16384 tile for 1 x 1", MakeOneStripTiff({.nTile = 16384, .data = {7}}), true,
          PixErrorKind::Unsupported, 0},
@@ -585,12 +581,12 @@ TEST(PixImageTIFTest, PagesAreReadOnlyAsFarAsTheirDataReaches)
          PixErrorKind::None, 1},
         {"a 528 x 528 tile for 1 x 1", MakeOneStripTiff({.nTile = 528, .data = Bytes(528 * 528, 7)}), true,
          PixErrorKind::Unsupported, 0},
-        {"Deflate, 2048 x 2049", blank(2048, COMPRESSION_ADOBE_DEFLATE), true, PixErrorKind::TooLarge, 0},
-        {"Deflate, 2048 x 2048", blankSquare(2048, COMPRESSION_ADOBE_DEFLATE), true, PixErrorKind::None, 2048},
-        {"Zstandard, 2048 x 2049", blank(2048, COMPRESSION_ZSTD), bZstd, PixErrorKind::TooLarge, 0},
-        {"Zstandard, 2048 x 2048", blankSquare(2048, COMPRESSION_ZSTD), bZstd, PixErrorKind::None, 2048},
-        {"LZMA, 2048 x 2049", blank(2048, COMPRESSION_LZMA), bLzma, PixErrorKind::TooLarge, 0},
-        {"LZMA, 2048 x 2048", blankSquare(2048, COMPRESSION_LZMA), bLzma, PixErrorKind::None, 2048},
+        {"Deflate, 2048 x 1025", blank(1025, COMPRESSION_ADOBE_DEFLATE), true, PixErrorKind::TooLarge, 0},
+        {"Deflate, 2048 x 1024", blank(1024, COMPRESSION_ADOBE_DEFLATE), true, PixErrorKind::None, 1024},
+        {"Zstandard, 2048 x 1025", blank(1025, COMPRESSION_ZSTD), bZstd, PixErrorKind::TooLarge, 0},
+        {"Zstandard, 2048 x 1024", blank(1024, COMPRESSION_ZSTD), bZstd, PixErrorKind::None, 1024},
+        {"LZMA, 2048 x 1025", blank(1025, COMPRESSION_LZMA), bLzma, PixErrorKind::TooLarge, 0},
+        {"LZMA, 2048 x 1024", blank(1024, COMPRESSION_LZMA), bLzma, PixErrorKind::None, 1024},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -640,14 +636,14 @@ TEST(PixImageTIFTest, OrientationTouchesOnlyTheRowsDecoded)
 {
     const struct {
         uint16_t nOrientation;
-        uint32_t nWidth, nHeight;  // the pixel budget at 1 bit: 512 KiB of rows
-        size_t nMostPages;         // of the 128 the picture takes
+        uint32_t nWidth, nHeight;  // the pixel budget at 1 bit: 256 KiB of rows
+        size_t nMostPages;         // of the 64 the picture takes
     } rows[] = {
-        {ORIENTATION_BOTRIGHT, 4096, 1024, 8},
-        {ORIENTATION_BOTLEFT, 4096, 1024, 8},
-        // Turned, the page is 32 rows of 16 KiB: one page a row.
-        {ORIENTATION_LEFTTOP, 32, 131072, 32 + 8},
-        {ORIENTATION_RIGHTBOT, 32, 131072, 32 + 8},
+        {ORIENTATION_BOTRIGHT, 4096, 512, 8},
+        {ORIENTATION_BOTLEFT, 4096, 512, 8},
+        // Turned, the page is 16 rows of 16 KiB: one page a row.
+        {ORIENTATION_LEFTTOP, 16, 131072, 16 + 8},
+        {ORIENTATION_RIGHTBOT, 16, 131072, 16 + 8},
     };
     // Each decode runs in a fresh process, whose first large blocks are
     // fresh mappings that calloc leaves untouched (a heap that earlier
