@@ -87,9 +87,9 @@ uint32_t BitsPerPixelFor(uint16_t nPhotometric, uint16_t nBits)
 // 128 KiB; LZMA's longest match of 273 bytes costs at least some 0.3 bits.
 // A JPEG scan codes each 8 x 8 block of its full-size component in at least
 // one bit. The fax codes cover a row in at least one bit. Codes without
-// such a bound (WebP, LERC, JBIG, old-style JPEG, which reads outside its
-// strips) give rows only when their strip holds a byte, and are held to
-// the pixel budget alone.
+// such a bound (WebP, LERC, JBIG, old-style JPEG, which may read its data
+// outside its strips) are held to the pixel budget alone, and libtiff says
+// whether their strips can be read.
 struct CodecExpansion {
     uint64_t nRowBytesPerByte = 0;
     uint64_t nRowsPerByte = 0;
@@ -121,8 +121,6 @@ CodecExpansion ExpansionOf(uint16_t nCompression, uint64_t nPixelBits)
 // The rows of nRowBytes that nBytes of data can give at most.
 uint64_t MostRowsFrom(uint64_t nBytes, const CodecExpansion &expansion, uint64_t nRowBytes)
 {
-    if (nBytes == 0)
-        return 0;
     if (!expansion.IsBounded())
         return UINT64_MAX;
     if (expansion.nRowsPerByte != 0)
