@@ -25,6 +25,7 @@ constexpr const char *kNoMemory = "PixImageTIF can't allocate memory";
 constexpr const char *kCorruptedTile = "Corrupted tiled TIFF file!";
 constexpr const char *kDataMissing = "TIFF pixel data missing";
 constexpr const char *kTileTooLarge = "TIFF tile larger than its page";
+constexpr const char *kPixelTooWide = "Too many bits per TIFF pixel";
 
 // Every buffer a page is read through (a strip, a tile, the raster of a
 // colour page) holds no more than the layer accepts as a whole picture;
@@ -41,6 +42,14 @@ constexpr uint64_t kMaxRasterBandBytes = 4u << 20;
 // declared 16384 x 16384 tiles of 256 MB).
 constexpr uint32_t kMostSmallPageTileSide = 512;
 constexpr uint32_t kTileSideStep = 16;
+// The widest pixel the decoder converts: four samples of 32 bits, and at
+// most eight samples (colour, alpha and a few extra channels). The pixel
+// budget counts pixels, so a page of thousands of samples a pixel (found by
+// fuzzing: 23297 one-bit samples, 6 MB a row of 2048 pixels; 64 of them,
+// each cut to a byte on its own) would have its rows read at hundreds of
+// times the budget's bytes.
+constexpr uint32_t kMostBitsPerPixel = 4 * 32;
+constexpr uint16_t kMostSamplesPerPixel = 8;
 // A palette page of more bits per sample would need more than 2^24 entries.
 constexpr uint16_t kMaxLargePaletteBits = 24;
 constexpr uint16_t kResolutionCentimetre = 3;
@@ -357,6 +366,10 @@ bool PixImageTIF::CreatePicture(const Page &page)
         SetLastError(kCreateFailed, PixErrorKind::Corrupt);
         return false;
     }
+    if (page.nSamples > kMostSamplesPerPixel || uint32_t{page.nSamples} * page.nBits > kMostBitsPerPixel) {
+        SetLastError(kPixelTooWide, PixErrorKind::Unsupported);
+        return false;
+    }
     // Three or more samples that are not a colour page for the RGBA reader
     // (CIELab above all) are converted to 24-bit pixels.
     const bool bLab = !IsRgbaPhotometric(page.nPhotometric) && page.nSamples >= 3;
@@ -599,6 +612,9 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
     rows.dwRowsPerStrip = page.bTiled ? page.dwTileLength : page.dwRowsPerStrip;
     if (rows.dwRowsPerStrip == 0 || rows.dwRowsPerStrip > page.dwHeight)
         rows.dwRowsPerStrip = page.dwHeight;
+    // No strip is read past the rows its data holds: the buffers need no
+    // more of them.
+    const uint32_t dwBufferRows = std::min(rows.dwRowsPerStrip, page.dwHeldRows);
     if (page.bTiled) {
         const TiffLibrary &libtiff = GetTiffLibrary();
         const tmsize_t nTileBytes = libtiff.TIFFTileSize(pTiff);
@@ -610,7 +626,7 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
             return false;
         }
         // Tiles are decoded only for the rows the page takes from them.
-        const uint64_t nBufferBytes = rows.nTileRowBytes * rows.dwRowsPerStrip;
+        const uint64_t nBufferBytes = rows.nTileRowBytes * dwBufferRows;
         if (!AllocateBuffer(rows.tile, nBufferBytes)) {
             SetLastError(kNoMemory, KindOfAllocation(nBufferBytes));
             return false;
@@ -618,7 +634,7 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
     }
     const uint64_t nSampleBytes = static_cast<uint64_t>(page.nSamples) * page.dwWidth;
     uint64_t nStripBytes = 0;
-    if (__builtin_mul_overflow(rows.nRawLineBytes, rows.dwRowsPerStrip, &nStripBytes)) {
+    if (__builtin_mul_overflow(rows.nRawLineBytes, dwBufferRows, &nStripBytes)) {
         SetLastError(kNoMemory, PixErrorKind::TooLarge);
         return false;
     }
@@ -791,10 +807,16 @@ void PixImageTIF::EqualiseRowShifts(const Rows &rows, uint32_t dwRowsReached)
 void PixImageTIF::StoreLabRow(const Page &page, const uint8_t *pRow, uint32_t dwImageRow)
 {
     const bool bAlpha = page.nSamples == 4 && AlphaIsValid();
+    // Three powers a pixel take a page of the budget past 100 ms; runs of
+    // one colour, the bulk of most pages, convert once.
+    uint32_t nLast = UINT32_MAX;
+    RGBQUAD color{};
     for (uint32_t x = 0; x < page.dwWidth; ++x) {
         const uint8_t *pSample = pRow + static_cast<size_t>(x) * page.nSamples;
-        const RGBQUAD color =
-            LabToRgb(pSample[0], static_cast<int8_t>(pSample[1]), static_cast<int8_t>(pSample[2]));
+        const uint32_t nLab = uint32_t{pSample[0]} | uint32_t{pSample[1]} << 8 | uint32_t{pSample[2]} << 16;
+        if (nLab != nLast)
+            color = LabToRgb(pSample[0], static_cast<int8_t>(pSample[1]), static_cast<int8_t>(pSample[2]));
+        nLast = nLab;
         SetPixelColor(static_cast<int32_t>(x), static_cast<int32_t>(dwImageRow), color);
         if (bAlpha)
             AlphaSet(static_cast<int32_t>(x), static_cast<int32_t>(dwImageRow), pSample[3]);

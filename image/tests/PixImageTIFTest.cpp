@@ -487,6 +487,7 @@ TEST(PixImageTIFTest, PagesTheirFileCannotBackAreRefusedAsCut)
 struct OneStripPage {
     uint32_t nWidth = 1;
     uint32_t nHeight = 1;
+    uint16_t nSamples = 1;  // of a stripped page
     uint16_t nBits = 8;
     uint16_t nCompression = COMPRESSION_NONE;
     uint16_t nPhotometric = PHOTOMETRIC_MINISBLACK;
@@ -516,7 +517,7 @@ Bytes MakeOneStripTiff(const OneStripPage &page)
         entry(TIFFTAG_TILEBYTECOUNTS, TIFF_LONG, static_cast<uint32_t>(page.data.size()));
     } else {
         entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, kDataOffset);
-        entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1);
+        entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, page.nSamples);
         entry(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, page.nHeight);
         entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, static_cast<uint32_t>(page.data.size()));
     }
@@ -572,6 +573,16 @@ TEST(PixImageTIFTest, PagesAreReadOnlyAsFarAsTheirDataReaches)
         {"fax, 65535 x 32768, every row", fax(65535, 32768, Bytes(4096, 0xFF)), true, PixErrorKind::TooLarge, 0},
         {"fax, 2048 x 1024, one byte: eight rows at most", fax(2048, 1024, {0xFF}), true, PixErrorKind::None, 8},
         {"fax, 2048 x 1024, every row", fax(2048, 1024, Bytes(128, 0xFF)), true, PixErrorKind::None, 1024},
+        // Found by fuzzing: pixels of thousands of samples make rows of
+        // megabytes within the pixel budget.
+        {"fax of 23297 one-bit samples",
+         MakeOneStripTiff({.nWidth = 2048, .nHeight = 1024, .nSamples = 23297, .nBits = 1,
+                           .nCompression = COMPRESSION_CCITTFAX4, .data = Bytes(64, 0xFF)}),
+         true, PixErrorKind::Unsupported, 0},
+        {"fax of 9 one-bit samples",
+         MakeOneStripTiff({.nWidth = 2048, .nHeight = 1024, .nSamples = 9, .nBits = 1,
+                           .nCompression = COMPRESSION_CCITTFAX4, .data = Bytes(64, 0xFF)}),
+         true, PixErrorKind::Unsupported, 0},
         {"JPEG 2048 x 1024 cut 300 bytes into its scan",
          MakeOneStripTiff({.nWidth = 2048, .nHeight = 1024, .nCompression = COMPRESSION_JPEG, .data = cutJpeg}), true,
          PixErrorKind::None, static_cast<uint32_t>(cutJpeg.size() * 512 / 2048)},
