@@ -19,11 +19,12 @@ constexpr uint64_t kMostHeldBytes = 64u << 20;
 
 #ifdef MJ_FUZZ_JUDGE_TIME
 // An input may take 100 ms in an optimised build. The fuzzing build runs
-// the layer's own code several times slower under its sanitizers and
-// coverage counters, and a loaded machine makes page faults slower still:
-// ten times the bound, in processor time of this thread, is a finding
-// whatever the load, and a decode that escapes its bounds takes seconds.
-constexpr double kMostThreadSeconds = 1.0;
+// the layer's per-pixel code some 25 times slower under its sanitizers and
+// coverage counters (a Lab page of the pixel budget: 45 ms optimised, 1.1 s
+// here), and a loaded machine makes page faults slower still: thirty times
+// the bound, in processor time of this thread, is a finding whatever the
+// load, and a decode that escapes its bounds takes far longer.
+constexpr double kMostThreadSeconds = 3.0;
 
 double GetThreadSeconds()
 {
