@@ -1,6 +1,7 @@
 #include "image/PixGifLzw.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -99,6 +100,9 @@ inline int PixGifLzw::ReadCode()
         const size_t nSize = m_data.size();
         size_t nPos = m_nDataPos;
         if (nPos + 8 <= nSize) {
+            // Eight bytes read as one word give the codes' bit order (least
+            // significant bit first) only where the first byte is the low one.
+            static_assert(std::endian::native == std::endian::little, "code bytes are read as a little-endian word");
             uint64_t nWord = 0;
             std::memcpy(&nWord, pData + nPos, 8);
             const int nTake = (63 - nCount) / 8;

@@ -175,6 +175,14 @@ bool PixImage::IsCreatable(uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBpp)
     return nRowBytes * dwHeight <= PIXIMAGE_MAX_MEMORY;
 }
 
+bool PixImage::CheckPixelBudget(uint64_t nWidth, uint64_t nHeight)
+{
+    if (IsWithinPixelBudget(nWidth, nHeight))
+        return true;
+    SetLastError("picture larger than the pixel budget", PixErrorKind::TooLarge);
+    return false;
+}
+
 uint64_t PixImage::GetPlaneBytes() const
 {
     if (m_pDib == nullptr || m_pGhost != nullptr)

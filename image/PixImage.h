@@ -161,6 +161,10 @@ public:
     void BitfieldRowsToRgb(const uint8_t *pSource, uint32_t dwFirstRow, uint32_t dwRows, const BitfieldMasks &masks,
                            uint8_t nBpp);
 
+    // For decoders, on the size a file declares and before any buffer is
+    // made: false, with a TooLarge failure, when it passes kMaxDecodedPixels.
+    bool CheckPixelBudget(uint64_t nWidth, uint64_t nHeight);
+
     // The one-argument form leaves the kind alone; a decoder that writes no
     // text still reports its kind with SetLastErrorKind.
     void SetLastError(const char *szText);
@@ -211,10 +215,14 @@ protected:
     struct RotateBlock {
         int32_t xBegin, yBegin, xEnd, yEnd;
     };
-    // Transforms of the rows [dwFirstRow, dwEndRow) alone, for a decoder
-    // that knows the other rows are still as Create left them: those rows
-    // are their own mirror image, and rotate into what Create makes.
-    bool FlipRowRange(uint32_t dwEndRow, bool bFlipAlpha = true);
+    // Transforms for a decoder that knows which rows it wrote, the others
+    // still as Create left them: those rows are their own mirror image, swap
+    // with each other as they are, and rotate into what Create makes.
+    // FlipRowRange takes the count of rows held at one end of the picture
+    // (the bottom or the top dwHeldRows rows) and swaps only those rows with
+    // their partners at the other end; the other two take the rows
+    // [dwFirstRow, dwEndRow).
+    bool FlipRowRange(uint32_t dwHeldRows, bool bFlipAlpha = true);
     bool MirrorRowRange(uint32_t dwFirstRow, uint32_t dwEndRow, bool bMirrorAlpha = true);
     bool RotateRowRange(bool bLeft, uint32_t dwFirstRow, uint32_t dwEndRow, PixImage *pDestination = nullptr);
     bool RotateInto(PixImage &target, bool bLeft, uint32_t dwFirstRow, uint32_t dwEndRow) const;

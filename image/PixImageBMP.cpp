@@ -72,6 +72,8 @@ bool PixImageBMP::Decode(PixFile *pFile)
     const int64_t nHeight = bTopDown ? -static_cast<int64_t>(m_bih.biHeight) : m_bih.biHeight;
     const uint32_t dwHeight = nHeight > INT32_MAX ? UINT32_MAX : static_cast<uint32_t>(nHeight);
     const uint32_t dwWidth = static_cast<uint32_t>(m_bih.biWidth);
+    if (!CheckPixelBudget(dwWidth, dwHeight))
+        return false;
     if (IsCreatable(dwWidth, dwHeight, m_bih.biBitCount) &&
         !IsPictureBacked(GetStoredRowBytes(dwHeight), GetBytesFromStart(pFile), GetRowBytesPerDataByte()))
         return Fail("BMP pixel data missing", PixErrorKind::Truncated);

@@ -51,6 +51,10 @@ PixReport ReportFor(PixFailure eFailure)
 
 bool FinishDecode(PixImage &target, PixImage &decoder, bool bDecoded, PixReport eReport)
 {
+    // Each decoder checks the budget before it makes its picture; a picture
+    // past it here is a decoder that forgot, and never reaches the caller.
+    if (bDecoded && decoder.IsValid() && !decoder.CheckPixelBudget(decoder.GetWidth(), decoder.GetHeight()))
+        bDecoded = false;
     if (bDecoded && decoder.IsValid() && target.Transfer(decoder, true)) {
         target.SetLastErrorKind(PixErrorKind::None);
         return true;
@@ -86,8 +90,11 @@ int PixImage::GetTypeIndex(uint32_t dwType)
 
 bool PixImage::Decode(PixFile *pFile, uint32_t dwType)
 {
-    // The kind describes this decode only; every failure below sets one.
+    // The kind and the rows decoded describe this decode only; every
+    // failure below sets a kind, and each decoder counts its own rows from
+    // the info it copies from here.
     SetLastErrorKind(PixErrorKind::None);
+    m_info.dwDecodedRows = 0;
     if (pFile == nullptr) {
         // Nothing to read at all.
         SetLastError("null file handler", PixErrorKind::Truncated);

@@ -1,6 +1,7 @@
 #include "image/PixImageGIF.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -291,6 +292,9 @@ private:
     // right after.
     void ComposeOpaqueRow(uint8_t *pOut, const uint8_t *pLine, uint32_t nFill) const
     {
+        // The ready colour's bytes in memory are blue, green, red only
+        // where the low byte comes first.
+        static_assert(std::endian::native == std::endian::little, "ready colours are stored as their memory bytes");
         const uint8_t nMask = m_palette.nMask;
         const uint32_t nWide = std::min(nFill, m_nCount - 1);
         uint32_t x = 0;
@@ -332,6 +336,10 @@ bool PixImageGIF::Decode(PixFile *pFile)
         return Fail(PixErrorKind::Truncated);
     if (m_nFrameField < 0 || m_nFrameField >= m_nFrameCount)
         return Fail(PixErrorKind::Unsupported);
+    // Every frame lies on the screen, which is now known even when the
+    // header left it to the first frame.
+    if (!IsWithinPixelBudget(m_nScreenWidth, m_nScreenHeight))
+        return Fail(PixErrorKind::TooLarge);
     if (m_nFrameCount == 1)
         m_nTrueColor = 0;
     if (!DecodeFrames(pFile))

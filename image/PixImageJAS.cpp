@@ -145,9 +145,16 @@ int64_t FindCodeStream(PixFile *pFile, int32_t nStart)
     return -1;
 }
 
-// The tiles the code stream's size marker declares; 0 when it cannot be
-// read, which OpenJPEG then reports itself.
-uint64_t CountDeclaredTiles(PixFile *pFile, int32_t nStart, uint32_t dwType)
+// What the code stream's size marker declares: the image area and its
+// count of tiles; all 0 when it cannot be read, which OpenJPEG then reports
+// itself.
+struct DeclaredSize {
+    uint64_t nWidth = 0;
+    uint64_t nHeight = 0;
+    uint64_t nTiles = 0;
+};
+
+DeclaredSize ReadDeclaredSize(PixFile *pFile, int32_t nStart, uint32_t dwType)
 {
     const int64_t nStream = dwType == PixType::Jp2 ? FindCodeStream(pFile, nStart) : nStart;
     uint8_t siz[kSizeMarkerBytes] = {};
@@ -156,15 +163,20 @@ uint64_t CountDeclaredTiles(PixFile *pFile, int32_t nStart, uint32_t dwType)
                        pFile->Read(siz, 1, sizeof(siz)) == sizeof(siz);
     pFile->Seek(nStart, PixFile::SeekSet);
     if (!bRead || std::memcmp(siz, kCodeStreamSignature, sizeof(kCodeStreamSignature)) != 0)
-        return 0;
+        return {};
     const uint32_t nWidth = ReadBigEndian32(siz + 8), nHeight = ReadBigEndian32(siz + 12);
+    const uint32_t nLeft = ReadBigEndian32(siz + 16), nTop = ReadBigEndian32(siz + 20);
     const uint32_t nTileWidth = ReadBigEndian32(siz + 24), nTileHeight = ReadBigEndian32(siz + 28);
     const uint32_t nTileLeft = ReadBigEndian32(siz + 32), nTileTop = ReadBigEndian32(siz + 36);
+    DeclaredSize size;
+    size.nWidth = nWidth - std::min(nLeft, nWidth);
+    size.nHeight = nHeight - std::min(nTop, nHeight);
     if (nTileWidth == 0 || nTileHeight == 0 || nTileLeft >= nWidth || nTileTop >= nHeight)
-        return 0;
+        return size;
     const uint64_t nAcross = (uint64_t{nWidth} - nTileLeft + nTileWidth - 1) / nTileWidth;
     const uint64_t nDown = (uint64_t{nHeight} - nTileTop + nTileHeight - 1) / nTileHeight;
-    return nAcross * nDown;
+    size.nTiles = nAcross * nDown;
+    return size;
 }
 
 uint32_t CeilDivide(uint32_t value, uint32_t divisor)
@@ -175,9 +187,9 @@ uint32_t CeilDivide(uint32_t value, uint32_t divisor)
 // Each component's samples are held by OpenJPEG as 32-bit words: a
 // header whose components would need more than the layer holds as a
 // picture is refused before anything is decoded. OpenJPEG holds all of
-// them at once, so their sum is bounded too, by what three full components
-// of the largest 24-bit picture take.
-constexpr uint64_t kMaxAllComponentsBytes = 4 * PIXIMAGE_MAX_MEMORY;
+// them at once, so their sum is bounded too, by what four full components
+// (colour and alpha) of a picture of the pixel budget take.
+constexpr uint64_t kMaxAllComponentsBytes = 4 * kMaxDecodedPixels * sizeof(OPJ_INT32);
 
 bool ComponentsFit(const opj_image_t &image)
 {
@@ -255,7 +267,12 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
         SetLastError(kNoStream, PixErrorKind::OutOfMemory);
         return false;
     }
-    if (CountDeclaredTiles(pFile, source.nStart, dwType) > kMaxTiles) {
+    // Both before OpenJPEG reads the header, which allocates for the
+    // picture and its tiles.
+    const DeclaredSize declared = ReadDeclaredSize(pFile, source.nStart, dwType);
+    if (!CheckPixelBudget(declared.nWidth, declared.nHeight))
+        return false;
+    if (declared.nTiles > kMaxTiles) {
         SetLastError(kTooLarge, PixErrorKind::TooLarge);
         return false;
     }
@@ -275,6 +292,10 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
         SetLastError(kTooManyComponents, PixErrorKind::Unsupported);
         return false;
     }
+    // The image area holds every component, subsampled ones smaller.
+    if (!CheckPixelBudget(uint64_t{image->x1} - std::min(image->x0, image->x1),
+                          uint64_t{image->y1} - std::min(image->y0, image->y1)))
+        return false;
     if (!ComponentsFit(*image)) {
         SetLastError(kTooLarge, PixErrorKind::TooLarge);
         return false;

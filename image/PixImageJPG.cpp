@@ -193,6 +193,10 @@ bool PixImageJPG::DecodeBody(PixJpegSession *s, PixImageJPG *pImage)
     s->progress.progress_monitor = OnJpegProgress;
     cinfo->progress = &s->progress;
     jpeg_read_header(cinfo, TRUE);
+    // The declared size, not the scaled one: libjpeg's coefficient and
+    // row buffers follow the file's own size whatever the scale.
+    if (!pImage->CheckPixelBudget(cinfo->image_width, cinfo->image_height))
+        return false;
     const uint64_t nSamples =
         static_cast<uint64_t>(cinfo->image_width) * cinfo->image_height * static_cast<uint64_t>(cinfo->num_components);
     if (nSamples > PIXIMAGE_MAX_MEMORY) {

@@ -196,6 +196,8 @@ bool PixImagePNG::DecodeHeader(PngSession &session, Header &header)
                  &header.nInterlace, nullptr, nullptr);
     header.dwWidth = dwWidth;
     header.dwHeight = dwHeight;
+    if (!CheckPixelBudget(dwWidth, dwHeight))
+        return false;
     header.nChannels = ChannelsOf(header.nColorType);
     if (header.nChannels == 0) {
         SetLastError("unknown PNG color type", PixErrorKind::Unsupported);

@@ -55,6 +55,8 @@ bool PixImageTGA::Decode(PixFile *pFile)
     m_nPixelBytes = (m_nDepth + 7u) / 8u;
     m_eGreyAlpha = GreyAlphaOf(header);
     const uint32_t nBpp = m_eGreyAlpha != GreyAlpha::None ? 8 : m_nDepth;
+    if (!CheckPixelBudget(header.nWidth, header.nHeight))
+        return false;
     if (IsCreatable(header.nWidth, header.nHeight, nBpp) && !CheckLinesPresent(pFile, header)) {
         SetLastError("corrupted TGA", PixErrorKind::Truncated);
         return false;

@@ -24,6 +24,8 @@ constexpr const char *kNoPalette = "Unable to allocate TIFF palette";
 constexpr const char *kNoMemory = "PixImageTIF can't allocate memory";
 constexpr const char *kCorruptedTile = "Corrupted tiled TIFF file!";
 constexpr const char *kDataMissing = "TIFF pixel data missing";
+constexpr const char *kTileTooLarge = "TIFF tile larger than its page";
+constexpr const char *kPixelTooWide = "Too many bits per TIFF pixel";
 
 // Every buffer a page is read through (a strip, a tile, the raster of a
 // colour page) holds no more than the layer accepts as a whole picture;
@@ -31,8 +33,23 @@ constexpr const char *kDataMissing = "TIFF pixel data missing";
 constexpr uint64_t kMaxBufferBytes = PIXIMAGE_MAX_MEMORY;
 // Strips larger than this are read a row at a time.
 constexpr uint64_t kMaxStripBufferBytes = 16u << 20;
-// Colour pages pass through an RGBA raster of at most this many bytes.
-constexpr uint64_t kMaxRasterBandBytes = 64u << 20;
+// Colour pages pass through an RGBA raster of at most this many bytes, half
+// of a page of the pixel budget.
+constexpr uint64_t kMaxRasterBandBytes = 4u << 20;
+// Writers pad a page's last tiles to the tile size and tile a small page
+// with their usual 256 or 512 pixel tiles; a tile larger than both would
+// have libtiff's reader fill a buffer the page never needs (a 1 x 1 page
+// declared 16384 x 16384 tiles of 256 MB).
+constexpr uint32_t kMostSmallPageTileSide = 512;
+constexpr uint32_t kTileSideStep = 16;
+// The widest pixel the decoder converts: four samples of 32 bits, and at
+// most eight samples (colour, alpha and a few extra channels). The pixel
+// budget counts pixels, so a page of thousands of samples a pixel (found by
+// fuzzing: 23297 one-bit samples, 6 MB a row of 2048 pixels; 64 of them,
+// each cut to a byte on its own) would have its rows read at hundreds of
+// times the budget's bytes.
+constexpr uint32_t kMostBitsPerPixel = 4 * 32;
+constexpr uint16_t kMostSamplesPerPixel = 8;
 // A palette page of more bits per sample would need more than 2^24 entries.
 constexpr uint16_t kMaxLargePaletteBits = 24;
 constexpr uint16_t kResolutionCentimetre = 3;
@@ -71,21 +88,59 @@ uint32_t BitsPerPixelFor(uint16_t nPhotometric, uint16_t nBits)
     return 8;
 }
 
-// The most row bytes one byte of a strip can give, by compression: stored
-// bytes one; a PackBits run of two bytes 128; an LZW code of at most 12
-// bits a string of at most 4096; Deflate some 1032. The fax codes, JPEG and
-// the newer codecs can cover a whole blank row with a few bits: no file
-// size says those pages are cut short, and 0 leaves them unchecked.
-uint64_t MostRowBytesPerDataByte(uint16_t nCompression)
+// How much a strip's or a tile's bytes can decode to, by compression: the
+// most row bytes one data byte can give, or, for codes that can cover a
+// blank row in a bit, the most rows. Stored bytes give one; a PackBits run
+// of two bytes 128; an LZW code of at most 12 bits a string of at most
+// 4096; Deflate some 1032; a Zstandard block of at least four bytes
+// 128 KiB; LZMA's longest match of 273 bytes costs at least some 0.3 bits.
+// A JPEG scan codes each 8 x 8 block of its full-size component in at least
+// one bit. The fax codes cover a row in at least one bit. Codes without
+// such a bound (WebP, LERC, JBIG, old-style JPEG, which may read its data
+// outside its strips) are held to the pixel budget alone, and libtiff says
+// whether their strips can be read.
+struct CodecExpansion {
+    uint64_t nRowBytesPerByte = 0;
+    uint64_t nRowsPerByte = 0;
+    bool IsBounded() const { return nRowBytesPerByte != 0 || nRowsPerByte != 0; }
+};
+
+constexpr uint64_t kJpegPixelsPerByte = 64 * 8;
+constexpr uint64_t kFaxRowsPerByte = 8;
+
+CodecExpansion ExpansionOf(uint16_t nCompression, uint64_t nPixelBits)
 {
     switch (nCompression) {
-    case COMPRESSION_NONE: return 1;
-    case COMPRESSION_PACKBITS: return 64;
-    case COMPRESSION_LZW: return 4096 * 8 / 12;
+    case COMPRESSION_NONE: return {1, 0};
+    case COMPRESSION_PACKBITS: return {64, 0};
+    case COMPRESSION_LZW: return {4096 * 8 / 12, 0};
     case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return 1032;
-    default: return 0;
+    case COMPRESSION_DEFLATE: return {1032, 0};
+    case COMPRESSION_ZSTD: return {128 * 1024 / 4, 0};
+    case COMPRESSION_LZMA: return {16384, 0};
+    case COMPRESSION_JPEG: return {kJpegPixelsPerByte * std::max<uint64_t>(1, (nPixelBits + 7) / 8), 0};
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return {0, kFaxRowsPerByte};
+    default: return {};
     }
+}
+
+// The rows of nRowBytes that nBytes of data can give at most.
+uint64_t MostRowsFrom(uint64_t nBytes, const CodecExpansion &expansion, uint64_t nRowBytes)
+{
+    if (!expansion.IsBounded())
+        return UINT64_MAX;
+    if (expansion.nRowsPerByte != 0)
+        return nBytes * expansion.nRowsPerByte;
+    return (nBytes * expansion.nRowBytesPerByte + nRowBytes - 1) / std::max<uint64_t>(nRowBytes, 1);
+}
+
+bool IsTileSideFitting(uint32_t dwTile, uint32_t dwPage)
+{
+    const uint64_t nPadded = (uint64_t{dwPage} + kTileSideStep - 1) / kTileSideStep * kTileSideStep;
+    return dwTile <= std::max<uint64_t>(nPadded, kMostSmallPageTileSide);
 }
 
 // nBits (at most 32) bits starting at bit nBit, most significant bit first.
@@ -241,13 +296,19 @@ bool PixImageTIF::DecodePage(TIFF *pTiff)
     Page page;
     ReadPageTags(pTiff, page);
     ReadResolution(pTiff);
-    if (!CreatePicture(pTiff, page))
+    if (!CreatePicture(page))
         return false;
+    page.dwHeldRows = CountHeldRows(pTiff, page);
+    if (page.dwHeldRows == 0) {
+        SetLastError(kDataMissing, PixErrorKind::Truncated);
+        return false;
+    }
     if (IsRgbaPhotometric(page.nPhotometric))
-        return DecodeRgba(pTiff, page);
+        return DecodeRgba(pTiff, page) && HasDecodedRows();
     std::vector<RGBQUAD> largePalette;
     uint32_t dwRowsReached = 0;
-    if (!BuildPalette(pTiff, page, largePalette) || !DecodeRows(pTiff, page, largePalette, dwRowsReached))
+    if (!BuildPalette(pTiff, page, largePalette) || !DecodeRows(pTiff, page, largePalette, dwRowsReached) ||
+        !HasDecodedRows())
         return false;
     if (!ApplyOrientation(page.nOrientation, dwRowsReached)) {
         SetLastError(kNoMemory, PixErrorKind::OutOfMemory);
@@ -267,6 +328,10 @@ void PixImageTIF::ReadPageTags(TIFF *pTiff, Page &page)
     libtiff.TIFFGetField(pTiff, TIFFTAG_PHOTOMETRIC, &page.nPhotometric);
     libtiff.TIFFGetFieldDefaulted(pTiff, TIFFTAG_ORIENTATION, &page.nOrientation);
     page.bTiled = libtiff.TIFFIsTiled(pTiff) != 0;
+    uint16_t nPlanar = PLANARCONFIG_CONTIG;
+    libtiff.TIFFGetFieldDefaulted(pTiff, TIFFTAG_PLANARCONFIG, &nPlanar);
+    page.bSeparate = nPlanar == PLANARCONFIG_SEPARATE && page.nSamples > 1;
+    libtiff.TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &page.nCompression);
     if (page.bTiled) {
         libtiff.TIFFGetField(pTiff, TIFFTAG_TILEWIDTH, &page.dwTileWidth);
         libtiff.TIFFGetField(pTiff, TIFFTAG_TILELENGTH, &page.dwTileLength);
@@ -294,22 +359,31 @@ void PixImageTIF::ReadResolution(TIFF *pTiff)
         m_info.nYOffset = TruncateToInt32(fPosition);
 }
 
-bool PixImageTIF::CreatePicture(TIFF *pTiff, const Page &page)
+bool PixImageTIF::CreatePicture(const Page &page)
 {
     m_info.nTransIndex = -1;
     if (page.nSamples == 0 || page.nBits == 0) {
         SetLastError(kCreateFailed, PixErrorKind::Corrupt);
         return false;
     }
+    if (page.nSamples > kMostSamplesPerPixel || uint32_t{page.nSamples} * page.nBits > kMostBitsPerPixel) {
+        SetLastError(kPixelTooWide, PixErrorKind::Unsupported);
+        return false;
+    }
     // Three or more samples that are not a colour page for the RGBA reader
     // (CIELab above all) are converted to 24-bit pixels.
     const bool bLab = !IsRgbaPhotometric(page.nPhotometric) && page.nSamples >= 3;
     const uint32_t dwBpp = bLab ? 24 : BitsPerPixelFor(page.nPhotometric, page.nBits);
-    uint16_t nCompression = COMPRESSION_NONE;
-    GetTiffLibrary().TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
-    // A header of a few bytes may declare hundreds of megabytes of rows; a
-    // picture too large to make keeps its own failure.
-    if (IsCreatable(page.dwWidth, page.dwHeight, dwBpp) && !IsPageBacked(page, nCompression)) {
+    if (!CheckPixelBudget(page.dwWidth, page.dwHeight))
+        return false;
+    if (page.bTiled && (!IsTileSideFitting(page.dwTileWidth, page.dwWidth) ||
+                        !IsTileSideFitting(page.dwTileLength, page.dwHeight))) {
+        SetLastError(kTileTooLarge, PixErrorKind::Unsupported);
+        return false;
+    }
+    // A header of a few bytes may declare megabytes of rows; a picture too
+    // large to make keeps its own failure.
+    if (IsCreatable(page.dwWidth, page.dwHeight, dwBpp) && !IsPageBacked(page)) {
         SetLastError(kDataMissing, PixErrorKind::Truncated);
         return false;
     }
@@ -321,18 +395,75 @@ bool PixImageTIF::CreatePicture(TIFF *pTiff, const Page &page)
         SetLastError(kNoMemory, PixErrorKind::OutOfMemory);
         return false;
     }
-    SetCodecOption(nCompression, 0);
+    SetCodecOption(page.nCompression, 0);
     return true;
 }
 
-bool PixImageTIF::IsPageBacked(const Page &page, uint16_t nCompression) const
+bool PixImageTIF::IsPageBacked(const Page &page) const
 {
-    const uint64_t nPerDataByte = MostRowBytesPerDataByte(nCompression);
+    const uint64_t nPixelBits = uint64_t{page.nSamples} * page.nBits;
+    const CodecExpansion expansion = ExpansionOf(page.nCompression, nPixelBits);
     uint64_t nBits = 0, nRowsBytes = 0;
-    if (__builtin_mul_overflow(uint64_t{page.nSamples} * page.nBits, page.dwWidth, &nBits) ||
+    if (__builtin_mul_overflow(nPixelBits, page.dwWidth, &nBits) ||
         __builtin_mul_overflow((nBits + 7) / 8, page.dwHeight, &nRowsBytes))
         return false;
-    return nPerDataByte == 0 || IsPictureBacked(nRowsBytes, m_nFileBytes, nPerDataByte);
+    if (!expansion.IsBounded())
+        return true;
+    const uint64_t nPerDataByte = expansion.nRowBytesPerByte != 0 ? expansion.nRowBytesPerByte
+                                                                  : expansion.nRowsPerByte * ((nBits + 7) / 8);
+    return IsPictureBacked(nRowsBytes, m_nFileBytes, std::max<uint64_t>(nPerDataByte, 1));
+}
+
+// The data bytes of one strip or tile that lie in the file.
+uint64_t PixImageTIF::GetHeldBytes(TIFF *pTiff, uint32_t nStrile) const
+{
+    const TiffLibrary &libtiff = GetTiffLibrary();
+    const uint64_t nOffset = libtiff.TIFFGetStrileOffset(pTiff, nStrile);
+    const uint64_t nBytes = libtiff.TIFFGetStrileByteCount(pTiff, nStrile);
+    if (nOffset >= m_nFileBytes)
+        return 0;
+    return std::min(nBytes, m_nFileBytes - nOffset);
+}
+
+// libtiff decodes a strip or tile as far as asked, filling what its data
+// does not reach (a fax strip of one byte became a blank page of 256 MB):
+// the page is read only down to the first strip or tile whose bytes cannot
+// give all its rows, and that one only for the rows they can give.
+uint32_t PixImageTIF::CountHeldRows(TIFF *pTiff, const Page &page) const
+{
+    const TiffLibrary &libtiff = GetTiffLibrary();
+    const uint16_t nPlanes = page.bSeparate ? page.nSamples : 1;
+    const uint64_t nPixelBits = uint64_t{page.bSeparate ? uint16_t{1} : page.nSamples} * page.nBits;
+    const CodecExpansion expansion = ExpansionOf(page.nCompression, nPixelBits);
+    uint32_t dwUnitRows = page.bTiled ? page.dwTileLength : page.dwRowsPerStrip;
+    if (dwUnitRows == 0 || dwUnitRows > page.dwHeight)
+        dwUnitRows = page.dwHeight;
+    const uint32_t dwUnitWidth = page.bTiled ? page.dwTileWidth : page.dwWidth;
+    const uint64_t nUnitRowBytes = (nPixelBits * dwUnitWidth + 7) / 8;
+    const uint32_t dwStep = page.bTiled ? std::max<uint32_t>(page.dwTileWidth, 1) : UINT32_MAX;
+    for (uint64_t nRow = 0; nRow < page.dwHeight; nRow += dwUnitRows) {
+        const uint32_t dwRow = static_cast<uint32_t>(nRow);
+        const uint32_t nRows = static_cast<uint32_t>(std::min<uint64_t>(dwUnitRows, page.dwHeight - nRow));
+        for (uint16_t nPlane = 0; nPlane < nPlanes; ++nPlane) {
+            for (uint64_t x = 0; x < page.dwWidth; x += dwStep) {
+                const uint32_t nStrile = page.bTiled
+                                             ? libtiff.TIFFComputeTile(pTiff, static_cast<uint32_t>(x), dwRow, 0, nPlane)
+                                             : libtiff.TIFFComputeStrip(pTiff, dwRow, nPlane);
+                const uint64_t nGiven = MostRowsFrom(GetHeldBytes(pTiff, nStrile), expansion, nUnitRowBytes);
+                if (nGiven < nRows)
+                    return dwRow + static_cast<uint32_t>(nGiven);
+            }
+        }
+    }
+    return page.dwHeight;
+}
+
+bool PixImageTIF::HasDecodedRows()
+{
+    if (m_info.dwDecodedRows > 0)
+        return true;
+    SetLastError(kDataMissing, PixErrorKind::Truncated);
+    return false;
 }
 
 bool PixImageTIF::DecodeRgba(TIFF *pTiff, const Page &page)
@@ -363,8 +494,8 @@ bool PixImageTIF::ReadRgbaBands(TIFF *pTiff, const Page &page, TIFFRGBAImage &re
         return false;
     }
     const bool bTurned = IsStoredTopRowFirst(reader.orientation);
-    for (uint32_t dwRow = 0; dwRow < page.dwHeight; dwRow += dwBand) {
-        const uint32_t nRows = std::min(dwBand, page.dwHeight - dwRow);
+    for (uint32_t dwRow = 0; dwRow < page.dwHeldRows; dwRow += dwBand) {
+        const uint32_t nRows = std::min(dwBand, page.dwHeldRows - dwRow);
         reader.row_offset = static_cast<int>(dwRow);
         reader.col_offset = 0;
         if (!GetTiffLibrary().TIFFRGBAImageGet(&reader, raster.data(), page.dwWidth, nRows)) {
@@ -398,8 +529,12 @@ void PixImageTIF::StoreRgbaBand(const Page &page, const uint32_t *pRaster, uint3
     }
 }
 
-// Rows of the RGBA raster read at a time: whole strips or tiles where they
-// fit, and a multiple of 4 so that subsampled colour never splits a block.
+// Rows of the RGBA raster read at a time: whole strips or tiles, and a
+// multiple of 4 so that subsampled colour never splits a block. A band
+// that ended inside a compressed strip would have libtiff decode the strip
+// again from its start for the next band, so a strip or tile larger than a
+// band makes the band its size, at most the page (a raster of 8 MiB at the
+// pixel budget).
 uint32_t PixImageTIF::RgbaBandRows(TIFF *pTiff, const Page &page)
 {
     const uint64_t nFit = std::max<uint64_t>(1, kMaxRasterBandBytes / (uint64_t{page.dwWidth} * 4));
@@ -409,9 +544,7 @@ uint32_t PixImageTIF::RgbaBandRows(TIFF *pTiff, const Page &page)
     if (!page.bTiled)
         GetTiffLibrary().TIFFGetFieldDefaulted(pTiff, TIFFTAG_ROWSPERSTRIP, &dwUnit);
     const uint64_t nUnit = std::lcm(uint64_t{std::max<uint32_t>(dwUnit, 1)}, uint64_t{4});
-    if (nUnit <= nFit)
-        return static_cast<uint32_t>(nFit / nUnit * nUnit);
-    return static_cast<uint32_t>(std::max<uint64_t>(4, nFit / 4 * 4));
+    return static_cast<uint32_t>(std::min<uint64_t>(std::max(nFit / nUnit, uint64_t{1}) * nUnit, page.dwHeight));
 }
 
 bool PixImageTIF::BuildPalette(TIFF *pTiff, const Page &page, std::vector<RGBQUAD> &largePalette)
@@ -479,6 +612,9 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
     rows.dwRowsPerStrip = page.bTiled ? page.dwTileLength : page.dwRowsPerStrip;
     if (rows.dwRowsPerStrip == 0 || rows.dwRowsPerStrip > page.dwHeight)
         rows.dwRowsPerStrip = page.dwHeight;
+    // No strip is read past the rows its data holds: the buffers need no
+    // more of them.
+    const uint32_t dwBufferRows = std::min(rows.dwRowsPerStrip, page.dwHeldRows);
     if (page.bTiled) {
         const TiffLibrary &libtiff = GetTiffLibrary();
         const tmsize_t nTileBytes = libtiff.TIFFTileSize(pTiff);
@@ -489,14 +625,16 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
             SetLastError(kCorruptedTile, PixErrorKind::Corrupt);
             return false;
         }
-        if (!AllocateBuffer(rows.tile, static_cast<uint64_t>(nTileBytes))) {
-            SetLastError(kNoMemory, KindOfAllocation(static_cast<uint64_t>(nTileBytes)));
+        // Tiles are decoded only for the rows the page takes from them.
+        const uint64_t nBufferBytes = rows.nTileRowBytes * dwBufferRows;
+        if (!AllocateBuffer(rows.tile, nBufferBytes)) {
+            SetLastError(kNoMemory, KindOfAllocation(nBufferBytes));
             return false;
         }
     }
     const uint64_t nSampleBytes = static_cast<uint64_t>(page.nSamples) * page.dwWidth;
     uint64_t nStripBytes = 0;
-    if (__builtin_mul_overflow(rows.nRawLineBytes, rows.dwRowsPerStrip, &nStripBytes)) {
+    if (__builtin_mul_overflow(rows.nRawLineBytes, dwBufferRows, &nStripBytes)) {
         SetLastError(kNoMemory, PixErrorKind::TooLarge);
         return false;
     }
@@ -520,8 +658,8 @@ bool PixImageTIF::DecodeRows(TIFF *pTiff, const Page &page, const std::vector<RG
             return false;
         }
     }
-    for (uint32_t dwRow = 0; dwRow < page.dwHeight; dwRow += rows.dwRowsPerStrip) {
-        const uint32_t nRows = std::min(rows.dwRowsPerStrip, page.dwHeight - dwRow);
+    for (uint32_t dwRow = 0; dwRow < page.dwHeldRows; dwRow += rows.dwRowsPerStrip) {
+        const uint32_t nRows = std::min(rows.dwRowsPerStrip, page.dwHeldRows - dwRow);
         uint32_t nRowsRead = nRows;
         if (page.bTiled) {
             if (!ReadTileBand(pTiff, page, rows, dwRow, nRows))
@@ -571,9 +709,12 @@ bool PixImageTIF::ReadScanline(TIFF *pTiff, Rows &rows, uint32_t dwRow)
 
 bool PixImageTIF::ReadTileBand(TIFF *pTiff, const Page &page, Rows &rows, uint32_t dwRow, uint32_t nRows)
 {
+    const TiffLibrary &libtiff = GetTiffLibrary();
+    const tmsize_t nWanted = static_cast<tmsize_t>(rows.nTileRowBytes * nRows);
     uint64_t nOffset = 0;
     for (uint32_t x = 0; x < page.dwWidth && nOffset < rows.nRawLineBytes; x += page.dwTileWidth) {
-        if (GetTiffLibrary().TIFFReadTile(pTiff, rows.tile.data(), x, dwRow, 0, 0) < 0) {
+        const uint32_t nTile = libtiff.TIFFComputeTile(pTiff, x, dwRow, 0, 0);
+        if (libtiff.TIFFReadEncodedTile(pTiff, nTile, rows.tile.data(), nWanted) < 0) {
             SetLastError(kCorruptedTile, PixErrorKind::Corrupt);
             return false;
         }
@@ -666,10 +807,16 @@ void PixImageTIF::EqualiseRowShifts(const Rows &rows, uint32_t dwRowsReached)
 void PixImageTIF::StoreLabRow(const Page &page, const uint8_t *pRow, uint32_t dwImageRow)
 {
     const bool bAlpha = page.nSamples == 4 && AlphaIsValid();
+    // Three powers a pixel take a page of the budget past 100 ms; runs of
+    // one colour, the bulk of most pages, convert once.
+    uint32_t nLast = UINT32_MAX;
+    RGBQUAD color{};
     for (uint32_t x = 0; x < page.dwWidth; ++x) {
         const uint8_t *pSample = pRow + static_cast<size_t>(x) * page.nSamples;
-        const RGBQUAD color =
-            LabToRgb(pSample[0], static_cast<int8_t>(pSample[1]), static_cast<int8_t>(pSample[2]));
+        const uint32_t nLab = uint32_t{pSample[0]} | uint32_t{pSample[1]} << 8 | uint32_t{pSample[2]} << 16;
+        if (nLab != nLast)
+            color = LabToRgb(pSample[0], static_cast<int8_t>(pSample[1]), static_cast<int8_t>(pSample[2]));
+        nLast = nLab;
         SetPixelColor(static_cast<int32_t>(x), static_cast<int32_t>(dwImageRow), color);
         if (bAlpha)
             AlphaSet(static_cast<int32_t>(x), static_cast<int32_t>(dwImageRow), pSample[3]);

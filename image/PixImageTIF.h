@@ -8,6 +8,12 @@
 // index and an alpha value, and CIELab pages are converted to sRGB.
 // libtiff is loaded at the first file with a TIFF byte-order mark
 // (TiffLibrary).
+//
+// A page is held to the layer's pixel budget, and is read only as far as
+// its data can reach: each strip or tile gives no more rows than its bytes
+// can decode to, and the first one short of its rows ends the page. The
+// rows below stay as Create left them and GetDecodedRows() tells how many
+// were read; a page of which no row could be read is refused as truncated.
 #include <cstdint>
 #include <vector>
 
@@ -48,16 +54,24 @@ private:
         uint16_t nPhotometric = 0;
         uint16_t nOrientation = 1;
         bool bTiled = false;
+        bool bSeparate = false;  // one plane per sample
         uint32_t dwTileWidth = 0;
         uint32_t dwTileLength = 0;
+        uint16_t nCompression = COMPRESSION_NONE;
+        // The rows from the top that the strips or tiles can give
+        // (CountHeldRows); reading stops there.
+        uint32_t dwHeldRows = 0;
     };
     struct Rows;
 
     bool DecodePage(TIFF *pTiff);
     void ReadPageTags(TIFF *pTiff, Page &page);
     void ReadResolution(TIFF *pTiff);
-    bool CreatePicture(TIFF *pTiff, const Page &page);
-    bool IsPageBacked(const Page &page, uint16_t nCompression) const;
+    bool CreatePicture(const Page &page);
+    bool IsPageBacked(const Page &page) const;
+    uint32_t CountHeldRows(TIFF *pTiff, const Page &page) const;
+    uint64_t GetHeldBytes(TIFF *pTiff, uint32_t nStrile) const;
+    bool HasDecodedRows();
     bool DecodeRgba(TIFF *pTiff, const Page &page);
     bool ReadRgbaBands(TIFF *pTiff, const Page &page, TIFFRGBAImage &reader);
     void StoreRgbaBand(const Page &page, const uint32_t *pRaster, uint32_t nFirst, uint32_t nRows);

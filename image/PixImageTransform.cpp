@@ -88,15 +88,16 @@ bool PixImage::Flip(bool, bool bFlipAlpha)
     return FlipRowRange(GetHeight(), bFlipAlpha);
 }
 
-// Rows from dwEndRow up are as Create left them: two such rows need no
-// swap, so a picture whose file held a few rows is flipped at their cost.
-bool PixImage::FlipRowRange(uint32_t dwEndRow, bool bFlipAlpha)
+// Rows between the dwHeldRows at either end are as Create left them: two
+// such rows need no swap, so a picture whose file held a few rows is
+// flipped at their cost.
+bool PixImage::FlipRowRange(uint32_t dwHeldRows, bool bFlipAlpha)
 {
     if (m_pDib == nullptr)
         return false;
-    FlipPlaneRows(m_pBits, m_info.dwRowBytes, GetHeight(), dwEndRow);
+    FlipPlaneRows(m_pBits, m_info.dwRowBytes, GetHeight(), dwHeldRows);
     if (bFlipAlpha && m_pAlpha != nullptr)
-        FlipPlaneRows(m_pAlpha, GetWidth(), GetHeight(), dwEndRow);
+        FlipPlaneRows(m_pAlpha, GetWidth(), GetHeight(), dwHeldRows);
     return true;
 }
 

@@ -54,6 +54,8 @@ bool PixImageWBMP::Decode(PixFile *pFile)
         SetLastError("Corrupted WBMP", PixErrorKind::Corrupt);
         return false;
     }
+    if (!CheckPixelBudget(nWidth, nHeight))
+        return false;
     const uint64_t nLineBytes = (nWidth + 7) / 8;
     const bool bCreatable = IsCreatable(static_cast<uint32_t>(nWidth), static_cast<uint32_t>(nHeight), 1);
     if (bCreatable && !IsPictureBacked(nLineBytes * nHeight, pFile->GetBytesLeft())) {

@@ -75,6 +75,24 @@ constexpr int kPixTypeIndexCount = 11;
 // 256 MB of pixel rows: the largest picture the layer agrees to hold.
 constexpr uint64_t PIXIMAGE_MAX_MEMORY = 268435456;
 
+// The most pixels a picture decoded from a file may declare. The largest
+// picture the table shows is a backdrop filling its window, and the whole
+// of a 1920 x 1080 screen is 2,073,600 pixels; the game's tiles, faces and
+// adverts are far smaller. A picture of the budget holds 8 MiB at 24 bits
+// with an alpha plane; a colour TIFF page read through libtiff's RGBA
+// reader takes a strip buffer (up to 16 bits of four samples) and a 32-bit
+// raster besides, which keeps a decode under 64 MB only up to this size.
+// A few bytes of header can no longer ask for the 256 MB the layer holds
+// at most. Every decoder compares the size its file declares (a GIF's
+// screen, a TIFF page, a JPEG before scaling) with it before it makes any
+// buffer.
+constexpr uint64_t kMaxDecodedPixels = uint64_t{1} << 21;
+
+constexpr bool IsWithinPixelBudget(uint64_t nWidth, uint64_t nHeight)
+{
+    return nWidth <= kMaxDecodedPixels && nHeight <= kMaxDecodedPixels && nWidth * nHeight <= kMaxDecodedPixels;
+}
+
 // Pixel data may be cut short: the rows a file holds are kept and the rest
 // stay blank, as a download cut off still shows its top. But a header of a
 // few bytes may declare hundreds of megabytes of rows, so rows of more than

@@ -94,9 +94,11 @@ TIFF *TIFFOpenCxFile(TiffCxSource *pSource, const char *szName, const char *szMo
     TIFFOpenOptions *pOptions = tiff.TIFFOpenOptionsAlloc();
     if (pOptions == nullptr)
         return nullptr;
-    // No single block libtiff allocates for a page may exceed what the
-    // layer holds as a whole picture; a forged strip size fails early.
-    tiff.TIFFOpenOptionsSetMaxSingleMemAlloc(pOptions, static_cast<tmsize_t>(PIXIMAGE_MAX_MEMORY));
+    // No single block libtiff allocates for a page may exceed a page of the
+    // pixel budget at its widest samples (four of 32 bits); a forged strip
+    // size fails early.
+    constexpr uint64_t kMostBlockBytes = kMaxDecodedPixels * 4 * 4;
+    tiff.TIFFOpenOptionsSetMaxSingleMemAlloc(pOptions, static_cast<tmsize_t>(kMostBlockBytes));
     if (eMessages == TiffMessages::Silent) {
         tiff.TIFFOpenOptionsSetErrorHandlerExtR(pOptions, DropMessage, nullptr);
         tiff.TIFFOpenOptionsSetWarningHandlerExtR(pOptions, DropMessage, nullptr);

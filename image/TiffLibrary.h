@@ -29,6 +29,10 @@ inline constexpr const char *kTiffLibraryName = "libtiff.so.6";
     X(TIFFReadEncodedStrip)                 \
     X(TIFFReadScanline)                     \
     X(TIFFReadTile)                         \
+    X(TIFFReadEncodedTile)                  \
+    X(TIFFComputeTile)                      \
+    X(TIFFGetStrileOffset)                  \
+    X(TIFFGetStrileByteCount)               \
     X(TIFFRGBAImageOK)                      \
     X(TIFFRGBAImageBegin)                   \
     X(TIFFRGBAImageGet)                     \

@@ -511,23 +511,23 @@ TEST(PixImageGIFTest, FramesWithTheirOwnTablesKeepTheScreenAsShown)
     }
 }
 
-// A 24-bit frame of a 2048 x 2048 screen keeps 16 MB: sixteen fit under the
-// layer's 256 MB cap, so the count of an 18-frame file stops at 16 in
-// every decode. (Frames of 64 x 64 give the screen data enough to back it.)
+// A 24-bit frame of a 2048 x 1024 screen keeps 8 MB: 32 fit under the
+// layer's 256 MB cap, so the count of a 34-frame file stops at 32 in every
+// decode. (Frames of 64 x 64 give the screen data enough to back it.)
 TEST(PixImageGIFTest, TwentyFourBitAnimationCountsOnlyTheFramesThatFit)
 {
     std::vector<GifFrame> frames;
-    for (uint8_t i = 0; i < 18; ++i) {
+    for (uint8_t i = 0; i < 34; ++i) {
         GifFrame f = FullFrame(64, 64, std::vector<uint8_t>(64 * 64, 1));
         f.localTable = {i, 0, 0, 0, 0, i};
         frames.push_back(f);
     }
     PixImage image;
-    ASSERT_TRUE(DecodeGif(image, MakeGif(2048, 2048, MakeGifTable(2), frames))) << image.GetLastError();
+    ASSERT_TRUE(DecodeGif(image, MakeGif(2048, 1024, MakeGifTable(2), frames))) << image.GetLastError();
     EXPECT_EQ(image.GetBpp(), 24);
-    EXPECT_EQ(image.GetNumFrames(), 16);
+    EXPECT_EQ(image.GetNumFrames(), 32);
     PixImage past;
-    EXPECT_FALSE(DecodeGif(past, MakeGif(2048, 2048, MakeGifTable(2), frames), 16));
+    EXPECT_FALSE(DecodeGif(past, MakeGif(2048, 1024, MakeGifTable(2), frames), 32));
     EXPECT_EQ(past.GetLastErrorKind(), PixErrorKind::Unsupported);
 }
 
@@ -649,23 +649,23 @@ TEST(PixImageGIFTest, SlotNeverFilledReadsAsARoot)
     }
 }
 
-// 200 frames of one pixel over a 4096 x 4096 screen: each is composed on a
-// whole copy of the screen (16777217 pixels handled a frame), so 127 frames
-// fit in 2^31 pixels and the scan ends there; frame 126 is delivered.
+// 1100 frames of one pixel over a 2048 x 1024 screen: each is composed on a
+// whole copy of the screen (2097153 pixels handled a frame), so 1023 frames
+// fit in 2^31 pixels and the scan ends there; frame 1022 is delivered.
 TEST(PixImageGIFTest, ComposingStopsWithinItsPixelBudget)
 {
     std::vector<GifFrame> frames;
-    for (uint16_t i = 0; i < 200; ++i) {
+    for (uint16_t i = 0; i < 1100; ++i) {
         GifFrame f = FullFrame(1, 1, {static_cast<uint8_t>(i % 2)});
         f.bControl = true;
         f.nDelay = static_cast<uint16_t>(i + 1);
         frames.push_back(f);
     }
     PixImage image;
-    ASSERT_TRUE(DecodeGif(image, MakeGif(4096, 4096, MakeGifTable(2), frames), 199)) << image.GetLastError();
-    EXPECT_EQ(image.GetNumFrames(), 200);
-    EXPECT_EQ(image.GetFrameDelay(), 127u);
-    EXPECT_EQ(image.GetPixelIndex(0, 4095), 0);
+    ASSERT_TRUE(DecodeGif(image, MakeGif(2048, 1024, MakeGifTable(2), frames), 1099)) << image.GetLastError();
+    EXPECT_EQ(image.GetNumFrames(), 1100);
+    EXPECT_EQ(image.GetFrameDelay(), 1023u);
+    EXPECT_EQ(image.GetPixelIndex(0, 1023), 0);
 }
 
 TEST(PixImageGIFTest, FailuresAndTheFrameCountTheyReport)
@@ -706,13 +706,13 @@ TEST(PixImageGIFTest, FailuresAndTheFrameCountTheyReport)
     }
 }
 
-// Nine frames of a 32 MB canvas would keep 288 MB: refused.
+// 1040 frames of a 256 KiB canvas would keep 260 MiB: refused.
 TEST(PixImageGIFTest, KeptFramesStayUnderTheMemoryCap)
 {
-    std::vector<GifFrame> frames(9, FullFrame(1, 1, {1}));
-    const Bytes file = MakeGif(16384, 16384, MakeGifTable(2), frames);
+    std::vector<GifFrame> frames(1040, FullFrame(1, 1, {1}));
+    const Bytes file = MakeGif(2048, 1024, MakeGifTable(2), frames);
     PixImage image;
-    EXPECT_FALSE(DecodeGif(image, file, 8, true));
+    EXPECT_FALSE(DecodeGif(image, file, 1039, true));
     EXPECT_STREQ(image.GetLastError(), "PIXIMAGE_MAX_MEMORY exceeded");
     EXPECT_EQ(image.GetLastErrorKind(), PixErrorKind::TooLarge);
 }

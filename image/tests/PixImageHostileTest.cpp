@@ -1,14 +1,19 @@
-// Files of a few dozen bytes that declare pictures of many megabytes: each
-// that may be made decodes to its picture, converts no more rows than the
-// file holds and allocates no more than the picture once plus 64 MB; stored
-// rows the file cannot back are refused before any picture is made.
+// Files of a few dozen bytes that declare pictures of many megabytes: a
+// picture past the pixel budget is refused before anything is allocated;
+// each that may be made decodes to its picture, converts no more rows than
+// the file holds and allocates no more than the picture once plus 64 MB;
+// stored rows the file cannot back are refused before any picture is made.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <memory>
 
 #include "image/PixImage.h"
 #include "image/testing/AllocationMeter.h"
 #include "ImageFixtures.h"
+#include "JpegFixtures.h"
 
 namespace {
 
@@ -75,12 +80,12 @@ TEST(PixImageHostileTest, ATallBitfieldBitmapConvertsOnlyTheRowsItHolds)
 TEST(PixImageHostileTest, ATopDownBitmapFlipsOnlyTheRowsItHolds)
 {
     const Bytes gray = fixtures::MakeColorTable({0x000000, 0x808080, 0xFFFFFF});
-    const Bytes tall = fixtures::MakeBmp({.nWidth = 4, .nHeight = -1048576, .nBitCount = 8, .nClrUsed = 3}, gray,
+    const Bytes tall = fixtures::MakeBmp({.nWidth = 4, .nHeight = -524288, .nBitCount = 8, .nClrUsed = 3}, gray,
                                          {1, 2, 1, 2});
     const Decoded d = DecodeMeasured(tall, PixType::Bmp);
     ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
     EXPECT_EQ(d.pImage->GetDecodedRows(), 1u);
-    EXPECT_EQ(d.pImage->GetPixelIndex(1, 1048575), 2);  // the top row
+    EXPECT_EQ(d.pImage->GetPixelIndex(1, 524287), 2);  // the top row
     EXPECT_EQ(d.pImage->GetPixelIndex(1, 0), 0);
     if (d.bMeasured) {
         EXPECT_LE(d.nPeakBytes, uint64_t{d.pImage->GetSize()} + kAllowanceBytes);
@@ -119,17 +124,16 @@ Bytes MakeWideScreenGif(uint16_t nWidth, uint16_t nHeight, int nFrames, int nPad
 
 TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
 {
-    // 65535 x 24894 at 1 bit: 195 MiB, backed by 40 KB of frame data.
-    // Alone it is delivered, blank but for its one pixel; with every frame
-    // kept it would be held twice, which the cap refuses before allocating
-    // the copy.
-    const Bytes file = MakeWideScreenGif(65535, 24894, 1, 157);
+    // 2048 x 1024 at 1 bit, the pixel budget, backed by 40 KB of frame
+    // data. Alone it is delivered, blank but for its one pixel; with every
+    // frame kept it is held twice and no more.
+    const Bytes file = MakeWideScreenGif(2048, 1024, 1, 157);
     Decoded one = DecodeMeasured(file, PixType::Gif);
     ASSERT_TRUE(one.bOk) << one.pImage->GetLastError();
-    EXPECT_EQ(one.pImage->GetWidth(), 65535u);
-    EXPECT_EQ(one.pImage->GetHeight(), 24894u);
-    EXPECT_EQ(one.pImage->GetPixelIndex(0, 24893), 1);
-    EXPECT_EQ(one.pImage->GetPixelIndex(65534, 0), 0);
+    EXPECT_EQ(one.pImage->GetWidth(), 2048u);
+    EXPECT_EQ(one.pImage->GetHeight(), 1024u);
+    EXPECT_EQ(one.pImage->GetPixelIndex(0, 1023), 1);
+    EXPECT_EQ(one.pImage->GetPixelIndex(2047, 0), 0);
     if (one.bMeasured) {
         EXPECT_LE(one.nPeakBytes, uint64_t{one.pImage->GetSize()} + kAllowanceBytes);
     }
@@ -137,11 +141,10 @@ TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
     one.pImage.reset();
 
     Decoded all = DecodeMeasured(file, PixType::Gif, true);
-    EXPECT_FALSE(all.bOk);
-    EXPECT_STREQ(all.pImage->GetLastError(), "PIXIMAGE_MAX_MEMORY exceeded");
-    EXPECT_EQ(all.pImage->GetLastErrorKind(), PixErrorKind::TooLarge);
+    ASSERT_TRUE(all.bOk) << all.pImage->GetLastError();
+    EXPECT_EQ(all.pImage->GetFrameListSize(), 1u);
     if (all.bMeasured) {
-        EXPECT_LE(all.nPeakBytes, nPicture + kAllowanceBytes);
+        EXPECT_LE(all.nPeakBytes, 2 * nPicture + kAllowanceBytes);
     }
 }
 
@@ -150,25 +153,25 @@ TEST(PixImageHostileTest, AWideGifScreenIsHeldOnce)
 // is empty. The frame was once made as a picture of its own and composed
 // pixel by pixel onto a second: seconds and twice the picture's memory.
 // Composed straight onto the one canvas, the rows it never reached read 0.
-// (Without data the screen is now refused, below; here its data is long
-// enough to back it.)
+// (That size is now past the pixel budget, below; here a frame of the
+// budget, 32 x 65535, takes the screen.)
 TEST(PixImageHostileTest, AScreenSizedFrameWithoutDataIsHeldOnce)
 {
     fixtures::ByteWriter w;
     w.Raw({'G', 'I', 'F', '8', '9', 'a'}).U16(0).U16(0);
     w.U8(0).U8(0).U8(0);                        // no global table
     w.Raw({0x21, 0xF9, 4, 0x05, 10, 0, 3, 0});  // graphic control: index 3 transparent, disposal 1
-    w.U8(',').U16(0).U16(0).U16(10496).U16(65535).U8(0);
+    w.U8(',').U16(0).U16(0).U16(32).U16(65535).U8(0);
     w.U8(2);  // code size 2, then 16 KB of zero bytes: codes that paint nothing
     for (int b = 0; b < 65; ++b)
         w.U8(255).Raw(Bytes(255, 0));
     w.U8(0).U8(';');
     Decoded one = DecodeMeasured(w.bytes, PixType::Gif);
     ASSERT_TRUE(one.bOk) << one.pImage->GetLastError();
-    EXPECT_EQ(one.pImage->GetWidth(), 10496u);
+    EXPECT_EQ(one.pImage->GetWidth(), 32u);
     EXPECT_EQ(one.pImage->GetHeight(), 65535u);
     EXPECT_EQ(one.pImage->GetPixelIndex(0, 0), 0);
-    EXPECT_EQ(one.pImage->GetPixelIndex(10495, 65534), 0);
+    EXPECT_EQ(one.pImage->GetPixelIndex(31, 65534), 0);
     if (one.bMeasured) {
         EXPECT_LE(one.nPeakBytes, uint64_t{one.pImage->GetSize()} + kAllowanceBytes);
     }
@@ -186,19 +189,19 @@ TEST(PixImageHostileTest, AScreenSizedFrameWithoutDataIsHeldOnce)
 
 TEST(PixImageHostileTest, AnAnimationOnAWideScreenComposesInOnePicture)
 {
-    // 65535 x 12000 at 1 bit: 94 MiB, backed by 20 KB of frame data. Every
-    // frame is composed into the one canvas, so the second frame needs no
-    // second picture.
-    const Bytes file = MakeWideScreenGif(65535, 12000, 2, 80);
+    // 2048 x 1024 at 1 bit, backed by 20 KB of frame data. Every frame is
+    // composed into the one canvas, so the second frame needs no second
+    // picture.
+    const Bytes file = MakeWideScreenGif(2048, 1024, 2, 80);
     auto pImage = std::make_unique<PixImage>();
     pImage->SetFrame(1);
     fixtures::AllocationMeter meter;
     ASSERT_TRUE(pImage->Decode(file.data(), file.size(), PixType::Gif)) << pImage->GetLastError();
     EXPECT_EQ(pImage->GetNumFrames(), 2);
-    EXPECT_EQ(pImage->GetWidth(), 65535u);
-    EXPECT_EQ(pImage->GetPixelIndex(0, 11999), 1);
-    EXPECT_EQ(pImage->GetPixelIndex(1, 11999), 1) << "the second frame was not composed";
-    EXPECT_EQ(pImage->GetPixelIndex(2, 11999), 0);
+    EXPECT_EQ(pImage->GetWidth(), 2048u);
+    EXPECT_EQ(pImage->GetPixelIndex(0, 1023), 1);
+    EXPECT_EQ(pImage->GetPixelIndex(1, 1023), 1) << "the second frame was not composed";
+    EXPECT_EQ(pImage->GetPixelIndex(2, 1023), 0);
     if (meter.IsAvailable()) {
         EXPECT_LE(meter.GetPeakBytes(), uint64_t{pImage->GetSize()} + kAllowanceBytes);
     }
@@ -211,11 +214,11 @@ TEST(PixImageHostileTest, AWbmpReadsRowsOnlyWhileTheFileHasBytes)
 {
     const Bytes file = {0x00, 0x00,                    // type 0, fixed header
                         0x0F,                          // width 15: two bytes a row
-                        0x81, 0x80, 0x80, 0x00,        // height 2097152: 4 MiB of rows
+                        0x87, 0xFF, 0x7F,              // height 131071: 256 KiB of rows
                         1, 2, 3, 4, 5, 6, 7, 8, 9};    // four rows and a half
     const Decoded d = DecodeMeasured(file, PixType::Wbmp);
     ASSERT_TRUE(d.bOk) << d.pImage->GetLastError();
-    EXPECT_EQ(d.pImage->GetHeight(), 2097152u);
+    EXPECT_EQ(d.pImage->GetHeight(), 131071u);
     EXPECT_EQ(d.pImage->GetDecodedRows(), 5u);
     if (d.bMeasured) {
         EXPECT_LE(d.nPeakBytes, uint64_t{d.pImage->GetSize()} + kAllowanceBytes);
@@ -259,78 +262,60 @@ Bytes MakeTga(uint8_t nImageType, uint16_t nWidth, uint16_t nHeight, uint8_t nDe
 }
 
 // Rows of over 4 MiB are made into a picture only when the file holds the
-// bytes to fill a sixteenth of them: the fuzzing finds
-// above (16777216 rows of 2 or 4 pixels, 56985730 rows of 15) are refused
-// before anything is allocated, beside the sizes just allowed. A TGA fails
-// when a line starts at the end of the file, so one whose bytes cannot
-// reach its last line fails before its picture is made.
+// bytes to fill a sixteenth of them, beside the sizes just allowed (padded
+// rows of one 8-bit pixel take four bytes). A TGA fails when a line starts
+// at the end of the file, so one whose bytes cannot reach its last line
+// fails before its picture is made.
 TEST(PixImageHostileTest, RowsTheFileCannotBackAreRefusedBeforeThePictureIsMade)
 {
     const Bytes masks16 = {0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0};
     const Bytes gray = fixtures::MakeColorTable({0x000000, 0x808080, 0xFFFFFF});
     const Bytes longHeader = fixtures::MakeBmp(
-        {.nWidth = 393728, .nHeight = -130, .nBitCount = 32, .nSizeImage = 0xFFFFFFFF}, {}, Bytes(32, 0x5D));
+        {.nWidth = 16384, .nHeight = -120, .nBitCount = 32, .nSizeImage = 0xFFFFFFFF}, {}, Bytes(32, 0x5D));
     const struct {
         const char *name;
         Bytes file;
         uint32_t dwType;
         const char *szError;  // null: decodes
     } rows[] = {
-        {"BMP 16 bits, 2 x 16777216, one row",
-         fixtures::MakeBmp({.nWidth = 2, .nHeight = 16777216, .nBitCount = 16, .nCompression = BI_BITFIELDS}, {},
-                           {0x00, 0x7C, 0x1F, 0x00}, true, masks16),
+        {"BMP 16 bits, 1 x 2097152, one row",
+         fixtures::MakeBmp({.nWidth = 1, .nHeight = 2097152, .nBitCount = 16, .nCompression = BI_BITFIELDS}, {},
+                           {0x00, 0x7C, 0x00, 0x00}, true, masks16),
          PixType::Bmp, "BMP pixel data missing"},
-        {"BMP 8 bits top-down, 4 x 16777216, one row",
-         fixtures::MakeBmp({.nWidth = 4, .nHeight = -16777216, .nBitCount = 8, .nClrUsed = 3}, gray, {1, 2, 1, 2}),
+        {"BMP 8 bits top-down, 1 x 2097152, one row",
+         fixtures::MakeBmp({.nWidth = 1, .nHeight = -2097152, .nBitCount = 8, .nClrUsed = 3}, gray, {1, 0, 0, 0}),
          PixType::Bmp, "BMP pixel data missing"},
-        {"BMP 8 bits, 4 x 1048577, no pixels",
-         fixtures::MakeBmp({.nWidth = 4, .nHeight = 1048577, .nBitCount = 8, .nClrUsed = 3}, gray, {}), PixType::Bmp,
+        {"BMP 8 bits, 1 x 1048577, no pixels",
+         fixtures::MakeBmp({.nWidth = 1, .nHeight = 1048577, .nBitCount = 8, .nClrUsed = 3}, gray, {}), PixType::Bmp,
          "BMP pixel data missing"},
-        {"BMP 8 bits, 4 x 1048576, no pixels",
-         fixtures::MakeBmp({.nWidth = 4, .nHeight = 1048576, .nBitCount = 8, .nClrUsed = 3}, gray, {}), PixType::Bmp,
+        {"BMP 8 bits, 1 x 1048576, no pixels",
+         fixtures::MakeBmp({.nWidth = 1, .nHeight = 1048576, .nBitCount = 8, .nClrUsed = 3}, gray, {}), PixType::Bmp,
          nullptr},
-        {"BMP 8 bits, 4 x 4194304, a sixteenth held",
-         fixtures::MakeBmp({.nWidth = 4, .nHeight = 4194304, .nBitCount = 8, .nClrUsed = 3}, gray,
-                           Bytes(1048576, 1)),
+        {"BMP 8 bits, 1 x 2097152, a sixteenth held",
+         fixtures::MakeBmp({.nWidth = 1, .nHeight = 2097152, .nBitCount = 8, .nClrUsed = 3}, gray,
+                           Bytes(524288, 1)),
          PixType::Bmp, nullptr},
-        // Found by fuzzing: a bit count of 0 reads no pixels into a 1-bit
-        // picture, here of 188 MiB.
-        {"BMP 0 bits, 1509949443 x 1",
-         fixtures::MakeBmp({.nWidth = 1509949443, .nHeight = 1, .nBitCount = 0}, {}, Bytes(64, 0xFF)), PixType::Bmp,
-         "BMP pixel data missing"},
         // Found by fuzzing: a header size of 0x28000000 seeks past the end
         // of the file, which must not count as bytes the file holds.
-        {"BMP 32 bits, 393728 x 130, header longer than the file", WithHeaderSize(longHeader, 0x28000000), PixType::Bmp,
+        {"BMP 32 bits, 16384 x 120, header longer than the file", WithHeaderSize(longHeader, 0x28000000), PixType::Bmp,
          "BMP pixel data missing"},
-        // Run-length data fills at most 128 row bytes a byte (RLE8): 16 MiB
-        // of rows need 8192 bytes, here end-of-line codes.
-        {"BMP RLE8, 4 x 4194304, end of bitmap only",
-         fixtures::MakeBmp({.nWidth = 4, .nHeight = 4194304, .nBitCount = 8, .nCompression = BI_RLE8, .nClrUsed = 3},
+        // Run-length data fills at most 128 row bytes a byte (RLE8): 8 MiB
+        // of rows need 4096 bytes, here end-of-line codes.
+        {"BMP RLE8, 1 x 2097152, end of bitmap only",
+         fixtures::MakeBmp({.nWidth = 1, .nHeight = 2097152, .nBitCount = 8, .nCompression = BI_RLE8, .nClrUsed = 3},
                            gray, {0, 1}),
          PixType::Bmp, "BMP pixel data missing"},
-        {"BMP RLE8, 4 x 4194304, 4096 ends of line",
-         fixtures::MakeBmp({.nWidth = 4, .nHeight = 4194304, .nBitCount = 8, .nCompression = BI_RLE8, .nClrUsed = 3},
-                           gray, Bytes(8192, 0)),
+        {"BMP RLE8, 1 x 2097152, 2048 ends of line",
+         fixtures::MakeBmp({.nWidth = 1, .nHeight = 2097152, .nBitCount = 8, .nCompression = BI_RLE8, .nClrUsed = 3},
+                           gray, Bytes(4096, 0)),
          PixType::Bmp, nullptr},
-        {"WBMP 15 x 56985730",
-         {0x00, 0x00, 0x0F, 0x9B, 0x96, 0x91, 0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9}, PixType::Wbmp, "Corrupted WBMP"},
-        {"WBMP 8 x 4194305, one byte of rows", MakeWbmp(8, 4194305, 1), PixType::Wbmp, "Corrupted WBMP"},
-        {"WBMP 8 x 4194304, one byte of rows", MakeWbmp(8, 4194304, 1), PixType::Wbmp, nullptr},
-        {"WBMP 8 x 8388608, one byte short of a sixteenth", MakeWbmp(8, 8388608, 524287), PixType::Wbmp,
-         "Corrupted WBMP"},
-        {"WBMP 8 x 8388608, a sixteenth held", MakeWbmp(8, 8388608, 524288), PixType::Wbmp, nullptr},
-        // A GIF canvas over 4 MiB (here of 1 bit) needs frame data that
-        // could paint a sixteenth of its screen, at 4096 pixels a 12-bit code.
-        {"GIF 65535 x 24894, one pixel", MakeWideScreenGif(65535, 24894, 1), PixType::Gif, ""},
-        {"GIF 65535 x 512, one pixel", MakeWideScreenGif(65535, 512, 1), PixType::Gif, nullptr},
-        {"GIF 65535 x 513, one pixel", MakeWideScreenGif(65535, 513, 1), PixType::Gif, ""},
-        {"TGA 4096 x 4096 at 32 bits, one line", MakeTga(2, 4096, 4096, 32, Bytes(4096 * 4, 9)), PixType::Tga,
+        {"TGA 2048 x 1024 at 32 bits, one line", MakeTga(2, 2048, 1024, 32, Bytes(2048 * 4, 9)), PixType::Tga,
          "corrupted TGA"},
         // Packets of 128 pixels (header 0xFF, a 3-byte value): the lines
-        // before the last need 4096 x 4095 / 128 = 131040 of them.
-        {"TGA run-length 4096 x 4096, a byte short of the last line",
-         MakeTga(10, 4096, 4096, 24, Bytes(131040 * 4 - 1, 0xFF)), PixType::Tga, "corrupted TGA"},
-        {"TGA run-length 4096 x 4096, every packet", MakeTga(10, 4096, 4096, 24, Bytes(131072 * 4, 0xFF)),
+        // before the last need 2048 x 1023 / 128 = 16368 of them.
+        {"TGA run-length 2048 x 1024, a byte short of the last line",
+         MakeTga(10, 2048, 1024, 24, Bytes(16368 * 4 - 1, 0xFF)), PixType::Tga, "corrupted TGA"},
+        {"TGA run-length 2048 x 1024, every packet", MakeTga(10, 2048, 1024, 24, Bytes(16384 * 4, 0xFF)),
          PixType::Tga, nullptr},
     };
     for (const auto &row : rows) {
@@ -350,16 +335,115 @@ TEST(PixImageHostileTest, RowsTheFileCannotBackAreRefusedBeforeThePictureIsMade)
     }
 }
 
+// A PNG's header chunk with another size and its checksum made again.
+Bytes WithPngSize(Bytes file, uint32_t nWidth, uint32_t nHeight)
+{
+    constexpr size_t kIhdrType = 12, kIhdrData = 16, kIhdrCrc = 29;
+    for (int i = 0; i < 4; ++i) {
+        file[kIhdrData + i] = static_cast<uint8_t>(nWidth >> (24 - 8 * i));
+        file[kIhdrData + 4 + i] = static_cast<uint8_t>(nHeight >> (24 - 8 * i));
+    }
+    const uint32_t nCrc = static_cast<uint32_t>(crc32(0, file.data() + kIhdrType, kIhdrCrc - kIhdrType));
+    for (int i = 0; i < 4; ++i)
+        file[kIhdrCrc + i] = static_cast<uint8_t>(nCrc >> (24 - 8 * i));
+    return file;
+}
+
+// A JPEG's frame header with another size; its coded data stays that of
+// the small picture it was made from.
+Bytes WithJpegSize(Bytes file, uint16_t nWidth, uint16_t nHeight)
+{
+    const uint8_t sof[] = {0xFF, 0xC0};
+    const auto it = std::search(file.begin(), file.end(), std::begin(sof), std::end(sof));
+    const size_t n = static_cast<size_t>(it - file.begin());
+    if (it == file.end() || n + 9 > file.size())
+        return {};
+    file[n + 5] = static_cast<uint8_t>(nHeight >> 8);
+    file[n + 6] = static_cast<uint8_t>(nHeight);
+    file[n + 7] = static_cast<uint8_t>(nWidth >> 8);
+    file[n + 8] = static_cast<uint8_t>(nWidth);
+    return file;
+}
+
+Bytes MakeSizedCodeStream(uint32_t nWidth, uint32_t nHeight, uint32_t nTileWidth, uint32_t nTileHeight);
+
+// Every decoder compares the picture its file declares with the pixel
+// budget (2097152 pixels) before it makes anything: one pixel past it is
+// refused as too large, at the cost of the header alone; the budget itself
+// is not. The fuzzing finds of other caps (195 MiB of 1-bit GIF screen
+// backed by 40 KB of data, 15 x 56985730 WBMP, 0-bit 1509949443 x 1 BMP)
+// are refused the same way.
+TEST(PixImageHostileTest, PicturesPastThePixelBudgetAreRefusedBeforeAnyBuffer)
+{
+    const Bytes gray = fixtures::MakeColorTable({0x000000, 0x808080, 0xFFFFFF});
+    const Bytes png = fixtures::MakePng({.nWidth = 1, .nHeight = 1, .nColorType = PNG_COLOR_TYPE_GRAY, .rows = {{7}}});
+    const Bytes jpeg = fixtures::MakeJpeg({.nWidth = 8, .nHeight = 8, .nComponents = 1, .pixel = {9}});
+    constexpr const char *kBudget = "picture larger than the pixel budget";
+    const struct {
+        const char *name;
+        Bytes file;
+        uint32_t dwType;
+        bool bTooLarge;
+        const char *szError;  // the text of a refusal
+    } rows[] = {
+        {"BMP 2048 x 1025", fixtures::MakeBmp({.nWidth = 2048, .nHeight = 1025, .nBitCount = 8, .nClrUsed = 3}, gray, {}),
+         PixType::Bmp, true, kBudget},
+        {"BMP 2048 x 1024", fixtures::MakeBmp({.nWidth = 2048, .nHeight = 1024, .nBitCount = 8, .nClrUsed = 3}, gray, {}),
+         PixType::Bmp, false, nullptr},
+        {"BMP 0 bits, 1509949443 x 1",
+         fixtures::MakeBmp({.nWidth = 1509949443, .nHeight = 1, .nBitCount = 0}, {}, Bytes(64, 0xFF)), PixType::Bmp,
+         true, kBudget},
+        {"BMP 16 bits, 2 x 16777216", fixtures::MakeBmp({.nWidth = 2, .nHeight = 16777216, .nBitCount = 16}, {}, {}),
+         PixType::Bmp, true, kBudget},
+        {"TGA 2048 x 1025", MakeTga(2, 2048, 1025, 24, {}), PixType::Tga, true, kBudget},
+        {"TGA 2048 x 1024, one line", MakeTga(2, 2048, 1024, 24, Bytes(2048 * 3, 3)), PixType::Tga, false, nullptr},
+        {"WBMP 8 x 262145", MakeWbmp(8, 262145, 1), PixType::Wbmp, true, kBudget},
+        {"WBMP 8 x 262144", MakeWbmp(8, 262144, 1), PixType::Wbmp, false, nullptr},
+        {"WBMP 15 x 56985730", {0x00, 0x00, 0x0F, 0x9B, 0x96, 0x91, 0x02, 1, 2, 3}, PixType::Wbmp, true, kBudget},
+        // The GIF decoder writes no text of its own.
+        {"GIF 2048 x 1025", MakeWideScreenGif(2048, 1025, 1), PixType::Gif, true, ""},
+        {"GIF 2048 x 1024", MakeWideScreenGif(2048, 1024, 1), PixType::Gif, false, nullptr},
+        {"GIF 65535 x 24894, 40 KB of frame data", MakeWideScreenGif(65535, 24894, 1, 157), PixType::Gif, true, ""},
+        {"PNG 2049 x 1024", WithPngSize(png, 2049, 1024), PixType::Png, true, kBudget},
+        {"PNG 2048 x 1024", WithPngSize(png, 2048, 1024), PixType::Png, false, nullptr},
+        {"JPEG 1024 x 2049", WithJpegSize(jpeg, 1024, 2049), PixType::Jpeg, true, kBudget},
+        {"JPEG 1024 x 2048", WithJpegSize(jpeg, 1024, 2048), PixType::Jpeg, false, nullptr},
+        {"JPEG 2000 2048 x 1025", MakeSizedCodeStream(2048, 1025, 2048, 1025), PixType::Jp2, true, kBudget},
+        {"JPEG 2000 2048 x 1024", MakeSizedCodeStream(2048, 1024, 2048, 1024), PixType::Jp2, false, nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Decoded d = DecodeMeasured(row.file, row.dwType);
+        EXPECT_EQ(d.pImage->GetLastErrorKind() == PixErrorKind::TooLarge, row.bTooLarge) << d.pImage->GetLastError();
+        if (!row.bTooLarge)
+            continue;
+        EXPECT_FALSE(d.bOk);
+        EXPECT_STREQ(d.pImage->GetLastError(), row.szError);
+        EXPECT_FALSE(d.pImage->IsValid());
+        if (d.bMeasured) {
+            EXPECT_LE(d.nPeakBytes, 2 * row.file.size() + kAllowanceBytes / 64);
+        }
+    }
+}
+
 // A JPEG 2000 code stream of one 8-bit component whose size marker declares
-// 1 x nTiles pixels in 1 x 1 tiles, and nothing after it.
-Bytes MakeTiledCodeStream(uint32_t nTiles)
+// nWidth x nHeight pixels in tiles of nTileWidth x nTileHeight, and nothing
+// after it.
+Bytes MakeSizedCodeStream(uint32_t nWidth, uint32_t nHeight, uint32_t nTileWidth, uint32_t nTileHeight)
 {
     Bytes stream = {0xFF, 0x4F, 0xFF, 0x51, 0x00, 0x29, 0x00, 0x00};  // SOC, SIZ, Lsiz 41, Rsiz
-    for (uint32_t field : {1u, nTiles, 0u, 0u, 1u, 1u, 0u, 0u})      // size, offset, tile size, tile offset
+    // size, offset, tile size, tile offset
+    for (uint32_t field : {nWidth, nHeight, 0u, 0u, nTileWidth, nTileHeight, 0u, 0u})
         stream.insert(stream.end(), {static_cast<uint8_t>(field >> 24), static_cast<uint8_t>(field >> 16),
                                      static_cast<uint8_t>(field >> 8), static_cast<uint8_t>(field)});
     stream.insert(stream.end(), {0x00, 0x01, 0x07, 0x01, 0x01});  // one component: 8 bits, no subsampling
     return stream;
+}
+
+// 1 x nTiles pixels in 1 x 1 tiles.
+Bytes MakeTiledCodeStream(uint32_t nTiles)
+{
+    return MakeSizedCodeStream(1, nTiles, 1, 1);
 }
 
 // The same code stream in a JP2 file: signature and file type boxes, then

@@ -119,7 +119,8 @@ TEST(PixImageJASTest, FailuresNameTheirCause)
     noise[0] = 0x12;
 
     // A code stream whose picture and tile claim 65536 x 65536: refused
-    // from the header, before OpenJPEG allocates the samples.
+    // from the header, past the pixel budget, before OpenJPEG allocates the
+    // samples.
     Bytes huge = fixtures::MakeJpeg2000({.eCodec = OPJ_CODEC_J2K, .nWidth = 4, .nHeight = 4,
                                          .eColorSpace = OPJ_CLRSPC_GRAY,
                                          .components = {{.samples = std::vector<int32_t>(16, 9)}}});
@@ -130,17 +131,18 @@ TEST(PixImageJASTest, FailuresNameTheirCause)
         huge[nField + 2] = 0;
         huge[nField + 3] = 0;
     }
-    // Five grey components patched to 8192 x 8192: each one alone is just
-    // within the cap, but OpenJPEG would hold all five (1.25 GiB) at once.
+    // Five grey components patched to 1024 x 2048: each one alone is
+    // within the pixel budget, but OpenJPEG would hold all five (40 MiB of
+    // samples) at once.
     Jp2Spec fiveSpec{.eCodec = OPJ_CODEC_J2K, .nWidth = 2, .nHeight = 1, .eColorSpace = OPJ_CLRSPC_GRAY};
     for (int32_t i = 0; i < 5; ++i)
         fiveSpec.components.push_back({.samples = {i, i}});
     Bytes fiveLarge = fixtures::MakeJpeg2000(fiveSpec);
     ASSERT_GT(fiveLarge.size(), 32u);
-    for (size_t nField : {8, 12, 24, 28}) {  // Xsiz, Ysiz, XTsiz, YTsiz of SIZ: 8192
+    for (size_t nField : {8, 12, 24, 28}) {  // Xsiz, Ysiz, XTsiz, YTsiz of SIZ: 1024 x 2048
         fiveLarge[nField] = 0;
         fiveLarge[nField + 1] = 0;
-        fiveLarge[nField + 2] = 0x20;
+        fiveLarge[nField + 2] = nField % 8 == 0 ? 0x04 : 0x08;
         fiveLarge[nField + 3] = 0;
     }
     Bytes cut = fixtures::MakeJpeg2000(RgbSpec());
@@ -155,7 +157,7 @@ TEST(PixImageJASTest, FailuresNameTheirCause)
         {"random bytes", noise, "error: unknowm format", PixErrorKind::Unsupported},
         {"empty", {}, "error: unknowm format", PixErrorKind::Unsupported},
         {"header cut short", cut, "error: cannot load image data", PixErrorKind::Corrupt},
-        {"too large", huge, "PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge},
+        {"too large", huge, "picture larger than the pixel budget", PixErrorKind::TooLarge},
         {"components too large together", fiveLarge, "PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge},
     };
     for (const Case &c : cases) {

@@ -225,9 +225,9 @@ TEST(PixImageWBMPTest, FailuresNameTheirCause)
         {"empty", {}, "Not a WBMP", PixErrorKind::Truncated},
         {"height 0", {0x00, 0x00, 0x08, 0x00, 0xFF}, "Corrupted WBMP", PixErrorKind::Corrupt},
         // 2^35 - 1 wide: saturated, never wrapped to a small size
-        {"width of 35 bits, 2 lines", {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x02, 0x00}, "WBMP Create failed",
-         PixErrorKind::TooLarge},
-        {"65536 x 65536", {0x00, 0x00, 0x84, 0x80, 0x00, 0x84, 0x80, 0x00, 0x00}, "WBMP Create failed",
+        {"width of 35 bits, 2 lines", {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x02, 0x00},
+         "picture larger than the pixel budget", PixErrorKind::TooLarge},
+        {"65536 x 65536", {0x00, 0x00, 0x84, 0x80, 0x00, 0x84, 0x80, 0x00, 0x00}, "picture larger than the pixel budget",
          PixErrorKind::TooLarge},
     };
     for (const Row &row : rows) {

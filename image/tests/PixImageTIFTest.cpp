@@ -15,6 +15,7 @@
 #include "image/PixMemFile.h"
 #include "image/TiffCxFile.h"
 #include "image/testing/AllocationMeter.h"
+#include "JpegFixtures.h"
 #include "TiffFixtures.h"
 
 namespace {
@@ -324,14 +325,23 @@ TEST(PixImageTIFTest, FailuresAndUnreadableStrips)
         EXPECT_EQ(TopRowsOf(image), (Rows{{1, 2, 3, 4}, {5, 6, 7, 8}}));
     }
 
-    // The same damage on a tiled page fails it.
+    // The same damage on a tiled page ends it at the tile the file does
+    // not hold; a tile the file holds but libtiff cannot decode fails it.
     TiffPage tiled{.nWidth = 16, .nHeight = 32, .nTileWidth = 16, .nTileLength = 16,
                    .nCompression = COMPRESSION_LZW, .data = Bytes(16 * 32, 5)};
     file = fixtures::MakeTiff(tiled);
     const size_t nTileEntry = FindTagEntry(file, TIFFTAG_TILEOFFSETS);
     ASSERT_NE(nTileEntry, 0u);
     const uint32_t nTileOffsets = file[nTileEntry + 8] | (file[nTileEntry + 9] << 8) | (file[nTileEntry + 10] << 16);
-    file[nTileOffsets + 4 + 3] = 0x7F;
+    Bytes past = file;
+    past[nTileOffsets + 4 + 3] = 0x7F;
+    ASSERT_TRUE(DecodeTiff(image, past)) << image.GetLastError();
+    EXPECT_EQ(image.GetDecodedRows(), 16u);
+    EXPECT_EQ(image.GetPixelIndex(0, 31), 5);
+    EXPECT_EQ(image.GetPixelIndex(0, 0), 0);
+    // An LZW code stream must start with a clear code; all ones is none.
+    const uint32_t nSecond = file[nTileOffsets + 4] | (file[nTileOffsets + 5] << 8) | (file[nTileOffsets + 6] << 16);
+    std::fill(file.begin() + nSecond, file.begin() + nSecond + 4, 0xFF);
     EXPECT_FALSE(DecodeTiff(image, file));
     EXPECT_STREQ(image.GetLastError(), "Corrupted tiled TIFF file!");
     EXPECT_EQ(image.GetLastErrorKind(), PixErrorKind::Corrupt);
@@ -342,7 +352,7 @@ TEST(PixImageTIFTest, FailuresAndUnreadableStrips)
 // page stored top row first and one stored bottom row first.
 TEST(PixImageTIFTest, LargeColourPagesAreReadInBands)
 {
-    const uint32_t nWidth = 16384, nHeight = 1030;  // a band holds 1024 rows of this width
+    const uint32_t nWidth = 4096, nHeight = 260;  // a band holds 256 rows of this width
     TiffPage page{.nWidth = nWidth, .nHeight = nHeight, .nSamples = 3, .nPhotometric = PHOTOMETRIC_RGB,
                   .nRowsPerStrip = 2, .nCompression = COMPRESSION_LZW};
     page.data.resize(size_t{nWidth} * nHeight * 3);
@@ -359,7 +369,7 @@ TEST(PixImageTIFTest, LargeColourPagesAreReadInBands)
         PixImage image;
         ASSERT_TRUE(DecodeTiff(image, fixtures::MakeTiff(page))) << image.GetLastError();
         EXPECT_EQ(image.GetDecodedRows(), nHeight);
-        for (uint32_t r : {0u, 1023u, 1024u, nHeight - 1}) {
+        for (uint32_t r : {0u, 255u, 256u, nHeight - 1}) {
             SCOPED_TRACE(r);
             // File row r is picture row r from the top, or from the bottom.
             const uint32_t y = nOrientation == ORIENTATION_TOPLEFT ? nHeight - 1 - r : r;
@@ -396,13 +406,15 @@ Bytes MakeHollowTiff(uint32_t nWidth, uint32_t nHeight)
     return w.bytes;
 }
 
-// A bilevel page of one-row strips whose first nHeldRows strips hold rows
-// of 0xFF bytes; the strips after them lie past the file's end.
-Bytes MakeStrippedTiff(uint32_t nWidth, uint32_t nHeight, uint16_t nOrientation, uint32_t nHeldRows)
+// A grey page of one-row strips (nBits a sample) whose first nHeldRows
+// strips hold rows of 0xFF bytes; the strips after them lie past the
+// file's end.
+Bytes MakeStrippedTiff(uint32_t nWidth, uint32_t nHeight, uint16_t nOrientation, uint32_t nHeldRows,
+                       uint16_t nBits = 1)
 {
     constexpr uint32_t kEntries = 10;
     constexpr uint32_t kArrays = 8 + 2 + kEntries * 12 + 4;
-    const uint32_t nRowBytes = (nWidth + 7) / 8;
+    const uint32_t nRowBytes = (nWidth * nBits + 7) / 8;
     const uint32_t nCounts = kArrays + 4 * nHeight;
     const uint32_t nData = nCounts + 4 * nHeight;
     fixtures::ByteWriter w;
@@ -412,7 +424,7 @@ Bytes MakeStrippedTiff(uint32_t nWidth, uint32_t nHeight, uint16_t nOrientation,
     };
     entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, nWidth);
     entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, nHeight);
-    entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 1);
+    entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, nBits);
     entry(TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_NONE);
     entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_MINISBLACK);
     entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, nHeight, kArrays);
@@ -430,40 +442,183 @@ Bytes MakeStrippedTiff(uint32_t nWidth, uint32_t nHeight, uint16_t nOrientation,
 }
 
 // A header of a few dozen bytes declared a page of 256 MB and had every
-// row of it flipped or mirrored. Rows of more than kMaxUnbackedPictureBytes
-// need a file that fills one in kMinBackedShare of them, as in the other
-// decoders; pages under that size, or backed, still decode from what their
-// file holds.
+// row of it flipped or mirrored: past the pixel budget, such a page is
+// refused before anything is made. Within it, rows of more than
+// kMaxUnbackedPictureBytes need a file that fills one in kMinBackedShare
+// of them, as in the other decoders; pages under that size, or backed,
+// still decode from what their file holds.
 TEST(PixImageTIFTest, PagesTheirFileCannotBackAreRefusedAsCut)
 {
-    // 65536 pixels of 1 bit: 8 KiB rows, 512 of them at the unbacked size.
-    constexpr uint32_t kWide = 65536;
-    static_assert(kWide / 8 * 512 == kMaxUnbackedPictureBytes);
+    // 512 samples of 32 bits: 2 KiB rows, 2048 of them at the unbacked size.
+    constexpr uint32_t kWide = 512;
+    static_assert(kWide * 4 * 2048 == kMaxUnbackedPictureBytes);
     const struct {
         const char *name;
         Bytes file;
         bool bDecodes;
+        PixErrorKind eKind;
     } rows[] = {
-        {"no rows of 65535 x 32000, mirrored and turned", MakeStrippedTiff(65535, 32000, 5, 0), false},
-        {"no rows at the unbacked size", MakeStrippedTiff(kWide, 512, 3, 0), true},
-        {"no rows a row past it", MakeStrippedTiff(kWide, 513, 3, 0), false},
-        // 8192 rows need 4 MiB of file: 500 rows and the strip lists fall short.
-        {"a share of the rows just short", MakeStrippedTiff(kWide, 8192, 4, 500), false},
-        {"a share of the rows", MakeStrippedTiff(kWide, 8192, 4, 512), true},
-        {"a hollow PackBits strip", MakeHollowTiff(65535, 32000), false},
-        {"a hollow PackBits strip, smaller", MakeHollowTiff(62972, 2306), false},
+        {"no rows of 65535 x 32000, mirrored and turned", MakeStrippedTiff(65535, 32000, 5, 0), false,
+         PixErrorKind::TooLarge},
+        {"a hollow PackBits strip", MakeHollowTiff(65535, 32000), false, PixErrorKind::TooLarge},
+        {"a hollow PackBits strip, smaller", MakeHollowTiff(62972, 2306), false, PixErrorKind::TooLarge},
+        {"one row at the unbacked size", MakeStrippedTiff(kWide, 2048, 3, 1, 32), true, PixErrorKind::None},
+        {"one row a row past it", MakeStrippedTiff(kWide, 2049, 3, 1, 32), false, PixErrorKind::Truncated},
+        // 4096 rows need 512 KiB of file: 224 rows and the strip lists fall short.
+        {"a share of the rows just short", MakeStrippedTiff(kWide, 4096, 4, 224, 32), false, PixErrorKind::Truncated},
+        {"a share of the rows", MakeStrippedTiff(kWide, 4096, 4, 256, 32), true, PixErrorKind::None},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         auto pImage = std::make_unique<PixImage>();
         fixtures::AllocationMeter meter;
         EXPECT_EQ(DecodeTiff(*pImage, row.file), row.bDecodes) << pImage->GetLastError();
-        if (!row.bDecodes) {
+        EXPECT_EQ(pImage->GetLastErrorKind(), row.eKind);
+        if (row.eKind == PixErrorKind::Truncated)
             EXPECT_STREQ(pImage->GetLastError(), "TIFF pixel data missing");
-            EXPECT_EQ(pImage->GetLastErrorKind(), PixErrorKind::Truncated);
-        }
         if (meter.IsAvailable())
             EXPECT_LE(meter.GetPeakBytes(), pImage->GetPlaneBytes() + (16u << 20));
+    }
+}
+
+// A page of one strip, nWidth x nHeight at one sample of nBits, its data
+// behind the directory; tiles of nTile pixels a side in place of the strip
+// when nTile is not 0 (every tile then points at the same data).
+struct OneStripPage {
+    uint32_t nWidth = 1;
+    uint32_t nHeight = 1;
+    uint16_t nSamples = 1;  // of a stripped page
+    uint16_t nBits = 8;
+    uint16_t nCompression = COMPRESSION_NONE;
+    uint16_t nPhotometric = PHOTOMETRIC_MINISBLACK;
+    uint32_t nTile = 0;
+    Bytes data = {};
+};
+
+Bytes MakeOneStripTiff(const OneStripPage &page)
+{
+    const bool bTiled = page.nTile != 0;
+    constexpr uint32_t kEntries = 9;
+    constexpr uint32_t kDataOffset = 8 + 2 + kEntries * 12 + 4;
+    fixtures::ByteWriter w;
+    w.Raw({'I', 'I'}).U16(42).U32(8).U16(kEntries);
+    auto entry = [&w](uint16_t nTag, uint16_t nType, uint32_t nValue) {
+        w.U16(nTag).U16(nType).U32(1).U32(nType == TIFF_SHORT ? nValue & 0xFFFF : nValue);
+    };
+    entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, page.nWidth);
+    entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, page.nHeight);
+    entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, page.nBits);
+    entry(TIFFTAG_COMPRESSION, TIFF_SHORT, page.nCompression);
+    entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, page.nPhotometric);
+    if (bTiled) {
+        entry(TIFFTAG_TILEWIDTH, TIFF_LONG, page.nTile);
+        entry(TIFFTAG_TILELENGTH, TIFF_LONG, page.nTile);
+        entry(TIFFTAG_TILEOFFSETS, TIFF_LONG, kDataOffset);
+        entry(TIFFTAG_TILEBYTECOUNTS, TIFF_LONG, static_cast<uint32_t>(page.data.size()));
+    } else {
+        entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, kDataOffset);
+        entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, page.nSamples);
+        entry(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, page.nHeight);
+        entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, static_cast<uint32_t>(page.data.size()));
+    }
+    w.U32(0);
+    w.Raw(page.data);
+    return w.bytes;
+}
+
+// A JPEG stream of a grey picture, its coded data cut nScanBytes after the
+// start of its scan.
+Bytes MakeCutJpeg(uint32_t nWidth, uint32_t nHeight, size_t nScanBytes)
+{
+    Bytes jpeg = fixtures::MakeJpeg({.nWidth = nWidth, .nHeight = nHeight, .nComponents = 1, .pixel = {0},
+                                     .bJfif = false, .bNoise = true});
+    const uint8_t sos[] = {0xFF, 0xDA};
+    const size_t nScan = static_cast<size_t>(std::search(jpeg.begin(), jpeg.end(), std::begin(sos), std::end(sos)) -
+                                             jpeg.begin());
+    jpeg.resize(std::min(jpeg.size(), nScan + nScanBytes));
+    return jpeg;
+}
+
+// libtiff decodes a strip as far as it is asked, filling what its data
+// does not reach: a fax strip of one byte became a blank page of 256 MB
+// and 7.8 s, a cut JPEG strip a page of grey, a tile of 16384 x 16384 for
+// one pixel 256 MB. The page is held to the pixel budget, read only as far
+// as its bytes can reach at the codec's most expansion, and its tiles are
+// never larger than what a writer pads the page to. Pages their file does
+// hold (complete fax, Zstandard, LZMA and Deflate pages of a few KB) decode
+// whole within the budget and are refused past it.
+TEST(PixImageTIFTest, PagesAreReadOnlyAsFarAsTheirDataReaches)
+{
+    const bool bZstd = TIFFIsCODECConfigured(COMPRESSION_ZSTD) != 0;
+    const bool bLzma = TIFFIsCODECConfigured(COMPRESSION_LZMA) != 0;
+    const auto fax = [](uint32_t nWidth, uint32_t nHeight, Bytes data) {
+        return MakeOneStripTiff({.nWidth = nWidth, .nHeight = nHeight, .nBits = 1,
+                                 .nCompression = COMPRESSION_CCITTFAX4, .nPhotometric = PHOTOMETRIC_MINISWHITE,
+                                 .data = std::move(data)});
+    };
+    const auto blank = [](uint32_t nHeight, uint16_t nCompression) {
+        return fixtures::MakeTiff(TiffPage{.nWidth = 2048, .nHeight = nHeight, .nCompression = nCompression,
+                                           .data = Bytes(size_t{2048} * nHeight, 0)});
+    };
+    // A blank G4 row under a blank row is one code of one bit.
+    const Bytes cutJpeg = MakeCutJpeg(2048, 1024, 300);
+    const struct {
+        const char *name;
+        Bytes file;
+        bool bCodec;
+        PixErrorKind eKind;
+        uint32_t nMostRows;  // of a decode
+    } rows[] = {
+        {"fax, 65535 x 32768, one byte", fax(65535, 32768, {0x00}), true, PixErrorKind::TooLarge, 0},
+        {"fax, 65535 x 32768, every row", fax(65535, 32768, Bytes(4096, 0xFF)), true, PixErrorKind::TooLarge, 0},
+        {"fax, 2048 x 1024, one byte: eight rows at most", fax(2048, 1024, {0xFF}), true, PixErrorKind::None, 8},
+        {"fax, 2048 x 1024, every row", fax(2048, 1024, Bytes(128, 0xFF)), true, PixErrorKind::None, 1024},
+        // Found by fuzzing: pixels of thousands of samples make rows of
+        // megabytes within the pixel budget.
+        {"fax of 23297 one-bit samples",
+         MakeOneStripTiff({.nWidth = 2048, .nHeight = 1024, .nSamples = 23297, .nBits = 1,
+                           .nCompression = COMPRESSION_CCITTFAX4, .data = Bytes(64, 0xFF)}),
+         true, PixErrorKind::Unsupported, 0},
+        {"fax of 9 one-bit samples",
+         MakeOneStripTiff({.nWidth = 2048, .nHeight = 1024, .nSamples = 9, .nBits = 1,
+                           .nCompression = COMPRESSION_CCITTFAX4, .data = Bytes(64, 0xFF)}),
+         true, PixErrorKind::Unsupported, 0},
+        {"JPEG 2048 x 1024 cut 300 bytes into its scan",
+         MakeOneStripTiff({.nWidth = 2048, .nHeight = 1024, .nCompression = COMPRESSION_JPEG, .data = cutJpeg}), true,
+         PixErrorKind::None, static_cast<uint32_t>(cutJpeg.size() * 512 / 2048)},
+        {"a 16384 x 16384 tile for 1 x 1", MakeOneStripTiff({.nTile = 16384, .data = {7}}), true,
+         PixErrorKind::Unsupported, 0},
+        {"a 512 x 512 tile for 1 x 1", MakeOneStripTiff({.nTile = 512, .data = Bytes(512 * 512, 7)}), true,
+         PixErrorKind::None, 1},
+        {"a 528 x 528 tile for 1 x 1", MakeOneStripTiff({.nTile = 528, .data = Bytes(528 * 528, 7)}), true,
+         PixErrorKind::Unsupported, 0},
+        {"Deflate, 2048 x 1025", blank(1025, COMPRESSION_ADOBE_DEFLATE), true, PixErrorKind::TooLarge, 0},
+        {"Deflate, 2048 x 1024", blank(1024, COMPRESSION_ADOBE_DEFLATE), true, PixErrorKind::None, 1024},
+        {"Zstandard, 2048 x 1025", blank(1025, COMPRESSION_ZSTD), bZstd, PixErrorKind::TooLarge, 0},
+        {"Zstandard, 2048 x 1024", blank(1024, COMPRESSION_ZSTD), bZstd, PixErrorKind::None, 1024},
+        {"LZMA, 2048 x 1025", blank(1025, COMPRESSION_LZMA), bLzma, PixErrorKind::TooLarge, 0},
+        {"LZMA, 2048 x 1024", blank(1024, COMPRESSION_LZMA), bLzma, PixErrorKind::None, 1024},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.bCodec)
+            continue;  // libtiff built without the codec
+        auto pImage = std::make_unique<PixImage>();
+        fixtures::AllocationMeter meter;
+        EXPECT_EQ(DecodeTiff(*pImage, row.file), row.eKind == PixErrorKind::None) << pImage->GetLastError();
+        EXPECT_EQ(pImage->GetLastErrorKind(), row.eKind);
+        if (row.eKind == PixErrorKind::None) {
+            EXPECT_GE(pImage->GetDecodedRows(), 1u);
+            EXPECT_LE(pImage->GetDecodedRows(), row.nMostRows);
+            if (row.nMostRows == pImage->GetHeight())
+                EXPECT_EQ(pImage->GetDecodedRows(), row.nMostRows);
+        }
+        // Nothing beside the picture larger than its own rows, but for the
+        // window a codec keeps (8 MiB of LZMA dictionary at libtiff's
+        // default preset).
+        if (meter.IsAvailable())
+            EXPECT_LE(meter.GetPeakBytes(), 2 * pImage->GetPlaneBytes() + 2 * row.file.size() + (10u << 20))
+                << meter.GetPeakBytes();
     }
 }
 
@@ -492,14 +647,14 @@ TEST(PixImageTIFTest, OrientationTouchesOnlyTheRowsDecoded)
 {
     const struct {
         uint16_t nOrientation;
-        uint32_t nWidth, nHeight;  // 4 MiB of rows, under the unbacked size
-        size_t nMostPages;         // of the 1024 the picture takes
+        uint32_t nWidth, nHeight;  // the pixel budget at 1 bit: 256 KiB of rows
+        size_t nMostPages;         // of the 64 the picture takes
     } rows[] = {
-        {ORIENTATION_BOTRIGHT, 65536, 512, 8},
-        {ORIENTATION_BOTLEFT, 65536, 512, 8},
-        // Turned, the page is 128 rows of 32 KiB: one page a row.
-        {ORIENTATION_LEFTTOP, 128, 262144, 128 + 8},
-        {ORIENTATION_RIGHTBOT, 128, 262144, 128 + 8},
+        {ORIENTATION_BOTRIGHT, 4096, 512, 8},
+        {ORIENTATION_BOTLEFT, 4096, 512, 8},
+        // Turned, the page is 16 rows of 16 KiB: one page a row.
+        {ORIENTATION_LEFTTOP, 16, 131072, 16 + 8},
+        {ORIENTATION_RIGHTBOT, 16, 131072, 16 + 8},
     };
     // Each decode runs in a fresh process, whose first large blocks are
     // fresh mappings that calloc leaves untouched (a heap that earlier
