@@ -454,7 +454,7 @@ bool RenderLayer::CollectNearby(const std::vector<Rect> &cover)
     // Sorting k nearby entries costs about k log2 k comparisons, each
     // reaching through two pointers; the walk tests the stamp of every one
     // of the n listed entries, in a row. At the hundreds to few thousands of
-    // entries a table lists, log2 k lies between 5 and 9, so the sort stops
+    // entries a table lists, log2 k lies between 4 and 9, so the sort stops
     // paying once the nearby ones are about an eighth of the list: sorted
     // while fewer than one in kMostNearbyToSortOneIn.
     constexpr size_t kMostNearbyToSortOneIn = 8;
