@@ -227,27 +227,32 @@ void CheckWinnerReady(AcceptanceTable &table, const std::string &strSize)
     })) << strWhy;
 }
 
-TEST(Acceptance, AWinnersReadyIconLiesBesideItsWinAt1024x768)
+struct ScreenSize {
+    const char *pszName;
+    QSize size;  // empty: the test display's own 1280 x 1024
+};
+
+class WinnerReadyTest : public testing::TestWithParam<ScreenSize> {};
+
+TEST_P(WinnerReadyTest, TheWinnersReadyIconLiesBesideItsWin)
 {
-    PrivateDisplay display(QSize(1024, 768));
-    ASSERT_FALSE(display.Get().empty());
-    AcceptanceTable table("winner-ready-1024x768", display.Get());
-    CheckWinnerReady(table, "1024x768");
+    const ScreenSize &screen = GetParam();
+    std::optional<PrivateDisplay> display;
+    if (!screen.size.isEmpty()) {
+        display.emplace(screen.size);
+        ASSERT_FALSE(display->Get().empty());
+    }
+    AcceptanceTable table(std::string("winner-ready-") + screen.pszName, display ? display->Get() : std::string());
+    CheckWinnerReady(table, screen.pszName);
 }
 
-TEST(Acceptance, AWinnersReadyIconLiesBesideItsWinAt1280x1024)
-{
-    AcceptanceTable table("winner-ready-1280x1024");
-    CheckWinnerReady(table, "1280x1024");
-}
-
-TEST(Acceptance, AWinnersReadyIconLiesBesideItsWinAt1920x1080)
-{
-    PrivateDisplay display(QSize(1920, 1080));
-    ASSERT_FALSE(display.Get().empty());
-    AcceptanceTable table("winner-ready-1920x1080", display.Get());
-    CheckWinnerReady(table, "1920x1080");
-}
+INSTANTIATE_TEST_SUITE_P(Acceptance, WinnerReadyTest,
+                         testing::Values(ScreenSize {"1024x768", QSize(1024, 768)},
+                                         ScreenSize {"1280x1024", QSize()},
+                                         ScreenSize {"1920x1080", QSize(1920, 1080)}),
+                         [](const testing::TestParamInfo<ScreenSize> &info) {
+                             return std::string("At") + info.param.pszName;
+                         });
 
 TEST(Acceptance, SeatPicturesKeepInsideTheTableAt1024x768)
 {

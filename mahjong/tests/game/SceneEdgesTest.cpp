@@ -76,6 +76,20 @@ protected:
         words[CGameRule::kStateBankerChair] = nChair;
         Game().ShowCaptions();
     }
+    // Runs check(game, its table's bounds, its tile areas) on the table
+    // started at each pane in turn.
+    template <typename F>
+    void ForEachPane(F check)
+    {
+        for (const Screen &pane : kPanes) {
+            SCOPED_TRACE(pane.pszName);
+            TearDown();
+            Start(pane);
+            const engine::Rect bounds = Game().GetTableBounds();
+            ASSERT_EQ(bounds, (engine::Rect {0, 0, pane.nWidth, pane.nHeight}));
+            check(Game(), bounds, Game().GetTileAreas());
+        }
+    }
     std::array<engine::Rect, 2> DiceRects()
     {
         std::array<engine::Rect, 2> dice;
@@ -87,14 +101,7 @@ protected:
 
 TEST_F(SceneEdgesTest, SeatPicturesLieInsideThePaneAndOffTheTiles)
 {
-    for (const Screen &pane : kPanes) {
-        SCOPED_TRACE(pane.pszName);
-        TearDown();
-        Start(pane);
-        SceneMainGame &g = Game();
-        const engine::Rect bounds = g.GetTableBounds();
-        ASSERT_EQ(bounds, (engine::Rect {0, 0, pane.nWidth, pane.nHeight}));
-        const std::vector<engine::Rect> tiles = g.GetTileAreas();
+    ForEachPane([&](SceneMainGame &g, const engine::Rect &bounds, const std::vector<engine::Rect> &tiles) {
         const auto offTheTiles = [&](const engine::Rect &r) {
             return std::none_of(tiles.begin(), tiles.end(), [&](const engine::Rect &t) { return MeetsRect(r, t); });
         };
@@ -121,7 +128,7 @@ TEST_F(SceneEdgesTest, SeatPicturesLieInsideThePaneAndOffTheTiles)
             }
             EXPECT_EQ(std::abs(dice[0].nLeft - dice[1].nLeft) + std::abs(dice[0].nTop - dice[1].nTop), 30);
         }
-    }
+    });
 }
 
 // A winner's 胡 stays on its marker, where the ready icons would go, until
@@ -129,13 +136,7 @@ TEST_F(SceneEdgesTest, SeatPicturesLieInsideThePaneAndOffTheTiles)
 // they keep off the tiles and the pane's edges.
 TEST_F(SceneEdgesTest, ReadyIconsKeepOffAWinnersEffect)
 {
-    for (const Screen &pane : kPanes) {
-        SCOPED_TRACE(pane.pszName);
-        TearDown();
-        Start(pane);
-        SceneMainGame &g = Game();
-        const engine::Rect bounds = g.GetTableBounds();
-        const std::vector<engine::Rect> tiles = g.GetTileAreas();
+    ForEachPane([&](SceneMainGame &g, const engine::Rect &bounds, const std::vector<engine::Rect> &tiles) {
         std::array<std::string, 4> before;
         for (int32_t nSeat = 0; nSeat < 4; ++nSeat)
             before[size_t(nSeat)] = RectText(EntityRect(g.GetReadyIcon(nSeat)));
@@ -165,7 +166,7 @@ TEST_F(SceneEdgesTest, ReadyIconsKeepOffAWinnersEffect)
         g.ResetScene();
         for (int32_t nSeat = 0; nSeat < 4; ++nSeat)
             EXPECT_EQ(RectText(EntityRect(g.GetReadyIcon(nSeat))), before[size_t(nSeat)]) << "seat " << nSeat;
-    }
+    });
 }
 
 TEST_F(SceneEdgesTest, PlatesAtThePanesEdgeComeInJustEnough)
