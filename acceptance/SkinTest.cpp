@@ -253,9 +253,7 @@ TEST(Acceptance, TheSkinButtonChangesTheTilesInTheInstalledProgram)
     setup.strTable = "turn = 99\n";
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
-    const TableLayout layout(table.PaneArea(),
-                             SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"),
-                             OperateBarLook::Read(AcceptanceTable::ProgramDir() + "/skins/Classic"));
+    const TableLayout layout = TableLayout::OfProgram(table.PaneArea(), AcceptanceTable::ProgramDir());
     table.Click(layout.StartButton());
     const QRect hand = layout.OwnHand(), skinTool = layout.Tool(ToolButton::Skin);
     // The toolbar shows once the deal has ended.

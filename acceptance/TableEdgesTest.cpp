@@ -1,8 +1,9 @@
 // What the table draws for a seat keeps inside the table pane at the usual
 // screen sizes: every plate's name whole, the ready icons of the seats that
 // made ready and the banker's dice, each where the layout puts it and none
-// over the tiles; and a splitter drag takes the stake display, the dice and
-// the plates along with the table.
+// over the tiles; a winner's ready icon clear of its win effect; and a
+// splitter drag takes the stake display, the dice and the plates along with
+// the table.
 #include "AcceptanceTable.h"
 #include "PrivateDisplay.h"
 #include "SeatPictures.h"
@@ -13,8 +14,10 @@
 
 #include <algorithm>
 #include <array>
-#include <sstream>
+#include <optional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,29 +68,7 @@ std::string CheckDice(const QImage &screen, const TableLayout &layout, int nSeat
 
 TableLayout LayoutOf(AcceptanceTable &table)
 {
-    return TableLayout(table.PaneArea(), SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
-}
-
-// By the layout: what the table draws for a seat lies inside the pane and
-// clear of every tile area.
-void CheckLayout(const TableLayout &layout, const std::string &strSize)
-{
-    const int g = TableLayout::kItemGap;
-    const QRect inside = layout.TablePane().adjusted(g, g, -g, -g);
-    const std::vector<QRect> tiles = layout.TileAreas();
-    std::vector<std::pair<std::string, QRect>> pictures;
-    for (int nSeat = 0; nSeat < 4; ++nSeat) {
-        pictures.push_back({"plate " + std::to_string(nSeat), layout.PlateText(nSeat)});
-        pictures.push_back({"ready icon " + std::to_string(nSeat), layout.ReadyIcon(nSeat)});
-        for (int nDie = 0; nDie < 2; ++nDie)
-            pictures.push_back({"die " + std::to_string(nDie) + " of seat " + std::to_string(nSeat),
-                                QRect(layout.BankerDie(nSeat, nDie) - QPoint(20, 20), QSize(40, 40))});
-    }
-    for (const auto &[strWhat, rect] : pictures) {
-        EXPECT_TRUE(inside.contains(rect)) << strSize << ": " << strWhat << " at " << Describe(rect);
-        for (const QRect &tile : tiles)
-            EXPECT_FALSE(rect.intersects(tile)) << strSize << ": " << strWhat << " over " << Describe(tile);
-    }
+    return TableLayout::OfProgram(table.PaneArea(), AcceptanceTable::ProgramDir());
 }
 
 // The table before and after the first deal at this screen size: the three
@@ -103,7 +84,6 @@ void CheckEdges(AcceptanceTable &table, const std::string &strSize)
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
     const TableLayout layout = LayoutOf(table);
-    CheckLayout(layout, strSize);
     const QRect pane = layout.TablePane();
     std::string strWhy;
     EXPECT_TRUE(table.WaitFor("the scripted seats' ready icons at " + strSize, [&] {
@@ -129,6 +109,150 @@ void CheckEdges(AcceptanceTable &table, const std::string &strSize)
         return strWhy.empty();
     })) << strWhy;
 }
+
+// The 胡 picture's glyph: red (230, 40, 20) on the magenta the table keys out.
+bool IsHuInk(QRgb p)
+{
+    return qRed(p) >= 180 && qGreen(p) <= 90 && qBlue(p) <= 80;
+}
+
+// Where the 胡 picture's glyph shows near its place centred on centre (the
+// offset, within a few pixels, at which the most of its red pixels show
+// red), as the glyph's bounds; nothing unless nine in ten of those outside
+// hidden (a window over the table) show.
+std::optional<QRect> FindHuGlyph(const QImage &screen, const QImage &hu, QPoint centre, QRect hidden)
+{
+    std::vector<QPoint> glyph;
+    QRect bounds;
+    for (int y = 0; y < hu.height(); ++y)
+        for (int x = 0; x < hu.width(); ++x)
+            if (IsHuInk(hu.pixel(x, y))) {
+                glyph.push_back(QPoint(x, y));
+                bounds |= QRect(x, y, 1, 1);
+            }
+    const QPoint origin = centre - QPoint(hu.width() / 2, hu.height() / 2);
+    size_t nBest = 0, nBestSeen = 0;
+    QPoint best;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            const QPoint at = origin + QPoint(dx, dy);
+            size_t nShown = 0, nSeen = 0;
+            for (const QPoint &p : glyph) {
+                if (hidden.contains(at + p) || !screen.rect().contains(at + p))
+                    continue;
+                ++nSeen;
+                nShown += IsHuInk(screen.pixel(at + p)) ? 1 : 0;
+            }
+            if (nShown > nBest)
+                std::tie(nBest, nBestSeen, best) = std::tuple(nShown, nSeen, at);
+        }
+    if (nBestSeen * 2 < glyph.size() || nBest * 10 < nBestSeen * 9)
+        return std::nullopt;
+    return bounds.translated(best);
+}
+
+// The ink of the left-hand seat's ready icon near its marker, found off
+// every tile area and on the table's side of the seat (its plate's yellow
+// name lies on the pane's side).
+std::optional<QRect> FindLeftReadyIcon(const QImage &screen, const TableLayout &layout, int &nInk)
+{
+    constexpr int kLeftSeat = 0;
+    QRect search = QRect(layout.Marker(kLeftSeat) - QPoint(180, 180), QSize(360, 360)) & layout.TablePane();
+    search.setLeft(std::max(search.left(), layout.SeatRect(kLeftSeat).right() + 1));
+    const std::vector<QRect> tiles = layout.TileAreas();
+    std::optional<QRect> bounds;
+    nInk = 0;
+    for (int y = search.top(); y <= search.bottom(); ++y)
+        for (int x = search.left(); x <= search.right(); ++x) {
+            const QPoint p(x, y);
+            if (!IsReadyInk(screen.pixel(p)) ||
+                std::any_of(tiles.begin(), tiles.end(), [&](const QRect &t) { return t.contains(p); }))
+                continue;
+            ++nInk;
+            bounds = bounds ? *bounds | QRect(p, QSize(1, 1)) : QRect(p, QSize(1, 1));
+        }
+    return bounds;
+}
+
+// A scripted banker wins on its dealt hand: its 胡 shows on its marker while
+// the scripted seats make ready for the next hand, and its ready icon must
+// lie beside the 胡, whole, not over it. The banker sits at chair 1, the
+// left-hand seat.
+void CheckWinnerReady(AcceptanceTable &table, const std::string &strSize)
+{
+    constexpr int kWinnerChair = 1;
+    TableSetup setup;
+    setup.strTable = "seed = 7\nclient = 0\nbanker = 1\nturn = 99\nthink = 300\ndeal = 1000\n";
+    setup.strScenario = "hand 1 5s 123m 456m 789m 123p 5s\n"
+                        "hand 0 147m 147p 147s ESWN\n"
+                        "hand 2 147m 147p 147s ESWN\n"
+                        "hand 3 147m 147p 147s ESWN\n";
+    ASSERT_TRUE(table.Start(setup));
+    ASSERT_TRUE(table.WaitForTable());
+    const TableLayout layout = LayoutOf(table);
+    const std::vector<QRect> windows = {table.TableWindow()};
+    table.Click(layout.StartButton());
+    const std::optional<QRect> settlement = table.WaitForNewWindow("the settlement of the banker's win", windows);
+    ASSERT_TRUE(settlement);
+    // The players make ready while the settlement shows (closing it clears
+    // the table); it may hide part of the 胡.
+    ASSERT_TRUE(table.WaitFor("the scripted seats ready again", [&] {
+        const std::string strLog = table.ServerLog();
+        const size_t nFirst = strLog.find("scripted seats ready");
+        return nFirst != std::string::npos && strLog.find("scripted seats ready", nFirst + 1) != std::string::npos;
+    }));
+
+    const int nWinner = AcceptanceTable::SeatOfChair(kWinnerChair);
+    ASSERT_EQ(nWinner, 0);
+    const QImage hu(QString::fromStdString(AcceptanceTable::ProgramDir() + "/skins/Common/hu.bmp"));
+    ASSERT_FALSE(hu.isNull());
+    std::string strWhy;
+    EXPECT_TRUE(table.WaitFor("the winner's ready icon beside its 胡 at " + strSize, [&] {
+        const QImage screen = table.Grab("winner-ready-" + strSize);
+        const std::optional<QRect> glyph = FindHuGlyph(screen, hu, layout.Marker(nWinner), *settlement);
+        int nInk = 0;
+        const std::optional<QRect> ready = FindLeftReadyIcon(screen, layout, nInk);
+        if (!glyph)
+            strWhy = "no whole 胡 on the marker";
+        else if (!ready || nInk < 60 || ready->width() < 36 || ready->height() < 16)
+            strWhy = "no whole ready icon near the marker: " + std::to_string(nInk) + " pixels" +
+                     (ready ? " at " + Describe(*ready) : std::string());
+        else if (ready->intersects(*glyph))
+            strWhy = "the ready icon at " + Describe(*ready) + " over the 胡 at " + Describe(*glyph);
+        else if (!layout.TablePane().adjusted(1, 1, -1, -1).contains(*ready))
+            strWhy = "the ready icon at " + Describe(*ready) + " cut by the pane's edge";
+        else
+            strWhy.clear();
+        return strWhy.empty();
+    })) << strWhy;
+}
+
+struct ScreenSize {
+    const char *pszName;
+    QSize size;  // empty: the test display's own 1280 x 1024
+};
+
+class WinnerReadyTest : public testing::TestWithParam<ScreenSize> {};
+
+TEST_P(WinnerReadyTest, TheWinnersReadyIconLiesBesideItsWin)
+{
+    const ScreenSize &screen = GetParam();
+    std::optional<PrivateDisplay> display;
+    if (!screen.size.isEmpty()) {
+        display.emplace(screen.size);
+        ASSERT_FALSE(display->Get().empty());
+    }
+    AcceptanceTable table(std::string("winner-ready-") + screen.pszName, display ? display->Get() : std::string());
+    CheckWinnerReady(table, screen.pszName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Acceptance, WinnerReadyTest,
+                         testing::Values(ScreenSize {"1024x768", QSize(1024, 768)},
+                                         ScreenSize {"1280x1024", QSize()},
+                                         ScreenSize {"1920x1080", QSize(1920, 1080)}),
+                         [](const testing::TestParamInfo<ScreenSize> &info) {
+                             return std::string("At") + info.param.pszName;
+                         });
 
 TEST(Acceptance, SeatPicturesKeepInsideTheTableAt1024x768)
 {

@@ -1,11 +1,9 @@
 #include "TableLayout.h"
 
+#include "mahjong/TablePlacement.h"
+
 #include <QImage>
 #include <QSettings>
-
-#include <algorithm>
-#include <cstdlib>
-#include <optional>
 
 namespace {
 
@@ -51,12 +49,6 @@ int CentreX(const QRect &r) { return (r.x() + Right(r)) / 2; }
 int CentreY(const QRect &r) { return (r.y() + Bottom(r)) / 2; }
 QRect Around(QPoint at, int w, int h) { return QRect(at.x() - w / 2, at.y() - h / 2, w, h); }
 
-bool Near(const QRect &a, const QRect &b, int nGap)
-{
-    return !b.isEmpty() && a.x() < Right(b) + nGap && b.x() - nGap < Right(a) && a.y() < Bottom(b) + nGap &&
-           b.y() - nGap < Bottom(a);
-}
-
 int ReadInt(QSettings &ini, const char *pKey, int nDefault)
 {
     bool bGood = false;
@@ -97,6 +89,12 @@ OperateBarLook OperateBarLook::Read(const std::string &strStyleDir, int nPlaces)
 
 TableLayout::TableLayout(QRect window, SkinLayout skin, OperateBarLook bar) : m_window(window), m_skin(skin), m_bar(bar)
 {
+}
+
+TableLayout TableLayout::OfProgram(QRect window, const std::string &strProgramDir)
+{
+    return TableLayout(window, SkinLayout::Read(strProgramDir + "/skins/skin1/skin.ini"),
+                       OperateBarLook::Read(strProgramDir + "/skins/Classic"));
 }
 
 int TableLayout::TableWidth() const
@@ -297,42 +295,14 @@ std::vector<QRect> TableLayout::TileAreas() const
 
 QRect TableLayout::KeepOnTable(QRect wanted, const std::vector<QRect> &extra) const
 {
-    std::vector<QRect> obstacles = TileAreas();
-    obstacles.insert(obstacles.end(), extra.begin(), extra.end());
-    const QRect pane = TablePane();
-    const int g = kItemGap;
-    auto offsets = [&](int nLow, int nHigh, int nPaneLow, int nPaneHigh, bool bVertical) {
-        std::vector<int> all = {0, nPaneLow + g - nLow, nPaneHigh - g - nHigh};
-        for (const QRect &o : obstacles) {
-            all.push_back((bVertical ? Bottom(o) : Right(o)) + g - nLow);
-            all.push_back((bVertical ? o.y() : o.x()) - g - nHigh);
-        }
-        return all;
-    };
-    const std::vector<int> xs = offsets(wanted.x(), Right(wanted), pane.x(), Right(pane), false);
-    const std::vector<int> ys = offsets(wanted.y(), Bottom(wanted), pane.y(), Bottom(pane), true);
-    const QRect inside(pane.x() + g, pane.y() + g, pane.width() - 2 * g, pane.height() - 2 * g);
-    std::optional<QRect> best;
-    int nBest = 0;
-    for (int dy : ys)
-        for (int dx : xs) {
-            const int nCost = std::abs(dx) + std::abs(dy);
-            const QRect r = wanted.translated(dx, dy);
-            if ((best && nCost >= nBest) || !inside.contains(r))
-                continue;
-            if (std::none_of(obstacles.begin(), obstacles.end(), [&](const QRect &o) { return Near(r, o, g); })) {
-                best = r;
-                nBest = nCost;
-            }
-        }
-    if (best)
-        return *best;
-    // No place clears the tiles: only onto the pane, when it fits there.
-    if (wanted.width() > inside.width() || wanted.height() > inside.height())
-        return wanted;
-    const int dx = std::clamp(0, inside.x() - wanted.x(), Right(inside) - Right(wanted));
-    const int dy = std::clamp(0, inside.y() - wanted.y(), Bottom(inside) - Bottom(wanted));
-    return wanted.translated(dx, dy);
+    const auto toTable = [](const QRect &r) { return engine::Rect {r.x(), r.y(), Right(r), Bottom(r)}; };
+    std::vector<engine::Rect> obstacles;
+    for (const QRect &r : TileAreas())
+        obstacles.push_back(toTable(r));
+    for (const QRect &r : extra)
+        obstacles.push_back(toTable(r));
+    const engine::Rect placed = TablePlacement::PlaceClear(toTable(wanted), toTable(TablePane()), obstacles, kItemGap);
+    return QRect(QPoint(placed.nLeft, placed.nTop), QPoint(placed.nRight - 1, placed.nBottom - 1));
 }
 
 QRect TableLayout::PlateText(int nSeat, int nTextWidth) const

@@ -34,6 +34,9 @@ enum class ToolButton { AutoPlay, Music, Skin, Sort, Screenshot };
 class TableLayout {
 public:
     explicit TableLayout(QRect window, SkinLayout skin = SkinLayout(), OperateBarLook bar = OperateBarLook());
+    // The layout of the program in strProgramDir as it starts: its window
+    // skin (skin1) and its operate bar's pieces (the Classic style).
+    static TableLayout OfProgram(QRect window, const std::string &strProgramDir);
 
     // The table pane: the left 14/18 of the screen, the frame's full height.
     QRect TablePane() const;
@@ -73,6 +76,9 @@ public:
     QPoint BankerDie(int nSeat, int nDie) const;
     // A seat's ready icon (76 x 32).
     QRect ReadyIcon(int nSeat) const;
+    // Where a seat's wind marker and its win effect are centred, and its
+    // ready icon too where that keeps clear of the rest.
+    QPoint Marker(int nSeat) const;
     // The tile areas nothing of a seat may cover: the hands, the walls, the
     // discards, the flowers, the current tiles and the centre.
     std::vector<QRect> TileAreas() const;
@@ -104,9 +110,8 @@ private:
     QRect DiscardArea(int nSeat) const;
     QRect FlowerArea(int nSeat) const;
     QRect CurrentTile(int nSeat) const;
-    QPoint Marker(int nSeat) const;
-    // wanted moved as little as it can be to lie inside the pane and clear of
-    // the tile areas and the extra rectangles, each by kItemGap.
+    // wanted moved by the table's own placement rule to lie inside the pane
+    // and clear of the tile areas and the extra rectangles, each by kItemGap.
     QRect KeepOnTable(QRect wanted, const std::vector<QRect> &extra = {}) const;
     int Height() const { return m_window.height(); }
     int ColumnLeft() const;

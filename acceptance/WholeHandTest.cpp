@@ -187,9 +187,7 @@ TEST(Acceptance, AWholeHandByClicksAlone)
     setup.strScenario = strScenario;
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
-    const TableLayout layout(table.PaneArea(),
-                             SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"),
-                             OperateBarLook::Read(AcceptanceTable::ProgramDir() + "/skins/Classic"));
+    const TableLayout layout = TableLayout::OfProgram(table.PaneArea(), AcceptanceTable::ProgramDir());
     table.Click(layout.StartButton());
     ASSERT_TRUE(table.WaitFor("the hand dealt", [&] { return table.ServerLog().find("hand 1 dealt") != std::string::npos; }));
 

@@ -256,6 +256,9 @@ public:
     // Where a seat plate's text of that width and font size lies (its plate
     // is centred on it): beside the seat, kept on the table.
     engine::Rect GetPlateTextRect(int32_t nSeat, int32_t nTextWidth, int32_t nFontSize) const;
+    // Where the seat's win effect shows at its full size, from the hand's
+    // end until the next deal clears the scene; empty while it shows none.
+    engine::Rect GetWinEffectRect(int32_t nSeat) const;
     // Places again what the layout's row refresh does not: called by
     // OnLayout after every change of the pane's size.
     virtual void PlaceTableItems() {}
@@ -638,6 +641,8 @@ protected:
     virtual void ClearOfflineMarks() {}
     int32_t m_nDealSequence = 1;
     std::function<int32_t()> m_random;
+    // Where each seat's win effect was played; empty for none.
+    std::array<engine::Rect, kSeatCount> m_winEffects {};
 
 private:
     IRuleHost &m_ruleHost;

@@ -333,6 +333,11 @@ engine::Rect CMJGame::KeepOnTable(const engine::Rect &wanted, std::span<const en
     return TablePlacement::PlaceClear(wanted, GetTableBounds(), obstacles, kTableItemGap);
 }
 
+engine::Rect CMJGame::GetWinEffectRect(int32_t nSeat) const
+{
+    return nSeat >= 0 && nSeat < kSeatCount ? m_winEffects[static_cast<size_t>(nSeat)] : engine::Rect {};
+}
+
 engine::Rect CMJGame::GetPlateTextRect(int32_t nSeat, int32_t nTextWidth, int32_t nFontSize) const
 {
     const engine::Rect r = GetSeatRect(nSeat);
@@ -350,7 +355,7 @@ engine::Rect CMJGame::GetPlateTextRect(int32_t nSeat, int32_t nTextWidth, int32_
     const int32_t h = bUpright ? nTextWidth : nFontSize;
     if (w <= 0 || h <= 0)
         return {at.x, at.y, at.x, at.y};
-    return KeepOnTable({at.x - w / 2, at.y - h / 2, at.x - w / 2 + w, at.y - h / 2 + h});
+    return KeepOnTable(engine::RectAround(at, w, h));
 }
 
 void CMJGame::ShowSeatText(int32_t nSeat)

@@ -169,7 +169,7 @@ engine::Rect CMJGame::GetCurrentTileRect(int32_t nSeat) const
         return {};
     }
     // A pane too small for the table still shows the tile whole.
-    return TablePlacement::PlaceClear(rect, {0, 0, GetTableWidth(), GetTableHeight()}, {}, 0);
+    return TablePlacement::PlaceClear(rect, GetTableBounds(), {}, 0);
 }
 
 

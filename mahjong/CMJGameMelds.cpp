@@ -107,6 +107,11 @@ void CMJGame::PlayWinEffect(int32_t nSeat)
         pHu->SetDepth(kEffectDepth);
         ShowEntity(pHu, 1);
         ResizeEntityTo(pHu, 1, 1, w, h, kGrowStep, kGrowStep, 0, 0, {});
+        if (nSeat >= 0 && nSeat < kSeatCount) {
+            // The pictures kept off it, the ready icons among them, move.
+            m_winEffects[static_cast<size_t>(nSeat)] = engine::RectAround(at, w, h);
+            PlaceTableItems();
+        }
     }
     const uint32_t dwParticles = m_imageIds[kImgParticle];
     for (int32_t k = 0; k < kParticleWaves; ++k) {

@@ -161,6 +161,12 @@ void CMJGame::ResetScene()
 {
     CancelDealChain();
     StopTransientEntities();
+    // The pictures kept off the last hand's win effects go back.
+    const bool bWinEffects = std::any_of(m_winEffects.begin(), m_winEffects.end(),
+                                         [](const engine::Rect &r) { return !r.IsEmpty(); });
+    m_winEffects = {};
+    if (bWinEffects)
+        PlaceTableItems();
     UnbindAllTiles();
     InitWallRows();
     SetWallUsed(1);

@@ -54,16 +54,16 @@ void CMainGame::ShowReadyIcons()
 engine::Rect CMainGame::GetReadyIconRect(int32_t nSeat) const
 {
     const engine::EnginePoint at = GetSeatMarkerPosition(nSeat);
-    const engine::Rect wanted {at.x - kReadyWidth / 2, at.y - kReadyHeight / 2, at.x - kReadyWidth / 2 + kReadyWidth,
-                               at.y - kReadyHeight / 2 + kReadyHeight};
-    // Players make ready while the settlement still shows the last hand's
-    // dice.
-    std::array<engine::Rect, 2> dice;
+    const engine::Rect wanted = engine::RectAround(at, kReadyWidth, kReadyHeight);
+    // Players make ready while the table still shows the last hand's dice
+    // and its winners' effects, which sit on the winners' markers.
+    std::array<engine::Rect, 2 + kSeatCount> shown;
     const std::array<engine::EnginePoint, 2> places = GetDealerDicePlaces(nSeat);
-    for (size_t i = 0; i < dice.size(); ++i)
-        dice[i] = {places[i].x - kDealerDieSize / 2, places[i].y - kDealerDieSize / 2, places[i].x + kDealerDieSize / 2,
-                   places[i].y + kDealerDieSize / 2};
-    return KeepOnTable(wanted, dice);
+    for (size_t i = 0; i < places.size(); ++i)
+        shown[i] = engine::RectAround(places[i], kDealerDieSize, kDealerDieSize);
+    for (int32_t nWinner = 0; nWinner < kSeatCount; ++nWinner)
+        shown[places.size() + static_cast<size_t>(nWinner)] = GetWinEffectRect(nWinner);
+    return KeepOnTable(wanted, shown);
 }
 
 engine::EnginePoint CMainGame::GetWaitingFramesCentre() const
@@ -72,8 +72,7 @@ engine::EnginePoint CMainGame::GetWaitingFramesCentre() const
     // pane.
     engine::EnginePoint at = GetSeatMarkerPosition(kOwnSeat);
     at.x += kWaitingRightShift;
-    const engine::Rect wanted {at.x - kWaitingWidth / 2, at.y - kWaitingHeight / 2,
-                               at.x - kWaitingWidth / 2 + kWaitingWidth, at.y - kWaitingHeight / 2 + kWaitingHeight};
+    const engine::Rect wanted = engine::RectAround(at, kWaitingWidth, kWaitingHeight);
     const engine::Rect kept = TablePlacement::PlaceClear(wanted, GetTableBounds(), {}, 0);
     return {at.x + kept.nLeft - wanted.nLeft, at.y + kept.nTop - wanted.nTop};
 }

@@ -124,12 +124,9 @@ std::array<engine::EnginePoint, 2> CMainGame::GetDealerDicePlaces(int32_t nSeat)
     if (nSeat < 0 || nSeat >= kSeatCount)
         return {};
     std::array<engine::EnginePoint, 2> places = kPlaces[static_cast<size_t>(nSeat)];
-    const auto box = [](engine::EnginePoint at) {
-        const int32_t h = kDealerDieSize / 2;
-        return engine::Rect {at.x - h, at.y - h, at.x + h, at.y + h};
-    };
     // The pair moves as one, so that the dice keep beside each other.
-    const engine::Rect pair = engine::UnionRect(box(places[0]), box(places[1]));
+    const engine::Rect pair = engine::UnionRect(engine::RectAround(places[0], kDealerDieSize, kDealerDieSize),
+                                                engine::RectAround(places[1], kDealerDieSize, kDealerDieSize));
     const engine::Rect kept = KeepOnTable(pair);
     for (engine::EnginePoint &at : places) {
         at.x += kept.nLeft - pair.nLeft;

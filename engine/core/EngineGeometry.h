@@ -15,12 +15,6 @@ struct EntityGeometry;
 // Stored positions and hit tests depend on this exact value.
 constexpr double kEnginePi = 3.14159;
 
-struct EnginePoint {
-    int32_t x = 0;
-    int32_t y = 0;
-    bool operator==(const EnginePoint &) const = default;
-};
-
 struct EnginePointF {
     double x = 0.0;
     double y = 0.0;

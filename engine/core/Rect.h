@@ -19,6 +19,21 @@ struct Rect {
     bool operator==(const Rect &) const = default;
 };
 
+struct EnginePoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const EnginePoint &) const = default;
+};
+
+// The w x h rectangle centred on the point: w / 2 columns left of it and
+// h / 2 rows above it, the rest from it on (an odd size's extra pixel lies
+// right of or below the point).
+inline Rect RectAround(EnginePoint at, int32_t w, int32_t h)
+{
+    const int32_t nLeft = at.x - w / 2, nTop = at.y - h / 2;
+    return Rect{nLeft, nTop, nLeft + w, nTop + h};
+}
+
 inline Rect IntersectRect(const Rect &a, const Rect &b)
 {
     const Rect r{std::max(a.nLeft, b.nLeft), std::max(a.nTop, b.nTop), std::min(a.nRight, b.nRight),

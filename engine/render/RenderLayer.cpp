@@ -451,8 +451,14 @@ bool RenderLayer::CollectNearby(const std::vector<Rect> &cover)
     }
     if (!m_grid.Collect(cover, m_nStamp, m_nearby))
         return false;
-    constexpr size_t kSortedShare = 8;
-    if (m_nearby.size() * kSortedShare < m_depthList.size()) {
+    // Sorting k nearby entries costs about k log2 k comparisons, each
+    // reaching through two pointers; the walk tests the stamp of every one
+    // of the n listed entries, in a row. At the hundreds to few thousands of
+    // entries a table lists, log2 k lies between 4 and 9, so the sort stops
+    // paying once the nearby ones are about an eighth of the list: sorted
+    // while fewer than one in kMostNearbyToSortOneIn.
+    constexpr size_t kMostNearbyToSortOneIn = 8;
+    if (m_nearby.size() * kMostNearbyToSortOneIn < m_depthList.size()) {
         RenumberDepthList();
         std::sort(m_nearby.begin(), m_nearby.end(),
                   [](const RenderEntry *a, const RenderEntry *b) { return a->nOrder < b->nOrder; });

@@ -6,6 +6,14 @@
 // which order they are drawn, which screen areas changed since the last frame
 // and which interactive entry lies under a point. Layer 4 also keeps the
 // modal focus. UI thread only.
+//
+// An entry's geometry changes only through UpdateEntryGeometry: the layer
+// files the entry's screen reach in its grid when the entry is added or
+// updated, and a dirty frame offers a piece only the entries filed near it.
+// Geometry written into the entity's block without that call is drawn at its
+// new place only where the old reach's cells are redrawn. Entities keep this:
+// each change they make marks them dirty, and their Refresh then passes the
+// geometry here.
 #include "engine/core/EngineGeometry.h"
 #include "engine/core/EntityGeometry.h"
 #include "engine/core/Rect.h"

@@ -1,10 +1,16 @@
+#include "engine/core/EngineClock.h"
+#include "engine/core/EntityFactory.h"
+#include "engine/core/GameCore.h"
+#include "engine/core/GameEntity.h"
 #include "engine/render/Blitter.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/tests/BlitReference.h"
 #include "engine/tests/SceneTestSupport.h"
+#include "platform/TickClock.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 namespace engine::testing {
@@ -214,6 +220,69 @@ TEST(SceneRendererFrames, DirtyFramesEqualFullRedraws)
             ASSERT_EQ(dirtyTarget.pixels, fullTarget.pixels);
         }
     }
+}
+
+// Entities change their geometry themselves and tell the renderer in their
+// Refresh alone. A bar grown from one grid cell across two more, then a
+// tile moved over its new part, must draw as a whole-screen frame draws
+// them: the layer has to file the bar under the cells it grew into, or the
+// tile's dirty pieces there leave the bar out.
+TEST(SceneRendererFrames, AnEntityResizedThroughItsRefreshDrawsAsAWholeFrame)
+{
+    constexpr int32_t kW = 320, kH = 240;
+    platform::ManualClock clock {1000};
+    SetEngineClock(&clock);
+    ResetLastEngineTime();
+    SceneFixture scene;
+    const uint32_t dwBar = scene.AddImagePixels(8, 8, Pattern(8, 8, 0xFF000000), 0);
+    const uint32_t dwTile = scene.AddImagePixels(9, 7, Pattern(9, 7, 0xFF000000), 0);
+    struct Table {
+        SceneRenderer *pRenderer = nullptr;
+        std::unique_ptr<GameCore> pCore;
+        GameEntity *pBar = nullptr, *pTile = nullptr;
+        OwnedPlane target {kW, kH, 0};
+    };
+    Table dirty, full;
+    for (Table *pTable : {&dirty, &full}) {
+        auto pRenderer = std::make_unique<SceneRenderer>(scene.m_resources);
+        pTable->pRenderer = pRenderer.get();
+        pTable->pRenderer->Init(kW, kH);
+        pTable->pCore = std::make_unique<GameCore>(std::move(pRenderer), scene.m_resources);
+        pTable->pBar = CreateImageEntity(*pTable->pCore, 2, 40, 40, dwBar, 0, 0, 8, 8, "bar", 0);
+        pTable->pTile = CreateImageEntity(*pTable->pCore, 2, 220, 44, dwTile, 0, 0, 9, 7, "tile", 0);
+        ASSERT_NE(pTable->pBar, nullptr);
+        ASSERT_NE(pTable->pTile, nullptr);
+        pTable->pTile->SetDepth(1);
+        for (GameEntity *pEntity : {pTable->pBar, pTable->pTile}) {
+            pEntity->Show();
+            pEntity->Refresh();
+        }
+    }
+    full.pRenderer->SetFullScreenMode(1);
+    const auto paintBoth = [&] {
+        dirty.pRenderer->Paint(0, dirty.target.plane);
+        full.pRenderer->Paint(0, full.target.plane);
+        return dirty.target.pixels == full.target.pixels;
+    };
+    ASSERT_TRUE(paintBoth());
+    for (Table *pTable : {&dirty, &full}) {
+        pTable->pBar->SetSize(200, 16);
+        pTable->pBar->MoveTo(130, 40);
+        pTable->pBar->Refresh();
+    }
+    ASSERT_TRUE(paintBoth()) << "the grown bar";
+    for (int32_t x : {190, 160, 100}) {
+        SCOPED_TRACE(x);
+        for (Table *pTable : {&dirty, &full}) {
+            pTable->pTile->MoveTo(x, 44);
+            pTable->pTile->Refresh();
+        }
+        ASSERT_TRUE(paintBoth()) << "the tile over the bar";
+    }
+    dirty.pCore.reset();
+    full.pCore.reset();
+    SetEngineClock(nullptr);
+    ResetLastEngineTime();
 }
 
 // The table keeps its cloth scaled once per screen size and copies it at each

@@ -25,9 +25,10 @@ std::string RectText(const engine::Rect &r)
            std::to_string(r.nBottom);
 }
 
-engine::Rect BoxAround(engine::EnginePoint at, int32_t w, int32_t h)
+// Where an entity is drawn: centred on its place.
+engine::Rect EntityRect(const engine::GameEntity *pEntity)
 {
-    return {at.x - w / 2, at.y - h / 2, at.x - w / 2 + w, at.y - h / 2 + h};
+    return engine::RectAround({pEntity->GetX(), pEntity->GetY()}, pEntity->GetWidth(), pEntity->GetHeight());
 }
 
 TEST(TablePlacement, MovesJustEnoughToLeaveTheEdgesAndTheObstacles)
@@ -75,27 +76,32 @@ protected:
         words[CGameRule::kStateBankerChair] = nChair;
         Game().ShowCaptions();
     }
+    // Runs check(game, its table's bounds, its tile areas) on the table
+    // started at each pane in turn.
+    template <typename F>
+    void ForEachPane(F check)
+    {
+        for (const Screen &pane : kPanes) {
+            SCOPED_TRACE(pane.pszName);
+            TearDown();
+            Start(pane);
+            const engine::Rect bounds = Game().GetTableBounds();
+            ASSERT_EQ(bounds, (engine::Rect {0, 0, pane.nWidth, pane.nHeight}));
+            check(Game(), bounds, Game().GetTileAreas());
+        }
+    }
     std::array<engine::Rect, 2> DiceRects()
     {
         std::array<engine::Rect, 2> dice;
-        for (size_t i = 0; i < dice.size(); ++i) {
-            const engine::GameEntity *pDie = Game().GetDealerDie(int(i));
-            dice[i] = BoxAround({pDie->GetX(), pDie->GetY()}, pDie->GetWidth(), pDie->GetHeight());
-        }
+        for (size_t i = 0; i < dice.size(); ++i)
+            dice[i] = EntityRect(Game().GetDealerDie(int(i)));
         return dice;
     }
 };
 
 TEST_F(SceneEdgesTest, SeatPicturesLieInsideThePaneAndOffTheTiles)
 {
-    for (const Screen &pane : kPanes) {
-        SCOPED_TRACE(pane.pszName);
-        TearDown();
-        Start(pane);
-        SceneMainGame &g = Game();
-        const engine::Rect bounds = g.GetTableBounds();
-        ASSERT_EQ(bounds, (engine::Rect {0, 0, pane.nWidth, pane.nHeight}));
-        const std::vector<engine::Rect> tiles = g.GetTileAreas();
+    ForEachPane([&](SceneMainGame &g, const engine::Rect &bounds, const std::vector<engine::Rect> &tiles) {
         const auto offTheTiles = [&](const engine::Rect &r) {
             return std::none_of(tiles.begin(), tiles.end(), [&](const engine::Rect &t) { return MeetsRect(r, t); });
         };
@@ -108,12 +114,9 @@ TEST_F(SceneEdgesTest, SeatPicturesLieInsideThePaneAndOffTheTiles)
                 EXPECT_TRUE(InsideBounds(text, bounds)) << RectText(text);
                 EXPECT_TRUE(offTheTiles(text)) << RectText(text);
             }
-            const engine::Rect ready = g.GetReadyIconRect(nSeat);
+            const engine::Rect ready = EntityRect(g.GetReadyIcon(nSeat));
             EXPECT_TRUE(InsideBounds(ready, bounds)) << RectText(ready);
             EXPECT_TRUE(offTheTiles(ready)) << RectText(ready);
-            const engine::GameEntity *pIcon = g.GetReadyIcon(nSeat);
-            EXPECT_EQ(pIcon->GetX(), (ready.nLeft + ready.nRight) / 2);
-            EXPECT_EQ(pIcon->GetY(), (ready.nTop + ready.nBottom) / 2);
             // The seat as banker: its dice whole, on the cloth, beside each
             // other, and clear of its ready icon.
             ShowBanker(g.SeatToChair(nSeat));
@@ -125,7 +128,45 @@ TEST_F(SceneEdgesTest, SeatPicturesLieInsideThePaneAndOffTheTiles)
             }
             EXPECT_EQ(std::abs(dice[0].nLeft - dice[1].nLeft) + std::abs(dice[0].nTop - dice[1].nTop), 30);
         }
-    }
+    });
+}
+
+// A winner's 胡 stays on its marker, where the ready icons would go, until
+// the next deal; the ready icons the players show meanwhile keep off it as
+// they keep off the tiles and the pane's edges.
+TEST_F(SceneEdgesTest, ReadyIconsKeepOffAWinnersEffect)
+{
+    ForEachPane([&](SceneMainGame &g, const engine::Rect &bounds, const std::vector<engine::Rect> &tiles) {
+        std::array<std::string, 4> before;
+        for (int32_t nSeat = 0; nSeat < 4; ++nSeat)
+            before[size_t(nSeat)] = RectText(EntityRect(g.GetReadyIcon(nSeat)));
+        for (int32_t nWinner = 0; nWinner < 4; ++nWinner) {
+            SCOPED_TRACE("winner " + std::to_string(nWinner));
+            g.ResetScene();
+            const uint32_t dwFirst = g.GetGameCore().NewEntityId();
+            g.PlayWinEffect(nWinner);
+            const engine::GameEntity *pHu = g.GetGameCore().GetEntity(dwFirst + 1);
+            ASSERT_NE(pHu, nullptr);
+            // Grown to its full size, it covers what the icons keep off.
+            const int32_t nFullWidth = g.GetWinEffectRect(nWinner).nRight - g.GetWinEffectRect(nWinner).nLeft;
+            for (int i = 0; i < 300 && pHu->GetWidth() < nFullWidth; ++i)
+                Run(10);
+            const engine::Rect hu = EntityRect(pHu);
+            ASSERT_EQ(RectText(hu), RectText(g.GetWinEffectRect(nWinner)));
+            for (int32_t nSeat = 0; nSeat < 4; ++nSeat) {
+                const engine::Rect ready = EntityRect(g.GetReadyIcon(nSeat));
+                EXPECT_FALSE(MeetsRect(ready, hu)) << "seat " << nSeat << ": " << RectText(ready) << " over "
+                                                   << RectText(hu);
+                EXPECT_TRUE(InsideBounds(ready, bounds)) << "seat " << nSeat << ": " << RectText(ready);
+                for (const engine::Rect &tile : tiles)
+                    EXPECT_FALSE(MeetsRect(ready, tile)) << "seat " << nSeat << ": " << RectText(ready);
+            }
+        }
+        // The next deal clears the effect: the icons go back to their places.
+        g.ResetScene();
+        for (int32_t nSeat = 0; nSeat < 4; ++nSeat)
+            EXPECT_EQ(RectText(EntityRect(g.GetReadyIcon(nSeat))), before[size_t(nSeat)]) << "seat " << nSeat;
+    });
 }
 
 TEST_F(SceneEdgesTest, PlatesAtThePanesEdgeComeInJustEnough)

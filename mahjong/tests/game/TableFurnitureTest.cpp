@@ -238,15 +238,19 @@ TEST_F(TableFurnitureTest, ReadyIconsAndWaitingFramesSitAtTheMarkers)
         SCOPED_TRACE(nSeat);
         engine::GameEntity *pIcon = Game().GetReadyIcon(nSeat);
         ASSERT_NE(pIcon, nullptr);
-        // At the marker, or as near it as keeps the icon off the tiles.
-        const engine::Rect icon = Game().GetReadyIconRect(nSeat);
-        EXPECT_EQ(icon.nRight - icon.nLeft, 76);
-        EXPECT_EQ(pIcon->GetX(), (icon.nLeft + icon.nRight) / 2);
-        EXPECT_EQ(pIcon->GetY(), (icon.nTop + icon.nBottom) / 2);
         EXPECT_EQ(pIcon->GetWidth(), 76);
         EXPECT_EQ(pIcon->GetHeight(), 32);
         EXPECT_EQ(pIcon->GetDepth(), 5005);
     }
+    // A seat with room around its marker (the top seat moved left of the
+    // table's tile areas) shows its icon on the marker; the seats without
+    // are in SceneEdgesTest.
+    Game().m_seatRects[1] = {100, 60, 300, 130};
+    Game().PlaceTableItems();
+    const engine::EnginePoint top = Game().GetSeatMarkerPosition(1);
+    EXPECT_EQ(top, (engine::EnginePoint {200, 130 + 35}));
+    EXPECT_EQ(Game().GetReadyIcon(1)->GetX(), top.x);
+    EXPECT_EQ(Game().GetReadyIcon(1)->GetY(), top.y);
     const engine::Rect own = Game().m_seatRects[kOwn];
     EXPECT_EQ(Game().GetSeatMarkerPosition(kOwn), (engine::EnginePoint {(own.nLeft + own.nRight) / 2, own.nTop - 35}));
     const engine::Rect left = Game().m_seatRects[0];
