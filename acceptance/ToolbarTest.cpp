@@ -99,9 +99,7 @@ void CheckFurnitureApart(AcceptanceTable &table, const std::string &strSize, con
 {
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
-    const TableLayout layout(table.PaneArea(),
-                             SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"),
-                             OperateBarLook::Read(AcceptanceTable::ProgramDir() + "/skins/Classic"));
+    const TableLayout layout = TableLayout::OfProgram(table.PaneArea(), AcceptanceTable::ProgramDir());
     // By the layout rules.
     const QRect hand = layout.OwnHand(), bar = layout.OperateBar();
     for (ToolButton eTool : kTools) {
