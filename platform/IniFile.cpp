@@ -14,21 +14,37 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
+struct OversizedFileNotes {
+    std::mutex mutex;
+    std::set<std::string> logged;
+    IniNoteSink sink;
+};
+
+OversizedFileNotes &GetOversizedFileNotes()
+{
+    static OversizedFileNotes notes;
+    return notes;
+}
+
 // Said once per file, not on each of the many lookups that refuse it.
 void LogOversizedFile(const std::string &path, uint64_t nBytes)
 {
-    static std::mutex mutex;
-    static std::set<std::string> logged;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!logged.insert(path).second)
+    OversizedFileNotes &notes = GetOversizedFileNotes();
+    std::lock_guard<std::mutex> lock(notes.mutex);
+    if (!notes.logged.insert(path).second)
         return;
-    std::fprintf(stderr, "ini file %s has %llu bytes, over the %llu an ini file may have: not read\n", path.c_str(),
-                 static_cast<unsigned long long>(nBytes), static_cast<unsigned long long>(kMaxIniFileBytes));
+    const std::string strLine = "ini file " + path + " has " + std::to_string(nBytes) + " bytes, over the " +
+                                std::to_string(kMaxIniFileBytes) + " an ini file may have: not read";
+    std::fprintf(stderr, "%s\n", strLine.c_str());
+    if (notes.sink)
+        notes.sink(strLine);
 }
 
 // Writes are read-modify-write of the whole file.
@@ -136,6 +152,13 @@ std::optional<std::string> FindStoredValue(std::string_view section, std::string
 }
 
 }  // namespace
+
+void SetIniNoteSink(IniNoteSink sink)
+{
+    OversizedFileNotes &notes = GetOversizedFileNotes();
+    std::lock_guard<std::mutex> lock(notes.mutex);
+    notes.sink = std::move(sink);
+}
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
                                     const std::string &path, size_t nSize)

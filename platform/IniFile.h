@@ -4,6 +4,7 @@
 // values are GBK bytes. Safe to call from several threads of one process.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,18 @@ namespace platform {
 
 // Far above any ini file of the system: the program's own hold a few KiB, the
 // hall's shared file some tens. A larger file is not one of ours: it is
-// neither read (its lookups give the default) nor rewritten, and a line on
-// stderr says so once. Every lookup scans the file, and the program reads its
-// ini files many times at start, so the cap also bounds a lookup: about half
-// a millisecond for a file at the cap.
+// neither read (its lookups give the default) nor rewritten, and a line says
+// so once, on stderr and to the note sink below. Every lookup scans the file,
+// and the program reads its ini files many times at start, so the cap also
+// bounds a lookup: about half a millisecond for a file at the cap.
 constexpr uint64_t kMaxIniFileBytes = 256u * 1024u;
+
+// Where the line about a refused file goes besides stderr, which no player
+// sees: the program points it at its daily log before it reads any ini file.
+// The line comes without a line end. Any thread; an empty sink writes only to
+// stderr.
+using IniNoteSink = std::function<void(const std::string &strLine)>;
+void SetIniNoteSink(IniNoteSink sink);
 
 // The value with one pair of surrounding quotes (" or ') stripped, or the
 // default (trailing blanks removed) when the file, section or key is missing.

@@ -133,7 +133,7 @@ CGamePlayerView::CGamePlayerView(IPaneAppHost &host, QWidget *pParent) : CGameFo
     const auto refit = [this] { FitColumns(); };
     connect(m_pList->model(), &QAbstractItemModel::rowsInserted, this, refit);
     connect(m_pList->model(), &QAbstractItemModel::rowsRemoved, this, refit);
-    connect(m_pList->model(), &QAbstractItemModel::dataChanged, this, refit);
+    connect(m_pList->model(), &QAbstractItemModel::dataChanged, this, [this] { ScheduleFit(); });
 }
 
 CGamePlayerView::~CGamePlayerView() = default;
@@ -227,6 +227,25 @@ void CGamePlayerView::FitColumns()
     for (int i = 0; i < nColumns; ++i)
         m_pList->setColumnWidth(i, widths[size_t(i)]);
     m_bFitting = false;
+}
+
+// A score update changes three cells of every row, and a fit measures every
+// cell, at each font size it tries in a narrow pane: fitting at each change
+// made a storm of updates cost a dozen fits a push. The fit is a posted call
+// of normal priority, so it runs behind the messages already queued and
+// ahead of the paint request, which Qt posts at low priority.
+void CGamePlayerView::ScheduleFit()
+{
+    if (m_bFitDue || m_bFitting)
+        return;
+    m_bFitDue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bFitDue = false;
+            FitColumns();
+        },
+        Qt::QueuedConnection);
 }
 
 void CGamePlayerView::OnInitialUpdate()

@@ -121,6 +121,9 @@ private:
     // room; in a narrower list they share what there is, so that every
     // column shows without a horizontal scroll bar.
     void FitColumns();
+    // A fit once the texts changed so far are all in: before the list is
+    // next painted, not once for every cell.
+    void ScheduleFit();
     // What each column's title and texts need in that font, with icons of
     // that size.
     std::vector<int> MeasureColumns(const QFont &font, int nIcon) const;
@@ -140,6 +143,7 @@ private:
     int m_nBasePixels = 12;
     int m_nBaseIcon = 32;
     bool m_bFitting = false;
+    bool m_bFitDue = false;
     std::set<uint32_t> m_allowedLookers;
     uint64_t m_nStartSequence = 0;
 };

@@ -1,4 +1,6 @@
 // mjclient: started by the hall with its '|'-separated command line.
+#include "net/channel/ZelLog.h"
+#include "platform/IniFile.h"
 #include "platform/SoundDevice.h"
 #include "platform/qt/WidgetFonts.h"
 #include "shell/CMainApp.h"
@@ -7,6 +9,9 @@
 
 int main(int argc, char **argv)
 {
+    // A settings file refused for its size leaves the player with defaults;
+    // the daily log is where that can be found afterwards.
+    platform::SetIniNoteSink([](const std::string &strLine) { ZelLog::Write(strLine.c_str()); });
     QApplication application(argc, argv);
     platform::ShareWidgetFontFiles();
     // A control given no font of its own draws with the system's GUI font,

@@ -47,8 +47,9 @@ public:
     // kind, a count over the cap), after which nothing more is read.
     bool Next(HallLinkFrame &frame);
     bool IsBroken() const { return m_bBroken; }
-    // The memory the reader holds for bytes not yet made into frames.
-    size_t GetHeldBytes() const { return m_buffer.capacity(); }
+    // The memory the reader holds for bytes not yet made into frames: its
+    // buffer's capacity, not the bytes waiting in it.
+    size_t GetBufferCapacity() const { return m_buffer.capacity(); }
 
 private:
     bool CheckHeader();

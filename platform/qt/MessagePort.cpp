@@ -121,8 +121,15 @@ DeliverySlice::DeliverySlice() : m_pResume(std::make_unique<ResumeTarget>(*this)
     }
 }
 
+// What goes with the slice (the resume target's port, the payloads of the
+// waiting messages) may look for the slice as it dies: a port forgets its
+// waiting messages through Find. The pointer is cleared first, so none of it
+// reaches a slice half taken apart, whatever the order of the members.
 DeliverySlice::~DeliverySlice()
 {
+    QPointer<DeliverySlice> &pSlice = GetSlicePointer();
+    if (pSlice.data() == this)
+        pSlice.clear();
     m_pResume.reset();
     m_waiting.clear();
 }

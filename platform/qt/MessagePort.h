@@ -17,9 +17,13 @@
 
 namespace platform {
 
-// A storm of pushes must not keep the keyboard and the screen waiting: a
+// The time after which a slice takes no more messages, once it has handed
+// out kMinSliceMessages: the slice ends with the handler that crosses it, so
+// it lasts the longer of this plus one handler and kMinSliceMessages
+// handlers. With handlers of a few milliseconds, as the program's are, a
 // slice, the paint after it and the key together stay under the tenth of a
-// second where a typist notices the lag, with room for a busy machine.
+// second where a typist notices the lag, with room for a busy machine; a
+// handler slower than that makes the lag, and no slice can shorten it.
 constexpr uint32_t kDeliverySliceMs = 50;
 // A few messages always go together, however slow their handlers: splitting
 // them would only add a turn of the loop to a burst that ends anyway.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -260,6 +261,9 @@ TEST(IniFileTest, WriteCreatesTheFileAndRoundTripsGbk)
 TEST(IniFileTest, AFileOverTheCapIsNeitherReadNorRewritten)
 {
     TempDir dir;
+    // The line that says so reaches the program's log too, once per file.
+    std::vector<std::string> notes;
+    platform::SetIniNoteSink([&notes](const std::string &strLine) { notes.push_back(strLine); });
     struct Row {
         const char *name;
         uint64_t nBytes;
@@ -278,6 +282,11 @@ TEST(IniFileTest, AFileOverTheCapIsNeitherReadNorRewritten)
         if (!row.bRead)
             EXPECT_EQ(TempDir::Read(path), bytes);
     }
+    platform::SetIniNoteSink(nullptr);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(dir.GetPath() + "big.ini has " + std::to_string(platform::kMaxIniFileBytes + 1)),
+              std::string::npos)
+        << notes[0];
 }
 
 TEST(IniFileTest, WriteFailsWhereNoFileCanBe)

@@ -4,6 +4,8 @@
 
 #include "platform/GbkText.h"
 #include "platform/qt/MessagePort.h"
+#include "platform/qt/testing/KeyArrivalWatch.h"
+#include "platform/qt/testing/SteppingTarget.h"
 #include "shell/testing/FakeGameChatHost.h"
 
 #include <QComboBox>
@@ -22,47 +24,6 @@ namespace {
 constexpr uint32_t kChatStormWord = 0;      // the speaker's user id
 constexpr size_t kChatStormTextByte = 48;  // the text of push 201210
 constexpr size_t kChatStormPushBytes = 128;
-
-// Stands where the frame's push handling stands: each posted push goes to
-// the pane's chat handler, and the fake clock of the message layer's slices
-// moves by a millisecond for each line, after the line was really written.
-class ChatStormFrame : public platform::MessageTarget {
-public:
-    ChatStormFrame(CGameChatViewvok &view, platform::ManualClock &clock) : m_view(view), m_clock(clock) {}
-
-    platform::LRESULT OnMessage(platform::UINT, platform::WPARAM, platform::LPARAM,
-                                std::unique_ptr<platform::MessagePayload> payload) override
-    {
-        if (auto *pPush = dynamic_cast<platform::BytesPayload *>(payload.get()))
-            m_view.OnChatText(pPush->value);
-        ++m_nPushes;
-        m_clock.Advance(1);
-        return 0;
-    }
-
-    CGameChatViewvok &m_view;
-    platform::ManualClock &m_clock;
-    int m_nPushes = 0;
-};
-
-// Notes how many pushes the pane had been handed when each key reached the
-// input box.
-class ChatStormKeyWatch : public QObject {
-public:
-    explicit ChatStormKeyWatch(const ChatStormFrame &frame) : m_frame(frame) {}
-    std::vector<int> m_pushesAtKey;
-
-protected:
-    bool eventFilter(QObject *, QEvent *pEvent) override
-    {
-        if (pEvent->type() == QEvent::KeyPress)
-            m_pushesAtKey.push_back(m_frame.m_nPushes);
-        return false;
-    }
-
-private:
-    const ChatStormFrame &m_frame;
-};
 
 std::unique_ptr<platform::BytesPayload> MakeChatPush(int nLine)
 {
@@ -87,9 +48,15 @@ TEST(ChatStormTest, TwentyThousandChatPushesLeaveTheInputBoxTakingKeys)
     view.show();
     view.GetInputBox()->show();
     QLineEdit *pInput = view.GetInputBox()->lineEdit();
-    ChatStormFrame frame(view, clock);
-    ChatStormKeyWatch watch(frame);
-    pInput->installEventFilter(&watch);
+    // Stands where the frame's push handling stands: each posted push goes
+    // to the pane's chat handler, and the slices' fake clock moves by a
+    // millisecond for each line, after the line was really written.
+    platform::testing::SteppingTarget frame(
+        clock, 1, [&view](platform::UINT, platform::WPARAM, std::unique_ptr<platform::MessagePayload> payload) {
+            if (auto *pPush = dynamic_cast<platform::BytesPayload *>(payload.get()))
+                view.OnChatText(pPush->value);
+        });
+    const platform::testing::KeyArrivalWatch watch(pInput, [&frame] { return frame.GetHandled(); });
 
     // The relay thread hands the pushes over as fast as the socket gives
     // them; the key is typed once they are all queued.
@@ -103,17 +70,17 @@ TEST(ChatStormTest, TwentyThousandChatPushesLeaveTheInputBoxTakingKeys)
     // Each push has its own generous bound: the storm is long under the
     // sanitizers on a busy machine, but it never stalls.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (frame.m_nPushes < kStorm && std::chrono::steady_clock::now() < deadline) {
-        const int nBefore = frame.m_nPushes;
+    while (frame.GetHandled() < kStorm && std::chrono::steady_clock::now() < deadline) {
+        const int nBefore = frame.GetHandled();
         QCoreApplication::processEvents();
-        if (frame.m_nPushes != nBefore)
+        if (frame.GetHandled() != nBefore)
             deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     }
     platform::SetDeliveryClock(nullptr);
-    ASSERT_EQ(frame.m_nPushes, kStorm);
-    ASSERT_EQ(watch.m_pushesAtKey.size(), 1u);
+    ASSERT_EQ(frame.GetHandled(), kStorm);
+    ASSERT_EQ(watch.GetCountsAtKeys().size(), 1u);
     // The key came in after the first slice of pushes, long before the last.
-    EXPECT_LT(watch.m_pushesAtKey[0], kStorm / 10);
+    EXPECT_LT(watch.GetCountsAtKeys()[0], kStorm / 10);
     EXPECT_EQ(pInput->text(), "a");
 
     // Every push made its line, in order: the pane keeps the newest.

@@ -68,7 +68,7 @@ TEST(HallLinkFrame, MemoryStaysWithinAFewFramesOfAStreamOfAnyLength)
         nSent += nTake;
         while (reader.Next(frame))
             ++nFrames;
-        ASSERT_LE(reader.GetHeldBytes(), 4 * kReadBytes) << "after " << nSent << " bytes";
+        ASSERT_LE(reader.GetBufferCapacity(), 4 * kReadBytes) << "after " << nSent << " bytes";
     }
     EXPECT_FALSE(reader.IsBroken());
     EXPECT_GT(nFrames, kStreamBytes / one.size() - 2);

@@ -1,11 +1,14 @@
 #include "platform/qt/BlockingWait.h"
 #include "platform/qt/MessagePort.h"
+#include "platform/qt/testing/KeyArrivalWatch.h"
+#include "platform/qt/testing/SteppingTarget.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -14,45 +17,8 @@
 namespace platform {
 namespace {
 
-// Writes down each message it is handed and moves the slices' fake clock by
-// a fixed step for each: the cost of its work, on time that moves only when
-// a message has really been handled.
-class SteppingTarget : public MessageTarget {
-public:
-    SteppingTarget(ManualClock &clock, uint32_t dwStepMs, std::vector<std::string> &log)
-        : m_clock(clock), m_dwStepMs(dwStepMs), m_log(log)
-    {
-    }
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM, std::unique_ptr<MessagePayload>) override
-    {
-        m_log.push_back((message == WM_USER ? "m" : "w") + std::to_string(wParam));
-        ++m_nHandled;
-        m_clock.Advance(m_dwStepMs);
-        return 0;
-    }
-    ManualClock &m_clock;
-    uint32_t m_dwStepMs;
-    std::vector<std::string> &m_log;
-    int m_nHandled = 0;
-};
-
-// The input box of the tests: it notes how many messages had been handled
-// when each key reached it.
-class NotingLineEdit : public QLineEdit {
-public:
-    explicit NotingLineEdit(const SteppingTarget &target) : m_target(target) {}
-    std::vector<int> m_handledAtKey;
-
-protected:
-    void keyPressEvent(QKeyEvent *pEvent) override
-    {
-        m_handledAtKey.push_back(m_target.m_nHandled);
-        QLineEdit::keyPressEvent(pEvent);
-    }
-
-private:
-    const SteppingTarget &m_target;
-};
+using testing::KeyArrivalWatch;
+using testing::SteppingTarget;
 
 class MessageSliceTest : public ::testing::Test {
 protected:
@@ -71,6 +37,17 @@ protected:
                                                            Qt::NoModifier, QString(QChar(ch))));
     }
 
+    // A target that writes down each message it is handed and moves the
+    // fake clock by dwStepMs for it.
+    std::unique_ptr<SteppingTarget> MakeTarget(uint32_t dwStepMs)
+    {
+        return std::make_unique<SteppingTarget>(m_clock, dwStepMs,
+                                                [this](UINT message, WPARAM wParam, std::unique_ptr<MessagePayload>) {
+                                                    m_log.push_back((message == WM_USER ? "m" : "w") +
+                                                                    std::to_string(wParam));
+                                                });
+    }
+
     ManualClock m_clock;
     std::vector<std::string> m_log;
 };
@@ -81,8 +58,10 @@ protected:
 TEST_F(MessageSliceTest, AStormOfPostsLetsAKeyQueuedBehindItInAfterOneSlice)
 {
     constexpr int kStorm = 20000;
-    SteppingTarget target(m_clock, 1, m_log);
-    NotingLineEdit input(target);
+    const auto pTarget = MakeTarget(1);
+    SteppingTarget &target = *pTarget;
+    QLineEdit input;
+    const KeyArrivalWatch watch(&input, [&target] { return target.GetHandled(); });
     std::thread relay([hWnd = target.GetHandle()] {
         for (int i = 0; i < kStorm; ++i)
             PostMessage(hWnd, WM_USER, WPARAM(i), 0);
@@ -93,16 +72,16 @@ TEST_F(MessageSliceTest, AStormOfPostsLetsAKeyQueuedBehindItInAfterOneSlice)
     // Each turn of the loop hands out one slice: a hundred messages of 1 ms.
     int nMostInATurn = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (target.m_nHandled < kStorm && std::chrono::steady_clock::now() < deadline) {
-        const int nBefore = target.m_nHandled;
+    while (target.GetHandled() < kStorm && std::chrono::steady_clock::now() < deadline) {
+        const int nBefore = target.GetHandled();
         QCoreApplication::processEvents();
-        nMostInATurn = std::max(nMostInATurn, target.m_nHandled - nBefore);
+        nMostInATurn = std::max(nMostInATurn, target.GetHandled() - nBefore);
     }
-    ASSERT_EQ(target.m_nHandled, kStorm);
+    ASSERT_EQ(target.GetHandled(), kStorm);
     EXPECT_EQ(nMostInATurn, int(kDeliverySliceMs));
-    ASSERT_EQ(input.m_handledAtKey.size(), 1u);
-    EXPECT_GE(input.m_handledAtKey[0], int(kDeliverySliceMs));
-    EXPECT_LT(input.m_handledAtKey[0], 2 * int(kDeliverySliceMs));
+    ASSERT_EQ(watch.GetCountsAtKeys().size(), 1u);
+    EXPECT_GE(watch.GetCountsAtKeys()[0], int(kDeliverySliceMs));
+    EXPECT_LT(watch.GetCountsAtKeys()[0], 2 * int(kDeliverySliceMs));
     EXPECT_EQ(input.text(), "a");
     for (int i = 0; i < kStorm; ++i)
         ASSERT_EQ(m_log[size_t(i)], "m" + std::to_string(i));
@@ -112,17 +91,19 @@ TEST_F(MessageSliceTest, AStormOfPostsLetsAKeyQueuedBehindItInAfterOneSlice)
 // fits in a slice runs to its end before anything else queued.
 TEST_F(MessageSliceTest, AFewPostsGoTogetherHoweverSlowTheirHandlers)
 {
-    SteppingTarget slow(m_clock, kDeliverySliceMs, m_log);
-    NotingLineEdit input(slow);
+    const auto pSlow = MakeTarget(kDeliverySliceMs);
+    SteppingTarget &slow = *pSlow;
+    QLineEdit input;
+    const KeyArrivalWatch watch(&input, [&slow] { return slow.GetHandled(); });
     for (int i = 0; i < kMinSliceMessages; ++i)
         ASSERT_TRUE(PostMessage(slow.GetHandle(), WM_USER, WPARAM(i), 0));
     ASSERT_TRUE(PostMessage(slow.GetHandle(), WM_USER, WPARAM(kMinSliceMessages), 0));
     PostKey(input, 'a');
     QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(input.m_handledAtKey, std::vector<int>{kMinSliceMessages});
+    ASSERT_EQ(watch.GetCountsAtKeys(), std::vector<int>{kMinSliceMessages});
     // The rest come once the loop has turned.
     QCoreApplication::processEvents();
-    EXPECT_EQ(slow.m_nHandled, kMinSliceMessages + 1);
+    EXPECT_EQ(slow.GetHandled(), kMinSliceMessages + 1);
 }
 
 // Messages that wait for the next slice stay ahead of everything posted
@@ -130,7 +111,8 @@ TEST_F(MessageSliceTest, AFewPostsGoTogetherHoweverSlowTheirHandlers)
 // wait, and the dialog's own texts still pass it.
 TEST_F(MessageSliceTest, WaitingMessagesKeepTheirPlaceThroughABlockingWait)
 {
-    SteppingTarget target(m_clock, 10, m_log);
+    const auto pTarget = MakeTarget(10);
+    SteppingTarget &target = *pTarget;
     QWidget dialog;
     class DialogTarget : public MessageTarget {
     public:
@@ -149,7 +131,7 @@ TEST_F(MessageSliceTest, WaitingMessagesKeepTheirPlaceThroughABlockingWait)
         ASSERT_TRUE(PostMessage(target.GetHandle(), WM_USER, WPARAM(i), 0));
     // One slice (16 messages of 10 ms) runs; the rest wait for the loop.
     QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(target.m_nHandled, kMinSliceMessages);
+    ASSERT_EQ(target.GetHandled(), kMinSliceMessages);
 
     size_t nDuringWait = 0;
     const bool bDone = BlockingWait::Wait(
@@ -182,19 +164,20 @@ TEST_F(MessageSliceTest, WaitingMessagesKeepTheirPlaceThroughABlockingWait)
 TEST_F(MessageSliceTest, ATargetGoneWhileItsMessagesWaitIsNotCalled)
 {
     constexpr int kFirst = 80;
-    SteppingTarget first(m_clock, 10, m_log);
-    auto pDoomed = std::make_unique<SteppingTarget>(m_clock, 10, m_log);
+    const auto pFirst = MakeTarget(10);
+    SteppingTarget &first = *pFirst;
+    auto pDoomed = MakeTarget(10);
     for (int i = 0; i < kFirst; ++i)
         ASSERT_TRUE(PostMessage(first.GetHandle(), WM_USER, WPARAM(i), 0));
     ASSERT_TRUE(PostMessage(pDoomed->GetHandle(), WM_USER + 1, 0, 0));
     QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(first.m_nHandled, kMinSliceMessages);
+    ASSERT_EQ(first.GetHandled(), kMinSliceMessages);
     pDoomed.reset();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (first.m_nHandled < kFirst && std::chrono::steady_clock::now() < deadline)
+    while (first.GetHandled() < kFirst && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(first.m_nHandled, kFirst);
+    EXPECT_EQ(first.GetHandled(), kFirst);
     EXPECT_EQ(m_log.size(), size_t(kFirst));
 }
 
