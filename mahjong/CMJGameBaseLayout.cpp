@@ -69,6 +69,13 @@ int32_t CMJGameBase::GetSeatAreaLength(int32_t nSeat) const
     return (GetHandSize() + 2) * kUprightWidth + 10;
 }
 
+int32_t CMJGameBase::GetLeastTableWidth() const
+{
+    // The own hand is centred: a narrower table cuts its outer tiles at both
+    // edges, while every other seat's row and the centre are shorter.
+    return GetSeatAreaLength(kOwnSeat);
+}
+
 engine::Rect CMJGameBase::GetTableSeatRect(int32_t nSeat) const
 {
     const int32_t w = GetTableWidth(), h = GetTableHeight();
