@@ -319,8 +319,8 @@ TEST_F(Startup, PaneWidthsFollowAResizeAndStopAtTheirLeast)
     ASSERT_TRUE(app.CreateMainWindow());
     CMainFrame *pFrame = Frame();
     pFrame->showNormal();
-    // The own hand of fourteen 54-pixel tiles with its edge, as the game gives it.
-    constexpr int kLeastTable = 14 * 54 + 12;
+    // The own hand of fourteen 54-pixel tiles with its edges, as the game gives it.
+    constexpr int kLeastTable = 14 * 54 + 2 * 12;
     pFrame->SetLeastTableWidth(kLeastTable);
     CSkinSplitterWnd *pOuter = pFrame->GetOuterSplitter();
     CMJOperateView *pOperate = pFrame->GetOperateView();
