@@ -160,7 +160,7 @@ TEST(Acceptance, SmallerWindowKeepsTheRightHandColumnAt1920x1080)
         ASSERT_EQ(table.TableWindow().topLeft(), origin);
         // The table redrawn at its new width: its start button where the
         // layout of this size puts it.
-        ASSERT_TRUE(table.WaitFor("the table's start button at " + strSize, [&] {
+        EXPECT_TRUE(table.WaitFor("the table's start button at " + strSize, [&] {
             return table.Shows(AcceptanceTable::ProgramDir() + "/skins/Common/start.bmp",
                                PaneLayoutOf(table).StartButton());
         }));
