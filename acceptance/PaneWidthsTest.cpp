@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -119,10 +121,18 @@ TEST(Acceptance, SplitterDraggedAsFarAsItGoesLeavesTheOwnHandWholeAt1024x768)
         }
         return true;
     }));
-    // The hand's faces, a few pixels in from the layout's rectangle.
+    // The hand's faces, a few pixels in from the layout's rectangle, once
+    // the deal has ended and the hand is sorted: two pictures a second apart
+    // that agree.
     const QRect hand = layout.OwnHand().adjusted(3, 3, -3, -3);
-    const QImage handPicture = table.Grab("hand-before").copy(hand);
-    ASSERT_FALSE(handPicture.isNull());
+    QImage handPicture = table.Grab("hand-before").copy(hand);
+    ASSERT_TRUE(table.WaitFor("the own hand at rest", [&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        QImage now = table.Grab("hand-before").copy(hand);
+        const bool bStill = !now.isNull() && now == handPicture;
+        handPicture = std::move(now);
+        return bStill;
+    }));
 
     const SkinLayout skin = SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini");
     const QRect pane = layout.TablePane();
