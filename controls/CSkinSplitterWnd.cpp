@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 using platform::ColorrefToQColor;
 using platform::GetSysColor;
@@ -64,6 +65,32 @@ void LayoutSplitterRowCol(std::vector<SplitterRowCol> &info, int nSize, int nGap
     }
 }
 
+void HoldSplitterLeastSizes(std::vector<SplitterRowCol> &info, int nSize, int nGap)
+{
+    const size_t n = info.size();
+    if (n < 2)
+        return;
+    // What the entries after each one need: their least sizes and a gap
+    // before each of them; and whether any of them has a least size.
+    std::vector<int64_t> after(n, 0);
+    std::vector<bool> leastAfter(n, false);
+    for (size_t i = n - 1; i-- > 0;) {
+        after[i] = after[i + 1] + std::max(info[i + 1].nLeastSize, 0) + nGap;
+        leastAfter[i] = leastAfter[i + 1] || info[i + 1].nLeastSize > 0;
+    }
+    const int64_t nRoom = std::max(nSize, 0);
+    int64_t nPos = 0;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        SplitterRowCol &entry = info[i];
+        if (entry.nLeastSize > 0 || leastAfter[i]) {
+            const int64_t nWanted = std::max(entry.nIdealSize, entry.nLeastSize);
+            const int64_t nUpper = nRoom - nPos - after[i];
+            entry.nIdealSize = static_cast<int>(std::max<int64_t>(std::min(nWanted, nUpper), 0));
+        }
+        nPos += int64_t {entry.nIdealSize} + nGap;
+    }
+}
+
 CSkinSplitterWnd::CSkinSplitterWnd(QWidget *pParent)
     : QWidget(pParent), m_crColour(GetSysColor(platform::COLOR_BTNSHADOW))
 {
@@ -115,6 +142,18 @@ void CSkinSplitterWnd::SetRowInfo(int nRow, int nIdeal, int nMin)
     m_rows[static_cast<size_t>(nRow)].nMinSize = nMin;
 }
 
+void CSkinSplitterWnd::SetColumnLeast(int nCol, int nLeast)
+{
+    if (nCol >= 0 && nCol < GetColumnCount())
+        m_cols[static_cast<size_t>(nCol)].nLeastSize = std::max(nLeast, 0);
+}
+
+void CSkinSplitterWnd::SetRowLeast(int nRow, int nLeast)
+{
+    if (nRow >= 0 && nRow < GetRowCount())
+        m_rows[static_cast<size_t>(nRow)].nLeastSize = std::max(nLeast, 0);
+}
+
 void CSkinSplitterWnd::SetBitmaps(const QPixmap &vertical, const QPixmap &horizontal)
 {
     m_verticalBar = vertical;
@@ -143,10 +182,25 @@ void CSkinSplitterWnd::RecalcLayout()
     if (m_panes.empty())
         return;
     QRect inside = GetInsideRect();
-    LayoutSplitterRowCol(m_cols, inside.width(), kSplitterGap);
-    LayoutSplitterRowCol(m_rows, inside.height(), kSplitterGap);
+    LayoutEntries(m_cols, inside.width());
+    LayoutEntries(m_rows, inside.height());
     PlacePanes();
     update();
+}
+
+// The least sizes hold a copy of the ideals only: a window made small for a
+// moment (or not yet sized) leaves the ideals as the owner set them.
+void CSkinSplitterWnd::LayoutEntries(std::vector<SplitterRowCol> &info, int nSize)
+{
+    std::vector<SplitterRowCol> held = info;
+    HoldSplitterLeastSizes(held, nSize, kSplitterGap);
+    LayoutSplitterRowCol(held, nSize, kSplitterGap);
+    for (size_t i = 0; i < info.size(); ++i) {
+        info[i].nCurSize = held[i].nCurSize;
+        // The layout's own rule, which sticks: an ideal below its minimum is 0.
+        if (i + 1 < info.size() && info[i].nIdealSize < info[i].nMinSize)
+            info[i].nIdealSize = 0;
+    }
 }
 
 void CSkinSplitterWnd::PlacePanes()
@@ -316,7 +370,8 @@ void CSkinSplitterWnd::mouseReleaseEvent(QMouseEvent *pEvent)
 }
 
 // The bar follows the pointer where it was grabbed; the row or column before
-// it asks for exactly the room up to the bar, and the layout has the last word.
+// it asks for exactly the room up to the bar, and the least sizes and the
+// layout have the last word: the bar stops where a least size begins.
 void CSkinSplitterWnd::DragTo(QPoint point)
 {
     QRect inside = GetInsideRect();
@@ -325,5 +380,7 @@ void CSkinSplitterWnd::DragTo(QPoint point)
     size_t nIndex = static_cast<size_t>(m_nDragIndex);
     int nEdge = (m_bDragColumn ? point.x() : point.y()) - m_nDragOffset;
     info[nIndex].nIdealSize = std::max(nEdge - starts[nIndex], 0);
+    // What the drag leaves is what shows.
+    HoldSplitterLeastSizes(info, m_bDragColumn ? inside.width() : inside.height(), kSplitterGap);
     RecalcLayout();
 }

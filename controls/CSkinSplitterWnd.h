@@ -5,7 +5,10 @@
 // cell on every side, as a form view places itself over the splitter's
 // border; a pane with a client edge and a nested splitter one pixel more.
 // Bars can be dragged: a drag sets the ideal size of the row or column before
-// the bar and lays the panes out again. UI thread only.
+// the bar and lays the panes out again. A row or column may be given a least
+// size: neither a drag nor a resize takes it below that while the room
+// allows, and where the room is too small for every least size the entries
+// nearer the start give way first. UI thread only.
 #include "platform/qt/SystemColors.h"
 
 #include <QPixmap>
@@ -17,6 +20,9 @@ struct SplitterRowCol {
     int nIdealSize = 0;
     int nMinSize = 0;
     int nCurSize = 0;
+    // Unlike the minimum, below which the layout hides the entry, this holds
+    // the ideal size up (and the ideal sizes before it down); 0: none.
+    int nLeastSize = 0;
 };
 
 // Sizes the rows or columns into nSize pixels with nGap between neighbours:
@@ -25,6 +31,14 @@ struct SplitterRowCol {
 // hands the room (plus 2) to the one before; a gap that cannot be paid is
 // given to the entry before it, less gap - 2.
 void LayoutSplitterRowCol(std::vector<SplitterRowCol> &info, int nSize, int nGap);
+
+// Holds the ideal sizes (all but the last's, which takes the rest) to the
+// least sizes in nSize pixels with nGap between neighbours: each entry's ideal
+// is raised to its own least size, then lowered until every entry after it
+// finds its least size and the gaps. So where the room is too small for them
+// all, the entries nearer the start give way, down to 0. Entries with no
+// least size of their own and none after them keep their ideal.
+void HoldSplitterLeastSizes(std::vector<SplitterRowCol> &info, int nSize, int nGap);
 
 class CSkinSplitterWnd : public QWidget {
 public:
@@ -51,6 +65,9 @@ public:
 
     void SetColumnInfo(int nCol, int nIdeal, int nMin);
     void SetRowInfo(int nRow, int nIdeal, int nMin);
+    // Applied at the next layout.
+    void SetColumnLeast(int nCol, int nLeast);
+    void SetRowLeast(int nRow, int nLeast);
     const SplitterRowCol &GetColumnInfo(int nCol) const { return m_cols.at(nCol); }
     const SplitterRowCol &GetRowInfo(int nRow) const { return m_rows.at(nRow); }
 
@@ -87,6 +104,7 @@ private:
         return m_panes[static_cast<size_t>(nRow * GetColumnCount() + nCol)];
     }
     std::vector<int> GetStarts(const std::vector<SplitterRowCol> &info, int nOrigin) const;
+    void LayoutEntries(std::vector<SplitterRowCol> &info, int nSize);
     void PlacePanes();
     void DrawBar(QPainter &painter, const QRect &rect);
     void DrawBorder(QPainter &painter, const QRect &rect);

@@ -479,6 +479,9 @@ public:
     virtual engine::Rect GetClockRect() const;
     virtual engine::Rect GetInfoRect() const;
     virtual int32_t GetSeatAreaLength(int32_t nSeat) const;
+    // The narrowest table that shows the widest row it places whole: the own
+    // hand's area, its edges included, at the tile size in use.
+    int32_t GetLeastTableWidth() const;
     // The hand area of the engine table (its GetSeatRect).
     engine::Rect GetTableSeatRect(int32_t nSeat) const;
     // Table restore from the rule object's stored state; every count and

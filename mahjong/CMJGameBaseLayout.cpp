@@ -16,6 +16,7 @@ constexpr int32_t kClockLeft = 10;
 constexpr int32_t kUprightWidth = 26;
 constexpr int32_t kMaxMeldRecords = 6;
 constexpr int32_t kMaxRestoredHand = 14;
+constexpr int32_t kOwnHandSpare = 12;
 
 bool IsSeat(int32_t nSeat)
 {
@@ -65,8 +66,17 @@ int32_t CMJGameBase::GetSeatAreaLength(int32_t nSeat) const
     if (!IsSeat(nSeat))
         return 0;
     if (nSeat == kOwnSeat)
-        return GetHandSize() * GetLargeTileWidth() + 12;
+        return GetHandSize() * GetLargeTileWidth() + kOwnHandSpare;
     return (GetHandSize() + 2) * kUprightWidth + 10;
+}
+
+int32_t CMJGameBase::GetLeastTableWidth() const
+{
+    // The own hand is centred: a narrower table cuts its outer tiles at both
+    // edges, while every other seat's row and the centre are shorter. Its
+    // area keeps 12 to spare at the drawn tile's end; the table keeps as
+    // much at the other.
+    return GetSeatAreaLength(kOwnSeat) + kOwnHandSpare;
 }
 
 engine::Rect CMJGameBase::GetTableSeatRect(int32_t nSeat) const

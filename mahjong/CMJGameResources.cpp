@@ -147,6 +147,8 @@ void CMJGame::SetTileMetrics()
     m_metrics[kMetricOperateHeight] = 40;
     m_metrics[kMetricToolWidth] = 51;
     m_metrics[kMetricToolHeight] = 25;
+    if (m_pGameHost != nullptr)
+        m_pGameHost->SetLeastTableWidth(GetLeastTableWidth());
 }
 
 void CMJGame::FillBarImages()

@@ -88,4 +88,8 @@ public:
     // ---- table scene ----
     // The room's first option word (bit 8: a joker room).
     virtual uint32_t GetRoomOptions() const { return 0; }
+    // The narrowest table pane (pixels) that shows the widest row the layout
+    // places whole, given whenever the tile size is chosen; the main window
+    // holds its table pane to it.
+    virtual void SetLeastTableWidth(int32_t /*nWidth*/) {}
 };

@@ -13,7 +13,16 @@
 #include "shell/ShellMessages.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <algorithm>
+
+namespace {
+
+// A pane lies one pixel over its splitter cell on every side: a column gives
+// its pane two pixels more than its own width.
+constexpr int kPaneOverCell = 2;
+
+}  // namespace
 
 CMJGameFrameWnd::CMJGameFrameWnd(CMJGameApp &app) : CGameFrameWnd(app), m_mjApp(app) {}
 
@@ -71,8 +80,36 @@ void CMJGameFrameWnd::ApplyPaneSizes()
     m_pRight->SetRowInfo(2, pRule != nullptr ? pRule->GetPlayerPaneHeight() : 0, 0);
     // The chat takes what is left.
     m_pRight->SetRowInfo(3, 0, 0);
+    HoldPaneWidths();
+}
+
+void CMJGameFrameWnd::SetLeastTableWidth(int nWidth)
+{
+    m_nLeastTableWidth = std::max(nWidth, 0);
+    HoldPaneWidths();
+}
+
+void CMJGameFrameWnd::HoldPaneWidths()
+{
+    if (m_pOuter == nullptr || m_pRight == nullptr)
+        return;
+    m_pOuter->SetColumnLeast(0, std::max(m_nLeastTableWidth - kPaneOverCell, 0));
+    const int nColumn = m_pOperate != nullptr ? m_pOperate->GetLeastWidth() : 0;
+    m_pOuter->SetColumnLeast(1, std::max(nColumn - kPaneOverCell, 0));
     m_pOuter->RecalcLayout();
     m_pRight->RecalcLayout();
+}
+
+// The splitter has already been laid out in the new size with the table's
+// old width (held to the least widths); the table now takes its share.
+void CMJGameFrameWnd::resizeEvent(QResizeEvent *pEvent)
+{
+    CGameFrameWnd::resizeEvent(pEvent);
+    CGameRule *pRule = GetGameRule();
+    if (m_pOuter == nullptr || pRule == nullptr || pEvent->oldSize().width() == width())
+        return;
+    m_pOuter->SetColumnInfo(0, std::max(0, pRule->GetTablePaneShare(width())), 0);
+    HoldPaneWidths();
 }
 
 void CMJGameFrameWnd::LoadSkinBitmaps()
@@ -93,6 +130,8 @@ void CMJGameFrameWnd::LoadSkinBitmaps()
     // it takes the new one with the others.
     if (m_pAdvert != nullptr)
         m_pAdvert->ApplySkin();
+    // The skin sets the operate buttons' width.
+    HoldPaneWidths();
     if (auto *pClassic = dynamic_cast<CMJGameTableView *>(m_pTable)) {
         pClassic->LoadSkinBitmaps();
     } else if (CSeatPanel *pSeats = m_mjApp.GetSeatPanel()) {

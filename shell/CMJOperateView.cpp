@@ -76,11 +76,16 @@ void CMJOperateView::ApplySkin()
     update();
 }
 
+bool CMJOperateView::IsStacked() const
+{
+    return m_host.GetSeatFlag() == kStackedSeatFlag && m_host.IsSmallScreen();
+}
+
 void CMJOperateView::LayoutButtons(int cx, int cy)
 {
     int w = m_nButtonWidth;
     int h = m_nButtonHeight;
-    if (m_host.GetSeatFlag() == kStackedSeatFlag && m_host.IsSmallScreen()) {
+    if (IsStacked()) {
         const std::array<int, 4> order = {kSettings, kClose, kRules, kNothing};
         for (size_t i = 0; i < order.size(); ++i)
             GetButton(order[i])->setGeometry(0, int(i) * h, w, h);
@@ -90,6 +95,14 @@ void CMJOperateView::LayoutButtons(int cx, int cy)
     int y = (cy - h) / 2;
     for (size_t k = 0; k < m_buttons.size(); ++k)
         m_buttons[k]->setGeometry(m + int(k) * (w + m), y, w, h);
+}
+
+int CMJOperateView::GetLeastWidth() const
+{
+    if (IsStacked())
+        return m_nButtonWidth;
+    const int nButtons = static_cast<int>(m_buttons.size());
+    return nButtons * m_nButtonWidth + (nButtons + 1) * kLeastButtonGap;
 }
 
 void CMJOperateView::OnLayout()

@@ -18,12 +18,17 @@ public:
     enum ButtonId : int { kRules = 1001, kSettings = 1002, kNothing = 1003, kClose = 1004 };
     static constexpr int kDefaultButtonWidth = 50;
     static constexpr int kDefaultButtonHeight = 36;
+    // The least room between two buttons in a row, and at the ends.
+    static constexpr int kLeastButtonGap = 4;
 
     explicit CMJOperateView(IOperateHost &host, QWidget *pParent = nullptr);
 
     // Background and button size (and pictures) from the current skin.
     virtual void ApplySkin();
     virtual void LayoutButtons(int cx, int cy);
+    // The narrowest pane that shows every button whole, as LayoutButtons
+    // places them: the row of four with its gaps, or one stacked button.
+    int GetLeastWidth() const;
 
     void SetButtonSize(int nWidth, int nHeight);
     int GetButtonWidth() const { return m_nButtonWidth; }
@@ -39,6 +44,9 @@ protected:
     void paintEvent(QPaintEvent *pEvent) override;
 
 private:
+    // A small screen under the seat flag that stacks the buttons.
+    bool IsStacked() const;
+
     IOperateHost &m_host;
     const QPixmap *m_pBackground = nullptr;
     int m_nButtonWidth = kDefaultButtonWidth;

@@ -25,6 +25,12 @@ bool CMainGameHost::HasMainWindow() const { return m_app.GetFrame() != nullptr; 
 
 void CMainGameHost::QuitProgram() { QCoreApplication::quit(); }
 
+void CMainGameHost::SetLeastTableWidth(int32_t nWidth)
+{
+    if (CMainFrame *pFrame = m_app.GetFrame())
+        pFrame->SetLeastTableWidth(nWidth);
+}
+
 void CMainGameHost::LoadSeats()
 {
     if (CMainSeatPanel *pPanel = m_app.GetSeatPanel())

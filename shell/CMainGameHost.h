@@ -41,6 +41,7 @@ public:
     void HandPlayerStarted(std::span<const uint8_t> record) override;
     bool GetSeatCaption(int32_t nSeat, std::string &gbkCaption, bool &bHighlight) const override;
     uint32_t GetRoomOptions() const override;
+    void SetLeastTableWidth(int32_t nWidth) override;
 
     // ---- turn flow ----
     uint32_t GetSeatUserId(int32_t nChair) const override;

@@ -16,6 +16,23 @@ std::vector<int> Layout(std::vector<SplitterRowCol> info, int nSize)
     return sizes;
 }
 
+// {ideal, least} per entry; the ideal sizes after the hold.
+std::vector<int> Held(const std::vector<std::pair<int, int>> &entries, int nSize)
+{
+    std::vector<SplitterRowCol> info;
+    for (const auto &[nIdeal, nLeast] : entries) {
+        SplitterRowCol entry;
+        entry.nIdealSize = nIdeal;
+        entry.nLeastSize = nLeast;
+        info.push_back(entry);
+    }
+    HoldSplitterLeastSizes(info, nSize, CSkinSplitterWnd::kSplitterGap);
+    std::vector<int> ideals;
+    for (const SplitterRowCol &entry : info)
+        ideals.push_back(entry.nIdealSize);
+    return ideals;
+}
+
 void SendMouse(QWidget &widget, QEvent::Type type, QPoint point)
 {
     Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
@@ -45,6 +62,30 @@ TEST(SkinSplitterTest, LayoutRules)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Layout(row.info, row.nSize), row.sizes);
+    }
+}
+
+TEST(SkinSplitterTest, LeastSizesHoldTheIdealsAndTheFirstGivesWayFirst)
+{
+    struct Row {
+        const char *name;
+        std::vector<std::pair<int, int>> entries;  // {ideal, least}
+        int nSize;
+        std::vector<int> ideals;
+    } rows[] = {
+        {"no least sizes: the ideals stay, even past the room", {{700, 0}, {0, 0}}, 400, {700, 0}},
+        {"room for both: the ideal stays", {{300, 200}, {0, 90}}, 400, {300, 0}},
+        {"an ideal below its least is raised", {{100, 200}, {0, 90}}, 400, {200, 0}},
+        {"the last keeps its least: the first is lowered", {{350, 200}, {0, 90}}, 400, {305, 0}},
+        {"just room for both leasts", {{350, 200}, {0, 95}}, 300, {200, 0}},
+        {"one short: the first gives way, not the last", {{350, 200}, {0, 96}}, 300, {199, 0}},
+        {"no room even for the last: the first is 0", {{350, 200}, {0, 300}}, 200, {0, 0}},
+        {"a middle least holds its own ideal to the room", {{300, 0}, {100, 80}, {0, 0}}, 400, {300, 90, 0}},
+        {"a middle least and the last's", {{300, 0}, {100, 80}, {0, 50}}, 400, {260, 80, 0}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Held(row.entries, row.nSize), row.ideals);
     }
 }
 
@@ -107,6 +148,35 @@ TEST(SkinSplitterTest, DraggingABarSetsTheIdealSizeBeforeIt)
     // Once released, moving the pointer changes nothing.
     SendMouse(splitter, QEvent::MouseMove, QPoint(100, 60));
     EXPECT_EQ(splitter.GetColumnInfo(0).nCurSize, 180);
+}
+
+// A drag stops where the column before the bar would go below its least
+// size, and where the column after it would; a narrower splitter gives the
+// room of the first column up first.
+TEST(SkinSplitterTest, LeastSizesStopTheDragAndAResize)
+{
+    CSkinSplitterWnd splitter;
+    splitter.CreateStatic(1, 2);
+    auto *pLeft = new QWidget;
+    auto *pRight = new QWidget;
+    splitter.CreateView(0, 0, pLeft, QSize(300, 0));
+    splitter.CreateView(0, 1, pRight, QSize(0, 0));
+    splitter.SetColumnLeast(0, 250);
+    splitter.SetColumnLeast(1, 80);
+    splitter.resize(402, 302);
+    splitter.show();
+    SendMouse(splitter, QEvent::MouseButtonPress, QPoint(303, 50));
+    SendMouse(splitter, QEvent::MouseMove, QPoint(103, 60));
+    EXPECT_EQ(splitter.GetColumnInfo(0).nCurSize, 250);
+    SendMouse(splitter, QEvent::MouseMove, QPoint(398, 60));
+    EXPECT_EQ(splitter.GetColumnInfo(0).nCurSize, 400 - 5 - 80);
+    EXPECT_EQ(splitter.GetColumnInfo(1).nCurSize, 80);
+    SendMouse(splitter, QEvent::MouseButtonRelease, QPoint(398, 60));
+    // Too narrow for both: the right column keeps its 80.
+    splitter.resize(302, 302);
+    EXPECT_EQ(splitter.GetColumnInfo(0).nCurSize, 300 - 5 - 80);
+    EXPECT_EQ(splitter.GetColumnInfo(1).nCurSize, 80);
+    EXPECT_EQ(pRight->geometry().right(), 301);
 }
 
 TEST(SkinSplitterTest, BarsByStyle)

@@ -144,8 +144,13 @@ int32_t CGameRule::GetSeatCaptionThickness() const { return 24; }
 
 int32_t CGameRule::GetTablePaneWidth() const
 {
-    const int64_t nWidth = int64_t{GetHost().GetScreenWidth()} * 14 / 18;
-    return static_cast<int32_t>(GetHost().IsSmallScreen() ? nWidth - 10 : nWidth);
+    return GetTablePaneShare(GetHost().GetScreenWidth());
+}
+
+int32_t CGameRule::GetTablePaneShare(int32_t nWidth) const
+{
+    const int64_t nShare = int64_t {nWidth} * 14 / 18;
+    return static_cast<int32_t>(GetHost().IsSmallScreen() ? nShare - 10 : nShare);
 }
 
 int32_t CGameRule::GetScreenHeightSixth() const { return GetHost().GetScreenHeight() / 6; }

@@ -110,7 +110,10 @@ public:
     virtual std::string FormatHandResultLine() const;
     virtual int32_t GetSeatCaptionLength() const;
     virtual int32_t GetSeatCaptionThickness() const;
+    // The table pane's share of the screen's width, and of any other width
+    // (a main window resized): 14/18 of it, 10 less on a small screen.
     virtual int32_t GetTablePaneWidth() const;
+    int32_t GetTablePaneShare(int32_t nWidth) const;
     virtual int32_t GetScreenHeightSixth() const;
     virtual int32_t GetOperatePaneHeight() const;
     virtual int32_t GetPlayerPaneHeight() const;

@@ -79,6 +79,7 @@ public:
     }
     void ClearSeatMarks() override { m_calls.push_back("clear seat marks"); }
     void StartClockTimer() override { m_calls.push_back("start clock timer"); }
+    void SetLeastTableWidth(int32_t nWidth) override { m_nLeastTableWidth = nWidth; }
 
     std::array<uint32_t, 4> m_seatUserIds {};
     std::string m_strMachineId;
@@ -86,6 +87,7 @@ public:
     std::array<std::string, 4> m_voiceDirs {};
     std::vector<int32_t> m_settlementResult;
     std::vector<uint8_t> m_settlementRecords;
+    int32_t m_nLeastTableWidth = -1;  // -1: never given
 
     std::string m_strIni;
     bool m_bEnteredAsPlayer = false;

@@ -4,8 +4,13 @@
 
 #include "shell/CAdHistoryView.h"
 #include "shell/CGameChatViewvok.h"
+#include "shell/CMJOperateView.h"
 #include "shell/CPlayerView.h"
 #include "shell/CZQGameTableView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
 
 namespace startup_testing {
 namespace {
@@ -271,7 +276,9 @@ TEST_F(Startup, PaneGeometryFollowsTheScreen)
     };
     const Row rows[] = {
         { "large screen", 1280, 1024, 1, 995, 36, 4 * 32 + 72 },
-        { "small screen", 800, 600, 1, 612, 36, 4 * 16 + 56 },
+        // The share (612) would leave the operate pane's row of four 50-pixel
+        // buttons too little room: the table gives way to 800 - 2 - 5 - 218.
+        { "small screen", 800, 600, 1, 575, 36, 4 * 16 + 56 },
         { "small screen, seat word 3 = 2", 800, 600, 2, 612, 72, 4 * 16 + 56 },
     };
     ASSERT_TRUE(app.CreateMainWindow());
@@ -300,6 +307,72 @@ TEST_F(Startup, PaneGeometryFollowsTheScreen)
     EXPECT_EQ(GetMainTableView(), static_cast<IMainTableView *>(Frame()->GetTableView()));
     app.DestroyMainWindow();
     EXPECT_EQ(GetMainTableView(), nullptr);
+}
+
+// A window made narrower gives the table its share of the new width (14/18,
+// as at the start) while the right-hand column keeps the room the operate
+// pane's buttons need; below both least widths the table gives way, never the
+// column. A drag of the bar between them stops at either least width.
+TEST_F(Startup, PaneWidthsFollowAResizeAndStopAtTheirLeast)
+{
+    app.SetScreenSize(1920, 1080);
+    ASSERT_TRUE(app.CreateMainWindow());
+    CMainFrame *pFrame = Frame();
+    pFrame->showNormal();
+    // The own hand of fourteen 54-pixel tiles with its edges, as the game gives it.
+    constexpr int kLeastTable = 14 * 54 + 2 * 12;
+    pFrame->SetLeastTableWidth(kLeastTable);
+    CSkinSplitterWnd *pOuter = pFrame->GetOuterSplitter();
+    CMJOperateView *pOperate = pFrame->GetOperateView();
+    const int nLeastColumn = pOperate->GetLeastWidth();
+    ASSERT_GE(nLeastColumn, 4 * CMJOperateView::kDefaultButtonWidth);
+    const auto closeWhole = [&] {
+        const QRect button = pOperate->GetButton(CMJOperateView::kClose)->geometry();
+        return button.left() >= 0 && button.right() < pOperate->width();
+    };
+    struct Row {
+        int nWindow;
+        int nTable;  // the table pane's width
+    } rows[] = {
+        {1920, 1493 + 2},
+        {1400, 1400 * 14 / 18 + 2},
+        {1100, 1100 * 14 / 18 + 2},
+        // The share would leave the column too little: the column keeps its
+        // least, the table (still wider than the own hand) takes the rest.
+        {1000, 1000 - 2 - 5 - (nLeastColumn - 2) + 2},
+        // No room for both: the table gives way.
+        {900, 900 - 2 - 5 - (nLeastColumn - 2) + 2},
+        {1920, 1493 + 2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.nWindow);
+        pFrame->resize(row.nWindow, 1000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pFrame->GetTableWidth() == row.nTable; }, kBoundMs))
+            << pFrame->GetTableWidth();
+        EXPECT_GE(pOperate->width(), nLeastColumn);
+        EXPECT_TRUE(closeWhole());
+        // The column lies inside the window (a pane only one pixel over its cell).
+        EXPECT_LE(pFrame->GetRightSplitter()->geometry().right(), pOuter->width());
+    }
+
+    pFrame->resize(1280, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pFrame->GetTableWidth() == 995 + 2; }, kBoundMs));
+    const auto drag = [&](int nBy) {
+        const QRect bar = pOuter->GetColumnBars().at(0);
+        const QPoint from = bar.center();
+        for (auto [type, at] : {std::pair {QEvent::MouseButtonPress, from}, {QEvent::MouseMove, from + QPoint(nBy, 0)},
+                                {QEvent::MouseButtonRelease, from + QPoint(nBy, 0)}}) {
+            QMouseEvent event(type, QPointF(at), pOuter->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(pOuter, &event);
+        }
+    };
+    drag(-600);
+    EXPECT_EQ(pFrame->GetTableWidth(), kLeastTable);
+    drag(+900);
+    EXPECT_EQ(pOperate->width(), nLeastColumn);
+    EXPECT_TRUE(closeWhole());
+    app.DestroyMainWindow();
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ TEST_F(MainGameTest, LoadFillsTheResourceTableMetricsAndBars)
                                             25, 11, 26, 23, 19, 26, 25, 12, 26, 23, 19, 0,  40, 40, 51, 25};
     for (size_t i = 0; i < kMetricCount; ++i)
         EXPECT_EQ(Game().GetMetric(i), kMetrics[i]) << i;
+    // The own hand of fourteen large tiles with 12 to spare at each end.
+    EXPECT_EQ(m_app.m_nLeastTableWidth, 14 * 54 + 2 * 12);
 
     // The bars read left, right, middle.
     const auto &operate = Game().GetOperateBarImages();
@@ -141,6 +143,7 @@ TEST_F(MainGameTest, SmallScreenTakesTheSmallLargeTiles)
     EXPECT_TRUE(EndsWith(PathOf(Game(), Game().GetImageId(kImgLarge)), "mj_large800.bmp"));
     EXPECT_EQ(Game().GetMetric(kMetricLargeWidth), 42);
     EXPECT_EQ(Game().GetMetric(kMetricLargeHeight), 60);
+    EXPECT_EQ(m_app.m_nLeastTableWidth, 14 * 42 + 2 * 12);
 }
 
 // [SKIN] Default picks among the three names; a value outside them is 0.
