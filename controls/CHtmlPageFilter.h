@@ -6,16 +6,23 @@
 // made round it), its style lookup grows with the square of the nesting
 // depth, and every distinct picture is a request.
 //
-// The page is read as tags and text and written out again in one plain
-// form: every element the browser receives is written here, closed
-// explicitly, with its attributes quoted, so the browser builds exactly the
-// tree counted here. What passes a limit is dropped as markup and its text
-// shown plainly: a start tag past the depth or element limit, a row or cell
-// past the table limit, a picture past the picture limit; spans are cut to
-// their limit; the text of a cell dropped for the table limit goes with it,
-// as it would all pile into the last cell kept. Comments, declarations and
-// scripts are left out (no script runs in the view). Linear in the page's
-// length; no input makes it fail.
+// The page is read as tags and text and rebuilt from an allowlist: only the
+// elements and attributes a notice or advert page uses (text and its
+// formatting, links, pictures, simple tables, lists, colours, a short style
+// sheet) are written out, each number clamped to what a pane can show
+// (CHtmlPageStyle names those clamps and rebuilds the CSS); every other
+// element is dropped as markup and its text kept. Every element the
+// browser receives is written here, closed explicitly, with its attributes
+// quoted, so the browser builds exactly the tree counted here. What passes
+// a limit is dropped as markup and its text shown plainly: a start tag past
+// the depth or element limit, a table nested past its limit (its rows and
+// cells with it), a row or cell past the table limit, a picture past the
+// picture limit; spans are cut to their limit; the text of a cell dropped
+// for the table limit goes with it, as it would all pile into the last cell
+// kept. A run of text without a break gets a break opportunity every
+// kMaxRunChars, and the page's text stops at kMaxTextChars. Comments,
+// declarations and scripts are left out (no script runs in the view).
+// Linear in the page's length; no input makes it fail.
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -34,6 +41,10 @@ public:
     static constexpr int kMaxTableColumns = 16;
     // Elements open at once (a table level costs three: table, row, cell).
     static constexpr int kMaxNestingDepth = 32;
+    // Tables in tables: every level lays out what it holds again to find
+    // its columns' widths, so a level doubles the cost of the text inside
+    // it. A layout table with a box in it is two levels.
+    static constexpr int kMaxTableNesting = 3;
     // Elements of the whole page, empty ones included.
     static constexpr int kMaxElements = 1000;
     static constexpr int kMaxTables = 64;
@@ -46,6 +57,13 @@ public:
     // Selectors of the page's style sheets together: the browser tries each
     // on every element and its ancestors.
     static constexpr int kMaxStyleSelectors = 64;
+    // Characters of text without a place to break the line: the browser
+    // looks for a break in a run again for every line it fills. Longer than
+    // any word; an address shown as text breaks.
+    static constexpr int kMaxRunChars = 64;
+    // Characters of text of the whole page (an entity counts as one): a
+    // notice is a few thousand; the loader lets a page of megabytes through.
+    static constexpr int kMaxTextChars = 64 * 1024;
 
     static QString Filter(QStringView page);
 };

@@ -1,0 +1,98 @@
+#pragma once
+// The CSS of a page, rebuilt from what a notice or advert page uses: style
+// attributes and style sheets are read, and only the properties and values
+// listed here are written out again, each number clamped to what a pane of
+// a few hundred pixels can show. Nothing else reaches the text browser:
+// comments and at-rules go, a rule keeps only its simple selectors (element
+// names the page filter keeps, classes, ids, a few link states, at most
+// kMaxSelectorCompounds of them in a chain), a declaration whose value does
+// not read as its property's values goes. What is written is in one plain
+// form, so the selectors counted here are the ones the browser tries.
+//
+// The browser's text layout costs grow with these values, not with the
+// page's bytes: a font of millions of pixels, a line height of 100,000% or
+// a cell padding of millions of pixels keeps its layout running for minutes,
+// every distinct font family is a font look-up and every distinct size a
+// font to build. One object serves one page; its counts span the page.
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <functional>
+#include <optional>
+
+class CHtmlPageStyle {
+public:
+    // Font sizes: a headline of an advert is some 40 px; 72 px (54 pt) is
+    // a few lines of a pane.
+    static constexpr int kMaxFontPixels = 72;
+    static constexpr int kMaxFontPoints = 54;
+    // Widths and heights of pictures, tables and cells: wider than any
+    // pane or screen the table runs on.
+    static constexpr int kMaxBoxPixels = 2048;
+    // Margins, paddings and indents of blocks and cells.
+    static constexpr int kMaxMarginPixels = 64;
+    // Cell padding and spacing of a table (attributes and CSS).
+    static constexpr int kMaxTableGapPixels = 32;
+    static constexpr int kMaxBorderPixels = 8;
+    // Space between letters and words.
+    static constexpr int kMaxLetterSpacingPixels = 16;
+    static constexpr int kMaxWordSpacingPixels = 32;
+    // Line heights: a fixed height, or a share of the font's.
+    static constexpr int kMaxLineHeightPixels = 144;
+    static constexpr int kMinLineHeightPercent = 50;
+    static constexpr int kMaxLineHeightPercent = 300;
+    // Distinct font families and font sizes of a page: a notice uses two or
+    // three of each; past these the declaration or attribute is dropped.
+    static constexpr int kMaxFontFamilies = 8;
+    static constexpr int kMaxFontSizes = 16;
+    // Names of one family list, and the length of a name.
+    static constexpr int kMaxFamiliesInList = 4;
+    static constexpr int kMaxNameChars = 32;
+    // Compounds of one selector ("td .news a" has three).
+    static constexpr int kMaxSelectorCompounds = 3;
+    // An address of a picture or link.
+    static constexpr int kMaxUrlChars = 2048;
+
+    // Asked for each picture address a style names; false refuses it (the
+    // page filter holds the page's pictures to its limit).
+    using PictureCounter = std::function<bool(const QString &)>;
+    // Asked for each element name a selector names: true when the page
+    // filter keeps that element.
+    using ElementTest = std::function<bool(QStringView)>;
+
+    CHtmlPageStyle(PictureCounter countPicture, ElementTest isKeptElement);
+
+    // A style attribute or a rule's body: the declarations kept, "name:
+    // value" joined by "; "; empty when none is kept.
+    QString RebuildDeclarations(QStringView text);
+    // A whole style sheet: its rules with simple selectors, as long as the
+    // page's selectors stay within nSelectorsLeft, which counts down.
+    QString RebuildSheet(QStringView text, int &nSelectorsLeft);
+
+    // Attribute values, in the form the browser reads them. A length is
+    // pixels, or a percentage up to 100 where percent is allowed.
+    enum class Percent { Refused, Allowed };
+    static std::optional<QString> ReadLength(QStringView value, int nMaxPixels, Percent ePercent);
+    static std::optional<QString> ReadColor(QStringView value);
+    static std::optional<QString> ReadUrl(QStringView value);
+    // A family list (a font face attribute or font-family): its names, at
+    // most kMaxFamiliesInList, those past the page's count of families left
+    // out; none when a name is not a plain name.
+    std::optional<QStringList> ReadFamilies(QStringView value);
+    // A name of a class, id or anchor: letters, digits, '-' and '_'.
+    static bool IsName(QStringView value);
+
+private:
+    std::optional<QString> RebuildValue(QStringView name, QStringView value);
+    std::optional<QString> ReadFontSize(QStringView value);
+    std::optional<QString> ReadBoxLengths(QStringView value, int nMaxPixels);
+    std::optional<QString> ReadLineHeight(QStringView value);
+    std::optional<QString> ReadBackgroundImage(QStringView value);
+    std::optional<QString> RebuildSelector(QStringView selector);
+
+    PictureCounter m_countPicture;
+    ElementTest m_isKeptElement;
+    QSet<QString> m_families;
+    QSet<QString> m_fontSizes;
+};
