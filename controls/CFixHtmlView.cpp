@@ -276,12 +276,21 @@ QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
 {
     if (nType != QTextDocument::ImageResource)
         return QVariant();
+    // Without a picture the browser looks for the address as a file (and
+    // its high-resolution variants) every time it lays out or paints the
+    // picture, and then paints a broken-picture icon; the document keeps
+    // what is returned here until the picture itself arrives.
+    static const QImage s_placeholder = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    }();
     QUrl url = ResolveAgainstPage(name);
     // The filter holds the page's pictures to its limit; backgrounds named
     // in style sheets come on top and are held here.
     if (m_requestedPictures.size() >= static_cast<size_t>(CHtmlPageFilter::kMaxPictures) ||
         !m_requestedPictures.insert(url.toString()).second)
-        return QVariant();
+        return s_placeholder;
     ++m_nPicturesAwaited;
     HtmlRequest request;
     request.strUrl = platform::Utf8ToGbk(url.toString().toStdString());
@@ -294,7 +303,7 @@ QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
         platform::PostMessage(hWnd, WM_HTML_PICTURELOADED, static_cast<platform::WPARAM>(nNavigation), 0,
                               std::move(payload));
     });
-    return QVariant();
+    return s_placeholder;
 }
 
 void CFixHtmlView::doSetSource(const QUrl &name, QTextDocument::ResourceType /*type*/)

@@ -12,7 +12,8 @@
 // page references them, at most CHtmlPageFilter::kMaxPictures of them. A
 // picture is decoded at most at the size the page shows it, and refused
 // when its file declares more than kMaxPicturePixels or the page's
-// pictures would pass kMaxPagePicturePixels. Pictures that arrive make the
+// pictures would pass kMaxPagePicturePixels; until its picture arrives (and
+// where it never does) a picture is a transparent pixel. Pictures that arrive make the
 // page lay out again once: when none is still awaited, or after
 // kPictureLayoutDelayMs for those that came before the rest. Load results
 // come back as window messages to the view, so none of this runs inside a

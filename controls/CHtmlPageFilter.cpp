@@ -271,7 +271,8 @@ private:
     bool OpenGhostTable(qsizetype nContext);
     void CloseTag(const QString &name);
     void WriteVoid(PageTag &tag);
-    void WriteStyle(const PageTag &tag);
+    void ReadStyle(const PageTag &tag);
+    void WriteStyleSheet();
     void RebuildAttributes(PageTag &tag);
     std::optional<QString> RebuildValue(const QString &element, const PageAttribute &attribute);
     qsizetype FindContext(const QString &name) const;
@@ -301,9 +302,10 @@ private:
     int m_nPictureTags = 0;
     int m_nGhosts = 0;
     int64_t m_nCells = 0;
-    int m_nStyleSelectorsLeft = CHtmlPageFilter::kMaxStyleSelectors;
+    qsizetype m_nStylePos = -1;  // where the page's one style sheet goes
     int m_nRunChars = 0;
-    int m_nTextChars = 0;
+    int64_t m_nTextCost = 0;  // characters, each weighted by the tables round it
+    int m_nOpenTables = 0;
     bool m_bInDroppedCell = false;  // text goes with a row or cell the table limit dropped
 };
 
@@ -319,7 +321,17 @@ QString PageWriter::Run()
             ReadMarkup();
     }
     PopTo(0);
+    WriteStyleSheet();
     return m_out;
+}
+
+// The page's sheets as one, in the place of the first, once the page's
+// elements are counted.
+void PageWriter::WriteStyleSheet()
+{
+    const QString sheet = m_style.WriteSheet(CHtmlPageFilter::kMaxStyleMatches / std::max(m_nElements, 1));
+    if (m_nStylePos >= 0 && !sheet.isEmpty())
+        m_out.insert(m_nStylePos, u"<style>"_qs + sheet + u"</style>"_qs);
 }
 
 // Copies text up to the page's length of text, an entity as one
@@ -330,8 +342,9 @@ void PageWriter::WriteText(QStringView text)
     constexpr qsizetype kMaxEntityChars = 12;
     if (m_bInDroppedCell)
         return;
+    const int64_t nWeight = int64_t{1} << m_nOpenTables;
     qsizetype i = 0;
-    while (i < text.size() && m_nTextChars < CHtmlPageFilter::kMaxTextChars) {
+    while (i < text.size() && m_nTextCost + nWeight <= CHtmlPageFilter::kMaxTextChars) {
         qsizetype nNext = i + 1;
         if (text[i] == u'&') {
             const qsizetype nSemicolon = text.mid(i, kMaxEntityChars).indexOf(u';');
@@ -344,7 +357,7 @@ void PageWriter::WriteText(QStringView text)
             m_nRunChars = 1;
         }
         m_out.append(text.mid(i, nNext - i));
-        ++m_nTextChars;
+        m_nTextCost += nWeight;
         i = nNext;
     }
 }
@@ -483,7 +496,7 @@ void PageWriter::OpenTag(PageTag &tag)
         return;
     }
     if (tag.name == u"style") {
-        WriteStyle(tag);
+        ReadStyle(tag);
         return;
     }
     tag.RemoveDuplicates();
@@ -524,8 +537,10 @@ void PageWriter::OpenTag(PageTag &tag)
         return;
     }
     m_stack.push_back(OpenElement{tag.name, bTable, false});
-    if (bTable)
+    if (bTable) {
         m_tables.emplace_back();
+        ++m_nOpenTables;
+    }
 }
 
 // A table dropped (nested past the limit, or past the page's tables,
@@ -768,21 +783,14 @@ void PageWriter::WriteVoid(PageTag &tag)
     ++m_nElements;
 }
 
-// The page's sheets together keep a bounded number of selectors; the
-// sheet is rebuilt (CHtmlPageStyle), so what is counted is what the
-// browser tries on every element and its ancestors.
-void PageWriter::WriteStyle(const PageTag &tag)
+// Style sheets are read as they come and written as one at the end (the
+// browser applies a sheet to the whole page wherever it stands).
+void PageWriter::ReadStyle(const PageTag &tag)
 {
     const QString text = tag.bSelfClosing ? QString() : ReadRawText(u"</style");
-    if (m_nElements >= CHtmlPageFilter::kMaxElements)
-        return;
-    const QString sheet = m_style.RebuildSheet(text, m_nStyleSelectorsLeft);
-    if (sheet.isEmpty())
-        return;
-    ++m_nElements;
-    m_out.append(u"<style>");
-    m_out.append(sheet);
-    m_out.append(u"</style>");
+    if (m_nStylePos < 0)
+        m_nStylePos = m_out.size();
+    m_style.AddSheet(text, CHtmlPageFilter::kMaxStyleSelectors);
 }
 
 void PageWriter::CloseTag(const QString &name)
@@ -805,8 +813,10 @@ void PageWriter::PopTo(qsizetype nSize)
         if (m_stack.back().bGhost) {
             --m_nGhosts;
         } else {
-            if (m_stack.back().bTable)
+            if (m_stack.back().bTable) {
                 m_tables.pop_back();
+                --m_nOpenTables;
+            }
             WriteEndTag(m_stack.back().name);
         }
         m_stack.pop_back();

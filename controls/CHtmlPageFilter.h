@@ -20,7 +20,8 @@
 // picture limit; spans are cut to their limit; the text of a cell dropped
 // for the table limit goes with it, as it would all pile into the last cell
 // kept. A run of text without a break gets a break opportunity every
-// kMaxRunChars, and the page's text stops at kMaxTextChars. Comments,
+// kMaxRunChars, and the page's text stops at kMaxTextChars (weighted by the
+// tables round it). Comments,
 // declarations and scripts are left out (no script runs in the view).
 // Linear in the page's length; no input makes it fail.
 #include <QString>
@@ -55,15 +56,25 @@ public:
     // browser's painting of pictures grows faster than their count.
     static constexpr int kMaxPictures = 64;
     // Selectors of the page's style sheets together: the browser tries each
-    // on every element and its ancestors.
+    // on every element and its ancestors, and applies every declaration of
+    // every one that matches to the element again (some 4 us each). The
+    // sheet keeps its rules, first in the page first, while their
+    // declarations times the page's elements stay within kMaxStyleMatches:
+    // a page of a hundred elements has a sheet of a hundred declarations.
     static constexpr int kMaxStyleSelectors = 64;
+    static constexpr int kMaxStyleMatches = 12 * 1024;
+
     // Characters of text without a place to break the line: the browser
-    // looks for a break in a run again for every line it fills. Longer than
-    // any word; an address shown as text breaks.
-    static constexpr int kMaxRunChars = 64;
+    // looks for a break in a run again for every line it fills, and breaks
+    // a run wider than the line between any two letters. About a line of
+    // the advert pane; longer than any word, an address shown as text
+    // breaks.
+    static constexpr int kMaxRunChars = 32;
     // Characters of text of the whole page (an entity counts as one): a
-    // notice is a few thousand; the loader lets a page of megabytes through.
-    static constexpr int kMaxTextChars = 64 * 1024;
+    // notice is a few thousand, and the loader lets a page of megabytes
+    // through. Text in a table counts twice for each level of tables round
+    // it, as each level lays it out again.
+    static constexpr int kMaxTextChars = 16 * 1024;
 
     static QString Filter(QStringView page);
 };

@@ -436,9 +436,9 @@ std::optional<QString> CHtmlPageStyle::RebuildValue(QStringView name, QStringVie
     return std::nullopt;
 }
 
-QString CHtmlPageStyle::RebuildDeclarations(QStringView text)
+CHtmlPageStyle::Declarations CHtmlPageStyle::ReadDeclarations(QStringView text)
 {
-    QStringList kept;
+    Declarations kept;
     for (QStringView declaration : SplitOutside(text, u';')) {
         const qsizetype nColon = declaration.indexOf(u':');
         if (nColon < 0)
@@ -447,11 +447,35 @@ QString CHtmlPageStyle::RebuildDeclarations(QStringView text)
         QStringView value = declaration.mid(nColon + 1).trimmed();
         if (value.endsWith(u"!important", Qt::CaseInsensitive))
             value = value.chopped(10).trimmed();
-        const std::optional<QString> rebuilt = RebuildValue(name, value);
+        std::optional<QString> rebuilt = RebuildValue(name, value);
         if (rebuilt)
-            kept.append((name == u"background" ? u"background-color"_qs : name) + u": "_qs + *rebuilt);
+            MergeDeclarations(kept, {{name == u"background" ? u"background-color"_qs : name, std::move(*rebuilt)}});
     }
-    return kept.join(u"; ");
+    return kept;
+}
+
+void CHtmlPageStyle::MergeDeclarations(Declarations &into, const Declarations &from)
+{
+    for (const auto &[name, value] : from) {
+        auto it = std::find_if(into.begin(), into.end(), [&name](const auto &d) { return d.first == name; });
+        if (it != into.end())
+            it->second = value;
+        else
+            into.emplace_back(name, value);
+    }
+}
+
+QString CHtmlPageStyle::JoinDeclarations(const Declarations &declarations)
+{
+    QStringList joined;
+    for (const auto &[name, value] : declarations)
+        joined.append(name + u": "_qs + value);
+    return joined.join(u"; ");
+}
+
+QString CHtmlPageStyle::RebuildDeclarations(QStringView text)
+{
+    return JoinDeclarations(ReadDeclarations(text));
 }
 
 // A compound is an element name or '*', then classes, ids and link states;
@@ -504,9 +528,8 @@ std::optional<QString> CHtmlPageStyle::RebuildSelector(QStringView selector)
     return out;
 }
 
-QString CHtmlPageStyle::RebuildSheet(QStringView text, int &nSelectorsLeft)
+void CHtmlPageStyle::AddSheet(QStringView text, int nMaxSelectors)
 {
-    QString out;
     SheetReader reader(text);
     while (!reader.AtEnd()) {
         if (reader.Peek() == u'@') {
@@ -521,19 +544,33 @@ QString CHtmlPageStyle::RebuildSheet(QStringView text, int &nSelectorsLeft)
         const QString prelude = reader.ReadUntil(u"{");
         if (reader.AtEnd())
             break;
-        const QString declarations = RebuildDeclarations(reader.ReadBlock());
-        if (declarations.isEmpty())
+        const Declarations declarations = ReadDeclarations(reader.ReadBlock());
+        if (declarations.empty())
             continue;
-        QStringList selectors;
         for (QStringView selector : QStringView(prelude).split(u',')) {
             const std::optional<QString> rebuilt = RebuildSelector(selector);
-            if (rebuilt && nSelectorsLeft > 0 && !selectors.contains(*rebuilt)) {
-                selectors.append(*rebuilt);
-                --nSelectorsLeft;
+            if (!rebuilt)
+                continue;
+            const auto known = m_ruleOfSelector.constFind(*rebuilt);
+            if (known != m_ruleOfSelector.cend()) {
+                MergeDeclarations(m_rules[known.value()].declarations, declarations);
+            } else if (static_cast<int>(m_rules.size()) < nMaxSelectors) {
+                m_ruleOfSelector.insert(*rebuilt, m_rules.size());
+                m_rules.push_back(Rule{*rebuilt, declarations});
             }
         }
-        if (!selectors.isEmpty())
-            out += selectors.join(u", ") + u" { "_qs + declarations + u" }\n"_qs;
+    }
+}
+
+QString CHtmlPageStyle::WriteSheet(int nDeclarations) const
+{
+    QString out;
+    size_t nWritten = 0;
+    for (const Rule &rule : m_rules) {
+        nWritten += rule.declarations.size();
+        if (nWritten > static_cast<size_t>(std::max(nDeclarations, 0)))
+            break;
+        out += rule.selector + u" { "_qs + JoinDeclarations(rule.declarations) + u" }\n"_qs;
     }
     return out;
 }

@@ -14,12 +14,15 @@
 // a cell padding of millions of pixels keeps its layout running for minutes,
 // every distinct font family is a font look-up and every distinct size a
 // font to build. One object serves one page; its counts span the page.
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class CHtmlPageStyle {
 public:
@@ -66,9 +69,17 @@ public:
     // A style attribute or a rule's body: the declarations kept, "name:
     // value" joined by "; "; empty when none is kept.
     QString RebuildDeclarations(QStringView text);
-    // A whole style sheet: its rules with simple selectors, as long as the
-    // page's selectors stay within nSelectorsLeft, which counts down.
-    QString RebuildSheet(QStringView text, int &nSelectorsLeft);
+    // Reads a style sheet of the page into the page's rules: one for each
+    // simple selector, the declarations of a selector met again merged into
+    // its first rule, a property met again taking the later value (the
+    // browser tries every rule on every element and applies every
+    // declaration that matches, however alike). At most nMaxSelectors
+    // distinct ones are kept.
+    void AddSheet(QStringView text, int nMaxSelectors);
+    int GetSelectorCount() const { return static_cast<int>(m_rules.size()); }
+    // The rules kept, a rule a line, first to last as long as their
+    // declarations together stay within nDeclarations; empty when none.
+    QString WriteSheet(int nDeclarations) const;
 
     // Attribute values, in the form the browser reads them. A length is
     // pixels, or a percentage up to 100 where percent is allowed.
@@ -93,6 +104,18 @@ private:
 
     PictureCounter m_countPicture;
     ElementTest m_isKeptElement;
+    using Declarations = std::vector<std::pair<QString, QString>>;  // name, value
+    struct Rule {
+        QString selector;
+        Declarations declarations;  // one of each name, the last read
+    };
+
+    Declarations ReadDeclarations(QStringView text);
+    static void MergeDeclarations(Declarations &into, const Declarations &from);
+    static QString JoinDeclarations(const Declarations &declarations);
+
     QSet<QString> m_families;
     QSet<QString> m_fontSizes;
+    std::vector<Rule> m_rules;
+    QHash<QString, size_t> m_ruleOfSelector;
 };

@@ -1,5 +1,6 @@
 #include "controls/testing/CostlyPages.h"
 
+#include <QStringList>
 #include <functional>
 
 namespace {
@@ -117,6 +118,28 @@ std::vector<CostlyPage> MakeCostlyPages()
              return n < 16 ? u"<img src=h"_qs + Number(n) + u".png>"_qs : u"word "_qs;
          }), CostlyPage::Picture::Huge},
     };
+    // Distinct selectors that all match every block: "div", "*", "div > *",
+    // "* div div" and so on, on blocks nested 30 deep.
+    const QString parts[] = {u"div"_qs, u"*"_qs};
+    const QString joins[] = {u" "_qs, u" > "_qs};
+    QStringList selectors;
+    for (const QString &a : parts) {
+        selectors.append(a);
+        for (const QString &j1 : joins)
+            for (const QString &b : parts) {
+                selectors.append(a + j1 + b);
+                for (const QString &j2 : joins)
+                    for (const QString &c : parts)
+                        selectors.append(a + j1 + b + j2 + c);
+            }
+    }
+    QString sheet = u"<style>"_qs;
+    for (const QString &selector : selectors)
+        sheet += selector + u"{color:red;font-size:12px;margin:2px}"_qs;
+    pages.push_back({"style_sheet_distinct_selectors_on_nested_blocks",
+                     MakePage(sheet + u"</style>"_qs, [](int) {
+                         return RepeatUnit(u"<div>", 30) + u"<span>x</span>"_qs + RepeatUnit(u"</div>", 30);
+                     })});
     pages.push_back({"cellpadding_55_bytes", u"<table cellpadding=25000000><tr><td>t</td></tr></table>"_qs});
     return pages;
 }

@@ -116,7 +116,10 @@ TEST(HtmlPageFilterTest, RebuildsThePageFromTheAllowlist)
         {"a style sheet rebuilt: no comment, string, at-rule or complex selector",
          "<style>/* { */ a[title=\"{\"]{color:red} @media screen { p { font-size: 900px } } @import 'x'; "
          "td .x > b:hover, #n, p.c{ font-size:100pt; behavior:url(x) } q{color:red} p{}</style>a",
-         "<style>td .x > b:hover, #n, p.c { font-size: 54pt }\n</style>a"},
+         "<style>td .x > b:hover { font-size: 54pt }\n#n { font-size: 54pt }\np.c { font-size: 54pt }\n</style>a"},
+        {"a selector met again is one rule, the sheets one sheet where the first stood",
+         "<b>x</b><style>* {color:red}</style>y<style>*{font-size:9px} b{color:red}</style>",
+         "<b>x</b><style>* { color: red; font-size: 9px }\nb { color: red }\n</style>y"},
         {"a style sheet keeps no '<'", "<style>p{color:red}<x</style>a", "<style>p { color: red }\n</style>a"},
         {"a block closes the paragraph round it", "<table><tr><td><p>a<b>b<table><tr><td>c</table>d</table>",
          "<table><tr><td><p>a<b>b</b></p><table><tr><td>c</td></tr></table>d</td></tr></table>"},
@@ -183,10 +186,18 @@ TEST(HtmlPageFilterTest, WhatPassesALimitIsDroppedAndItsTextKept)
     EXPECT_EQ(CountSheetSelectors(filteredSheets), CHtmlPageFilter::kMaxStyleSelectors);
     EXPECT_TRUE(filteredSheets.contains(u"p.d21 {"));
     EXPECT_FALSE(filteredSheets.contains(u"p.d22 {"));
+    // The more elements, the fewer declarations (one a rule here).
+    const QString manyElements = sheets + Repeat(u"<b>x</b>", CHtmlPageFilter::kMaxElements);
+    EXPECT_EQ(CountSheetSelectors(CHtmlPageFilter::Filter(manyElements)),
+              CHtmlPageFilter::kMaxStyleMatches / CHtmlPageFilter::kMaxElements);
 
     // The page's text stops at its length.
     const QString text = CHtmlPageFilter::Filter(Repeat(u"ab ", CHtmlPageFilter::kMaxTextChars));
     EXPECT_EQ(text.size(), CHtmlPageFilter::kMaxTextChars);
+    // In a table it counts twice.
+    const QString cell = CHtmlPageFilter::Filter(u"<table><tr><td>"_qs + Repeat(u"ab ", CHtmlPageFilter::kMaxTextChars));
+    EXPECT_EQ(cell, u"<table><tr><td>"_qs + Repeat(u"ab ", CHtmlPageFilter::kMaxTextChars / 6) +
+                        u"ab"_qs.left(CHtmlPageFilter::kMaxTextChars / 2 % 3) + u"</td></tr></table>"_qs);
 
     // Tables nested past the limit lose their rows and cells, not their text.
     QString tables;

@@ -253,13 +253,13 @@ TEST_F(HtmlViewTest, PicturesAreDecodedAtTheirShownSizeWithinTheBudget)
     const struct {
         const char *url;
         QSize file;
-        QSize stored;  // (0, 0): refused
+        QSize stored;  // refused: the one transparent pixel shown in its place
     } rows[] = {
         {"a.png", {40, 20}, {20, 10}},  // the larger of 10x5 and 20 wide, in its shape
         {"b.png", {30, 30}, {6, 6}},
         {"c.png", {30, 30}, {30, 30}},  // shown at its own size
         {"d.png", {kSide, kSide}, {kSide, kSide}},  // never above its own size
-        {"over.png", {kSide + 1, kSide}, {0, 0}},  // over the budget, however small it is shown
+        {"over.png", {kSide + 1, kSide}, {1, 1}},  // over the budget, however small it is shown
         {"bg.png", {16, 8}, {16, 8}},   // a background is tiled at its own size
     };
     for (const auto &row : rows) {
@@ -293,7 +293,8 @@ TEST_F(HtmlViewTest, ThePicturesOfAPageStayWithinThePagesBudget)
     DeliverPosted();
     for (int64_t i = 0; i <= kFit; ++i) {
         const std::string strUrl = "p" + std::to_string(i) + ".png";
-        EXPECT_EQ(StoredPicture(*m_view.document(), strUrl.c_str()).isNull(), i == kFit) << strUrl;
+        EXPECT_EQ(StoredPicture(*m_view.document(), strUrl.c_str()).size(), i == kFit ? QSize(1, 1) : QSize(kSide, kSide))
+            << strUrl;
     }
 }
 
