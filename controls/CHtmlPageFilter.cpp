@@ -45,7 +45,7 @@ bool IsVoidElement(const QString &name)
 }
 
 // The elements a notice or advert page is made of; the browser knows each.
-bool IsKeptElement(QStringView name)
+bool IsKeptElement(const QString &name)
 {
     static const QSet<QString> s_names = {
         u"html"_qs,  u"head"_qs,  u"title"_qs,  u"body"_qs, u"p"_qs,     u"div"_qs,   u"span"_qs,   u"center"_qs,
@@ -54,7 +54,7 @@ bool IsKeptElement(QStringView name)
         u"tt"_qs,    u"code"_qs,  u"h1"_qs,     u"h2"_qs,   u"h3"_qs,    u"h4"_qs,    u"h5"_qs,     u"h6"_qs,
         u"blockquote"_qs, u"ul"_qs, u"ol"_qs,   u"li"_qs,   u"dl"_qs,    u"dt"_qs,    u"dd"_qs,     u"table"_qs,
         u"thead"_qs, u"tbody"_qs, u"tfoot"_qs,  u"tr"_qs,   u"td"_qs,    u"th"_qs};
-    return s_names.contains(name.toString());
+    return s_names.contains(name);
 }
 
 // What an attribute holds, and so how its value is read and clamped.
@@ -201,13 +201,15 @@ struct PageTag {
     // Keeps the first of each name: the browser then reads the one counted here.
     void RemoveDuplicates()
     {
-        QSet<QString> seen;
-        std::erase_if(attributes, [&seen](const PageAttribute &a) {
-            if (seen.contains(a.name))
-                return true;
-            seen.insert(a.name);
-            return false;
-        });
+        // A tag has a handful of attributes: no set to build for them.
+        for (size_t i = 1; i < attributes.size();) {
+            const bool bSeen = std::any_of(attributes.begin(), attributes.begin() + static_cast<ptrdiff_t>(i),
+                                           [this, i](const PageAttribute &a) { return a.name == attributes[i].name; });
+            if (bSeen)
+                attributes.erase(attributes.begin() + static_cast<ptrdiff_t>(i));
+            else
+                ++i;
+        }
     }
     void Remove(QStringView strName)
     {
@@ -255,7 +257,8 @@ class PageWriter {
 public:
     explicit PageWriter(QStringView page)
         : m_page(page),
-          m_style([this](const QString &strUrl) { return CountPicture(strUrl); }, IsKeptElement)
+          m_style([this](const QString &strUrl) { return CountPicture(strUrl); },
+                  [](QStringView name) { return IsKeptElement(name.toString()); })
     {
         m_out.reserve(page.size() + 64);
     }

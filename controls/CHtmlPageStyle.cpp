@@ -456,12 +456,13 @@ CHtmlPageStyle::Declarations CHtmlPageStyle::ReadDeclarations(QStringView text)
 
 void CHtmlPageStyle::MergeDeclarations(Declarations &into, const Declarations &from)
 {
-    for (const auto &[name, value] : from) {
+    for (const auto &declaration : from) {
+        const QString &name = declaration.first;
         auto it = std::find_if(into.begin(), into.end(), [&name](const auto &d) { return d.first == name; });
         if (it != into.end())
-            it->second = value;
+            it->second = declaration.second;
         else
-            into.emplace_back(name, value);
+            into.push_back(declaration);
     }
 }
 

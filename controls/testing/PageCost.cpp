@@ -51,9 +51,9 @@ void MeasureBlock(const QTextBlock &block, PageCost &cost)
         cost.fLineHeightPercent = std::max(cost.fLineHeightPercent, format.lineHeight());
     int nRun = 0;
     for (QChar c : block.text()) {
-        // Spaces and CJK ideographs give the line a place to break.
+        // Spaces, pictures and CJK ideographs give the line a place to break.
         const char16_t u = c.unicode();
-        const bool bBreak = u == u' ' || u == u'\t' || u == 0x200B || u == QChar::LineSeparator ||
+        const bool bBreak = u == u' ' || u == u'\t' || u == 0x200B || u == QChar::LineSeparator || u == QChar::ObjectReplacementCharacter ||
                             (u >= 0x2E80 && u < 0xA000);
         nRun = bBreak ? 0 : nRun + 1;
         cost.nLongestRun = std::max(cost.nLongestRun, nRun);
