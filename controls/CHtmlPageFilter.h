@@ -47,7 +47,7 @@ public:
     // it. A layout table with a box in it is two levels.
     static constexpr int kMaxTableNesting = 3;
     // Elements of the whole page, empty ones included.
-    static constexpr int kMaxElements = 1000;
+    static constexpr int kMaxElements = 640;
     static constexpr int kMaxTables = 64;
     // Table slots of the whole page: rows x columns of every table, as the
     // browser makes a cell for every slot, spanned or not.
@@ -60,9 +60,9 @@ public:
     // every one that matches to the element again (some 4 us each). The
     // sheet keeps its rules, first in the page first, while their
     // declarations times the page's elements stay within kMaxStyleMatches:
-    // a page of a hundred elements has a sheet of a hundred declarations.
+    // a page of a hundred elements keeps a sheet of eighty declarations.
     static constexpr int kMaxStyleSelectors = 64;
-    static constexpr int kMaxStyleMatches = 12 * 1024;
+    static constexpr int kMaxStyleMatches = 8 * 1024;
 
     // Characters of text without a place to break the line: the browser
     // looks for a break in a run again for every line it fills, and breaks

@@ -26,10 +26,11 @@
 
 class CHtmlPageStyle {
 public:
-    // Font sizes: a headline of an advert is some 40 px; 72 px (54 pt) is
-    // a few lines of a pane.
-    static constexpr int kMaxFontPixels = 72;
-    static constexpr int kMaxFontPoints = 54;
+    // Font sizes: a headline of an advert is some 30 px; 48 px (36 pt) fits
+    // four lines in the advert pane. The layout's cost grows with the lines
+    // a page's text fills, so with the square of its size.
+    static constexpr int kMaxFontPixels = 48;
+    static constexpr int kMaxFontPoints = 36;
     // Widths and heights of pictures, tables and cells: wider than any
     // pane or screen the table runs on.
     static constexpr int kMaxBoxPixels = 2048;
@@ -39,7 +40,7 @@ public:
     static constexpr int kMaxTableGapPixels = 32;
     static constexpr int kMaxBorderPixels = 8;
     // Space between letters and words.
-    static constexpr int kMaxLetterSpacingPixels = 16;
+    static constexpr int kMaxLetterSpacingPixels = 8;
     static constexpr int kMaxWordSpacingPixels = 32;
     // Line heights: a fixed height, or a share of the font's.
     static constexpr int kMaxLineHeightPixels = 144;

@@ -106,17 +106,17 @@ TEST(HtmlPageFilterTest, RebuildsThePageFromTheAllowlist)
         {"CSS sizes in a style attribute clamped",
          "<span style=\"font-size:2147483647px; line-height:100000%; letter-spacing:9999px; "
          "margin-left:-5000px; position:absolute; color:red !important; word-spacing:999999999px\">a</span>",
-         "<span style=\"font-size: 72px; line-height: 300%; letter-spacing: 16px; margin-left: 0px; color: red; "
+         "<span style=\"font-size: 48px; line-height: 300%; letter-spacing: 8px; margin-left: 0px; color: red; "
          "word-spacing: 32px\">a</span>"},
         {"points clamped, units the browser reads only", "<p style='font-size:32767pt;margin:1em 99999px;line-height:9'>a",
-         "<p style=\"font-size: 54pt\">a</p>"},
+         "<p style=\"font-size: 36pt\">a</p>"},
         {"a value hidden in an entity or a comment goes",
          "<p style=\"color:red&#59;font-size:9999px; font-size:/**/9000pt; color:&#114;ed\">a",
-         "<p style=\"font-size: 72px\">a</p>"},
+         "<p style=\"font-size: 48px\">a</p>"},
         {"a style sheet rebuilt: no comment, string, at-rule or complex selector",
          "<style>/* { */ a[title=\"{\"]{color:red} @media screen { p { font-size: 900px } } @import 'x'; "
          "td .x > b:hover, #n, p.c{ font-size:100pt; behavior:url(x) } q{color:red} p{}</style>a",
-         "<style>td .x > b:hover { font-size: 54pt }\n#n { font-size: 54pt }\np.c { font-size: 54pt }\n</style>a"},
+         "<style>td .x > b:hover { font-size: 36pt }\n#n { font-size: 36pt }\np.c { font-size: 36pt }\n</style>a"},
         {"a selector met again is one rule, the sheets one sheet where the first stood",
          "<b>x</b><style>* {color:red}</style>y<style>*{font-size:9px} b{color:red}</style>",
          "<b>x</b><style>* { color: red; font-size: 9px }\nb { color: red }\n</style>y"},
