@@ -9,7 +9,7 @@
 // allocator can count it; the fuzzing build also holds each page's
 // processor time to kMaxFuzzPageMs (the kept slow inputs hold time and
 // memory in optimised builds, where they mean what they mean for the
-// program).
+// program: a finding is judged by keeping it there).
 #include "controls/CHtmlPageFilter.h"
 #include "controls/testing/PageCost.h"
 #include "controls/testing/ServedPageView.h"
@@ -33,11 +33,14 @@ constexpr size_t kMaxInputBytes = 64 * 1024;
 constexpr size_t kMaxPictureRounds = 2;
 constexpr uint64_t kMaxPageHeapBytes = uint64_t{64} << 20;
 #ifdef MJ_PAGE_FUZZ_JUDGES_TIME
-// A page lays out in release within 100 ms. In the fuzzing build the
-// sanitizers slow the filter and the view, while Qt's layout and painting
-// run uninstrumented: the kept slow pages take up to about twice their
-// release time there.
-constexpr double kMaxFuzzPageMs = 250;
+// A page is shown in release within 100 ms (the kept slow inputs hold that
+// bound there). The fuzzing build takes 20 to 80 times as long for the same
+// page: Qt runs uninstrumented, but every allocation unwinds its whole
+// stack for the leak checker's suppressions, and showing a page allocates
+// for every block, line and format. The kept slow pages take up to 4 s
+// here; this bound catches a page of the costs the page filter exists to
+// stop (seconds to minutes in release), not one a little over 100 ms.
+constexpr double kMaxFuzzPageMs = 5000;
 #endif
 
 // The picture every request gets: small, as an advert's icons are.
