@@ -7,9 +7,15 @@
 #include "platform/GbkText.h"
 #include "platform/qt/WidgetFonts.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QStringConverter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextImageFormat>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -62,6 +68,9 @@ CFixHtmlView::CFixHtmlView(QWidget *pParent, std::unique_ptr<IHtmlLoader> pLoade
     document()->setDefaultFont(platform::CreateFontIndirect(platform::GetDefaultGuiLogFont()));
     setOpenLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &CFixHtmlView::OnAnchorClicked);
+    m_pictureLayoutTimer.setSingleShot(true);
+    m_pictureLayoutTimer.setInterval(kPictureLayoutDelayMs);
+    connect(&m_pictureLayoutTimer, &QTimer::timeout, this, &CFixHtmlView::LayOutPictures);
 }
 
 CFixHtmlView::~CFixHtmlView() = default;
@@ -85,6 +94,10 @@ void CFixHtmlView::Navigate(const std::string &strUrl, uint32_t dwFlags, const c
     uint64_t nNavigation = ++m_nNavigation;
     m_strLocationUrl = strUrl;
     m_requestedPictures.clear();
+    m_nPicturesAwaited = 0;
+    m_nPagePicturePixels = 0;
+    m_bPicturesToLayOut = false;
+    m_pictureLayoutTimer.stop();
     if (LowerAscii(strUrl) == "about:blank") {
         HtmlResponse blank;
         blank.bOk = true;
@@ -163,6 +176,9 @@ void CFixHtmlView::ShowPage(const std::string &strUrl, const std::string &strTar
         OnNavigateError(strUrl, strTargetFrame, response.nStatusCode, bCancel);
         return;
     }
+    // The last page's pictures go with it.
+    document()->clear();
+    m_nPictureLayouts = 0;
     document()->setBaseUrl(QUrl(QString::fromStdString(platform::GbkToUtf8(strUrl))));
     setHtml(CHtmlPageFilter::Filter(DecodePage(response.body)));
     OnDocumentComplete(strUrl);
@@ -170,13 +186,84 @@ void CFixHtmlView::ShowPage(const std::string &strUrl, const std::string &strTar
 
 void CFixHtmlView::StorePicture(const QUrl &url, const HtmlResponse &response)
 {
-    QImage image;
-    if (!response.bOk || !image.loadFromData(response.body.data(), static_cast<int>(response.body.size())))
+    m_nPicturesAwaited = std::max(m_nPicturesAwaited - 1, 0);
+    if (response.bOk) {
+        const QImage image = DecodePicture(url, response.body);
+        if (!image.isNull()) {
+            document()->addResource(QTextDocument::ImageResource, url, image);
+            m_bPicturesToLayOut = true;
+        }
+    }
+    // The layout asked for the pictures before they came; the page is laid
+    // out again once for all of them, not once for each.
+    if (m_nPicturesAwaited == 0)
+        LayOutPictures();
+    else if (m_bPicturesToLayOut && !m_pictureLayoutTimer.isActive())
+        m_pictureLayoutTimer.start();
+}
+
+void CFixHtmlView::LayOutPictures()
+{
+    m_pictureLayoutTimer.stop();
+    if (!m_bPicturesToLayOut)
         return;
-    document()->addResource(QTextDocument::ImageResource, url, image);
-    // The layout asked for the picture before it came; lay the page out again
-    // so the picture takes its place.
+    m_bPicturesToLayOut = false;
+    ++m_nPictureLayouts;
     document()->markContentsDirty(0, document()->characterCount());
+}
+
+// Reads the size the file declares before any pixel is decoded; decodes
+// at the size shown when that is smaller.
+QImage CFixHtmlView::DecodePicture(const QUrl &url, const std::vector<uint8_t> &body)
+{
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(body.data()),
+                                               static_cast<qsizetype>(body.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize fileSize = reader.size();
+    if (fileSize.isEmpty() || int64_t{fileSize.width()} * fileSize.height() > kMaxPicturePixels)
+        return QImage();
+    const QSize shown = GetShownSize(url, fileSize);
+    const int64_t nPixels = int64_t{shown.width()} * shown.height();
+    if (m_nPagePicturePixels + nPixels > kMaxPagePicturePixels)
+        return QImage();
+    if (shown != fileSize)
+        reader.setScaledSize(shown);
+    QImage image = reader.read();
+    if (!image.isNull())
+        m_nPagePicturePixels += int64_t{image.width()} * image.height();
+    return image;
+}
+
+// The largest size the page shows the picture at, within the file's own;
+// the file's size where it is shown without one (or as a background).
+QSize CFixHtmlView::GetShownSize(const QUrl &url, const QSize &fileSize) const
+{
+    QSize shown;
+    bool bFound = false;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QTextImageFormat image = format.toImageFormat();
+            if (ResolveAgainstPage(QUrl(image.name())) != url)
+                continue;
+            const double fWidth = image.width();
+            const double fHeight = image.height();
+            if (fWidth <= 0 && fHeight <= 0)
+                return fileSize;
+            const double fScale = fWidth > 0 ? fWidth / fileSize.width() : fHeight / fileSize.height();
+            const QSize size(fWidth > 0 ? static_cast<int>(std::ceil(fWidth)) : static_cast<int>(std::ceil(fileSize.width() * fScale)),
+                             fHeight > 0 ? static_cast<int>(std::ceil(fHeight)) : static_cast<int>(std::ceil(fileSize.height() * fScale)));
+            shown = shown.expandedTo(size);
+            bFound = true;
+        }
+    }
+    if (!bFound)
+        return fileSize;
+    return shown.boundedTo(fileSize).expandedTo(QSize(1, 1));
 }
 
 QUrl CFixHtmlView::ResolveAgainstPage(const QUrl &url) const
@@ -189,12 +276,22 @@ QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
 {
     if (nType != QTextDocument::ImageResource)
         return QVariant();
+    // Without a picture the browser looks for the address as a file (and
+    // its high-resolution variants) every time it lays out or paints the
+    // picture, and then paints a broken-picture icon; the document keeps
+    // what is returned here until the picture itself arrives.
+    static const QImage s_placeholder = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    }();
     QUrl url = ResolveAgainstPage(name);
     // The filter holds the page's pictures to its limit; backgrounds named
     // in style sheets come on top and are held here.
     if (m_requestedPictures.size() >= static_cast<size_t>(CHtmlPageFilter::kMaxPictures) ||
         !m_requestedPictures.insert(url.toString()).second)
-        return QVariant();
+        return s_placeholder;
+    ++m_nPicturesAwaited;
     HtmlRequest request;
     request.strUrl = platform::Utf8ToGbk(url.toString().toStdString());
     platform::HWND hWnd = GetHandle();
@@ -206,7 +303,7 @@ QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
         platform::PostMessage(hWnd, WM_HTML_PICTURELOADED, static_cast<platform::WPARAM>(nNavigation), 0,
                               std::move(payload));
     });
-    return QVariant();
+    return s_placeholder;
 }
 
 void CFixHtmlView::doSetSource(const QUrl &name, QTextDocument::ResourceType /*type*/)

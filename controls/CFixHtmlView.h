@@ -7,15 +7,22 @@
 //
 // Pages are static: no scripts run. A "javascript:" address that passes the
 // filter does nothing. A page reaches the browser only through
-// CHtmlPageFilter, which holds its structure to what lays out in bounded
-// time and memory. Pictures of a page are fetched through the same loader
-// as the page references them, at most CHtmlPageFilter::kMaxPictures of
-// them. Load results come back as window messages to the view, so none of
-// this runs inside a blocking wait. UI thread only.
+// CHtmlPageFilter, which rebuilds it from what lays out in bounded time and
+// memory. Pictures of a page are fetched through the same loader as the
+// page references them, at most CHtmlPageFilter::kMaxPictures of them. A
+// picture is decoded at most at the size the page shows it, and refused
+// when its file declares more than kMaxPicturePixels or the page's
+// pictures would pass kMaxPagePicturePixels; until its picture arrives (and
+// where it never does) a picture is a transparent pixel. Pictures that arrive make the
+// page lay out again once: when none is still awaited, or after
+// kPictureLayoutDelayMs for those that came before the rest. Load results
+// come back as window messages to the view, so none of this runs inside a
+// blocking wait. UI thread only.
 #include "controls/IHtmlLoader.h"
 #include "platform/qt/MessageLayer.h"
 
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <cstdint>
 #include <memory>
@@ -28,6 +35,16 @@ public:
     // Messages the view posts to itself when a fetch ends.
     static constexpr platform::UINT WM_HTML_PAGELOADED = platform::WM_USER + 34101;
     static constexpr platform::UINT WM_HTML_PICTURELOADED = platform::WM_USER + 34102;
+
+    // A picture of an advert or notice is at most the pane it is shown in
+    // (a few hundred pixels a side); a file declaring more than a megapixel
+    // is refused before it is decoded (4 MiB of pixels). The pictures of a
+    // page together hold at most 16 MiB, as stored.
+    static constexpr int64_t kMaxPicturePixels = int64_t{1024} * 1024;
+    static constexpr int64_t kMaxPagePicturePixels = int64_t{4} * 1024 * 1024;
+    // Pictures that arrive while others are awaited wait this long for them
+    // before the page is laid out with them.
+    static constexpr int kPictureLayoutDelayMs = 200;
 
     // Without a loader the view fetches through Qt Network.
     explicit CFixHtmlView(QWidget *pParent = nullptr, std::unique_ptr<IHtmlLoader> pLoader = nullptr);
@@ -45,6 +62,9 @@ public:
 
     // The address of the page shown or being loaded.
     const std::string &GetLocationUrl() const { return m_strLocationUrl; }
+    // How often arrived pictures made the page lay out again since the
+    // page was shown.
+    int GetPictureLayouts() const { return m_nPictureLayouts; }
 
     // The browser's events. The base before-navigate cancels what the filter
     // refuses; navigate-error and document-complete do nothing here.
@@ -70,6 +90,9 @@ private:
     void OnAnchorClicked(const QUrl &link);
     void ShowPage(const std::string &strUrl, const std::string &strTargetFrame, const HtmlResponse &response);
     void StorePicture(const QUrl &url, const HtmlResponse &response);
+    QImage DecodePicture(const QUrl &url, const std::vector<uint8_t> &body);
+    QSize GetShownSize(const QUrl &url, const QSize &fileSize) const;
+    void LayOutPictures();
     QUrl ResolveAgainstPage(const QUrl &url) const;
 
     std::unique_ptr<IHtmlLoader> m_pLoader;
@@ -78,4 +101,9 @@ private:
     std::string m_strLocationUrl;
     uint64_t m_nNavigation = 0;  // the latest navigation; older results are dropped
     std::set<QString> m_requestedPictures;
+    int m_nPicturesAwaited = 0;
+    int64_t m_nPagePicturePixels = 0;
+    bool m_bPicturesToLayOut = false;
+    int m_nPictureLayouts = 0;
+    QTimer m_pictureLayoutTimer;
 };

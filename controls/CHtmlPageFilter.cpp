@@ -1,8 +1,11 @@
 #include "controls/CHtmlPageFilter.h"
 
+#include "controls/CHtmlPageStyle.h"
+
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -30,9 +33,8 @@ bool IsAttributeName(const QString &name)
     return !name.isEmpty() && IsAsciiLetter(name[0]) && std::all_of(name.begin(), name.end(), IsNameChar);
 }
 
-// Elements that hold nothing: written without being opened. The browser
-// treats only some of them so; the others get an explicit close, so that
-// none of them holds what follows.
+// Elements that hold nothing: never opened, so none of them holds what
+// follows. Of these only a line break, a rule and a picture are kept.
 bool IsVoidElement(const QString &name)
 {
     static const QSet<QString> s_names = {u"area"_qs,  u"base"_qs, u"basefont"_qs, u"br"_qs,    u"col"_qs,
@@ -42,9 +44,117 @@ bool IsVoidElement(const QString &name)
     return s_names.contains(name);
 }
 
-bool IsEmptyForBrowser(const QString &name)
+// The elements a notice or advert page is made of; the browser knows each.
+bool IsKeptElement(const QString &name)
 {
-    return name == u"br" || name == u"hr" || name == u"img" || name == u"meta";
+    static const QSet<QString> s_names = {
+        u"html"_qs,  u"head"_qs,  u"title"_qs,  u"body"_qs, u"p"_qs,     u"div"_qs,   u"span"_qs,   u"center"_qs,
+        u"br"_qs,    u"hr"_qs,    u"a"_qs,      u"img"_qs,  u"font"_qs,  u"b"_qs,     u"i"_qs,      u"u"_qs,
+        u"s"_qs,     u"strike"_qs, u"em"_qs,    u"strong"_qs, u"small"_qs, u"big"_qs, u"sub"_qs,    u"sup"_qs,
+        u"tt"_qs,    u"code"_qs,  u"h1"_qs,     u"h2"_qs,   u"h3"_qs,    u"h4"_qs,    u"h5"_qs,     u"h6"_qs,
+        u"blockquote"_qs, u"ul"_qs, u"ol"_qs,   u"li"_qs,   u"dl"_qs,    u"dt"_qs,    u"dd"_qs,     u"table"_qs,
+        u"thead"_qs, u"tbody"_qs, u"tfoot"_qs,  u"tr"_qs,   u"td"_qs,    u"th"_qs};
+    return s_names.contains(name);
+}
+
+// What an attribute holds, and so how its value is read and clamped.
+enum class AttributeKind {
+    Dropped,
+    Align,
+    VAlign,
+    Color,
+    Box,      // a width or height: pixels or a percentage
+    Picture,  // a picture's address, counted against the page's pictures
+    Link,
+    Name,
+    Classes,
+    Style,
+    TableGap,
+    Border,
+    FontSize,
+    FontFace,
+    ListType,
+    ListStart,
+    Span,
+};
+
+AttributeKind GetAttributeKind(const QString &element, const QString &name)
+{
+    if (name == u"style")
+        return AttributeKind::Style;
+    if (name == u"class")
+        return AttributeKind::Classes;
+    if (name == u"id")
+        return AttributeKind::Name;
+    if (name == u"align")
+        return AttributeKind::Align;
+    const bool bCell = element == u"td" || element == u"th";
+    const bool bTable = element == u"table";
+    if (name == u"bgcolor" && (bCell || bTable || element == u"tr" || element == u"body"))
+        return AttributeKind::Color;
+    if (name == u"background" && (bCell || bTable || element == u"body"))
+        return AttributeKind::Picture;
+    if ((name == u"width" && (bCell || bTable || element == u"img" || element == u"hr")) ||
+        (name == u"height" && (bCell || bTable || element == u"img")))
+        return AttributeKind::Box;
+    if (name == u"valign" && (bCell || element == u"tr"))
+        return AttributeKind::VAlign;
+    if ((name == u"colspan" || name == u"rowspan") && bCell)
+        return AttributeKind::Span;
+    if (bTable && (name == u"cellspacing" || name == u"cellpadding"))
+        return AttributeKind::TableGap;
+    if (bTable && name == u"border")
+        return AttributeKind::Border;
+    if (element == u"a")
+        return name == u"href" ? AttributeKind::Link : name == u"name" ? AttributeKind::Name : AttributeKind::Dropped;
+    if (element == u"img" && name == u"src")
+        return AttributeKind::Picture;
+    if (element == u"font")
+        return name == u"color"  ? AttributeKind::Color
+               : name == u"size" ? AttributeKind::FontSize
+               : name == u"face" ? AttributeKind::FontFace
+                                 : AttributeKind::Dropped;
+    if ((element == u"ol" || element == u"ul") && name == u"type")
+        return AttributeKind::ListType;
+    if (element == u"ol" && name == u"start")
+        return AttributeKind::ListStart;
+    return AttributeKind::Dropped;
+}
+
+// A font size of 1 to 7, or one relative to the default 3.
+std::optional<QString> ReadFontSizeAttribute(QStringView value)
+{
+    const QStringView trimmed = value.trimmed();
+    const bool bRelative = trimmed.startsWith(u'+') || trimmed.startsWith(u'-');
+    const QStringView digits = bRelative ? trimmed.mid(1) : trimmed;
+    if (digits.isEmpty() || digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+        return std::nullopt;
+    const int nValue = digits.toInt();
+    const int nSize = !bRelative ? nValue : trimmed[0] == u'+' ? 3 + nValue : 3 - nValue;
+    return QString::number(std::clamp(nSize, 1, 7));
+}
+
+std::optional<QString> ReadWord(QStringView value, std::initializer_list<const char16_t *> words)
+{
+    const QStringView trimmed = value.trimmed();
+    for (const char16_t *pWord : words)
+        if (trimmed.compare(QStringView(pWord), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf16(pWord);
+    return std::nullopt;
+}
+
+std::optional<QString> ReadClasses(QStringView value)
+{
+    // More classes than a page's sheet could tell apart.
+    constexpr int kMaxClasses = 4;
+    QStringList classes;
+    for (QStringView name : value.split(u' ', Qt::SkipEmptyParts)) {
+        if (CHtmlPageStyle::IsName(name.trimmed()) && classes.size() < kMaxClasses)
+            classes.append(name.trimmed().toString());
+    }
+    if (classes.isEmpty())
+        return std::nullopt;
+    return classes.join(u' ');
 }
 
 bool IsTableSection(const QString &name)
@@ -91,13 +201,15 @@ struct PageTag {
     // Keeps the first of each name: the browser then reads the one counted here.
     void RemoveDuplicates()
     {
-        QSet<QString> seen;
-        std::erase_if(attributes, [&seen](const PageAttribute &a) {
-            if (seen.contains(a.name))
-                return true;
-            seen.insert(a.name);
-            return false;
-        });
+        // A tag has a handful of attributes: no set to build for them.
+        for (size_t i = 1; i < attributes.size();) {
+            const bool bSeen = std::any_of(attributes.begin(), attributes.begin() + static_cast<ptrdiff_t>(i),
+                                           [this, i](const PageAttribute &a) { return a.name == attributes[i].name; });
+            if (bSeen)
+                attributes.erase(attributes.begin() + static_cast<ptrdiff_t>(i));
+            else
+                ++i;
+        }
     }
     void Remove(QStringView strName)
     {
@@ -127,14 +239,29 @@ struct TableGrid {
 // FindContext's answer for an element that has no place where it stands.
 constexpr qsizetype kNoPlace = -2;
 
+// A numbered list starts at most here: wider numbers only widen its margin.
+constexpr int kMaxListStart = 9999;
+
+// An open element; a ghost is a table dropped for its nesting, kept open
+// (and never written) so that its rows and cells find no place and go.
 struct OpenElement {
     QString name;
     bool bTable = false;
+    bool bGhost = false;
 };
+
+// Break opportunity the browser's line breaker takes, shown as nothing.
+constexpr char16_t kZeroWidthSpace = 0x200B;
 
 class PageWriter {
 public:
-    explicit PageWriter(QStringView page) : m_page(page) { m_out.reserve(page.size() + 64); }
+    explicit PageWriter(QStringView page)
+        : m_page(page),
+          m_style([this](const QString &strUrl) { return CountPicture(strUrl); },
+                  [](QStringView name) { return IsKeptElement(name.toString()); })
+    {
+        m_out.reserve(page.size() + 64);
+    }
     QString Run();
 
 private:
@@ -144,11 +271,17 @@ private:
     void SkipTo(QStringView strEnd);
     QString ReadRawText(QStringView strEndTag);
     void OpenTag(PageTag &tag);
+    bool OpenGhostTable(qsizetype nContext);
     void CloseTag(const QString &name);
     void WriteVoid(PageTag &tag);
-    void WriteStyle(const PageTag &tag);
+    void ReadStyle(const PageTag &tag);
+    void WriteStyleSheet();
+    void RebuildAttributes(PageTag &tag);
+    std::optional<QString> RebuildValue(const QString &element, const PageAttribute &attribute);
     qsizetype FindContext(const QString &name) const;
     qsizetype FindOpen(QStringView name, qsizetype nFrom) const;
+    qsizetype FindParagraphToClose() const;
+    int CountOpenTables(qsizetype nIndex) const;
     bool FitRow(qsizetype nContext);
     bool FitCell(qsizetype nContext, PageTag &tag);
     TableGrid &GridBelow(qsizetype nIndex);
@@ -162,15 +295,20 @@ private:
     QStringView m_page;
     qsizetype m_nPos = 0;
     QString m_out;
+    CHtmlPageStyle m_style;
     std::vector<OpenElement> m_stack;
-    std::vector<TableGrid> m_tables;  // one per open table element, in stack order
+    std::vector<TableGrid> m_tables;  // one per open table element written, in stack order
     QHash<QString, int> m_dropped;    // start tags dropped, by name, not yet closed
     QSet<QString> m_pictures;
     int m_nElements = 0;
     int m_nTables = 0;
     int m_nPictureTags = 0;
+    int m_nGhosts = 0;
     int64_t m_nCells = 0;
-    int m_nStyleSelectors = 0;
+    qsizetype m_nStylePos = -1;  // where the page's one style sheet goes
+    int m_nRunChars = 0;
+    int64_t m_nTextCost = 0;  // characters, each weighted by the tables round it
+    int m_nOpenTables = 0;
     bool m_bInDroppedCell = false;  // text goes with a row or cell the table limit dropped
 };
 
@@ -186,13 +324,45 @@ QString PageWriter::Run()
             ReadMarkup();
     }
     PopTo(0);
+    WriteStyleSheet();
     return m_out;
 }
 
+// The page's sheets as one, in the place of the first, once the page's
+// elements are counted.
+void PageWriter::WriteStyleSheet()
+{
+    const QString sheet = m_style.WriteSheet(CHtmlPageFilter::kMaxStyleMatches / std::max(m_nElements, 1));
+    if (m_nStylePos >= 0 && !sheet.isEmpty())
+        m_out.insert(m_nStylePos, u"<style>"_qs + sheet + u"</style>"_qs);
+}
+
+// Copies text up to the page's length of text, an entity as one
+// character, with a break opportunity in every long run.
 void PageWriter::WriteText(QStringView text)
 {
-    if (!m_bInDroppedCell)
-        m_out.append(text);
+    // Longer than any entity the browser knows ("&thetasym;", "&#x10FFFF;").
+    constexpr qsizetype kMaxEntityChars = 12;
+    if (m_bInDroppedCell)
+        return;
+    const int64_t nWeight = int64_t{1} << m_nOpenTables;
+    qsizetype i = 0;
+    while (i < text.size() && m_nTextCost + nWeight <= CHtmlPageFilter::kMaxTextChars) {
+        qsizetype nNext = i + 1;
+        if (text[i] == u'&') {
+            const qsizetype nSemicolon = text.mid(i, kMaxEntityChars).indexOf(u';');
+            nNext = nSemicolon > 1 ? i + nSemicolon + 1 : nNext;
+        }
+        if (IsHtmlSpace(text[i])) {
+            m_nRunChars = 0;
+        } else if (++m_nRunChars > CHtmlPageFilter::kMaxRunChars) {
+            m_out.append(kZeroWidthSpace);
+            m_nRunChars = 1;
+        }
+        m_out.append(text.mid(i, nNext - i));
+        m_nTextCost += nWeight;
+        i = nNext;
+    }
 }
 
 void PageWriter::WriteEndTag(const QString &name)
@@ -218,7 +388,7 @@ void PageWriter::ReadMarkup()
     const bool bEnd = rest.startsWith(u"</");
     const qsizetype nName = bEnd ? 2 : 1;
     if (rest.size() <= nName || !IsAsciiLetter(rest[nName])) {
-        m_out.append(u"&lt;");
+        WriteText(u"&lt;");
         m_nPos += 1;
         return;
     }
@@ -329,7 +499,7 @@ void PageWriter::OpenTag(PageTag &tag)
         return;
     }
     if (tag.name == u"style") {
-        WriteStyle(tag);
+        ReadStyle(tag);
         return;
     }
     tag.RemoveDuplicates();
@@ -337,13 +507,21 @@ void PageWriter::OpenTag(PageTag &tag)
         WriteVoid(tag);
         return;
     }
+    if (!IsKeptElement(tag.name)) {
+        if (!tag.bSelfClosing)
+            DropStart(tag.name);
+        return;
+    }
     const qsizetype nContext = FindContext(tag.name);
-    const bool bFits = nContext != kNoPlace && m_nElements < CHtmlPageFilter::kMaxElements &&
-                       nContext + 2 <= CHtmlPageFilter::kMaxNestingDepth;
     const bool bTable = tag.name == u"table";
     const bool bRow = tag.name == u"tr";
     const bool bCell = tag.name == u"td" || tag.name == u"th";
+    const bool bFits = nContext != kNoPlace && m_nElements < CHtmlPageFilter::kMaxElements &&
+                       nContext + 2 <= CHtmlPageFilter::kMaxNestingDepth;
     const bool bPlaced = bFits && (!bTable || m_nTables < CHtmlPageFilter::kMaxTables);
+    if (bTable && !tag.bSelfClosing && nContext != kNoPlace &&
+        (!bPlaced || CountOpenTables(nContext) >= CHtmlPageFilter::kMaxTableNesting) && OpenGhostTable(nContext))
+        return;
     if (!bPlaced || (bRow && !FitRow(nContext)) || (bCell && !FitCell(nContext, tag))) {
         m_bInDroppedCell = m_bInDroppedCell || (bPlaced && (bRow || bCell));
         if (!tag.bSelfClosing)
@@ -352,8 +530,7 @@ void PageWriter::OpenTag(PageTag &tag)
     }
     if (bTable || bRow || bCell)
         m_bInDroppedCell = false;
-    if (const PageAttribute *pBackground = tag.Find(u"background"); pBackground != nullptr && !CountPicture(pBackground->value))
-        tag.Remove(u"background");
+    RebuildAttributes(tag);
     PopTo(nContext + 1);
     WriteStartTag(tag);
     ++m_nElements;
@@ -362,29 +539,60 @@ void PageWriter::OpenTag(PageTag &tag)
         WriteEndTag(tag.name);
         return;
     }
-    m_stack.push_back(OpenElement{tag.name, bTable});
-    if (bTable)
+    m_stack.push_back(OpenElement{tag.name, bTable, false});
+    if (bTable) {
         m_tables.emplace_back();
+        ++m_nOpenTables;
+    }
+}
+
+// A table dropped (nested past the limit, or past the page's tables,
+// elements or depth): its text stays in the cell round it, its rows and
+// cells go with it instead of joining the table round it. Ghosts are held to the depth limit as elements are;
+// past it the table is dropped as any start tag is.
+bool PageWriter::OpenGhostTable(qsizetype nContext)
+{
+    if (m_nGhosts >= CHtmlPageFilter::kMaxNestingDepth)
+        return false;
+    PopTo(nContext + 1);
+    m_stack.push_back(OpenElement{u"table"_qs, false, true});
+    ++m_nGhosts;
+    return true;
+}
+
+int PageWriter::CountOpenTables(qsizetype nIndex) const
+{
+    int nTables = 0;
+    for (qsizetype i = 0; i <= nIndex && i < static_cast<qsizetype>(m_stack.size()); ++i)
+        nTables += m_stack[i].bTable ? 1 : 0;
+    return nTables;
 }
 
 // The index of the open element the new one goes into, as the browser
 // places it (a row in its table or section, a cell in its row, a paragraph
-// or list item not in one of its own kind), -1 for the page's top level;
-// kNoPlace when it has none, where the browser would make a table of a
-// stray cell.
+// or list item not in one of its own kind, a block not in a paragraph), -1
+// for the page's top level; kNoPlace when it has none, where the browser
+// would make a table of a stray cell.
 qsizetype PageWriter::FindContext(const QString &name) const
 {
     const qsizetype nTop = static_cast<qsizetype>(m_stack.size()) - 1;
     if (name == u"tr") {
-        for (qsizetype i = nTop; i >= 0; --i)
+        for (qsizetype i = nTop; i >= 0; --i) {
+            if (m_stack[i].bGhost)
+                return kNoPlace;
             if (m_stack[i].bTable || IsTableSection(m_stack[i].name))
                 return i;
+        }
         return kNoPlace;
     }
-    if (name == u"td" || name == u"th")
-        return FindOpen(u"tr", nTop);
-    if (IsTableSection(name) || name == u"caption")
-        return FindOpen(u"table", nTop);
+    if (name == u"td" || name == u"th") {
+        const qsizetype nRow = FindOpen(u"tr", nTop);
+        return nRow != kNoPlace && FindOpen(u"table", nTop) < nRow ? nRow : kNoPlace;
+    }
+    if (IsTableSection(name))
+        return FindOpen(u"table", nTop) != kNoPlace && !m_stack[FindOpen(u"table", nTop)].bGhost
+                   ? FindOpen(u"table", nTop)
+                   : kNoPlace;
     if (name == u"dt")
         return FindOpen(u"dl", nTop);
     if (name == u"dd") {
@@ -399,9 +607,29 @@ qsizetype PageWriter::FindContext(const QString &name) const
             --i;
         return i;
     }
-    if ((name == u"p" || name == u"li") && nTop >= 0 && m_stack[nTop].name == name)
+    if (name == u"li" && nTop >= 0 && m_stack[nTop].name == name)
         return nTop - 1;
+    if (name == u"p" || name == u"table" || name == u"div" || name == u"ul" || name == u"ol" || name == u"dl" ||
+        name == u"blockquote" || name == u"center" || (name.size() == 2 && name[0] == u'h' && name[1].isDigit())) {
+        const qsizetype nParagraph = FindParagraphToClose();
+        return nParagraph != kNoPlace ? nParagraph - 1 : nTop;
+    }
     return nTop;
+}
+
+// An open paragraph a block closes: one above the nearest cell, list item
+// or block that holds the new element.
+qsizetype PageWriter::FindParagraphToClose() const
+{
+    for (qsizetype i = static_cast<qsizetype>(m_stack.size()) - 1; i >= 0; --i) {
+        const QString &name = m_stack[i].name;
+        if (name == u"p")
+            return i;
+        if (name == u"td" || name == u"th" || name == u"li" || name == u"dd" || name == u"div" ||
+            name == u"blockquote" || name == u"body" || m_stack[i].bTable || m_stack[i].bGhost)
+            return kNoPlace;
+    }
+    return kNoPlace;
 }
 
 qsizetype PageWriter::FindOpen(QStringView name, qsizetype nFrom) const
@@ -415,10 +643,7 @@ qsizetype PageWriter::FindOpen(QStringView name, qsizetype nFrom) const
 TableGrid &PageWriter::GridBelow(qsizetype nIndex)
 {
     // Open tables are counted from the bottom of the stack.
-    size_t nTable = 0;
-    for (qsizetype i = 0; i <= nIndex; ++i)
-        nTable += m_stack[i].bTable ? 1 : 0;
-    return m_tables[nTable - 1];
+    return m_tables[static_cast<size_t>(CountOpenTables(nIndex)) - 1];
 }
 
 bool PageWriter::FitRow(qsizetype nContext)
@@ -478,49 +703,97 @@ bool PageWriter::CountPicture(const QString &strUrl)
     return true;
 }
 
+std::optional<QString> PageWriter::RebuildValue(const QString &element, const PageAttribute &attribute)
+{
+    const QStringView value = attribute.value;
+    switch (GetAttributeKind(element, attribute.name)) {
+    case AttributeKind::Dropped:
+        return std::nullopt;
+    case AttributeKind::Align:
+        return ReadWord(value, {u"left", u"right", u"center", u"justify", u"middle", u"top", u"bottom"});
+    case AttributeKind::VAlign:
+        return ReadWord(value, {u"top", u"middle", u"bottom", u"baseline"});
+    case AttributeKind::Color:
+        return CHtmlPageStyle::ReadColor(value);
+    case AttributeKind::Box:
+        return CHtmlPageStyle::ReadLength(value, CHtmlPageStyle::kMaxBoxPixels, CHtmlPageStyle::Percent::Allowed);
+    case AttributeKind::Picture: {
+        const std::optional<QString> url = CHtmlPageStyle::ReadUrl(value);
+        return url && CountPicture(*url) ? url : std::nullopt;
+    }
+    case AttributeKind::Link:
+        return CHtmlPageStyle::ReadUrl(value);
+    case AttributeKind::Name:
+        return CHtmlPageStyle::IsName(value.trimmed()) ? std::optional<QString>(value.trimmed().toString()) : std::nullopt;
+    case AttributeKind::Classes:
+        return ReadClasses(value);
+    case AttributeKind::Style: {
+        const QString style = m_style.RebuildDeclarations(value);
+        return style.isEmpty() ? std::nullopt : std::optional<QString>(style);
+    }
+    case AttributeKind::TableGap:
+        return CHtmlPageStyle::ReadLength(value, CHtmlPageStyle::kMaxTableGapPixels, CHtmlPageStyle::Percent::Refused);
+    case AttributeKind::Border:
+        return CHtmlPageStyle::ReadLength(value, CHtmlPageStyle::kMaxBorderPixels, CHtmlPageStyle::Percent::Refused);
+    case AttributeKind::FontSize:
+        return ReadFontSizeAttribute(value);
+    case AttributeKind::FontFace: {
+        const std::optional<QStringList> families = m_style.ReadFamilies(value);
+        return families ? std::optional<QString>(families->join(u',')) : std::nullopt;
+    }
+    case AttributeKind::ListType:
+        if (element == u"ul")
+            return ReadWord(value, {u"disc", u"circle", u"square"});
+        for (const char16_t *pType : {u"1", u"a", u"A", u"i", u"I"})
+            if (value.trimmed() == QStringView(pType))
+                return QString::fromUtf16(pType);
+        return std::nullopt;
+    case AttributeKind::ListStart:
+        return CHtmlPageStyle::ReadLength(value, kMaxListStart, CHtmlPageStyle::Percent::Refused);
+    case AttributeKind::Span:
+        return value.toString();  // FitCell has cut it already
+    }
+    return std::nullopt;
+}
+
+// Only the attributes the allowlist names, each value read and written
+// again in its plain form; an attribute whose value does not read goes.
+void PageWriter::RebuildAttributes(PageTag &tag)
+{
+    std::vector<PageAttribute> kept;
+    for (const PageAttribute &attribute : tag.attributes) {
+        if (!attribute.bHasValue)
+            continue;
+        std::optional<QString> value = RebuildValue(tag.name, attribute);
+        if (value)
+            kept.push_back(PageAttribute{attribute.name, std::move(*value), true});
+    }
+    tag.attributes = std::move(kept);
+}
+
 void PageWriter::WriteVoid(PageTag &tag)
 {
-    if (m_nElements >= CHtmlPageFilter::kMaxElements)
+    if (!IsKeptElement(tag.name) || m_nElements >= CHtmlPageFilter::kMaxElements)
         return;
     if (tag.name == u"img") {
         const PageAttribute *pSource = tag.Find(u"src");
-        if (m_nPictureTags >= CHtmlPageFilter::kMaxPictures || (pSource != nullptr && !CountPicture(pSource->value)))
+        if (pSource == nullptr || m_nPictureTags >= CHtmlPageFilter::kMaxPictures || !CountPicture(pSource->value))
             return;
         ++m_nPictureTags;
     }
-    if (const PageAttribute *pBackground = tag.Find(u"background"); pBackground != nullptr && !CountPicture(pBackground->value))
-        tag.Remove(u"background");
+    RebuildAttributes(tag);
     WriteStartTag(tag);
     ++m_nElements;
-    if (!IsEmptyForBrowser(tag.name))
-        WriteEndTag(tag.name);
 }
 
-// A style sheet costs the browser its selectors for every element, each
-// tried against the element's ancestors: the page's sheets together keep
-// a bounded number of selectors, and a sheet past it is left out.
-void PageWriter::WriteStyle(const PageTag &tag)
+// Style sheets are read as they come and written as one at the end (the
+// browser applies a sheet to the whole page wherever it stands).
+void PageWriter::ReadStyle(const PageTag &tag)
 {
-    QString text = tag.bSelfClosing ? QString() : ReadRawText(u"</style");
-    int nSelectors = 0;
-    int nDepth = 0;
-    for (QChar c : std::as_const(text)) {
-        if (c == u'{')
-            nSelectors += nDepth++ == 0 ? 1 : 0;
-        else if (c == u'}')
-            nDepth = std::max(nDepth - 1, 0);
-        else if (c == u',' && nDepth == 0)
-            ++nSelectors;
-    }
-    if (m_nStyleSelectors + nSelectors > CHtmlPageFilter::kMaxStyleSelectors || m_nElements >= CHtmlPageFilter::kMaxElements)
-        return;
-    m_nStyleSelectors += nSelectors;
-    ++m_nElements;
-    // The sheet ends at the first '<' for the browser as for this reader.
-    text.remove(u'<');
-    m_out.append(u"<style>");
-    m_out.append(text);
-    m_out.append(u"</style>");
+    const QString text = tag.bSelfClosing ? QString() : ReadRawText(u"</style");
+    if (m_nStylePos < 0)
+        m_nStylePos = m_out.size();
+    m_style.AddSheet(text, CHtmlPageFilter::kMaxStyleSelectors);
 }
 
 void PageWriter::CloseTag(const QString &name)
@@ -540,9 +813,15 @@ void PageWriter::CloseTag(const QString &name)
 void PageWriter::PopTo(qsizetype nSize)
 {
     while (static_cast<qsizetype>(m_stack.size()) > nSize) {
-        if (m_stack.back().bTable)
-            m_tables.pop_back();
-        WriteEndTag(m_stack.back().name);
+        if (m_stack.back().bGhost) {
+            --m_nGhosts;
+        } else {
+            if (m_stack.back().bTable) {
+                m_tables.pop_back();
+                --m_nOpenTables;
+            }
+            WriteEndTag(m_stack.back().name);
+        }
         m_stack.pop_back();
     }
 }

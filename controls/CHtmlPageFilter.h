@@ -6,16 +6,24 @@
 // made round it), its style lookup grows with the square of the nesting
 // depth, and every distinct picture is a request.
 //
-// The page is read as tags and text and written out again in one plain
-// form: every element the browser receives is written here, closed
-// explicitly, with its attributes quoted, so the browser builds exactly the
-// tree counted here. What passes a limit is dropped as markup and its text
-// shown plainly: a start tag past the depth or element limit, a row or cell
-// past the table limit, a picture past the picture limit; spans are cut to
-// their limit; the text of a cell dropped for the table limit goes with it,
-// as it would all pile into the last cell kept. Comments, declarations and
-// scripts are left out (no script runs in the view). Linear in the page's
-// length; no input makes it fail.
+// The page is read as tags and text and rebuilt from an allowlist: only the
+// elements and attributes a notice or advert page uses (text and its
+// formatting, links, pictures, simple tables, lists, colours, a short style
+// sheet) are written out, each number clamped to what a pane can show
+// (CHtmlPageStyle names those clamps and rebuilds the CSS); every other
+// element is dropped as markup and its text kept. Every element the
+// browser receives is written here, closed explicitly, with its attributes
+// quoted, so the browser builds exactly the tree counted here. What passes
+// a limit is dropped as markup and its text shown plainly: a start tag past
+// the depth or element limit, a table nested past its limit (its rows and
+// cells with it), a row or cell past the table limit, a picture past the
+// picture limit; spans are cut to their limit; the text of a cell dropped
+// for the table limit goes with it, as it would all pile into the last cell
+// kept. A run of text without a break gets a break opportunity every
+// kMaxRunChars, and the page's text stops at kMaxTextChars (weighted by the
+// tables round it). Comments,
+// declarations and scripts are left out (no script runs in the view).
+// Linear in the page's length; no input makes it fail.
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -34,8 +42,12 @@ public:
     static constexpr int kMaxTableColumns = 16;
     // Elements open at once (a table level costs three: table, row, cell).
     static constexpr int kMaxNestingDepth = 32;
+    // Tables in tables: every level lays out what it holds again to find
+    // its columns' widths, so a level doubles the cost of the text inside
+    // it. A layout table with a box in it is two levels.
+    static constexpr int kMaxTableNesting = 3;
     // Elements of the whole page, empty ones included.
-    static constexpr int kMaxElements = 1000;
+    static constexpr int kMaxElements = 640;
     static constexpr int kMaxTables = 64;
     // Table slots of the whole page: rows x columns of every table, as the
     // browser makes a cell for every slot, spanned or not.
@@ -44,8 +56,25 @@ public:
     // browser's painting of pictures grows faster than their count.
     static constexpr int kMaxPictures = 64;
     // Selectors of the page's style sheets together: the browser tries each
-    // on every element and its ancestors.
+    // on every element and its ancestors, and applies every declaration of
+    // every one that matches to the element again (some 4 us each). The
+    // sheet keeps its rules, first in the page first, while their
+    // declarations times the page's elements stay within kMaxStyleMatches:
+    // a page of a hundred elements keeps a sheet of eighty declarations.
     static constexpr int kMaxStyleSelectors = 64;
+    static constexpr int kMaxStyleMatches = 8 * 1024;
+
+    // Characters of text without a place to break the line: the browser
+    // looks for a break in a run again for every line it fills, and breaks
+    // a run wider than the line between any two letters. About a line of
+    // the advert pane; longer than any word, an address shown as text
+    // breaks.
+    static constexpr int kMaxRunChars = 32;
+    // Characters of text of the whole page (an entity counts as one): a
+    // notice is a few thousand, and the loader lets a page of megabytes
+    // through. Text in a table counts twice for each level of tables round
+    // it, as each level lays it out again.
+    static constexpr int kMaxTextChars = 16 * 1024;
 
     static QString Filter(QStringView page);
 };

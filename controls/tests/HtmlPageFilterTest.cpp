@@ -1,37 +1,14 @@
-#include "controls/CFixHtmlView.h"
 #include "controls/CHtmlPageFilter.h"
-#include "controls/testing/FakeHtmlLoader.h"
+#include "controls/CHtmlPageStyle.h"
+#include "controls/testing/CostlyPages.h"
 #include "controls/testing/PageCost.h"
+#include "controls/testing/ServedPageView.h"
 #include "image/testing/AllocationMeter.h"
 
-#include <QCoreApplication>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <ctime>
-#include <functional>
-#include <sys/resource.h>
-
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-#ifdef NDEBUG
-constexpr bool kOptimised = !kSanitized;
-#else
-constexpr bool kOptimised = false;
-#endif
 
 QString Filter(const char *pszPage)
 {
@@ -44,6 +21,19 @@ QString Repeat(QStringView unit, int nCount)
     for (int i = 0; i < nCount; ++i)
         text += unit;
     return text;
+}
+
+// The selectors of the style sheets of a filtered page, which writes each
+// rule on a line of its own.
+int CountSheetSelectors(const QString &filtered)
+{
+    int nSelectors = 0;
+    for (qsizetype nStart = filtered.indexOf(u"<style>"); nStart >= 0; nStart = filtered.indexOf(u"<style>", nStart + 1)) {
+        const qsizetype nEnd = filtered.indexOf(u"</style>", nStart);
+        for (QStringView rule : QStringView(filtered).mid(nStart + 7, nEnd - nStart - 7).split(u'\n', Qt::SkipEmptyParts))
+            nSelectors += static_cast<int>(rule.left(rule.indexOf(u'{')).count(u',')) + 1;
+    }
+    return nSelectors;
 }
 
 }  // namespace
@@ -76,12 +66,9 @@ TEST(HtmlPageFilterTest, WritesThePageInOnePlainForm)
         {"comments, declarations and scripts go", "<!DOCTYPE html><?xml x?><!-- <table> -->a<script>b<td></SCRIPT>c",
          "ac"},
         {"a lone '<' becomes text", "a < b <3 <", "a &lt; b &lt;3 &lt;"},
-        {"attributes quoted", "<a href='x\"y' title=t name=\"a>b\" nowrap>z</a>",
-         "<a href=\"x&quot;y\" title=\"t\" name=\"a&gt;b\" nowrap>z</a>"},
-        {"empty elements the browser would open are closed", "<input name=a>x<br>y<img src=p.png>",
-         "<input name=\"a\"></input>x<br>y<img src=\"p.png\">"},
+        {"attributes quoted", "<a href='x\"y<' name=top>z</a>", "<a href=\"x&quot;y&lt;\" name=\"top\">z</a>"},
+        {"empty elements hold nothing", "<br>y<img src=p.png>z", "<br>y<img src=\"p.png\">z"},
         {"a self-closed element holds nothing", "<div/>a<br/>", "<div></div>a<br>"},
-        {"a style sheet keeps no '<'", "<style>p{color:red}<x</style>a", "<style>p{color:red}x</style>a"},
         {"a page that ends inside a tag loses the tag", "ok<b class=\"x", "ok"},
         {"a body in the head ends the head", "<html><head><title>t</title><body>a",
          "<html><head><title>t</title></head><body>a</body></html>"},
@@ -90,6 +77,72 @@ TEST(HtmlPageFilterTest, WritesThePageInOnePlainForm)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Filter(row.page), QString::fromUtf8(row.filtered));
     }
+}
+
+// Only what the allowlist names reaches the browser, every number within
+// its clamp; the rest goes as markup and its text stays.
+TEST(HtmlPageFilterTest, RebuildsThePageFromTheAllowlist)
+{
+    const struct {
+        const char *name;
+        const char *page;
+        const char *filtered;
+    } rows[] = {
+        {"unknown elements go, their text stays",
+         "<form><input name=a>x<marquee>y</marquee><nobr>z</nobr><pre>p</pre></form><meta charset=gbk>",
+         "xyzp"},
+        {"attributes outside the list go", "<p onclick=x title=t align=CENTER nowrap>a",
+         "<p align=\"center\">a</p>"},
+        {"a picture without an address goes", "<img width=9>x<img src=a.png width=99999 height=50% border=3>",
+         "x<img src=\"a.png\" width=\"2048\" height=\"50%\">"},
+        {"table gaps, borders and sizes clamped",
+         "<table cellpadding=25000000 cellspacing=16777217 border=70 width=100000 bgcolor=#AbC><tr>"
+         "<td width=250% height=-4 valign=TOP bgcolor=\"red;x\">t</table>",
+         "<table cellpadding=\"32\" cellspacing=\"32\" border=\"8\" width=\"2048\" bgcolor=\"#AbC\"><tr>"
+         "<td width=\"100%\" height=\"0\" valign=\"top\">t</td></tr></table>"},
+        {"a font's size, faces and colour",
+         "<font size=+9 face=\"Arial, 'SimSun'\" color=#F00>a</font><font size=-7 face=\"x<y\">b</font>",
+         "<font size=\"7\" face=\"Arial,SimSun\" color=\"#F00\">a</font><font size=\"1\">b</font>"},
+        {"CSS sizes in a style attribute clamped",
+         "<span style=\"font-size:2147483647px; line-height:100000%; letter-spacing:9999px; "
+         "margin-left:-5000px; position:absolute; color:red !important; word-spacing:999999999px\">a</span>",
+         "<span style=\"font-size: 48px; line-height: 300%; letter-spacing: 8px; margin-left: 0px; color: red; "
+         "word-spacing: 32px\">a</span>"},
+        {"points clamped, units the browser reads only", "<p style='font-size:32767pt;margin:1em 99999px;line-height:9'>a",
+         "<p style=\"font-size: 36pt\">a</p>"},
+        {"a value hidden in an entity or a comment goes",
+         "<p style=\"color:red&#59;font-size:9999px; font-size:/**/9000pt; color:&#114;ed\">a",
+         "<p style=\"font-size: 48px\">a</p>"},
+        {"a style sheet rebuilt: no comment, string, at-rule or complex selector",
+         "<style>/* { */ a[title=\"{\"]{color:red} @media screen { p { font-size: 900px } } @import 'x'; "
+         "td .x > b:hover, #n, p.c{ font-size:100pt; behavior:url(x) } q{color:red} p{}</style>a",
+         "<style>td .x > b:hover { font-size: 36pt }\n#n { font-size: 36pt }\np.c { font-size: 36pt }\n</style>a"},
+        {"a selector met again is one rule, the sheets one sheet where the first stood",
+         "<b>x</b><style>* {color:red}</style>y<style>*{font-size:9px} b{color:red}</style>",
+         "<b>x</b><style>* { color: red; font-size: 9px }\nb { color: red }\n</style>y"},
+        {"a style sheet keeps no '<'", "<style>p{color:red}<x</style>a", "<style>p { color: red }\n</style>a"},
+        {"a block closes the paragraph round it", "<table><tr><td><p>a<b>b<table><tr><td>c</table>d</table>",
+         "<table><tr><td><p>a<b>b</b></p><table><tr><td>c</td></tr></table>d</td></tr></table>"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Filter(row.page).toStdString(), row.filtered);
+    }
+}
+
+// A run of text gets a place to break every kMaxRunChars characters (an
+// entity is one); a space starts a new run.
+TEST(HtmlPageFilterTest, LongRunsOfTextGetBreaks)
+{
+    constexpr int kRun = CHtmlPageFilter::kMaxRunChars;
+    const QString zwsp(QChar(0x200B));
+    EXPECT_EQ(CHtmlPageFilter::Filter(Repeat(u"a", 2 * kRun + 2)),
+              Repeat(u"a", kRun) + zwsp + Repeat(u"a", kRun) + zwsp + u"aa"_qs);
+    EXPECT_EQ(CHtmlPageFilter::Filter(Repeat(u"&nbsp;", kRun + 1)), Repeat(u"&nbsp;", kRun) + zwsp + u"&nbsp;"_qs);
+    const QString words = Repeat(u"a", kRun) + u" "_qs + Repeat(u"b", kRun);
+    EXPECT_EQ(CHtmlPageFilter::Filter(words), words);
+    // A run goes on through inline markup.
+    EXPECT_EQ(CHtmlPageFilter::Filter(Repeat(u"a", kRun) + u"<b>b</b>"_qs), Repeat(u"a", kRun) + u"<b>"_qs + zwsp + u"b</b>"_qs);
 }
 
 TEST(HtmlPageFilterTest, WhatPassesALimitIsDroppedAndItsTextKept)
@@ -108,9 +161,9 @@ TEST(HtmlPageFilterTest, WhatPassesALimitIsDroppedAndItsTextKept)
     const QString repeated = CHtmlPageFilter::Filter(Repeat(u"<img src=spacer.gif>", 300));
     EXPECT_EQ(repeated.count(u"<img"), CHtmlPageFilter::kMaxPictures);
     // Backgrounds are addresses too: past the limit the element stays without one.
-    QString backgrounds;
+    QString backgrounds = u"<table>"_qs;
     for (int i = 0; i < CHtmlPageFilter::kMaxPictures + 1; ++i)
-        backgrounds += QStringLiteral("<p background=b") + QString::number(i) + QStringLiteral(".png>");
+        backgrounds += QStringLiteral("<tr><td background=b") + QString::number(i) + QStringLiteral(".png>x");
     EXPECT_EQ(CHtmlPageFilter::Filter(backgrounds).count(u"background="), CHtmlPageFilter::kMaxPictures);
 
     // Past the table's columns a row's cells go with their text.
@@ -121,143 +174,84 @@ TEST(HtmlPageFilterTest, WhatPassesALimitIsDroppedAndItsTextKept)
     const QString elements = Repeat(u"<br>", CHtmlPageFilter::kMaxElements + 10) + QStringLiteral("<b>x</b>");
     EXPECT_EQ(CHtmlPageFilter::Filter(elements), Repeat(u"<br>", CHtmlPageFilter::kMaxElements) + QStringLiteral("x"));
 
-    const QString sheets = QStringLiteral("<style>") + Repeat(u"b i,", 40) + QStringLiteral("u{}</style><style>") +
-                          Repeat(u"p,", 30) + QStringLiteral("p{}</style>");
-    EXPECT_EQ(CHtmlPageFilter::Filter(sheets).count(u"<style>"), 1);
+    // Selectors past the page's count go, in the sheet and in the sheets after it.
+    QString sheets = u"<style>"_qs;
+    for (int i = 0; i < 40; ++i)
+        sheets += u"b.c"_qs + QString::number(i) + u" i,"_qs;
+    sheets += u"u{color:red}</style><style>p.a{color:red}"_qs;
+    for (int i = 0; i < 30; ++i)
+        sheets += u"p.d"_qs + QString::number(i) + u"{color:red}"_qs;
+    sheets += u"</style>"_qs;
+    const QString filteredSheets = CHtmlPageFilter::Filter(sheets);
+    EXPECT_EQ(CountSheetSelectors(filteredSheets), CHtmlPageFilter::kMaxStyleSelectors);
+    EXPECT_TRUE(filteredSheets.contains(u"p.d21 {"));
+    EXPECT_FALSE(filteredSheets.contains(u"p.d22 {"));
+    // The more elements, the fewer declarations (one a rule here).
+    const QString manyElements = sheets + Repeat(u"<b>x</b>", CHtmlPageFilter::kMaxElements);
+    EXPECT_EQ(CountSheetSelectors(CHtmlPageFilter::Filter(manyElements)),
+              CHtmlPageFilter::kMaxStyleMatches / CHtmlPageFilter::kMaxElements);
+
+    // The page's text stops at its length.
+    const QString text = CHtmlPageFilter::Filter(Repeat(u"ab ", CHtmlPageFilter::kMaxTextChars));
+    EXPECT_EQ(text.size(), CHtmlPageFilter::kMaxTextChars);
+    // In a table it counts twice.
+    const QString cell = CHtmlPageFilter::Filter(u"<table><tr><td>"_qs + Repeat(u"ab ", CHtmlPageFilter::kMaxTextChars));
+    EXPECT_EQ(cell, u"<table><tr><td>"_qs + Repeat(u"ab ", CHtmlPageFilter::kMaxTextChars / 6) +
+                        u"ab"_qs.left(CHtmlPageFilter::kMaxTextChars / 2 % 3) + u"</td></tr></table>"_qs);
+
+    // Tables nested past the limit lose their rows and cells, not their text.
+    QString tables;
+    for (int i = 0; i <= CHtmlPageFilter::kMaxTableNesting; ++i)
+        tables += u"<table><tr><td>"_qs + QString::number(i);
+    const QString nestedTables = CHtmlPageFilter::Filter(tables + u"</table>after"_qs);
+    EXPECT_EQ(nestedTables.count(u"<table>"), CHtmlPageFilter::kMaxTableNesting);
+    EXPECT_EQ(nestedTables.count(u"<td>"), CHtmlPageFilter::kMaxTableNesting);
+    EXPECT_TRUE(nestedTables.contains(QString::number(CHtmlPageFilter::kMaxTableNesting - 1) +
+                                      QString::number(CHtmlPageFilter::kMaxTableNesting) + u"after"_qs));
 }
 
-namespace {
-
-// The view as the advert pane holds it, with a loader that fails every
-// picture.
-class MeasuredView : public CFixHtmlView {
-public:
-    explicit MeasuredView(FakeHtmlLoader *&pLoader) : CFixHtmlView(nullptr, MakeLoader(pLoader)) { resize(300, 200); }
-
-private:
-    static std::unique_ptr<IHtmlLoader> MakeLoader(FakeHtmlLoader *&pLoader)
-    {
-        auto loader = std::make_unique<FakeHtmlLoader>();
-        pLoader = loader.get();
-        return loader;
-    }
-};
-
-double ThreadMilliseconds()
+// Pages of 64 KiB made of one costly pattern each (controls/testing/
+// CostlyPages), shown with every picture they ask for served. Each must
+// reach the browser rebuilt within the filter's limits, which the document
+// it built shows in every build, its pictures laid out once, and pictures
+// of more than the view's budget refused; the sanitizer build also holds
+// the heap it took to 64 MiB. How long each takes is a figure of the page
+// bench (bench/page_view) and a bound of the page fuzz target's slow inputs.
+TEST(HtmlPageFilterTest, PagesOfACostlyPatternAreShownWithinTheLimits)
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-uint64_t PeakResidentBytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-}
-
-// A page of 64 KiB: the head, then the unit made by its number as often as
-// it fits.
-QString MakePage(QStringView head, const std::function<QString(int)> &unit)
-{
-    constexpr qsizetype kPageBytes = 64 * 1024;
-    QString page = head.toString();
-    for (int i = 0;; ++i) {
-        const QString next = unit(i);
-        if (page.size() + next.size() > kPageBytes)
-            return page;
-        page += next;
-    }
-}
-
-struct Shown {
-    PageCost cost;
-    size_t nPictureRequests = 0;
-    double fMilliseconds = 0;
-    uint64_t nPeakHeapBytes = 0;
-    uint64_t nPeakResidentGrowth = 0;
-};
-
-Shown ShowPage(const QString &page)
-{
-    FakeHtmlLoader *pLoader = nullptr;
-    MeasuredView view(pLoader);
-    view.Navigate("http://ads.example.com/zq.htm");
-    const QByteArray utf8 = "<meta charset=utf-8>" + page.toUtf8();
-    const uint64_t nResident = PeakResidentBytes();
-    fixtures::AllocationMeter meter;
-    const double fStart = ThreadMilliseconds();
-    EXPECT_TRUE(pLoader->Complete(0, utf8.toStdString()));
-    QCoreApplication::sendPostedEvents();
-    view.document()->size();
-    view.grab();  // painting asks for the pictures
-    Shown shown;
-    shown.fMilliseconds = ThreadMilliseconds() - fStart;
-    shown.nPeakHeapBytes = meter.IsAvailable() ? meter.GetPeakBytes() : 0;
-    shown.nPeakResidentGrowth = PeakResidentBytes() - std::min(PeakResidentBytes(), nResident);
-    shown.cost = MeasurePageCost(*view.document());
-    shown.nPictureRequests = pLoader->GetRequests().size() - 1;
-    return shown;
-}
-
-}  // namespace
-
-// Pages of 64 KiB made of one costly pattern each: cells spanning the
-// browser's most columns (with and without a table round them), tables and
-// blocks nested thousands deep, thousands of distinct pictures. Each must
-// reach the browser within the filter's limits, which the document it built
-// shows in every build; the sanitizer build also holds the heap it took
-// to 64 MiB, and the optimised build the processor time of the page to
-// 100 ms (the best of three tries, so that a busy machine cannot fail it)
-// and its resident memory to 64 MiB.
-TEST(HtmlPageFilterTest, PagesOfACostlyPatternLayOutWithinTheLimits)
-{
-    const struct {
-        const char *name;
-        QString page;
-    } rows[] = {
-        {"cells spanning 99999 columns, no table", MakePage(u"", [](int) { return u"<td colspan=99999>"_qs; })},
-        {"cells spanning 65534 columns in a row",
-         MakePage(u"<table><tr>", [](int) { return u"<td colspan=65534>x"_qs; })},
-        {"cells spanning 65534 rows and columns",
-         MakePage(u"<table>", [](int) { return u"<tr><td colspan=65534 rowspan=65534>x<td rowspan=9>y"_qs; })},
-        {"many narrow cells in many rows", MakePage(u"<table>", [](int n) {
-             return n % 100 == 0 ? u"<tr><td>x"_qs : u"<td>x"_qs;
-         })},
-        {"tables nested", MakePage(u"", [](int) { return u"<table><tr><td>x"_qs; })},
-        {"blocks nested", MakePage(u"", [](int) { return u"<div>"_qs; })},
-        {"lists nested", MakePage(u"", [](int) { return u"<ul><li>x"_qs; })},
-        {"distinct pictures", MakePage(u"", [](int n) { return QStringLiteral("<img src=p") + QString::number(n) + QStringLiteral(".gif>"); })},
-        {"one picture again and again", MakePage(u"", [](int) { return u"<img src=spacer.gif>"_qs; })},
-        {"distinct backgrounds", MakePage(u"<table><tr>", [](int n) {
-             return QStringLiteral("<td background=b") + QString::number(n) + QStringLiteral(".gif>x");
-         })},
-        {"distinct style backgrounds", MakePage(u"", [](int n) {
-             return QStringLiteral("<p style='background-image:url(s") + QString::number(n) + QStringLiteral(".gif)'>x");
-         })},
-        {"a style sheet tried on deep elements", MakePage(QStringLiteral("<style>") + Repeat(u"b b b b b b{color:red}", 800) +
-                                                              QStringLiteral("</style>"),
-                                                          [](int) { return u"<b>x"_qs; })},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_GT(row.page.size(), 60 * 1024);
-        Shown shown = ShowPage(row.page);
-        EXPECT_LE(shown.cost.nTableCells, CHtmlPageFilter::kMaxTableCells);
-        EXPECT_LE(shown.cost.nTables, CHtmlPageFilter::kMaxTables);
-        // A level of tables takes a table, a row and a cell.
-        EXPECT_LE(shown.cost.nTableDepth, (CHtmlPageFilter::kMaxNestingDepth + 2) / 3);
+    const std::string small = MakePngPicture(24, 16);
+    const std::string huge = MakePngPicture(4000, 4000);
+    for (const CostlyPage &page : MakeCostlyPages()) {
+        SCOPED_TRACE(page.strName);
+        const std::string strBody = GetCostlyPageBody(page);
+        const bool bHuge = page.ePicture == CostlyPage::Picture::Huge;
+        ServedPageView view;
+        fixtures::AllocationMeter meter;
+        const ServedPageView::Shown shown = view.Show(strBody, bHuge ? huge : small);
+        ASSERT_TRUE(shown.bComplete);
+        if (meter.IsAvailable())
+            EXPECT_LE(meter.GetPeakBytes(), uint64_t{64} << 20);
+        const PageCost cost = MeasurePageCost(*view.document());
+        EXPECT_LE(cost.nTableCells, CHtmlPageFilter::kMaxTableCells);
+        EXPECT_LE(cost.nTables, CHtmlPageFilter::kMaxTables);
+        EXPECT_LE(cost.nTableDepth, CHtmlPageFilter::kMaxTableNesting);
+        EXPECT_LE(cost.fTableGap, CHtmlPageStyle::kMaxTableGapPixels);
+        EXPECT_LE(cost.fFontPixels, CHtmlPageStyle::kMaxFontPixels);
+        EXPECT_LE(cost.fMargin, CHtmlPageStyle::kMaxMarginPixels);
+        EXPECT_LE(cost.fLetterSpacing, CHtmlPageStyle::kMaxWordSpacingPixels);
+        EXPECT_LE(cost.fFixedLineHeight, CHtmlPageStyle::kMaxLineHeightPixels);
+        EXPECT_LE(cost.fLineHeightPercent, CHtmlPageStyle::kMaxLineHeightPercent);
+        EXPECT_LE(cost.nLongestRun, CHtmlPageFilter::kMaxRunChars);
+        // Text, the breaks put in it, and a block end for each block or cell.
+        EXPECT_LE(cost.nTextChars, CHtmlPageFilter::kMaxTextChars + CHtmlPageFilter::kMaxTextChars / CHtmlPageFilter::kMaxRunChars +
+                                       CHtmlPageFilter::kMaxElements + CHtmlPageFilter::kMaxTableCells);
+        EXPECT_LE(CountSheetSelectors(CHtmlPageFilter::Filter(QString::fromStdString(strBody))),
+                  CHtmlPageFilter::kMaxStyleSelectors);
         EXPECT_LE(shown.nPictureRequests, static_cast<size_t>(CHtmlPageFilter::kMaxPictures));
-        EXPECT_LE(shown.nPeakHeapBytes, uint64_t{64} << 20);
-        if (!kOptimised)
-            continue;
-        for (int nTry = 1; nTry < 3 && shown.fMilliseconds >= 100; ++nTry)
-            shown.fMilliseconds = std::min(shown.fMilliseconds, ShowPage(row.page).fMilliseconds);
-        std::printf("%s: %.1f ms, resident +%llu MiB\n", row.name, shown.fMilliseconds,
-                    static_cast<unsigned long long>(shown.nPeakResidentGrowth >> 20));
-        EXPECT_LT(shown.fMilliseconds, 100.0);
-        EXPECT_LE(shown.nPeakResidentGrowth, uint64_t{64} << 20);
+        // All pictures arrive in one round and are laid out once; one that
+        // declares more than the budget is never stored.
+        EXPECT_LE(view.GetPictureLayouts(), 1);
+        EXPECT_EQ(view.GetPictureLayouts(), shown.nPictureRequests > 0 && !bHuge ? 1 : 0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "controls/AdvertHostList.h"
 #include "controls/CHtmlCtrl.h"
 #include "controls/testing/FakeHtmlLoader.h"
+#include "controls/testing/ServedPageView.h"
 #include "platform/qt/WidgetFonts.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 
@@ -11,7 +12,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -175,6 +179,123 @@ TEST_F(HtmlViewTest, PicturesOfAPageAreFetchedOnceThroughTheLoader)
     EXPECT_EQ(stored.value<QImage>().pixelColor(0, 0), QColor(Qt::red));
     m_view.grab();
     EXPECT_EQ(m_pLoader->GetRequests().size(), 2u);
+}
+
+namespace {
+
+QImage StoredPicture(const QTextDocument &document, const char *pszUrl)
+{
+    return document.resource(QTextDocument::ImageResource, QUrl(pszUrl)).value<QImage>();
+}
+
+}  // namespace
+
+// Pictures that arrive while others are awaited are laid out with the last
+// of them, once; a picture that comes long before the rest is laid out
+// after a short wait, not held back by them.
+TEST_F(HtmlViewTest, PicturesAreLaidOutOnceWhenTheyHaveArrived)
+{
+    m_view.resize(300, 200);
+    m_view.Navigate("http://h.example.com/p.htm");
+    ASSERT_TRUE(m_pLoader->Complete(0, "<table><tr><td><img src=a.png>x<img src=b.png><img src=c.png>"
+                                       "<img src=d.png><img src=e.png></table>"));
+    DeliverPosted();
+    m_view.grab();
+    ASSERT_EQ(m_pLoader->GetRequests().size(), 6u);
+    const std::string png = MakePngPicture(8, 8);
+    ASSERT_TRUE(m_pLoader->Fail(1, 404));
+    for (size_t i = 2; i < 5; ++i) {
+        ASSERT_TRUE(m_pLoader->Complete(i, png));
+        DeliverPosted();
+    }
+    EXPECT_EQ(m_view.GetPictureLayouts(), 0);
+    ASSERT_TRUE(m_pLoader->Complete(5, png));
+    DeliverPosted();
+    EXPECT_EQ(m_view.GetPictureLayouts(), 1);
+    EXPECT_FALSE(StoredPicture(*m_view.document(), "e.png").isNull());
+
+    m_view.Navigate("http://h.example.com/q.htm");
+    EXPECT_EQ(m_view.GetPictureLayouts(), 1);  // the page shown keeps its count
+    ASSERT_TRUE(m_pLoader->Complete(6, "<img src=a.png><img src=b.png>"));
+    DeliverPosted();
+    EXPECT_EQ(m_view.GetPictureLayouts(), 0);
+    m_view.grab();
+    ASSERT_EQ(m_pLoader->GetRequests().size(), 9u);
+    ASSERT_TRUE(m_pLoader->Complete(7, png));
+    DeliverPosted();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (m_view.GetPictureLayouts() == 0 && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(m_view.GetPictureLayouts(), 1);
+    ASSERT_TRUE(m_pLoader->Complete(8, png));
+    DeliverPosted();
+    EXPECT_EQ(m_view.GetPictureLayouts(), 2);
+}
+
+// A picture is decoded at the largest size the page shows it at, never
+// above its own; one declaring more than the budget is refused before it
+// is decoded, as is one past the page's budget.
+TEST_F(HtmlViewTest, PicturesAreDecodedAtTheirShownSizeWithinTheBudget)
+{
+    constexpr int kSide = 1024;  // kSide x kSide is the budget exactly
+    static_assert(int64_t{kSide} * kSide == CFixHtmlView::kMaxPicturePixels);
+    m_view.resize(300, 200);
+    m_view.Navigate("http://h.example.com/p.htm");
+    ASSERT_TRUE(m_pLoader->Complete(0, "<img src=a.png width=10 height=5><img src=a.png width=20>"
+                                       "<img src=b.png height=6><img src=c.png><img src=d.png width=4000 height=4000>"
+                                       "<img src=over.png width=1 height=1><table background=bg.png><tr><td>x</table>"));
+    DeliverPosted();
+    m_view.grab();
+    const std::vector<std::string> urls = m_pLoader->GetRequestedUrls();
+    ASSERT_EQ(urls.size(), 7u);
+    const struct {
+        const char *url;
+        QSize file;
+        QSize stored;  // refused: the one transparent pixel shown in its place
+    } rows[] = {
+        {"a.png", {40, 20}, {20, 10}},  // the larger of 10x5 and 20 wide, in its shape
+        {"b.png", {30, 30}, {6, 6}},
+        {"c.png", {30, 30}, {30, 30}},  // shown at its own size
+        {"d.png", {kSide, kSide}, {kSide, kSide}},  // never above its own size
+        {"over.png", {kSide + 1, kSide}, {1, 1}},  // over the budget, however small it is shown
+        {"bg.png", {16, 8}, {16, 8}},   // a background is tiled at its own size
+    };
+    for (const auto &row : rows) {
+        const auto it = std::find(urls.begin(), urls.end(), std::string("http://h.example.com/") + row.url);
+        ASSERT_NE(it, urls.end()) << row.url;
+        ASSERT_TRUE(m_pLoader->Complete(static_cast<size_t>(it - urls.begin()),
+                                        MakePngPicture(row.file.width(), row.file.height())));
+    }
+    DeliverPosted();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(StoredPicture(*m_view.document(), row.url).size(), row.stored);
+    }
+}
+
+TEST_F(HtmlViewTest, ThePicturesOfAPageStayWithinThePagesBudget)
+{
+    constexpr int kSide = 1024;
+    constexpr int64_t kFit = CFixHtmlView::kMaxPagePicturePixels / (int64_t{kSide} * kSide);
+    std::string strPage;
+    for (int64_t i = 0; i <= kFit; ++i)
+        strPage += "<img src=p" + std::to_string(i) + ".png>";
+    m_view.Navigate("http://h.example.com/p.htm");
+    ASSERT_TRUE(m_pLoader->Complete(0, strPage));
+    DeliverPosted();
+    m_view.grab();
+    ASSERT_EQ(m_pLoader->GetRequests().size(), static_cast<size_t>(kFit + 2));
+    const std::string png = MakePngPicture(kSide, kSide);
+    for (int64_t i = 0; i <= kFit; ++i)
+        ASSERT_TRUE(m_pLoader->Complete(static_cast<size_t>(i + 1), png));
+    DeliverPosted();
+    for (int64_t i = 0; i <= kFit; ++i) {
+        const std::string strUrl = "p" + std::to_string(i) + ".png";
+        EXPECT_EQ(StoredPicture(*m_view.document(), strUrl.c_str()).size(), i == kFit ? QSize(1, 1) : QSize(kSide, kSide))
+            << strUrl;
+    }
 }
 
 TEST_F(HtmlViewTest, TheHostListOfTheStandInHallReadsBackThroughTheFilter)

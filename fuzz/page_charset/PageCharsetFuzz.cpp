@@ -1,20 +1,26 @@
 // A page body as the advert and notice views receive it from the network:
 // the view picks the charset (a declared one, a byte-order mark, else GBK),
-// decodes, filters and shows the page. The pictures the page asks for fail,
-// so only the page's own bytes are under test. What the browser built must
-// stay within the page filter's limits: its table slots, its tables and
-// their nesting, and the pictures it asked for (time and memory follow from
-// them; the kept slow inputs bound those too).
-#include "controls/CFixHtmlView.h"
+// decodes, rebuilds and shows the page, and every picture the page asks
+// for is served (one small picture), so the page is laid out again with its
+// pictures as the view does it. What the browser built must stay within
+// the page filter's limits: its table slots, its tables and their nesting,
+// the pictures it asked for, and one layout for each round of pictures
+// served. The heap the page takes is held to 64 MiB where the sanitizer's
+// allocator can count it; the fuzzing build also holds each page's
+// processor time to kMaxFuzzPageMs (the kept slow inputs hold time and
+// memory in optimised builds, where they mean what they mean for the
+// program: a finding is judged by keeping it there).
 #include "controls/CHtmlPageFilter.h"
-#include "controls/testing/FakeHtmlLoader.h"
 #include "controls/testing/PageCost.h"
+#include "controls/testing/ServedPageView.h"
 #include "fuzz/common/FuzzApplication.h"
+#include "image/testing/AllocationMeter.h"
 
-#include <QCoreApplication>
+#include <QTextDocument>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -22,37 +28,48 @@ namespace {
 // The system's advert pages are a few KiB; a page of 64 KiB of any pattern
 // must lay out within the filter's limits.
 constexpr size_t kMaxInputBytes = 64 * 1024;
-// A page names a handful of pictures; each failed one can name no more.
-constexpr size_t kMaxPictureRounds = 8;
+// Rounds of pictures served: a page's pictures are all asked for in the
+// first layout; a round more shows that none is asked for again.
+constexpr size_t kMaxPictureRounds = 2;
+constexpr uint64_t kMaxPageHeapBytes = uint64_t{64} << 20;
+#ifdef MJ_PAGE_FUZZ_JUDGES_TIME
+// A page is shown in release within 100 ms (the kept slow inputs hold that
+// bound there). The fuzzing build takes 20 to 80 times as long for the same
+// page: Qt runs uninstrumented, but every allocation unwinds its whole
+// stack for the leak checker's suppressions, and showing a page allocates
+// for every block, line and format. The kept slow pages take up to 4 s
+// here; this bound catches a page of the costs the page filter exists to
+// stop (seconds to minutes in release), not one a little over 100 ms.
+constexpr double kMaxFuzzPageMs = 5000;
+#endif
 
-class CompletingView : public CFixHtmlView {
-public:
-    explicit CompletingView(FakeHtmlLoader *&pLoader) : CFixHtmlView(nullptr, MakeLoader(pLoader)) {}
-    void OnDocumentComplete(const std::string & /*strUrl*/) override { m_bComplete = true; }
+// The picture every request gets: small, as an advert's icons are.
+const std::string &GetPicture()
+{
+    static const std::string s_png = MakePngPicture(24, 16);
+    return s_png;
+}
 
-    bool m_bComplete = false;
-
-private:
-    static std::unique_ptr<IHtmlLoader> MakeLoader(FakeHtmlLoader *&pLoader)
-    {
-        auto pOwned = std::make_unique<FakeHtmlLoader>();
-        pLoader = pOwned.get();
-        return pOwned;
-    }
-};
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // One view serves every input, as the advert pane's view shows page after
 // page: each navigation starts a new page with no pictures asked for yet.
-// Building the browser's widgets cost more than decoding a page.
-CompletingView &GetView(FakeHtmlLoader *&pLoader)
+// Building the browser's widgets cost more than decoding a page, and the
+// first page loads the fonts: a page of every kind is shown once first.
+ServedPageView &GetView()
 {
-    static FakeHtmlLoader *pOwnLoader = nullptr;
-    static CompletingView *pView = [] {
-        auto *pNew = new CompletingView(pOwnLoader);
-        pNew->resize(300, 200);
+    static ServedPageView *pView = [] {
+        auto *pNew = new ServedPageView;
+        pNew->Show("<meta charset=utf-8><style>p{color:red}</style><p>\xe5\xb9\xbf<b>b</b><i>i</i>"
+                   "<table border=1><tr><td><img src=a.png>x</table>",
+                   GetPicture(), kMaxPictureRounds);
         return pNew;
     }();
-    pLoader = pOwnLoader;
     return *pView;
 }
 
@@ -63,29 +80,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > kMaxInputBytes)
         return 0;
     fuzz::EnsureApplication();
-    FakeHtmlLoader *pLoader = nullptr;
-    CompletingView &view = GetView(pLoader);
-    pLoader->Clear();
-    view.m_bComplete = false;
-    view.Navigate("http://ads.example.com/zq.htm");
-    if (!pLoader->Complete(0, std::string(reinterpret_cast<const char *>(data), size)))
+    ServedPageView &view = GetView();
+    fixtures::AllocationMeter meter;
+    const double fStart = ThreadMilliseconds();
+    const ServedPageView::Shown shown =
+        view.Show(std::string(reinterpret_cast<const char *>(data), size), GetPicture(), kMaxPictureRounds);
+    const double fMilliseconds = ThreadMilliseconds() - fStart;
+    if (!shown.bComplete)
         std::abort();
-    QCoreApplication::sendPostedEvents();
-    if (!view.m_bComplete)
-        std::abort();
-    // Laying the page out and painting it ask for its pictures.
-    view.document()->size();
-    view.grab();
-    size_t nDone = 1;
-    for (size_t nRound = 0; nRound < kMaxPictureRounds && nDone < pLoader->GetRequests().size(); ++nRound) {
-        for (; nDone < pLoader->GetRequests().size(); ++nDone)
-            pLoader->Fail(nDone, 404);
-        fuzz::DeliverPosted();
-    }
     const PageCost cost = MeasurePageCost(*view.document());
     if (cost.nTableCells > CHtmlPageFilter::kMaxTableCells || cost.nTables > CHtmlPageFilter::kMaxTables ||
-        cost.nTableDepth > CHtmlPageFilter::kMaxNestingDepth ||
-        pLoader->GetRequests().size() > 1 + static_cast<size_t>(CHtmlPageFilter::kMaxPictures))
+        cost.nTableDepth > CHtmlPageFilter::kMaxTableNesting ||
+        shown.nPictureRequests > static_cast<size_t>(CHtmlPageFilter::kMaxPictures) ||
+        view.GetPictureLayouts() > static_cast<int>(shown.nRounds))
         std::abort();
+    if (meter.IsAvailable() && meter.GetPeakBytes() > kMaxPageHeapBytes) {
+        std::fprintf(stderr, "page took %llu MiB of heap\n", static_cast<unsigned long long>(meter.GetPeakBytes() >> 20));
+        std::abort();
+    }
+#ifdef MJ_PAGE_FUZZ_JUDGES_TIME
+    if (fMilliseconds > kMaxFuzzPageMs) {
+        std::fprintf(stderr, "page took %.0f ms of processor time\n", fMilliseconds);
+        std::abort();
+    }
+#else
+    (void)fMilliseconds;
+#endif
     return 0;
 }

@@ -1,0 +1,106 @@
+// The page view's processor time for a page: decoded, rebuilt from the
+// allowlist, laid out and painted, its pictures served (one small picture
+// each) and laid out with them, as the advert pane shows it at 300 x 200.
+// One row for each costly pattern of 64 KiB (controls/testing/CostlyPages;
+// the page fuzz target keeps the same pages as slow inputs bounded to
+// 100 ms), and an ordinary advert page against a plain text browser that
+// shows it unfiltered: the filter's own cost on a page that needs none.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTextBrowser>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/common/RatioReporter.h"
+#include "controls/testing/CostlyPages.h"
+#include "controls/testing/ServedPageView.h"
+
+namespace {
+
+// What a page of any pattern may take to be shown, in release.
+constexpr double kPageGoalMs = 100;
+
+const char kOrdinaryPage[] =
+    "<html><head><meta charset=utf-8><title>\xe5\xb9\xbf\xe5\x91\x8a</title>"
+    "<style>.f12{font-size:12px} a:link{color:#003399}</style></head>"
+    "<body bgcolor=#FFFFFF><table width=100% border=0 cellspacing=0 cellpadding=2><tr><td colspan=3 align=center>"
+    "<img src=images/top.gif width=160 height=40></td></tr>"
+    "<tr><td rowspan=2><img src=images/spacer.gif width=4></td><td class=f12><a href=news.htm>"
+    "<font color=red>\xe6\x96\xb0</font> news</a><br>line two</td><td>x</td></tr>"
+    "<tr><td>a<td>b</tr></table><p>one<p>two<ul><li>i<li>j</ul>"
+    "<table><tr><td><table border=1><tr><td>inner</td></tr></table></td></tr></table></body></html>";
+
+const std::string &GetSmallPicture()
+{
+    static const std::string s_png = MakePngPicture(24, 16);
+    return s_png;
+}
+
+const std::string &GetHugePicture()
+{
+    static const std::string s_png = MakePngPicture(4000, 4000);
+    return s_png;
+}
+
+void ShowPage(benchmark::State &state, const std::string &strBody, const std::string &strPicture)
+{
+    ServedPageView view;
+    for (auto _ : state) {
+        const ServedPageView::Shown shown = view.Show(strBody, strPicture);
+        benchmark::DoNotOptimize(shown.nPictureRequests);
+    }
+}
+
+void BM_PlainBrowserOrdinaryPage(benchmark::State &state)
+{
+    QTextBrowser browser;
+    browser.resize(300, 200);
+    const QString page = QString::fromUtf8(kOrdinaryPage);
+    for (auto _ : state) {
+        browser.setHtml(page);
+        browser.document()->size();
+        browser.grab();
+    }
+}
+BENCHMARK(BM_PlainBrowserOrdinaryPage)->Unit(benchmark::kMillisecond);
+
+void BM_PageViewOrdinaryPage(benchmark::State &state)
+{
+    // Its pictures fail, as the plain browser fetches none.
+    ShowPage(state, kOrdinaryPage, std::string());
+}
+BENCHMARK(BM_PageViewOrdinaryPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<std::string> names;
+    for (const CostlyPage &page : MakeCostlyPages()) {
+        const std::string strName = "BM_PageView/" + page.strName;
+        const std::string strBody = GetCostlyPageBody(page);
+        const bool bHuge = page.ePicture == CostlyPage::Picture::Huge;
+        benchmark::RegisterBenchmark(strName.c_str(), [strBody, bHuge](benchmark::State &state) {
+            ShowPage(state, strBody, bHuge ? GetHugePicture() : GetSmallPicture());
+        })->Unit(benchmark::kMillisecond);
+        names.push_back(strName);
+    }
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("an ordinary page: the page view / a plain text browser", "BM_PageViewOrdinaryPage",
+                        "BM_PlainBrowserOrdinaryPage", 1.5);
+    for (const std::string &strName : names) {
+        const double fMs = reporter.GetTime(strName);
+        if (fMs > 0)
+            std::printf("%s: %.1f ms (goal < %.0f ms)%s\n", strName.c_str(), fMs, kPageGoalMs,
+                        fMs < kPageGoalMs ? "" : "  MISSED");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Pages of 64 KiB (the most a page fuzz input holds), each filled with one
+// pattern that costs the text browser's layout far more than its bytes:
+// spans and tables, nesting, pictures, sizes in CSS, style sheets whose
+// selectors hide in strings, comments and at-rules, long runs of text. The
+// page view's tests hold each to the page filter's limits, the page bench
+// times each, and the page fuzz target keeps each as a slow input.
+#include <QString>
+#include <string>
+#include <vector>
+
+struct CostlyPage {
+    enum class Picture { Small, Huge };
+    std::string strName;  // also the file name of its slow input
+    QString page;         // shown as UTF-8
+    Picture ePicture = Picture::Small;  // what every picture request gets
+};
+
+std::vector<CostlyPage> MakeCostlyPages();
+// The page as bytes the view receives: UTF-8, declared so.
+std::string GetCostlyPageBody(const CostlyPage &page);
