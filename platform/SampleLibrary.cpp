@@ -115,7 +115,7 @@ void SampleLibrary::TrimToBudget(uint32_t hKeep)
             if (pOldest == nullptr || sample.qwLastUse < pOldest->qwLastUse)
                 pOldest = &sample;
         }
-        // What is left plays now: the budget is met again once it ends.
+        // What is left plays now: a load or play after it ends trims again.
         if (pOldest == nullptr)
             return;
         DropSample(*pOldest);
