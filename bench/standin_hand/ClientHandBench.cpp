@@ -136,8 +136,8 @@ void BM_ChatPaneHeapPerLine(benchmark::State &state)
     }
 }
 
-// Hands with the table's voices, two voice folders as a table of two men
-// and two women at the plain dialect has them, against the same hands with
+// Hands with the table's voices, from two voice folders as a table of
+// players of both genders at one dialect has them, against the same hands with
 // no voice folder (every voice is a missing file). The processor time is
 // the process's: the mixer mixes on its own thread, on SDL's dummy driver
 // in real time. The hands run on fake time, so their voices overlap far
