@@ -2,6 +2,8 @@
 
 #include "platform/SdlAudioLibrary.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +109,7 @@ void SampleLibrary::TrimToBudget(uint32_t hKeep)
         if (m_vecChannels[i].hSample != 0 && GetSdlAudio().Mix_Playing(static_cast<int>(i)) != 0)
             setPlaying.insert(m_vecChannels[i].hSample);
     }
+    bool bDropped = false;
     while (m_qwHeldBytes > m_qwCacheBytes) {
         Sample* pOldest = nullptr;
         for (auto& [hSample, sample] : m_mapSamples) {
@@ -117,9 +120,15 @@ void SampleLibrary::TrimToBudget(uint32_t hKeep)
         }
         // What is left plays now: a load or play after it ends trims again.
         if (pOldest == nullptr)
-            return;
+            break;
         DropSample(*pOldest);
+        bDropped = true;
     }
+    // A dropped sample's audio, and the loader's blocks freed while
+    // converting, lie between blocks still in use, where the heap keeps
+    // their pages resident; they go back to the system here.
+    if (bDropped)
+        malloc_trim(0);
 }
 
 uint32_t SampleLibrary::AddSample(Sample sample)
