@@ -19,6 +19,9 @@ bool IsSampleLibraryDisabled()
     return pszValue != nullptr && pszValue[0] != '\0' && std::strcmp(pszValue, "0") != 0;
 }
 
+// Dropped audio, in bytes, after which the heap's free pages are given back.
+constexpr uint64_t kHeapReturnBytes = 1024u * 1024u;
+
 // The mixer's chunk of a source, converted to the device's format.
 Mix_Chunk* LoadConvertedChunk(const std::string& strPath, std::span<const uint8_t> bytes)
 {
@@ -109,7 +112,6 @@ void SampleLibrary::TrimToBudget(uint32_t hKeep)
         if (m_vecChannels[i].hSample != 0 && GetSdlAudio().Mix_Playing(static_cast<int>(i)) != 0)
             setPlaying.insert(m_vecChannels[i].hSample);
     }
-    bool bDropped = false;
     while (m_qwHeldBytes > m_qwCacheBytes) {
         Sample* pOldest = nullptr;
         for (auto& [hSample, sample] : m_mapSamples) {
@@ -121,14 +123,17 @@ void SampleLibrary::TrimToBudget(uint32_t hKeep)
         // What is left plays now: a load or play after it ends trims again.
         if (pOldest == nullptr)
             break;
+        m_qwDroppedBytes += pOldest->dwAudioBytes;
         DropSample(*pOldest);
-        bDropped = true;
     }
     // A dropped sample's audio, and the loader's blocks freed while
     // converting, lie between blocks still in use, where the heap keeps
-    // their pages resident; they go back to the system here.
-    if (bDropped)
+    // their pages resident. Giving them back walks the whole heap (a few
+    // milliseconds in the program), so it waits for a few voices' worth.
+    if (m_qwDroppedBytes >= kHeapReturnBytes) {
+        m_qwDroppedBytes = 0;
         malloc_trim(0);
+    }
 }
 
 uint32_t SampleLibrary::AddSample(Sample sample)

@@ -39,8 +39,8 @@ constexpr uint64_t kMaxSampleBytes = 64u * 1024u * 1024u;
 // a second of the mixer's 176,400 bytes a second; this holds some 25 of
 // them, the calls and tiles of the last few turns. A table's two voice
 // folders hold 110 voices (the four folders 220), some 17 MB converted; a
-// dropped one converts again in about a millisecond. With this, the whole
-// program stays near 70 MiB resident over a long evening of play.
+// dropped one converts again in a millisecond or two. With this, the whole
+// program stays under 75 MiB resident over a long evening of play.
 constexpr uint64_t kSampleCacheBytes = 4u * 1024u * 1024u;
 
 class ISampleLibrary {
@@ -125,6 +125,8 @@ private:
     uint64_t m_qwStartSerial = 0;
     uint64_t m_qwUseSerial = 0;
     uint64_t m_qwHeldBytes = 0;
+    // Dropped since the heap last gave its free pages back.
+    uint64_t m_qwDroppedBytes = 0;
 };
 
 }  // namespace platform
