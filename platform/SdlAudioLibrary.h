@@ -29,6 +29,7 @@ inline constexpr const char* kSdlMixerLibraryName = "libSDL2_mixer-2.0.so.0";
     X(Mix_ReserveChannels)        \
     X(Mix_LoadWAV)                \
     X(Mix_LoadWAV_RW)             \
+    X(Mix_QuickLoad_RAW)          \
     X(Mix_FreeChunk)              \
     X(Mix_PlayChannel)            \
     X(Mix_Playing)                \

@@ -3,8 +3,10 @@
 // run out until the program's own take-over plays for him (three missed
 // turns switch auto-play on), and closes each settlement. After every hand
 // the program's resident memory and the processor time it spent on the hand
-// (from /proc/PID/status and /proc/PID/stat) go to the log; the run asserts only that every hand came round and the
-// program is still there at the end.
+// (from /proc/PID/status and /proc/PID/stat) go to the log; the run asserts
+// that every hand came round, that the program is still there at the end
+// and, in a build without sanitizers, that its resident size stayed within
+// its bound with the sound on.
 #include "AcceptanceTable.h"
 #include "TableLayout.h"
 
@@ -26,6 +28,19 @@ constexpr int kHands = 50;
 // A whole hand under ASan on a loaded machine, with three own turns waited
 // out, is a few minutes at most; only a hang reaches this.
 constexpr auto kHandBound = std::chrono::seconds(900);
+
+// The program's resident size after the fifty hands, its sound on (voices
+// and effects through the sample library on SDL's dummy driver). A
+// sanitizer build maps shadow memory and pads every block, so only builds
+// without one are held to it.
+constexpr double kResidentBoundMiB = 75.0;
+#if defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // Short clocks: the three missed turns that switch auto-play on cost six
 // seconds a hand, the scripted seats think a tenth of a second.
@@ -143,6 +158,8 @@ TEST(RealProgramSoak, FiftyHandsUnderAutoPlayPrintMemoryAndProcessorTimePerHand)
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), resident[9],
                 kHands, resident.back());
     EXPECT_TRUE(table.IsClientRunning());
+    if (!kSanitized)
+        EXPECT_LE(resident.back(), kResidentBoundMiB) << "resident MiB after hand " << kHands;
     table.Grab("after");
 }
 

@@ -136,10 +136,41 @@ void BM_ChatPaneHeapPerLine(benchmark::State &state)
     }
 }
 
+// Hands with the table's voices, from two voice folders as a table of
+// players of both genders at one dialect has them, against the same hands with
+// no voice folder (every voice is a missing file). The processor time is
+// the process's: the mixer mixes on its own thread, on SDL's dummy driver
+// in real time. The hands run on fake time, so their voices overlap far
+// more than at a real table.
+void PlayHandsWithVoices(benchmark::State &state, bool bVoices)
+{
+    StandinWholeHands table(StandinWholeHands::Desc(7));
+    if (!table.IsStarted()) {
+        state.SkipWithError("the table did not start");
+        return;
+    }
+    if (bVoices) {
+        const std::string strSound = std::string(MJ_ASSET_DIR) + "sound/";
+        table.SetSeatVoiceDirs({strSound + "00/", strSound + "10/", strSound + "00/", strSound + "10/"});
+    }
+    for (auto _ : state) {
+        if (!table.PlayHands(1, 600000)) {
+            state.SkipWithError("a hand did not end");
+            break;
+        }
+    }
+    state.counters["rss_kib"] = ResidentKib();
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_ClientAutoPlayedHand(benchmark::State &state) { PlayHands(state, true); }
+void BM_ClientHandWithVoices(benchmark::State &state) { PlayHandsWithVoices(state, true); }
+void BM_ClientHandWithoutVoices(benchmark::State &state) { PlayHandsWithVoices(state, false); }
 void BM_ClientAutoPlayedHandLogic(benchmark::State &state) { PlayHands(state, false); }
 BENCHMARK(BM_ClientAutoPlayedHand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientAutoPlayedHandLogic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientHandWithoutVoices)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ClientHandWithVoices)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ClientResidentOverFiftyHands)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ChatPaneHeapPerLine)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(228)->Arg(1);
 
@@ -148,6 +179,8 @@ BENCHMARK(BM_ChatPaneHeapPerLine)->Unit(benchmark::kMillisecond)->Iterations(1)-
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The voices play on a silent device that mixes in real time.
+    qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
@@ -157,6 +190,11 @@ int main(int argc, char **argv)
     if (dAll > 0 && dLogic > 0)
         std::printf("CPU per auto-played hand: %.1f ms, drawing %.1f ms (%.0f%%), logic %.1f ms\n", dAll,
                     dAll - dLogic, 100.0 * (dAll - dLogic) / dAll, dLogic);
+    const double dVoiced = reporter.GetTime("BM_ClientHandWithVoices/process_time");
+    const double dSilent = reporter.GetTime("BM_ClientHandWithoutVoices/process_time");
+    if (dVoiced > 0 && dSilent > 0)
+        std::printf("process CPU per hand: with voices %.1f ms, without %.1f ms (%+.0f%%)\n", dVoiced, dSilent,
+                    100.0 * (dVoiced - dSilent) / dSilent);
     benchmark::Shutdown();
     return 0;
 }

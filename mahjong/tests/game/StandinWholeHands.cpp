@@ -159,6 +159,11 @@ StandinWholeHands::~StandinWholeHands()
     platform::SetTimerService(nullptr);
 }
 
+void StandinWholeHands::SetSeatVoiceDirs(const std::array<std::string, 4> &voiceDirs)
+{
+    m_p->app.m_voiceDirs = voiceDirs;
+}
+
 CStandinGame &StandinWholeHands::Table() { return m_p->table; }
 CMainGame &StandinWholeHands::Game() { return *m_p->pGame; }
 const std::vector<uint32_t> &StandinWholeHands::Requests() const { return m_p->link.m_codes; }

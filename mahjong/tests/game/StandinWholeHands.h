@@ -9,6 +9,7 @@
 // each settlement is shown, the client's rows must hold what the table holds.
 #include "tools/server-standin/CStandinGame.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,8 @@ public:
     void SilenceRequests(uint32_t dwCode);
     // Off: the person leaves auto-play alone and the table to the clock.
     void SetAutoPlay(bool bOn) { m_bAutoPlay = bOn; }
+    // The voice folder of each relative seat ("" for none: no voice plays).
+    void SetSeatVoiceDirs(const std::array<std::string, 4> &voiceDirs);
     int32_t GetHandsEnded() const { return m_nHandsEnded; }
     int32_t GetMismatches() const { return m_mismatches; }
     const std::vector<std::string> &GetReport() const { return m_report; }
