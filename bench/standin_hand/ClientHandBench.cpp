@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/common/RatioReporter.h"
+#include "bench/common/ResidentSize.h"
 #include "engine/resource/EngineShell.h"
 #include "mahjong/tests/game/MainGameTestSupport.h"
 #include "mahjong/tests/game/StandinWholeHands.h"
@@ -51,21 +52,6 @@ void PlayHands(benchmark::State &state, bool bDraw)
     state.SetItemsProcessed(state.iterations());
 }
 
-// Resident set of this process in KiB (0 when it cannot be read).
-double ResidentKib()
-{
-    std::FILE *pFile = std::fopen("/proc/self/status", "r");
-    if (pFile == nullptr)
-        return 0;
-    char szLine[256];
-    double dKib = 0;
-    while (std::fgets(szLine, sizeof szLine, pFile) != nullptr)
-        if (std::sscanf(szLine, "VmRSS: %lf", &dKib) == 1)
-            break;
-    std::fclose(pFile);
-    return dKib;
-}
-
 // Fifty hands in one table: the resident set after hand 10 and its growth
 // per hand over hands 10 to 50.
 void BM_ClientResidentOverFiftyHands(benchmark::State &state)
@@ -76,13 +62,13 @@ void BM_ClientResidentOverFiftyHands(benchmark::State &state)
             state.SkipWithError("the first ten hands did not end");
             return;
         }
-        const double dAtTen = ResidentKib();
+        const double dAtTen = bench::ResidentKib();
         if (!table.PlayHands(40, 24000000)) {
             state.SkipWithError("hands 11 to 50 did not end");
             return;
         }
         state.counters["rss_after_10_kib"] = dAtTen;
-        state.counters["growth_kib_per_hand"] = (ResidentKib() - dAtTen) / 40.0;
+        state.counters["growth_kib_per_hand"] = (bench::ResidentKib() - dAtTen) / 40.0;
     }
 }
 
@@ -159,7 +145,7 @@ void PlayHandsWithVoices(benchmark::State &state, bool bVoices)
             break;
         }
     }
-    state.counters["rss_kib"] = ResidentKib();
+    state.counters["rss_kib"] = bench::ResidentKib();
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -6,6 +6,7 @@
 // dropped it.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/ResidentSize.h"
 #include "platform/SampleLibrary.h"
 #include "platform/WaveWriter.h"
 
@@ -22,21 +23,6 @@ namespace {
 double g_dAddedKib = -1;
 // The goal: all of them add at most this much to the program.
 constexpr double kVoicesGoalKib = 16.0 * 1024.0;
-
-// Resident set of this process in KiB (0 when it cannot be read).
-double ResidentKib()
-{
-    std::FILE *pFile = std::fopen("/proc/self/status", "r");
-    if (pFile == nullptr)
-        return 0;
-    char szLine[256];
-    double dKib = 0;
-    while (std::fgets(szLine, sizeof szLine, pFile) != nullptr)
-        if (std::sscanf(szLine, "VmRSS: %lf", &dKib) == 1)
-            break;
-    std::fclose(pFile);
-    return dKib;
-}
 
 // Every voice file of the four voice folders, in a fixed order.
 std::vector<std::filesystem::path> ListVoiceFiles()
@@ -71,14 +57,14 @@ void BM_EveryVoicePlayedOnce(benchmark::State &state)
         // thread, one effect converted and played.
         library.PlaySample(library.LoadSample(platform::MakeWave(120), 3));
         library.Stop();
-        const double dReady = ResidentKib();
+        const double dReady = bench::ResidentKib();
         double dFileKib = 0;
         for (const std::filesystem::path &path : files) {
             library.PlaySample(library.LoadSampleFile(path.string(), 3));
             library.Stop();
             dFileKib += double(std::filesystem::file_size(path)) / 1024.0;
         }
-        const double dAfter = ResidentKib();
+        const double dAfter = bench::ResidentKib();
         state.counters["voices"] = double(files.size());
         state.counters["files_kib"] = dFileKib;
         state.counters["ready_kib"] = dReady;
