@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,6 +22,35 @@ namespace {
 bool IsHandFace(QRgb pixel)
 {
     return qRed(pixel) > 225 && qGreen(pixel) > 225 && qBlue(pixel) > 190;
+}
+
+constexpr size_t kOwnTiles = 14;
+
+// The tiles whose faces show whole within an area, left to right, as the
+// first and last column of each: a column belongs to a face where it holds
+// a few face pixels (a tile's marks leave its top and bottom rows bare; the
+// cloth and the edges between tiles hold none), and a face is as wide as a
+// tile less its edges. A tile cut by an edge is narrower; the white chat
+// area beside the table is far wider.
+std::vector<std::pair<int, int>> TileFacesAlong(const QImage &picture, QRect area, int nTileWidth)
+{
+    std::vector<std::pair<int, int>> faces;
+    area = area.intersected(picture.rect());
+    int nRunStart = -1;
+    for (int x = area.left(); x <= area.right() + 1; ++x) {
+        constexpr int kBareRows = 4;
+        const bool bFace = x <= area.right() &&
+                           CountPixels(picture, QRect(x, area.top(), 1, area.height()), IsHandFace) >= kBareRows;
+        if (bFace && nRunStart < 0)
+            nRunStart = x;
+        if (bFace || nRunStart < 0)
+            continue;
+        const int nWidth = x - nRunStart;
+        if (nWidth >= nTileWidth * 7 / 10 && nWidth <= nTileWidth)
+            faces.emplace_back(nRunStart, x - 1);
+        nRunStart = -1;
+    }
+    return faces;
 }
 
 TableLayout PaneLayoutOf(AcceptanceTable &table)
@@ -121,33 +150,32 @@ TEST(Acceptance, SplitterDraggedAsFarAsItGoesLeavesTheOwnHandWholeAt1024x768)
         }
         return true;
     }));
-    // The hand's faces, a few pixels in from the layout's rectangle, once
-    // the deal has ended and the hand is sorted: two pictures a second apart
-    // that agree.
-    const QRect hand = layout.OwnHand().adjusted(3, 3, -3, -3);
-    QImage handPicture = table.Grab("hand-before").copy(hand);
-    ASSERT_TRUE(table.WaitFor("the own hand at rest", [&] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        QImage now = table.Grab("hand-before").copy(hand);
-        const bool bStill = !now.isNull() && now == handPicture;
-        handPicture = std::move(now);
-        return bStill;
+    // The tiles' faces as the deal left them; the hand may still be sorted
+    // while the scenario looks, so it counts faces rather than compare
+    // pictures.
+    const QRect hand = layout.OwnHand();
+    const int nTileWidth = hand.width() / kOwnTiles;
+    std::vector<std::pair<int, int>> faces;
+    ASSERT_TRUE(table.WaitFor("every tile of the own hand whole", [&] {
+        faces = TileFacesAlong(table.Grab("hand-before"), hand, nTileWidth);
+        return faces.size() == kOwnTiles;
     }));
+    const int nLeftBefore = faces.front().first;
 
     const SkinLayout skin = SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini");
     const QRect pane = layout.TablePane();
     const QPoint bar(pane.right() + 1 + skin.nSplitterWidth / 2, pane.center().y());
     table.Drag(bar, QPoint(pane.left() + 2, bar.y()));
-    // Only the table's width changes: the hand stays at its height and keeps
-    // its picture wherever the narrower table centres it.
-    const QRect row(pane.left(), hand.top(), table.TableWindow().width(), 1);
-    std::optional<QPoint> found;
+    // Only the table's width changes: the hand stays at its height, each of
+    // its tiles whole wherever the narrower table centres it. A tile cut at
+    // the pane's edge or under the splitter is no whole face.
+    const QRect row(pane.left(), hand.top(), table.TableWindow().width() - pane.left(), hand.height());
     EXPECT_TRUE(table.WaitFor("the whole own hand in the narrowed table", [&] {
-        found = FindPicture(table.Grab("hand-after"), handPicture, row, 0.95);
-        return found.has_value() && found->x() < hand.left();
-    })) << "the hand's picture is not whole anywhere along its row";
-    if (found)
-        EXPECT_GE(found->x(), pane.left() + 3) << "the hand's first tile at the pane's edge";
+        faces = TileFacesAlong(table.Grab("hand-after"), row, nTileWidth);
+        return faces.size() == kOwnTiles && faces.front().first < nLeftBefore;
+    })) << "the hand shows " << faces.size() << " whole tiles";
+    if (faces.size() == kOwnTiles)
+        EXPECT_GE(faces.front().first, pane.left() + 3) << "the hand's first tile at the pane's edge";
 }
 
 // On a 1920 x 1080 screen the window is made 1400 x 900 and then 1100 x 800:
