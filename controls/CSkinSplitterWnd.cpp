@@ -148,12 +148,6 @@ void CSkinSplitterWnd::SetColumnLeast(int nCol, int nLeast)
         m_cols[static_cast<size_t>(nCol)].nLeastSize = std::max(nLeast, 0);
 }
 
-void CSkinSplitterWnd::SetRowLeast(int nRow, int nLeast)
-{
-    if (nRow >= 0 && nRow < GetRowCount())
-        m_rows[static_cast<size_t>(nRow)].nLeastSize = std::max(nLeast, 0);
-}
-
 void CSkinSplitterWnd::SetBitmaps(const QPixmap &vertical, const QPixmap &horizontal)
 {
     m_verticalBar = vertical;

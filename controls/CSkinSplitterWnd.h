@@ -5,10 +5,10 @@
 // cell on every side, as a form view places itself over the splitter's
 // border; a pane with a client edge and a nested splitter one pixel more.
 // Bars can be dragged: a drag sets the ideal size of the row or column before
-// the bar and lays the panes out again. A row or column may be given a least
-// size: neither a drag nor a resize takes it below that while the room
-// allows, and where the room is too small for every least size the entries
-// nearer the start give way first. UI thread only.
+// the bar and lays the panes out again. A column may be given a least size:
+// neither a drag nor a resize takes it below that while the room allows, and
+// where the room is too small for every least size the columns nearer the
+// start give way first. UI thread only.
 #include "platform/qt/SystemColors.h"
 
 #include <QPixmap>
@@ -67,7 +67,6 @@ public:
     void SetRowInfo(int nRow, int nIdeal, int nMin);
     // Applied at the next layout.
     void SetColumnLeast(int nCol, int nLeast);
-    void SetRowLeast(int nRow, int nLeast);
     const SplitterRowCol &GetColumnInfo(int nCol) const { return m_cols.at(nCol); }
     const SplitterRowCol &GetRowInfo(int nRow) const { return m_rows.at(nRow); }
 
