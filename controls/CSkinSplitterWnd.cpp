@@ -25,6 +25,16 @@ void Draw3dRect(QPainter &painter, const QRect &rect, platform::COLORREF crTopLe
     painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
 }
 
+// The layout's rule for the ideal sizes, which sticks: an ideal below its
+// minimum becomes 0, for every entry but the last (which takes the rest).
+void ClearIdealsBelowMinimum(std::vector<SplitterRowCol> &info)
+{
+    for (size_t i = 0; i + 1 < info.size(); ++i) {
+        if (info[i].nIdealSize < info[i].nMinSize)
+            info[i].nIdealSize = 0;
+    }
+}
+
 }  // namespace
 
 void LayoutSplitterRowCol(std::vector<SplitterRowCol> &info, int nSize, int nGap)
@@ -32,11 +42,9 @@ void LayoutSplitterRowCol(std::vector<SplitterRowCol> &info, int nSize, int nGap
     if (info.empty())
         return;
     int s = std::max(nSize, 0);
-    for (size_t i = 0; i + 1 < info.size(); ++i) {
-        if (info[i].nIdealSize < info[i].nMinSize)
-            info[i].nIdealSize = 0;
+    ClearIdealsBelowMinimum(info);
+    for (size_t i = 0; i + 1 < info.size(); ++i)
         info[i].nCurSize = info[i].nIdealSize;
-    }
     info.back().nCurSize = INT_MAX;
     for (size_t i = 0; i < info.size(); ++i) {
         SplitterRowCol &entry = info[i];
@@ -189,12 +197,9 @@ void CSkinSplitterWnd::LayoutEntries(std::vector<SplitterRowCol> &info, int nSiz
     std::vector<SplitterRowCol> held = info;
     HoldSplitterLeastSizes(held, nSize, kSplitterGap);
     LayoutSplitterRowCol(held, nSize, kSplitterGap);
-    for (size_t i = 0; i < info.size(); ++i) {
+    for (size_t i = 0; i < info.size(); ++i)
         info[i].nCurSize = held[i].nCurSize;
-        // The layout's own rule, which sticks: an ideal below its minimum is 0.
-        if (i + 1 < info.size() && info[i].nIdealSize < info[i].nMinSize)
-            info[i].nIdealSize = 0;
-    }
+    ClearIdealsBelowMinimum(info);
 }
 
 void CSkinSplitterWnd::PlacePanes()
