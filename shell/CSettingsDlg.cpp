@@ -1,6 +1,5 @@
 #include "shell/CSettingsDlg.h"
 
-#include "shell/DialogPlacement.h"
 #include "shell/ShellTexts.h"
 
 #include <QCheckBox>
@@ -17,7 +16,7 @@ QString FromUtf8(std::u8string_view text)
 
 }  // namespace
 
-CSettingsDlg::CSettingsDlg(QWidget *pParent) : QDialog(pParent)
+CSettingsDlg::CSettingsDlg(QWidget *pParent) : CCentredDialog(pParent)
 {
     setWindowTitle(FromUtf8(ShellTexts::kSettingsTitle));
     auto *pGroup = new QGroupBox(FromUtf8(ShellTexts::kSettingsGroup), this);
@@ -48,12 +47,6 @@ void CSettingsDlg::SetSettings(const GameSettings &settings)
     m_pReject->setChecked(settings.nRejectKanPaiAsk != 0);
     if (!m_pDialect->isHidden())
         m_pDialect->setChecked(settings.nFangyan != 0);
-}
-
-void CSettingsDlg::showEvent(QShowEvent *pEvent)
-{
-    QDialog::showEvent(pEvent);
-    CentreOver(this, parentWidget() != nullptr ? parentWidget()->window() : nullptr);
 }
 
 void CSettingsDlg::accept()

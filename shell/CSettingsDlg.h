@@ -2,13 +2,12 @@
 // The settings dialog over the four [GAMESET] settings. The dialect check
 // box is created hidden, so confirming the dialog turns the dialect voice
 // off; Cancel changes nothing. UI thread only.
+#include "shell/CCentredDialog.h"
 #include "shell/CMainApp.h"
-
-#include <QDialog>
 
 class QCheckBox;
 
-class CSettingsDlg : public QDialog {
+class CSettingsDlg : public CCentredDialog {
 public:
     explicit CSettingsDlg(QWidget *pParent = nullptr);
 
@@ -22,11 +21,6 @@ public:
     QCheckBox *GetDialectBox() const { return m_pDialect; }
 
     void accept() override;
-
-protected:
-    // Centred over the window it belongs to, as the exit request is: the
-    // dialog's own placement guesses a frame where the system reports none.
-    void showEvent(QShowEvent *pEvent) override;
 
 private:
     GameSettings m_settings;

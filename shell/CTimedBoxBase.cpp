@@ -3,7 +3,6 @@
 #include "platform/GbkText.h"
 #include "platform/qt/TimerService.h"
 #include "shell/BuiltinSound.h"
-#include "shell/DialogPlacement.h"
 #include "shell/ShellTexts.h"
 
 #include <QApplication>
@@ -43,7 +42,7 @@ QString FromUtf8(std::u8string_view text)
 
 }  // namespace
 
-CTimedBoxBase::CTimedBoxBase(QWidget *pParent) : QDialog(pParent), platform::MessageTarget(this)
+CTimedBoxBase::CTimedBoxBase(QWidget *pParent) : CCentredDialog(pParent), platform::MessageTarget(this)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     resize(kFormWidth, kFormHeight);
@@ -201,12 +200,6 @@ bool CTimedBoxBase::eventFilter(QObject *pObject, QEvent *pEvent)
     if (pEvent->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(pEvent)->key() == Qt::Key_Space)
         return true;
     return QDialog::eventFilter(pObject, pEvent);
-}
-
-void CTimedBoxBase::showEvent(QShowEvent *pEvent)
-{
-    QDialog::showEvent(pEvent);
-    CentreOver(this, parentWidget() != nullptr ? parentWidget()->window() : nullptr);
 }
 
 void CTimedBoxBase::reject()

@@ -6,15 +6,15 @@
 // else Cancel. Enter and Space press OK whatever has the focus. While Cancel
 // is disabled the window cannot be closed or escaped. UI thread only.
 #include "platform/qt/MessageLayer.h"
+#include "shell/CCentredDialog.h"
 
-#include <QDialog>
 #include <cstdint>
 #include <string>
 
 class QLabel;
 class QPushButton;
 
-class CTimedBoxBase : public QDialog, public platform::MessageTarget {
+class CTimedBoxBase : public CCentredDialog, public platform::MessageTarget {
 public:
     static constexpr int kDefaultSeconds = 10;
     static constexpr uint32_t kCountTimerId = 1;
@@ -57,9 +57,6 @@ protected:
     void StopCountDown();
 
     bool eventFilter(QObject *pObject, QEvent *pEvent) override;
-    // Centred over the window it belongs to, as the exit request is: the
-    // dialog's own placement guesses a frame where the system reports none.
-    void showEvent(QShowEvent *pEvent) override;
     void reject() override;
     void closeEvent(QCloseEvent *pEvent) override;
 
