@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "bench/common/RatioReporter.h"
+#include "bench/common/QtBenchMain.h"
 #include "platform/GbkText.h"
 #include "shell/CChatRichEdit.h"
 
@@ -66,17 +66,15 @@ BENCHMARK(BM_ChatPaneLineDrawn)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(500)
 
 }  // namespace
 
-int main(int argc, char **argv)
+static void PrintSummary(const bench::RatioReporter &reporter)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     // The pane's cost of a line must not grow with the lines it keeps.
     for (const std::string strRow : {"BM_ChatPaneLine", "BM_ChatPaneLineDrawn"})
         reporter.PrintRatio((strRow + ": a line with 1000 kept / with none").c_str(), strRow + "/1000",
                             strRow + "/0", 1.5);
-    benchmark::Shutdown();
-    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return bench::RunQtBenchmarks(argc, argv, bench::RatioReporter::Clock::Cpu, PrintSummary);
 }

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/common/RatioReporter.h"
+#include "bench/common/QtBenchMain.h"
 #include "platform/qt/MessageLayer.h"
 #include "shell/CPlayerView.h"
 #include "shell/ShellMessages.h"
@@ -173,18 +173,16 @@ BENCHMARK(BM_ScoreStormPlainTable)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 }  // namespace
 
-int main(int argc, char **argv)
+static void PrintSummary(const bench::RatioReporter &reporter)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter(bench::RatioReporter::Clock::Real);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     const double dDrainMs = reporter.GetTime("BM_ScoreStormPlayerList/iterations:3/real_time");
     std::printf("A storm of %d score updates drains in %.0f ms (goal <= 3000 ms)%s\n", kStorm, dDrainMs,
                 dDrainMs > 0 && dDrainMs <= 3000 ? "" : "  MISSED");
     reporter.PrintRatio("Score storm: the player list / a plain Qt table", "BM_ScoreStormPlayerList/iterations:3/real_time",
                         "BM_ScoreStormPlainTable/iterations:3/real_time", 4.0);
-    benchmark::Shutdown();
-    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return bench::RunQtBenchmarks(argc, argv, bench::RatioReporter::Clock::Real, PrintSummary);
 }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/common/RatioReporter.h"
+#include "bench/common/QtBenchMain.h"
 #include "bench/common/ResidentSize.h"
 #include "engine/resource/EngineShell.h"
 #include "mahjong/tests/game/MainGameTestSupport.h"
@@ -162,15 +162,8 @@ BENCHMARK(BM_ChatPaneHeapPerLine)->Unit(benchmark::kMillisecond)->Iterations(1)-
 
 }  // namespace
 
-int main(int argc, char **argv)
+static void PrintSummary(const bench::RatioReporter &reporter)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The voices play on a silent device that mixes in real time.
-    qputenv("SDL_AUDIODRIVER", "dummy");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     const double dAll = reporter.GetTime("BM_ClientAutoPlayedHand");
     const double dLogic = reporter.GetTime("BM_ClientAutoPlayedHandLogic");
     if (dAll > 0 && dLogic > 0)
@@ -181,6 +174,11 @@ int main(int argc, char **argv)
     if (dVoiced > 0 && dSilent > 0)
         std::printf("process CPU per hand: with voices %.1f ms, without %.1f ms (%+.0f%%)\n", dVoiced, dSilent,
                     100.0 * (dVoiced - dSilent) / dSilent);
-    benchmark::Shutdown();
-    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    // The voices play on a silent device that mixes in real time.
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    return bench::RunQtBenchmarks(argc, argv, bench::RatioReporter::Clock::Cpu, PrintSummary);
 }
