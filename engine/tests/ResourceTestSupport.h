@@ -7,7 +7,7 @@
 #include "engine/resource/EngineShell.h"
 #include "engine/resource/ResourceManager.h"
 #include "platform/GbkText.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/tests/ResourceTestSupport.h"
 #include "platform/testing/SoundFakes.h"
 #include "platform/WaveWriter.h"
-#include "platform/tests/SoundTestSupport.h"
+#include "platform/testing/SoundTestSupport.h"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>

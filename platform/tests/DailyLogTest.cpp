@@ -1,6 +1,6 @@
 #include "platform/DailyLog.h"
 
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 

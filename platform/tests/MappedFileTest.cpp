@@ -1,6 +1,6 @@
 #include "platform/MappedFile.h"
 
-#include "TempDir.h"
+#include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/SampleLibrary.h"
 #include "platform/WaveWriter.h"
 
-#include "platform/tests/SoundTestSupport.h"
+#include "platform/testing/SoundTestSupport.h"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>

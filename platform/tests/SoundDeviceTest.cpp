@@ -5,8 +5,8 @@
 #include "platform/SystemSound.h"
 #include "platform/WaveWriter.h"
 
+#include "platform/testing/SoundTestSupport.h"
 #include "platform/tests/SoundClips.h"
-#include "platform/tests/SoundTestSupport.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,7 +1,7 @@
 #include "platform/WaveStore.h"
 #include "platform/WaveWriter.h"
 
-#include "platform/tests/SoundTestSupport.h"
+#include "platform/testing/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/testing/SoundFakes.h"
 #include "platform/WaveStore.h"
 #include "platform/WaveWriter.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

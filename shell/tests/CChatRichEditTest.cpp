@@ -1,7 +1,7 @@
 #include "shell/CChatRichEdit.h"
 
 #include "platform/GbkText.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 #include "platform/qt/WidgetFonts.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 

@@ -2,7 +2,7 @@
 
 #include "controls/CImageButton.h"
 #include "platform/GbkText.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 #include "shell/ShellMessages.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 

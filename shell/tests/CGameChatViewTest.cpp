@@ -5,7 +5,7 @@
 #include "net/testing/FakeNotifyApp.h"
 #include "net/testing/FakeNotifyFrame.h"
 #include "platform/GbkText.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 #include "shell/HallLayouts.h"
 #include "shell/ShellMessages.h"

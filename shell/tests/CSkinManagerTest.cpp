@@ -5,7 +5,7 @@
 #include "controls/testing/FakeMenuTracker.h"
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 #include "shell/CSkinLibrary.h"
 
 #include <filesystem>

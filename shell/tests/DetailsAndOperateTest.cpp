@@ -9,7 +9,7 @@
 #include "shell/testing/TestGameApp.h"
 
 #include "platform/GbkText.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 
 #include <QPushButton>

@@ -5,7 +5,7 @@
 #include "shell/testing/FakeHallPayloadTarget.h"
 #include "shell/testing/TestGameApp.h"
 
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 #include "tools/hall-standin/CHallStandin.h"
 #include "tools/hall-standin/HallPayloadBuilder.h"
 

@@ -1,7 +1,7 @@
 #include "shell/MachineUniqueId.h"
 
 #include "platform/IniFile.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 

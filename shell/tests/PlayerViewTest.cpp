@@ -17,7 +17,7 @@
 #include "mahjong/rules/testing/FakeRuleHost.h"
 #include "platform/GbkText.h"
 #include "platform/qt/testing/FakeTimerService.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 
 #include <QApplication>

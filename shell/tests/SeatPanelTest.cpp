@@ -1,7 +1,7 @@
 #include "mahjong/rules/CMainGameRule.h"
 #include "mahjong/rules/testing/FakeRuleHost.h"
 #include "platform/GbkText.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 #include "shell/CMainSeatPanel.h"
 #include "shell/ShellText.h"
 #include "shell/testing/FakeSeatPanelHost.h"

@@ -3,7 +3,7 @@
 #include "shell/UrlQuery.h"
 
 #include "platform/GbkText.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 
 #include <cstdlib>

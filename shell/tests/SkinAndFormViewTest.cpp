@@ -2,7 +2,7 @@
 #include "shell/CSkinLibrary.h"
 #include "shell/ShellMessages.h"
 
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 
 #include <QMainWindow>

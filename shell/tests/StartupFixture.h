@@ -10,7 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/qt/testing/FakeTimerService.h"
 #include "platform/qt/TimerService.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 #include "shell/CMainFrame.h"
 #include "shell/CZQGameTableView.h"
 #include "shell/ShellMessages.h"

@@ -1,7 +1,7 @@
 #include "mahjong/AIHandEvaluator.h"
 
 #include "platform/IniFile.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,7 @@
 #include "platform/IniFile.h"
 #include "platform/TickClock.h"
 #include "platform/testing/SoundFakes.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 

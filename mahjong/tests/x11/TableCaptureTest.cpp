@@ -11,7 +11,7 @@
 #include "engine/qt/GameHostWidget.h"
 #include "engine/qt/HostEngineShell.h"
 #include "engine/resource/EngineFiles.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

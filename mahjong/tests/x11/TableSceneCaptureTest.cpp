@@ -13,7 +13,7 @@
 #include "engine/qt/HostEngineShell.h"
 #include "engine/resource/EngineFiles.h"
 #include "platform/TickClock.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

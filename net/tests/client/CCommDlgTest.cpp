@@ -8,7 +8,7 @@
 #include "platform/qt/testing/FakeTimerService.h"
 #include "platform/qt/TimerService.h"
 #include "platform/qt/WidgetFonts.h"
-#include "platform/tests/TempDir.h"
+#include "platform/testing/TempDir.h"
 
 #include <QFontInfo>
 #include <QImage>

@@ -9,7 +9,7 @@
 #include "platform/SystemSound.h"
 #include "platform/WaveWriter.h"
 #include "platform/testing/LoadedLibraries.h"
-#include "platform/tests/SoundTestSupport.h"
+#include "platform/testing/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 
