@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "image/PixImage.h"
-#include "image/tests/GifFixtures.h"
+#include "image/testing/GifFixtures.h"
 
 namespace {
 

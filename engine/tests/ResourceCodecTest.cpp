@@ -5,9 +5,9 @@
 #include "engine/resource/EngineText.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/tests/ResourceTestSupport.h"
-#include "image/tests/GifFixtures.h"
-#include "image/tests/ImageFixtures.h"
-#include "image/tests/JpegFixtures.h"
+#include "image/testing/GifFixtures.h"
+#include "image/testing/ImageFixtures.h"
+#include "image/testing/JpegFixtures.h"
 
 namespace engine {
 namespace {

@@ -3,7 +3,7 @@
 #include "engine/sound/SoundPlayer.h"
 #include "platform/SystemSound.h"
 #include "engine/tests/ScriptTestSupport.h"
-#include "image/tests/ImageFixtures.h"
+#include "image/testing/ImageFixtures.h"
 
 #include <filesystem>
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ImageFixtures.h"
+#include "image/testing/ImageFixtures.h"
 
 namespace fixtures {
 

@@ -2,7 +2,7 @@
 
 #include "image/PixImage.h"
 #include "image/PixMemFile.h"
-#include "ImageFixtures.h"
+#include "image/testing/ImageFixtures.h"
 
 namespace {
 

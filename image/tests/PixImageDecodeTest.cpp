@@ -4,10 +4,10 @@
 
 #include "image/PixImage.h"
 #include "image/PixMemFile.h"
-#include "GifFixtures.h"
-#include "ImageFixtures.h"
+#include "image/testing/GifFixtures.h"
+#include "image/testing/ImageFixtures.h"
+#include "image/testing/JpegFixtures.h"
 #include "Jp2Fixtures.h"
-#include "JpegFixtures.h"
 #include "TiffFixtures.h"
 
 namespace {

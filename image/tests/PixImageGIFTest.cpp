@@ -4,7 +4,7 @@
 
 #include "image/PixImage.h"
 #include "image/PixMemFile.h"
-#include "image/tests/GifFixtures.h"
+#include "image/testing/GifFixtures.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "image/PixImage.h"
 #include "image/testing/AllocationMeter.h"
-#include "ImageFixtures.h"
-#include "JpegFixtures.h"
+#include "image/testing/ImageFixtures.h"
+#include "image/testing/JpegFixtures.h"
 
 namespace {
 

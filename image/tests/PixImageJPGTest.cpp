@@ -6,7 +6,7 @@
 #include "image/PixExifReader.h"
 #include "image/PixImage.h"
 #include "image/PixMemFile.h"
-#include "image/tests/JpegFixtures.h"
+#include "image/testing/JpegFixtures.h"
 
 namespace {
 

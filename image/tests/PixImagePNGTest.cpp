@@ -3,7 +3,7 @@
 
 #include "image/PixImage.h"
 #include "image/PixImagePNG.h"
-#include "ImageFixtures.h"
+#include "image/testing/ImageFixtures.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "image/PixImage.h"
-#include "image/tests/ImageFixtures.h"
+#include "image/testing/ImageFixtures.h"
 
 namespace {
 

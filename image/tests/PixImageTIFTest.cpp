@@ -15,7 +15,7 @@
 #include "image/PixMemFile.h"
 #include "image/TiffCxFile.h"
 #include "image/testing/AllocationMeter.h"
-#include "JpegFixtures.h"
+#include "image/testing/JpegFixtures.h"
 #include "TiffFixtures.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "image/PixImage.h"
-#include "ImageFixtures.h"
+#include "image/testing/ImageFixtures.h"
 
 namespace {
 

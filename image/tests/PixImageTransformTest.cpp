@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "image/PixImage.h"
-#include "ImageFixtures.h"
+#include "image/testing/ImageFixtures.h"
 
 namespace {
 

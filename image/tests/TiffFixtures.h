@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "image/PixImage.h"
-#include "ImageFixtures.h"
+#include "image/testing/ImageFixtures.h"
 
 namespace fixtures {
 

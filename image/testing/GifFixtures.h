@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "image/tests/ImageFixtures.h"
+#include "image/testing/ImageFixtures.h"
 
 namespace fixtures {
 

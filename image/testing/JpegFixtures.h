@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/tests/ImageFixtures.h"
+#include "image/testing/ImageFixtures.h"
 
 namespace fixtures {
 
