@@ -4,7 +4,7 @@
 #include "engine/core/GameBase.h"
 #include "engine/resource/EngineFiles.h"
 #include "engine/resource/ImageRecord.h"
-#include "engine/tests/FacadeTestSupport.h"
+#include "engine/testing/FacadeTestSupport.h"
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
 #include "platform/MusicDevice.h"

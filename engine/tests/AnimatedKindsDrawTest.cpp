@@ -7,7 +7,7 @@
 #include "engine/core/PointListEntity.h"
 #include "engine/core/ReleaseListEntity.h"
 #include "engine/render/SceneRenderer.h"
-#include "engine/tests/ResourceTestSupport.h"
+#include "engine/testing/ResourceTestSupport.h"
 #include "engine/tests/SceneTestSupport.h"
 #include "platform/TickClock.h"
 

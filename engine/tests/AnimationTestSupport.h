@@ -5,7 +5,7 @@
 #include "engine/core/ApplyCallbacks.h"
 #include "engine/core/EntityFactory.h"
 #include "engine/resource/ImageRecord.h"
-#include "engine/tests/FacadeTestSupport.h"
+#include "engine/testing/FacadeTestSupport.h"
 
 #include <algorithm>
 #include <deque>

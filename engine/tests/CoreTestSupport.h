@@ -8,7 +8,7 @@
 #include "engine/core/EntityRenderer.h"
 #include "engine/core/GameCore.h"
 #include "engine/resource/ResourceManager.h"
-#include "engine/tests/ResourceTestSupport.h"
+#include "engine/testing/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 

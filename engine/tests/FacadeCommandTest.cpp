@@ -1,6 +1,6 @@
 // The facade's system commands, debug commands, hit test and button and
 // entity services.
-#include "engine/tests/FacadeTestSupport.h"
+#include "engine/testing/FacadeTestSupport.h"
 
 namespace engine::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The host contract and the frame cycle: hook order, timers, frame cadence,
 // surfaces, presenting, resizing and clean-up.
 #include "engine/render/SceneRenderer.h"
-#include "engine/tests/FacadeTestSupport.h"
+#include "engine/testing/FacadeTestSupport.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "engine/resource/EngineFiles.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/resource/PpsDecoder.h"
-#include "engine/tests/FacadeTestSupport.h"
+#include "engine/testing/FacadeTestSupport.h"
 #include "tools/pps-writer/PpsWriter.h"
 
 namespace engine::testing {

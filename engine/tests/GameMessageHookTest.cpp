@@ -1,6 +1,6 @@
 // The game-message hook: the facade ignores it; a game that overrides it
 // gets the code and the exact bytes through a facade reference.
-#include "engine/tests/FacadeTestSupport.h"
+#include "engine/testing/FacadeTestSupport.h"
 
 namespace engine::testing {
 namespace {

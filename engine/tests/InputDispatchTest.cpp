@@ -1,7 +1,7 @@
 // The input dispatcher's scenarios, driven through the facade over the
 // stand-in renderer's hit test. Entity controls post 1000 + event code,
 // the screen control 2000 + event code.
-#include "engine/tests/FacadeTestSupport.h"
+#include "engine/testing/FacadeTestSupport.h"
 
 namespace engine::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/resource/EngineText.h"
 #include "engine/resource/ResourceManager.h"
-#include "engine/tests/ResourceTestSupport.h"
+#include "engine/testing/ResourceTestSupport.h"
 #include "image/testing/GifFixtures.h"
 #include "image/testing/ImageFixtures.h"
 #include "image/testing/JpegFixtures.h"

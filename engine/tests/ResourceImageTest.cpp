@@ -3,7 +3,7 @@
 #include "engine/resource/EngineText.h"
 #include "engine/resource/ImageDecoding.h"
 #include "engine/resource/ResourceManager.h"
-#include "engine/tests/ResourceTestSupport.h"
+#include "engine/testing/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "engine/resource/EngineText.h"
 #include "engine/resource/PpsDecoder.h"
 #include "engine/resource/ResourceManager.h"
-#include "engine/tests/ResourceTestSupport.h"
+#include "engine/testing/ResourceTestSupport.h"
 #include "tools/pps-writer/PpsWriter.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/resource/BlockPool.h"
 #include "engine/resource/EngineText.h"
 #include "engine/resource/GrowBuffer.h"
-#include "engine/tests/ResourceTestSupport.h"
+#include "engine/testing/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/resource/ImageRecord.h"
 #include "engine/resource/ResourceManager.h"
-#include "engine/tests/ResourceTestSupport.h"
+#include "engine/testing/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 

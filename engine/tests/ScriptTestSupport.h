@@ -8,7 +8,7 @@
 #include "engine/resource/ImageRecord.h"
 #include "engine/script/GameScriptLink.h"
 #include "engine/script/ScriptHost.h"
-#include "engine/tests/FacadeTestSupport.h"
+#include "engine/testing/FacadeTestSupport.h"
 
 #include <cstring>
 #include <memory>

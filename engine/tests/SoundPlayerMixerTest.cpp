@@ -2,7 +2,7 @@
 // in real time: a 100 ms track really ends about 100 ms later.
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/SoundPlayer.h"
-#include "engine/tests/ResourceTestSupport.h"
+#include "engine/testing/ResourceTestSupport.h"
 #include "platform/testing/SoundFakes.h"
 #include "platform/WaveWriter.h"
 #include "platform/testing/SoundTestSupport.h"

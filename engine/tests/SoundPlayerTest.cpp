@@ -2,7 +2,7 @@
 // their rhythm, the sample cache, and the system-sound path it falls back to.
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/SoundPlayer.h"
-#include "engine/tests/ResourceTestSupport.h"
+#include "engine/testing/ResourceTestSupport.h"
 #include "platform/testing/SoundFakes.h"
 #include "platform/WaveWriter.h"
 

@@ -5,7 +5,7 @@
 #include "engine/core/AdvancedButton.h"
 #include "engine/core/ButtonFrame.h"
 #include "engine/resource/ImageRecord.h"
-#include "engine/tests/FacadeTestSupport.h"
+#include "engine/testing/FacadeTestSupport.h"
 #include "platform/testing/FixedGlyphSource.h"
 
 #include <cstring>

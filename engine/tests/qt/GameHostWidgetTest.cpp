@@ -4,7 +4,7 @@
 #include "engine/qt/GameHostWidget.h"
 #include "engine/qt/HostEngineShell.h"
 #include "engine/qt/HostKeyMap.h"
-#include "engine/tests/FacadeTestSupport.h"
+#include "engine/testing/FacadeTestSupport.h"
 
 #include <QApplication>
 #include <QImage>

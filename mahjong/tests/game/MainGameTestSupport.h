@@ -24,7 +24,7 @@
 #include "engine/resource/EngineFiles.h"
 #include "engine/resource/EngineShell.h"
 #include "engine/sound/SoundPlayer.h"
-#include "engine/tests/FacadeTestSupport.h"
+#include "engine/testing/FacadeTestSupport.h"
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
 #include "platform/TickClock.h"

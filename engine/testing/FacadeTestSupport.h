@@ -10,7 +10,7 @@
 #include "engine/core/InputDispatcher.h"
 #include "engine/testing/StandInRenderer.h"
 #include "engine/resource/ResourceManager.h"
-#include "engine/tests/ResourceTestSupport.h"
+#include "engine/testing/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 
