@@ -45,7 +45,13 @@ target_link_libraries(client PUBLIC engine_qt mjrules channel platform_qt Qt6::W
 if(client_testing_sources)
   add_library(client_testing STATIC ${client_testing_sources})
   set_target_properties(client_testing PROPERTIES AUTOMOC ON)
-  target_link_libraries(client_testing PUBLIC client platform_qt_testing engine_testing)
+  # The whole-hand harness (mahjong/testing) plays against the stand-in's
+  # table core on the generated art tree, and reports through GoogleTest.
+  target_link_libraries(client_testing PUBLIC client platform_qt_testing engine_testing server_standin_testing
+                        GTest::gtest)
+  if(TARGET asset_tree)
+    target_compile_definitions(client_testing PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")
+  endif()
   set(client_test_libs client client_testing server_standin server_standin_testing hall_standin)
 else()
   set(client_test_libs client platform_qt_testing engine_testing server_standin server_standin_testing hall_standin)
@@ -86,9 +92,7 @@ mj_unity_alone(
 # on the game tests' whole-hand harness.
 if(TARGET game_tests)
   mj_add_tests(NAME game_long_tests DIR ${CMAKE_SOURCE_DIR}/mahjong/tests/game/long LIBS ${client_test_libs} QT LONG)
-  target_sources(game_long_tests PRIVATE ${CMAKE_SOURCE_DIR}/mahjong/tests/game/StandinWholeHands.cpp)
-  target_compile_definitions(game_long_tests PRIVATE MJ_RES_DIR="${CMAKE_BINARY_DIR}/res/"
-                             MJ_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/mahjong/tests/game")
+  target_compile_definitions(game_long_tests PRIVATE MJ_RES_DIR="${CMAKE_BINARY_DIR}/res/")
   add_dependencies(game_long_tests program_res)
   if(TARGET asset_tree)
     target_compile_definitions(game_long_tests PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")
@@ -114,12 +118,10 @@ endif()
 if(TARGET game_long_tests AND MJ_BENCH)
   mj_add_bench(NAME client_hand_bench
     SOURCES ${CMAKE_SOURCE_DIR}/bench/standin_hand/ClientHandBench.cpp
-            ${CMAKE_SOURCE_DIR}/mahjong/tests/game/StandinWholeHands.cpp
-    LIBS ${client_test_libs} GTest::gtest)
+    LIBS ${client_test_libs})
   if(TARGET client_hand_bench)
     set_target_properties(client_hand_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/standin_hand)
-    target_compile_definitions(client_hand_bench PRIVATE MJ_RES_DIR="${CMAKE_BINARY_DIR}/res/"
-                               MJ_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/mahjong/tests/game")
+    target_compile_definitions(client_hand_bench PRIVATE MJ_RES_DIR="${CMAKE_BINARY_DIR}/res/")
     add_dependencies(client_hand_bench program_res)
     if(TARGET asset_tree)
       target_compile_definitions(client_hand_bench PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")

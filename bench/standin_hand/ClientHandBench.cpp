@@ -18,8 +18,8 @@
 #include "bench/common/QtBenchMain.h"
 #include "bench/common/ResidentSize.h"
 #include "engine/resource/EngineShell.h"
-#include "mahjong/tests/game/MainGameTestSupport.h"
-#include "mahjong/tests/game/StandinWholeHands.h"
+#include "mahjong/testing/MainGameTestSupport.h"
+#include "mahjong/testing/StandinWholeHands.h"
 #include "shell/CChatRichEdit.h"
 #include "shell/testing/HandChatLines.h"
 

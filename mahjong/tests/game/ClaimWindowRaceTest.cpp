@@ -5,7 +5,7 @@
 // whole turn later. And a table that never answers the draw must not be
 // asked again every second. Times are the table's own clock, so the bounds
 // cannot fail by chance.
-#include "StandinWholeHands.h"
+#include "mahjong/testing/StandinWholeHands.h"
 
 #include "net/CGameConnection.h"
 #include "tools/server-standin/testing/StandinScenarioFiles.h"

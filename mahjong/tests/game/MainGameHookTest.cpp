@@ -1,6 +1,6 @@
 // The hooks after data initialisation: game start by entry, timers, command
 // routing, layout, and the step from a closed settlement to the next hand.
-#include "MainGameTestSupport.h"
+#include "mahjong/testing/MainGameTestSupport.h"
 
 #include "engine/core/EngineMessage.h"
 

@@ -1,7 +1,7 @@
 // Screen set-up and skins on the generated tree: the resource id table, the
 // tile metrics, the bar image lists, the [SKIN] and [GAMESET] settings, the
 // skin change and the music.
-#include "MainGameTestSupport.h"
+#include "mahjong/testing/MainGameTestSupport.h"
 
 #include "engine/resource/CodecLayerDecoder.h"
 #include "engine/resource/ImageDecoding.h"

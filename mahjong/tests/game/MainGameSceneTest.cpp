@@ -1,6 +1,6 @@
 // The scene built at data initialisation, the button factories, and the
 // auto-play marker's recolour.
-#include "MainGameTestSupport.h"
+#include "mahjong/testing/MainGameTestSupport.h"
 
 #include "engine/core/ButtonFrame.h"
 #include "engine/core/GameControl.h"

@@ -4,7 +4,7 @@
 // tree, attached to a recording host window, with a manual engine clock, a
 // recording table pane for the window timers and a rule object whose turn
 // and claim times the test reads back.
-#include "mahjong/tests/game/MainGameTestSupport.h"
+#include "mahjong/testing/MainGameTestSupport.h"
 #include "mahjong/testing/ScriptedMainGame.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 // driver at a chosen table size, with a manual engine clock that the test
 // advances frame by frame; hand-start bodies built word by word; and a
 // dump of the tile and money entities compared with golden files.
-#include "MainGameTestSupport.h"
+#include "mahjong/testing/MainGameTestSupport.h"
 
 #include "mahjong/testing/SceneMainGame.h"
 #include "net/CMJGameConnection.h"

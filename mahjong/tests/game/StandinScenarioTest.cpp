@@ -6,7 +6,7 @@
 // robbing an added gang either way, a flower with nothing left to replace it.
 // Every hand must end with the client's rows as the table holds them, and
 // the client must have sent the requests the path calls for.
-#include "StandinWholeHands.h"
+#include "mahjong/testing/StandinWholeHands.h"
 
 #include "mahjong/rules/TileRules.h"
 #include "tools/server-standin/StandinDealText.h"

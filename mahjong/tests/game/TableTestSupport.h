@@ -4,7 +4,7 @@
 // art tree, attached through the host driver to a recording host window,
 // with a manual engine clock, a recording table pane, a fake connection and
 // the own hand area laid out by the test.
-#include "MainGameTestSupport.h"
+#include "mahjong/testing/MainGameTestSupport.h"
 
 #include "mahjong/testing/TableRecordingGame.h"
 #include "net/CMJGameConnection.h"

@@ -5,7 +5,7 @@
 // fake panes), sending through a scripted connection, with voices going to
 // a recording system-sound device and built-in sounds to the rule host.
 // The own chair is 0, so chairs 1, 2, 3 sit at relative seats 0, 1, 2.
-#include "MainGameTestSupport.h"
+#include "mahjong/testing/MainGameTestSupport.h"
 
 #include "mahjong/testing/RecordingMJGameConnection.h"
 #include "mahjong/testing/TurnFlowMainGame.h"

@@ -1,6 +1,6 @@
 // Twenty seeded hands under auto-play against the stand-in's table, with the
 // client's rows checked before every settlement.
-#include "mahjong/tests/game/StandinWholeHands.h"
+#include "mahjong/testing/StandinWholeHands.h"
 
 #include <gtest/gtest.h>
 

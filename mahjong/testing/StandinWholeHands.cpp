@@ -1,12 +1,12 @@
 // The whole-hand harness: the table, the game object and the person at it.
-#include "StandinWholeHands.h"
+#include "mahjong/testing/StandinWholeHands.h"
 
+#include "mahjong/testing/MainGameTestSupport.h"
 #include "mahjong/testing/RowDifference.h"
-
-#include "SceneTestSupport.h"
-
 #include "mahjong/testing/TimerTableView.h"
+#include "net/CMJGameConnection.h"
 #include "net/CMainNotifyHandler.h"
+#include "net/testing/FakeConnectionApp.h"
 #include "net/testing/FakeNotifyApp.h"
 #include "net/testing/FakeNotifyFrame.h"
 #include "net/testing/FakeNotifyPanes.h"
