@@ -414,8 +414,9 @@ bool PixImageTIF::IsPageBacked(const Page &page) const
     return IsPictureBacked(nRowsBytes, m_nFileBytes, std::max<uint64_t>(nPerDataByte, 1));
 }
 
-// The data bytes of one strip or tile that lie in the file.
-uint64_t PixImageTIF::GetHeldBytes(TIFF *pTiff, uint32_t nStrile) const
+// The coded bytes of one strip or tile that lie within the file (its byte
+// count cut at the end of the file), not what it decodes to.
+uint64_t PixImageTIF::GetStripBytesInFile(TIFF *pTiff, uint32_t nStrile) const
 {
     const TiffLibrary &libtiff = GetTiffLibrary();
     const uint64_t nOffset = libtiff.TIFFGetStrileOffset(pTiff, nStrile);
@@ -449,7 +450,7 @@ uint32_t PixImageTIF::CountHeldRows(TIFF *pTiff, const Page &page) const
                 const uint32_t nStrile = page.bTiled
                                              ? libtiff.TIFFComputeTile(pTiff, static_cast<uint32_t>(x), dwRow, 0, nPlane)
                                              : libtiff.TIFFComputeStrip(pTiff, dwRow, nPlane);
-                const uint64_t nGiven = MostRowsFrom(GetHeldBytes(pTiff, nStrile), expansion, nUnitRowBytes);
+                const uint64_t nGiven = MostRowsFrom(GetStripBytesInFile(pTiff, nStrile), expansion, nUnitRowBytes);
                 if (nGiven < nRows)
                     return dwRow + static_cast<uint32_t>(nGiven);
             }

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <memory>
 #include <random>
+#include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -626,6 +627,32 @@ namespace {
 
 // The pages of a block that are in memory. A fresh picture's rows are
 // not until something writes them, so this counts what a decode touched.
+// Sets a variable for the processes started while it lives.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char *szName, const char *szValue) : m_name(szName)
+    {
+        const char *szOld = std::getenv(szName);
+        m_bHadValue = szOld != nullptr;
+        m_old = m_bHadValue ? szOld : "";
+        setenv(szName, szValue, 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_bHadValue)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_bHadValue = false;
+};
+
 size_t CountResidentPages(const uint8_t *pBlock, size_t nBytes)
 {
     const size_t nPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -656,11 +683,20 @@ TEST(PixImageTIFTest, OrientationTouchesOnlyTheRowsDecoded)
         {ORIENTATION_LEFTTOP, 16, 131072, 16 + 8},
         {ORIENTATION_RIGHTBOT, 16, 131072, 16 + 8},
     };
-    // Each decode runs in a fresh process, whose first large blocks are
-    // fresh mappings that calloc leaves untouched (a heap that earlier
-    // tests used would hand back written pages); without huge pages one
-    // write makes 4 KiB present, not 2 MiB.
+    // What the count depends on. The allocator: calloc leaves the pages of
+    // a block it maps afresh untouched, but zeroes by hand (making every
+    // page present) a block it carves from a heap that earlier frees left
+    // written. Each decode therefore runs in a process of its own, started
+    // afresh (threadsafe death tests run the program again), with glibc's
+    // allocator told from the start to map every block of 128 KiB or more
+    // on its own: otherwise the files this test builds before the decode
+    // raise glibc's sliding threshold, and in the builds without
+    // AddressSanitizer (whose allocator maps large blocks afresh anyway)
+    // the picture came from such a heap, all its pages present. Huge
+    // pages: without them one write makes 4 KiB present, not 2 MiB, so the
+    // child turns them off.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedEnvironment tunables("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072");
     for (const auto &row : rows) {
         SCOPED_TRACE(row.nOrientation);
         const Bytes file = MakeStrippedTiff(row.nWidth, row.nHeight, row.nOrientation, 1);
