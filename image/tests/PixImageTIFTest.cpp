@@ -561,6 +561,12 @@ TEST(PixImageTIFTest, PagesAreReadOnlyAsFarAsTheirDataReaches)
         return fixtures::MakeTiff(TiffPage{.nWidth = 2048, .nHeight = nHeight, .nCompression = nCompression,
                                            .data = Bytes(size_t{2048} * nHeight, 0)});
     };
+    const auto lzma = [](uint16_t nSamples, uint16_t nPhotometric) {
+        return fixtures::MakeTiff(TiffPage{.nWidth = 2048, .nHeight = 1024, .nSamples = nSamples,
+                                           .nPhotometric = nPhotometric, .nCompression = COMPRESSION_LZMA,
+                                           .nExtraSample = nSamples == 2 ? uint16_t{EXTRASAMPLE_UNASSALPHA} : uint16_t{0xFFFF},
+                                           .data = Bytes(size_t{2048} * 1024 * nSamples, 0)});
+    };
     // A blank G4 row under a blank row is one code of one bit.
     const Bytes cutJpeg = MakeCutJpeg(2048, 1024, 300);
     const struct {
@@ -599,6 +605,9 @@ TEST(PixImageTIFTest, PagesAreReadOnlyAsFarAsTheirDataReaches)
         {"Zstandard, 2048 x 1024", blank(1024, COMPRESSION_ZSTD), bZstd, PixErrorKind::None, 1024},
         {"LZMA, 2048 x 1025", blank(1025, COMPRESSION_LZMA), bLzma, PixErrorKind::TooLarge, 0},
         {"LZMA, 2048 x 1024", blank(1024, COMPRESSION_LZMA), bLzma, PixErrorKind::None, 1024},
+        // LZMA pages are held to 4 MiB of samples, what decodes in time.
+        {"LZMA, 2048 x 1024 grey and alpha: 4 MiB", lzma(2, PHOTOMETRIC_MINISBLACK), bLzma, PixErrorKind::None, 1024},
+        {"LZMA, 2048 x 1024 RGB: 6 MiB", lzma(3, PHOTOMETRIC_RGB), bLzma, PixErrorKind::TooLarge, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -625,8 +634,6 @@ TEST(PixImageTIFTest, PagesAreReadOnlyAsFarAsTheirDataReaches)
 
 namespace {
 
-// The pages of a block that are in memory. A fresh picture's rows are
-// not until something writes them, so this counts what a decode touched.
 // Sets a variable for the processes started while it lives.
 class ScopedEnvironment {
 public:
@@ -653,6 +660,8 @@ private:
     bool m_bHadValue = false;
 };
 
+// The pages of a block that are in memory. A fresh picture's rows are
+// not until something writes them, so this counts what a decode touched.
 size_t CountResidentPages(const uint8_t *pBlock, size_t nBytes)
 {
     const size_t nPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
