@@ -409,6 +409,38 @@ Bytes WithJpegSize(Bytes file, uint16_t nWidth, uint16_t nHeight)
 
 Bytes MakeSizedCodeStream(uint32_t nWidth, uint32_t nHeight, uint32_t nTileWidth, uint32_t nTileHeight);
 
+// A PNG stores its samples deflated, and inflating them costs what they
+// hold: past 8 MiB of samples (an RGBA picture of the pixel budget at 8
+// bits) a picture is refused from its header, as 16-bit ones of the budget
+// took 120 to 145 ms; one within it goes on to its rows (here missing).
+TEST(PixImageHostileTest, PngSamplesPastWhatDecodesInTimeAreRefusedFromTheHeader)
+{
+    const auto sized = [](int nColorType, int nDepth, uint32_t nWidth, uint32_t nHeight) {
+        const size_t nBytes = static_cast<size_t>(nDepth / 8) * (nColorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3);
+        return WithPngSize(fixtures::MakePng({.nWidth = 1, .nHeight = 1, .nBitDepth = nDepth, .nColorType = nColorType,
+                                              .rows = {Bytes(nBytes, 7)}}),
+                           nWidth, nHeight);
+    };
+    const struct {
+        const char *name;
+        Bytes file;
+        bool bRefused;
+    } rows[] = {
+        {"RGBA 16 bits, 2048 x 1024", sized(PNG_COLOR_TYPE_RGB_ALPHA, 16, 2048, 1024), true},
+        {"RGB 16 bits, 2048 x 1024", sized(PNG_COLOR_TYPE_RGB, 16, 2048, 1024), true},
+        {"RGBA 16 bits, 1024 x 1025", sized(PNG_COLOR_TYPE_RGB_ALPHA, 16, 1024, 1025), true},
+        {"RGBA 16 bits, 1024 x 1024", sized(PNG_COLOR_TYPE_RGB_ALPHA, 16, 1024, 1024), false},
+        {"RGBA 8 bits, 2048 x 1024", sized(PNG_COLOR_TYPE_RGB_ALPHA, 8, 2048, 1024), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        PixImage image;
+        EXPECT_FALSE(image.Decode(row.file.data(), row.file.size(), PixType::Png));
+        EXPECT_EQ(std::string(image.GetLastError()) == "PNG samples too many to decode in time", row.bRefused)
+            << image.GetLastError();
+    }
+}
+
 // Every decoder compares the picture its file declares with the pixel
 // budget (2097152 pixels) before it makes anything: one pixel past it is
 // refused as too large, at the cost of the header alone; the budget itself
