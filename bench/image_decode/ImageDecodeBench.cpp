@@ -4,6 +4,10 @@
 // shapes under sensor noise, with a soft-edged alpha, so the PNG compresses
 // about as a real one does (a few to one) and inflate costs what it would.
 // Prints our time over the reference's against the goals.
+//
+// Then a picture of each format at the pixel budget (BudgetPictures.h),
+// each row held to the layer's bound: a picture it accepts decodes within
+// 100 ms on one core.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #include <stb/stb_image.h>
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/image_decode/BudgetPictures.h"
 #include "image/PixImage.h"
 
 namespace {
@@ -171,13 +176,84 @@ BENCHMARK(BM_StbBmp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OurPng)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibpngSimplifiedPng)->Unit(benchmark::kMicrosecond);
 
+// The bound every accepted picture is held to, in milliseconds.
+constexpr double kDecodeBoundMs = 100;
+
+struct BudgetRow {
+    const char *szName;
+    uint32_t dwType;
+    Bytes (*pfnMake)();
+};
+
+const BudgetRow kBudgetRows[] = {
+    {"BMP 24-bit", PixType::Bmp, bench::MakeBudgetBmp},
+    {"TGA 24-bit", PixType::Tga, bench::MakeBudgetTga},
+    {"WBMP", PixType::Wbmp, bench::MakeBudgetWbmp},
+    {"GIF 8-bit", PixType::Gif, bench::MakeBudgetGif},
+    {"JPEG baseline", PixType::Jpeg, [] { return bench::MakeBudgetJpeg(1); }},
+    {"JPEG progressive 100 scans", PixType::Jpeg, [] { return bench::MakeBudgetJpeg(100); }},
+    {"PNG RGBA 8-bit", PixType::Png, [] { return bench::MakeBudgetPng(8, false); }},
+    {"PNG RGBA 16-bit", PixType::Png, [] { return bench::MakeBudgetPng(16, false); }},
+    {"PNG RGBA 16-bit interlaced", PixType::Png, [] { return bench::MakeBudgetPng(16, true); }},
+    {"TIFF RGB 16-bit ZSTD", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({3, 16, PHOTOMETRIC_RGB, COMPRESSION_ZSTD, ORIENTATION_TOPLEFT}); }},
+    {"TIFF RGB 16-bit LZMA", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({3, 16, PHOTOMETRIC_RGB, COMPRESSION_LZMA, ORIENTATION_TOPLEFT}); }},
+    {"TIFF CMYK 8-bit deflate", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({4, 8, PHOTOMETRIC_SEPARATED, COMPRESSION_ADOBE_DEFLATE, ORIENTATION_TOPLEFT}); }},
+    {"TIFF RGB 8-bit LZMA", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({3, 8, PHOTOMETRIC_RGB, COMPRESSION_LZMA, ORIENTATION_TOPLEFT}); }},
+    {"TIFF CMYK 16-bit deflate", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({4, 16, PHOTOMETRIC_SEPARATED, COMPRESSION_ADOBE_DEFLATE, ORIENTATION_TOPLEFT}); }},
+    {"TIFF RGB 8-bit quarter turn", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE, ORIENTATION_LEFTBOT}); }},
+    {"TIFF grey 8-bit quarter turn", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, ORIENTATION_RIGHTBOT}); }},
+    {"JPEG 2000 RGB", PixType::Jp2, bench::MakeBudgetJpeg2000},
+};
+
+void RegisterBudgetRows()
+{
+    for (const BudgetRow &row : kBudgetRows) {
+        benchmark::RegisterBenchmark((std::string("BM_Budget/") + row.szName).c_str(),
+                                     [&row](benchmark::State &state) {
+                                         static std::map<const BudgetRow *, Bytes> s_files;
+                                         Bytes &file = s_files[&row];
+                                         if (file.empty())
+                                             file = row.pfnMake();
+                                         for (auto _ : state) {
+                                             PixImage image(file.data(), file.size(), row.dwType);
+                                             benchmark::DoNotOptimize(image.GetBits());
+                                             if (!image.IsValid())
+                                                 state.SkipWithError(image.GetLastError());
+                                         }
+                                         state.counters["file_kib"] = double(file.size()) / 1024;
+                                     })
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+void PrintBudgetRows(const bench::RatioReporter &reporter)
+{
+    std::printf("Pictures of 2048 x 1024 against the %.0f ms bound (CPU time, median):\n", kDecodeBoundMs);
+    for (const BudgetRow &row : kBudgetRows) {
+        const double dMs = reporter.GetTime(std::string("BM_Budget/") + row.szName);
+        if (dMs <= 0)
+            std::printf("  %-30s not measured (refused or not run)\n", row.szName);
+        else
+            std::printf("  %-30s %7.1f ms%s\n", row.szName, dMs, dMs <= kDecodeBoundMs ? "" : "  PAST THE BOUND");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    RegisterBudgetRows();
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintBudgetRows(reporter);
     std::printf("PNG file: %zu bytes, %.1f:1\n", PngFile().size(), double(kWidth) * kHeight * 4 / PngFile().size());
     reporter.PrintRatio("BMP 1024x768x24 vs stb_image", "BM_OurBmp", "BM_StbBmp", 1.05);
     reporter.PrintRatio("PNG 1024x768 RGBA vs libpng simplified", "BM_OurPng", "BM_LibpngSimplifiedPng", 1.05);
