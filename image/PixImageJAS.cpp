@@ -20,6 +20,7 @@ constexpr const char *kTooManyTileComponents = "error: too many tiles for its co
 constexpr const char *kTooManyLevels = "error: more resolution levels than the tile size allows";
 constexpr const char *kCodeBlocksTooSmall = "error: code blocks or precincts too small";
 constexpr const char *kTooManyTileParts = "error: too many tile parts";
+constexpr const char *kPastFormatBudget = "error: picture too large to decode in time";
 
 constexpr size_t kSignatureBytes = 12;
 constexpr uint8_t kJp2Signature[kSignatureBytes] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
@@ -215,6 +216,9 @@ bool PixImageJAS::CheckDeclared(PixFile *pFile, int32_t nStart, uint32_t dwType)
     case PixJ2kHeader::Verdict::Fits: return true;
     case PixJ2kHeader::Verdict::Unreadable: SetLastError(kCannotLoad, PixErrorKind::Corrupt); return false;
     case PixJ2kHeader::Verdict::PastPixelBudget: return CheckPixelBudget(header.GetWidth(), header.GetHeight());
+    case PixJ2kHeader::Verdict::PastFormatBudget:
+        SetLastError(kPastFormatBudget, PixErrorKind::TooLarge);
+        return false;
     case PixJ2kHeader::Verdict::TooManyComponents:
         SetLastError(kTooManyComponents, PixErrorKind::Unsupported);
         return false;

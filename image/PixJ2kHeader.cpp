@@ -141,6 +141,8 @@ PixJ2kHeader::Verdict PixJ2kHeader::ReadSize(PixReader &reader)
     m_nTiles = uint64_t{CeilDivide(nRight - nTileLeft, nTileWidth)} * CeilDivide(nBottom - nTileTop, nTileHeight);
     if (!IsWithinPixelBudget(m_nWidth, m_nHeight))
         return Verdict::PastPixelBudget;
+    if (m_nWidth * m_nHeight > kMaxPixels)
+        return Verdict::PastFormatBudget;
     if (m_nComponents > kMaxComponents)
         return Verdict::TooManyComponents;
     if (m_nTiles * m_nComponents > kMaxTileComponents)

@@ -13,6 +13,7 @@
 
 #include "image/PixFile.h"
 #include "image/PixReader.h"
+#include "image/PixTypes.h"
 
 class PixJ2kHeader {
 public:
@@ -22,10 +23,18 @@ public:
     // it busy for over a minute.
     static constexpr uint32_t kMaxComponents = 4;
 
+    // OpenJPEG decodes some 4 Mi pixels a second on one core: a colour
+    // picture of the pixel budget took 450 ms at 20:1 and 570 ms lossless,
+    // one of 2048 x 256 lossless 120 ms. The engine takes no JPEG 2000
+    // file (no extension leads to it), so the format is held to an eighth
+    // of the budget (512 x 512), which decodes within 100 ms.
+    static constexpr uint64_t kMaxPixels = kMaxDecodedPixels / 8;
+
     enum class Verdict {
         Fits,
         Unreadable,             // no size marker, or a header that ends inside a marker
         PastPixelBudget,        // the image area passes the layer's pixel budget
+        PastFormatBudget,       // or the smaller one of JPEG 2000 (kMaxPixels)
         TooManyComponents,
         TooManyTileComponents,
         TooManyLevels,          // more decompositions than the tile's smaller side allows

@@ -265,29 +265,31 @@ inline Bytes MakeBudgetGif()
     return out;
 }
 
-inline Bytes MakeBudgetJpeg2000()
+// nRate: the compression ratio kept (0 lossless); the picture is cut to
+// nHeight rows of the budget's width.
+inline Bytes MakeBudgetJpeg2000(float fRate, uint32_t nHeight = kBudgetHeight)
 {
     std::vector<opj_image_cmptparm_t> parameters(3);
     for (opj_image_cmptparm_t &p : parameters) {
         std::memset(&p, 0, sizeof(p));
         p.dx = p.dy = 1;
         p.w = kBudgetWidth;
-        p.h = kBudgetHeight;
+        p.h = nHeight;
         p.prec = 8;
     }
     opj_image_t *image = opj_image_create(3, parameters.data(), OPJ_CLRSPC_SRGB);
     image->x1 = kBudgetWidth;
-    image->y1 = kBudgetHeight;
+    image->y1 = nHeight;
     const Bytes rows = BudgetRows(3, 8);
-    for (size_t i = 0; i < size_t{kBudgetWidth} * kBudgetHeight; ++i)
+    for (size_t i = 0; i < size_t{kBudgetWidth} * nHeight; ++i)
         for (int c = 0; c < 3; ++c)
             image->comps[c].data[i] = rows[i * 3 + c];
     opj_cparameters_t coding;
     opj_set_default_encoder_parameters(&coding);
     coding.tcp_numlayers = 1;
-    coding.tcp_rates[0] = 20;  // 20:1, as a photograph is kept
+    coding.tcp_rates[0] = fRate;
     coding.cp_disto_alloc = 1;
-    coding.irreversible = 1;
+    coding.irreversible = fRate > 0 ? 1 : 0;
     coding.tcp_mct = 1;
     struct Memory {
         Bytes bytes;

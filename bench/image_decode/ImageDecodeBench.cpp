@@ -209,7 +209,9 @@ const BudgetRow kBudgetRows[] = {
      [] { return bench::MakeBudgetTiff({3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE, ORIENTATION_LEFTBOT}); }},
     {"TIFF grey 8-bit quarter turn", PixType::Tiff,
      [] { return bench::MakeBudgetTiff({1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, ORIENTATION_RIGHTBOT}); }},
-    {"JPEG 2000 RGB", PixType::Jp2, bench::MakeBudgetJpeg2000},
+    {"JPEG 2000 RGB 20:1", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(20); }},
+    {"JPEG 2000 RGB lossless", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0); }},
+    {"JPEG 2000 RGB lossless 2048 x 256", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0, 256); }},
 };
 
 void RegisterBudgetRows()

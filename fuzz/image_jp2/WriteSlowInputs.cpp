@@ -17,9 +17,10 @@ struct SlowInput {
     J2kStreamSpec spec;
 };
 
-// 2048 x 1024: a picture at the layer's pixel budget. The first four are
-// refused from their headers; the last two sit just inside the bounds and
-// go to OpenJPEG.
+// 2048 x 1024 (the layer's pixel budget, past JPEG 2000's own): the first
+// four, as they were found, are refused from their headers. 512 x 512 (the
+// most JPEG 2000 takes): the last three sit just inside the other bounds
+// and go to OpenJPEG.
 const SlowInput kInputs[] = {
     {"j2k-256-components.j2k",
      {.nWidth = 2048, .nHeight = 1024, .nTileWidth = 16, .nTileHeight = 16, .nComponents = 256,
@@ -32,14 +33,14 @@ const SlowInput kInputs[] = {
     {"j2k-4000-tile-parts.j2k",
      {.nWidth = 2048, .nHeight = 1024, .nTileWidth = 32, .nTileHeight = 16, .nLevels = 4, .nTileParts = 4000}},
     {"j2k-2048-tile-components-within-bounds.j2k",
-     {.nWidth = 2048, .nHeight = 1024, .nTileWidth = 64, .nTileHeight = 64, .nComponents = 4, .nLevels = 6,
-      .nTileParts = 512}},
-    {"j2k-10-levels-16x16-code-blocks-within-bounds.j2k",
-     {.nWidth = 2048, .nHeight = 1024, .nTileWidth = 2048, .nTileHeight = 1024, .nComponents = 4, .nLevels = 10,
+     {.nWidth = 512, .nHeight = 512, .nTileWidth = 16, .nTileHeight = 16, .nComponents = 2, .nLevels = 4,
+      .nTileParts = 1024}},
+    {"j2k-9-levels-16x16-code-blocks-within-bounds.j2k",
+     {.nWidth = 512, .nHeight = 512, .nTileWidth = 512, .nTileHeight = 512, .nComponents = 4, .nLevels = 9,
       .nCodeBlockExponent = 4}},
     {"j2k-4096-tile-parts-within-bounds.j2k",
-     {.nWidth = 2048, .nHeight = 1024, .nTileWidth = 256, .nTileHeight = 256, .nComponents = 4, .nTileParts = 4096,
-      .nPartsPerTile = 128}},
+     {.nWidth = 512, .nHeight = 512, .nTileWidth = 64, .nTileHeight = 64, .nComponents = 4, .nTileParts = 4096,
+      .nPartsPerTile = 64}},
 };
 
 }  // namespace

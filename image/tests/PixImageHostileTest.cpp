@@ -483,7 +483,10 @@ TEST(PixImageHostileTest, PicturesPastThePixelBudgetAreRefusedBeforeAnyBuffer)
         {"JPEG 1024 x 2049", WithJpegSize(jpeg, 1024, 2049), PixType::Jpeg, true, kBudget},
         {"JPEG 1024 x 2048", WithJpegSize(jpeg, 1024, 2048), PixType::Jpeg, false, nullptr},
         {"JPEG 2000 2048 x 1025", MakeSizedCodeStream(2048, 1025, 2048, 1025), PixType::Jp2, true, kBudget},
-        {"JPEG 2000 2048 x 1024", MakeSizedCodeStream(2048, 1024, 2048, 1024), PixType::Jp2, false, nullptr},
+        // JPEG 2000 is held to an eighth of the budget, what it decodes in time.
+        {"JPEG 2000 2048 x 1024", MakeSizedCodeStream(2048, 1024, 2048, 1024), PixType::Jp2, true,
+         "error: picture too large to decode in time"},
+        {"JPEG 2000 512 x 512", MakeSizedCodeStream(512, 512, 512, 512), PixType::Jp2, false, nullptr},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
