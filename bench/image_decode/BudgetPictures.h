@@ -105,25 +105,29 @@ inline Bytes MakeBudgetWbmp()
     return file;
 }
 
-// Progressive coding in 100 scans, the costly kind: the DC of the three
-// components in one scan, then for each component three bands of AC
-// coefficients (1-2, 3-10, 11-63), each sent from bit 10 down in eleven
-// scans of successive approximation.
-inline std::vector<jpeg_scan_info> MakeHundredScans()
+// Progressive coding of the costly kind: the DC of the three components
+// in one scan, then for each component its bands of AC coefficients, each
+// sent from bit nTopBit down in scans of successive approximation. Three
+// bands (1-2, 3-10, 11-63) from bit 10 make 100 scans; one band (1-63)
+// from bit 9, 31.
+inline std::vector<jpeg_scan_info> MakeProgressiveScans(bool bThreeBands, int nTopBit)
 {
     std::vector<jpeg_scan_info> scans;
     scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
-    const int bands[3][2] = {{1, 2}, {3, 10}, {11, 63}};
+    const int three[3][2] = {{1, 2}, {3, 10}, {11, 63}};
+    const int one[1][2] = {{1, 63}};
+    const int nBands = bThreeBands ? 3 : 1;
     for (int c = 0; c < 3; ++c)
-        for (const auto &band : bands) {
-            scans.push_back({1, {c, 0, 0, 0}, band[0], band[1], 0, 10});
-            for (int nBit = 9; nBit >= 0; --nBit)
+        for (int b = 0; b < nBands; ++b) {
+            const int *band = bThreeBands ? three[b] : one[b];
+            scans.push_back({1, {c, 0, 0, 0}, band[0], band[1], 0, nTopBit});
+            for (int nBit = nTopBit - 1; nBit >= 0; --nBit)
                 scans.push_back({1, {c, 0, 0, 0}, band[0], band[1], nBit + 1, nBit});
         }
     return scans;
 }
 
-// Baseline with nScans 1, else the 100 scans above.
+// Baseline with nScans 1, else 100 or 31 scans as above.
 inline Bytes MakeBudgetJpeg(int nScans)
 {
     jpeg_compress_struct cinfo;
@@ -141,7 +145,7 @@ inline Bytes MakeBudgetJpeg(int nScans)
     jpeg_set_quality(&cinfo, 90, TRUE);
     std::vector<jpeg_scan_info> scans;
     if (nScans > 1) {
-        scans = MakeHundredScans();
+        scans = nScans >= 100 ? MakeProgressiveScans(true, 10) : MakeProgressiveScans(false, 9);
         cinfo.scan_info = scans.data();
         cinfo.num_scans = static_cast<int>(scans.size());
     }
@@ -158,7 +162,7 @@ inline Bytes MakeBudgetJpeg(int nScans)
     return out;
 }
 
-inline Bytes MakeBudgetPng(int nBits, bool bInterlaced)
+inline Bytes MakeBudgetPng(int nBits, bool bInterlaced, uint32_t nHeight = kBudgetHeight)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -170,15 +174,15 @@ inline Bytes MakeBudgetPng(int nBits, bool bInterlaced)
             pOut->insert(pOut->end(), data, data + n);
         },
         nullptr);
-    png_set_IHDR(png, info, kBudgetWidth, kBudgetHeight, nBits, PNG_COLOR_TYPE_RGB_ALPHA,
+    png_set_IHDR(png, info, kBudgetWidth, nHeight, nBits, PNG_COLOR_TYPE_RGB_ALPHA,
                  bInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     if (nBits == 16)
         png_set_swap(png);
     Bytes rows = BudgetRows(4, nBits);
-    std::vector<png_bytep> pointers(kBudgetHeight);
-    for (uint32_t y = 0; y < kBudgetHeight; ++y)
+    std::vector<png_bytep> pointers(nHeight);
+    for (uint32_t y = 0; y < nHeight; ++y)
         pointers[y] = &rows[size_t{y} * kBudgetWidth * 4 * nBits / 8];
     png_write_image(png, pointers.data());
     png_write_end(png, info);
@@ -192,6 +196,7 @@ struct BudgetTiff {
     uint16_t nPhotometric;
     uint16_t nCompression;
     uint16_t nOrientation;
+    uint32_t nHeight = kBudgetHeight;
 };
 
 inline Bytes MakeBudgetTiff(const BudgetTiff &spec)
@@ -221,7 +226,7 @@ inline Bytes MakeBudgetTiff(const BudgetTiff &spec)
     if (t == nullptr)
         return {};
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kBudgetWidth);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, kBudgetHeight);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, spec.nHeight);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spec.nSamples);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, spec.nBits);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, spec.nPhotometric);
@@ -233,7 +238,7 @@ inline Bytes MakeBudgetTiff(const BudgetTiff &spec)
         TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     Bytes rows = BudgetRows(spec.nSamples, spec.nBits);
     const size_t nLine = size_t{kBudgetWidth} * spec.nSamples * spec.nBits / 8;
-    for (uint32_t y = 0; y < kBudgetHeight; ++y)
+    for (uint32_t y = 0; y < spec.nHeight; ++y)
         TIFFWriteScanline(t, &rows[y * nLine], y, 0);
     TIFFClose(t);
     return memory.bytes;

@@ -7,7 +7,9 @@
 //
 // Then a picture of each format at the pixel budget (BudgetPictures.h),
 // each row held to the layer's bound: a picture it accepts decodes within
-// 100 ms on one core.
+// 100 ms on one core. Pictures a format's own bound refuses (scans of a
+// progressive JPEG, samples of a PNG or an LZMA page, JPEG 2000's smaller
+// budget) show as refused, beside a row at that bound.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #include <stb/stb_image.h>
@@ -192,9 +194,11 @@ const BudgetRow kBudgetRows[] = {
     {"GIF 8-bit", PixType::Gif, bench::MakeBudgetGif},
     {"JPEG baseline", PixType::Jpeg, [] { return bench::MakeBudgetJpeg(1); }},
     {"JPEG progressive 100 scans", PixType::Jpeg, [] { return bench::MakeBudgetJpeg(100); }},
+    {"JPEG progressive 31 scans", PixType::Jpeg, [] { return bench::MakeBudgetJpeg(31); }},
     {"PNG RGBA 8-bit", PixType::Png, [] { return bench::MakeBudgetPng(8, false); }},
     {"PNG RGBA 16-bit", PixType::Png, [] { return bench::MakeBudgetPng(16, false); }},
     {"PNG RGBA 16-bit interlaced", PixType::Png, [] { return bench::MakeBudgetPng(16, true); }},
+    {"PNG RGBA 16-bit interlaced 2048 x 512", PixType::Png, [] { return bench::MakeBudgetPng(16, true, 512); }},
     {"TIFF RGB 16-bit ZSTD", PixType::Tiff,
      [] { return bench::MakeBudgetTiff({3, 16, PHOTOMETRIC_RGB, COMPRESSION_ZSTD, ORIENTATION_TOPLEFT}); }},
     {"TIFF RGB 16-bit LZMA", PixType::Tiff,
@@ -203,6 +207,8 @@ const BudgetRow kBudgetRows[] = {
      [] { return bench::MakeBudgetTiff({4, 8, PHOTOMETRIC_SEPARATED, COMPRESSION_ADOBE_DEFLATE, ORIENTATION_TOPLEFT}); }},
     {"TIFF RGB 8-bit LZMA", PixType::Tiff,
      [] { return bench::MakeBudgetTiff({3, 8, PHOTOMETRIC_RGB, COMPRESSION_LZMA, ORIENTATION_TOPLEFT}); }},
+    {"TIFF RGB 8-bit LZMA 2048 x 682", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({3, 8, PHOTOMETRIC_RGB, COMPRESSION_LZMA, ORIENTATION_TOPLEFT, 682}); }},
     {"TIFF CMYK 16-bit deflate", PixType::Tiff,
      [] { return bench::MakeBudgetTiff({4, 16, PHOTOMETRIC_SEPARATED, COMPRESSION_ADOBE_DEFLATE, ORIENTATION_TOPLEFT}); }},
     {"TIFF RGB 8-bit quarter turn", PixType::Tiff,
@@ -211,7 +217,8 @@ const BudgetRow kBudgetRows[] = {
      [] { return bench::MakeBudgetTiff({1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, ORIENTATION_RIGHTBOT}); }},
     {"JPEG 2000 RGB 20:1", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(20); }},
     {"JPEG 2000 RGB lossless", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0); }},
-    {"JPEG 2000 RGB lossless 2048 x 256", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0, 256); }},
+    {"JPEG 2000 RGB lossless 2048 x 128", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0, 128); }},
+    {"JPEG 2000 RGB 20:1 2048 x 128", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(20, 128); }},
 };
 
 void RegisterBudgetRows()
@@ -237,13 +244,13 @@ void RegisterBudgetRows()
 
 void PrintBudgetRows(const bench::RatioReporter &reporter)
 {
-    std::printf("Pictures of 2048 x 1024 against the %.0f ms bound (CPU time, median):\n", kDecodeBoundMs);
+    std::printf("Pictures of 2048 x 1024 (unless named) against the %.0f ms bound (CPU time, median):\n", kDecodeBoundMs);
     for (const BudgetRow &row : kBudgetRows) {
         const double dMs = reporter.GetTime(std::string("BM_Budget/") + row.szName);
         if (dMs <= 0)
-            std::printf("  %-30s not measured (refused or not run)\n", row.szName);
+            std::printf("  %-38s refused (or not run)\n", row.szName);
         else
-            std::printf("  %-30s %7.1f ms%s\n", row.szName, dMs, dMs <= kDecodeBoundMs ? "" : "  PAST THE BOUND");
+            std::printf("  %-38s %7.1f ms%s\n", row.szName, dMs, dMs <= kDecodeBoundMs ? "" : "  PAST THE BOUND");
     }
 }
 
