@@ -650,11 +650,11 @@ TEST(PixImageGIFTest, SlotNeverFilledReadsAsARoot)
     }
 }
 
-// 66 frames of 512 x 512 composed in 24 bits (no global table, the first
+// 67 frames of 512 x 512 composed in 24 bits (no global table, the first
 // frame smaller than the 513 x 513 screen), alternately of colour 0 and 1:
 // 64 of them fill the 16 Mi pixels composed at most and the scan ends
-// there, showing frame 63, though the count stays 66 (the 24-bit mode
-// keeps one picture).
+// there, showing frame 63 (colour 1; the last frame has colour 0), though
+// the count stays 67 (the 24-bit mode keeps one picture).
 TEST(PixImageGIFTest, ComposingStopsWithinItsPixelBudget)
 {
     std::vector<GifFrame> pair;
@@ -662,17 +662,20 @@ TEST(PixImageGIFTest, ComposingStopsWithinItsPixelBudget)
         pair.push_back(FullFrame(512, 512, std::vector<uint8_t>(512 * 512, nColor)));
         pair.back().localTable = MakeGifTable(2);
     }
-    // The two frames encoded once, then repeated: header, 33 pairs, trailer.
+    // The two frames encoded once, then repeated: header, 33 pairs, one
+    // more frame of colour 0, trailer.
     const Bytes two = MakeGif(513, 513, {}, pair, false);
+    const Bytes one = MakeGif(513, 513, {}, {pair[0]}, false);
     constexpr size_t kHeaderBytes = 13;
     Bytes file(two.begin(), two.begin() + kHeaderBytes);
     for (int i = 0; i < 33; ++i)
         file.insert(file.end(), two.begin() + kHeaderBytes, two.end());
+    file.insert(file.end(), one.begin() + kHeaderBytes, one.end());
     file.push_back(';');
     PixImage image;
     ASSERT_TRUE(DecodeGif(image, file)) << image.GetLastError();
     EXPECT_EQ(image.GetBpp(), 24);
-    EXPECT_EQ(image.GetNumFrames(), 66);
+    EXPECT_EQ(image.GetNumFrames(), 67);
     const Bytes table = MakeGifTable(2);
     EXPECT_EQ(image.GetPixelColor(0, 512).rgbRed, table[3]);
     EXPECT_NE(table[0], table[3]);
