@@ -84,6 +84,9 @@ public:
     // held; the rest of the picture was left as Create cleared it.
     uint32_t GetDecodedRows() const { return m_info.dwDecodedRows; }
     int32_t GetYOffset() const { return m_info.nYOffset; }
+    // Frames the file holds past the frame count the last decode reports:
+    // cut so that all kept frames fit kMaxKeptFramePixels.
+    int32_t GetDroppedFrames() const { return m_info.nDroppedFrames; }
 
     // Frames: the list carries its own length, independent of the frame
     // count a decode reports.
@@ -203,6 +206,7 @@ protected:
         int32_t nXOffset;
         int32_t nYOffset;
         uint32_t dwDecodedRows;
+        int32_t nDroppedFrames;
     };
 
     enum class Fill { Zero, None };

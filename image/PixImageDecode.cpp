@@ -95,6 +95,7 @@ bool PixImage::Decode(PixFile *pFile, uint32_t dwType)
     // the info it copies from here.
     SetLastErrorKind(PixErrorKind::None);
     m_info.dwDecodedRows = 0;
+    m_info.nDroppedFrames = 0;
     if (pFile == nullptr) {
         // Nothing to read at all.
         SetLastError("null file handler", PixErrorKind::Truncated);

@@ -61,10 +61,13 @@ constexpr int kApplicationIdBytes = 11;
 // disposal 2, restoring for disposal 3, the copies kept), so a few bytes a
 // frame over a screen of millions of pixels would keep the decoder busy
 // for minutes. Frames after the first are composed while the pixels
-// handled (screen plus frame, per frame) stay within this; the scan then
-// ends as after a broken extension. 512 x 512 pictures get 8000 frames,
-// 1920 x 1080 ones 1000.
-constexpr uint64_t kMaxComposedPixels = uint64_t{1} << 31;
+// handled (screen plus frame, per frame; the frame alone in the 24-bit
+// mode, which never touches the rest of the screen) stay within this; the
+// scan then ends as after a broken extension. The frames kept together
+// stay within one picture's pixels, so this binds the 24-bit mode only,
+// whose frames are tiles of one picture: eight screens of them compose in
+// a few tens of milliseconds.
+constexpr uint64_t kMaxComposedPixels = 8 * kMaxDecodedPixels;
 
 constexpr const char *kCapExceeded = "PIXIMAGE_MAX_MEMORY exceeded";
 
@@ -329,6 +332,7 @@ bool PixImageGIF::Decode(PixFile *pFile)
     m_nTrueColor = m_bGlobalTable ? 0 : 1;
     m_nFrameCount = CountFrames(pFile);
     ChooseRgba();
+    CutFramesToBudget();
     SetNumFrames(m_nFrameCount);
     // A file without any frame was cut before its first image; a frame
     // beyond the count is a request the file cannot serve.
@@ -558,18 +562,30 @@ bool PixImageGIF::SameTable(const ColorTable &a, const ColorTable &b)
 }
 
 // The 24-bit mode of GIFs without a global table (the true-colour counter)
-// keeps its own rules and wins. The count is cut here, before any frame is
-// decoded, so that every decode of the file reports the same count.
+// keeps its own rules and wins.
 void PixImageGIF::ChooseRgba()
 {
-    const bool bTrueColor = m_nTrueColor + (m_bFirstSmaller ? 1 : 0) >= 2;
-    m_bRgba = m_nFrameCount >= 2 && m_bTablesDiffer && !bTrueColor;
-    if (!m_bRgba)
+    m_bRgba = m_nFrameCount >= 2 && m_bTablesDiffer && !IsTrueColorAhead();
+}
+
+bool PixImageGIF::IsTrueColorAhead() const
+{
+    return m_nFrameCount >= 2 && m_nTrueColor + (m_bFirstSmaller ? 1 : 0) >= 2;
+}
+
+// Every frame delivered is a whole screen, and a caller that keeps them all
+// (the engine's animations) holds them together: the count is cut to the
+// frames whose screens fit kMaxKeptFramePixels. It is cut here, before any
+// frame is decoded, so that every decode of the file reports the same
+// count, and a single frame costs no more than its place in an animation.
+// The 24-bit mode keeps one picture of all its frames and is not cut.
+void PixImageGIF::CutFramesToBudget()
+{
+    if (IsTrueColorAhead())
         return;
-    const uint64_t nRowBytes = (uint64_t{m_nScreenWidth} * 24 + 31) / 32 * 4;
-    const uint64_t nFrameBytes = (nRowBytes + m_nScreenWidth) * m_nScreenHeight;
-    const uint64_t nFit = nFrameBytes == 0 ? 1 : std::max<uint64_t>(PIXIMAGE_MAX_MEMORY / nFrameBytes, 1);
-    m_nFrameCount = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(m_nFrameCount), nFit));
+    const uint64_t nKept = GetFramesWithinBudget(m_nScreenWidth, m_nScreenHeight, static_cast<uint64_t>(m_nFrameCount));
+    m_info.nDroppedFrames = m_nFrameCount - static_cast<int32_t>(nKept);
+    m_nFrameCount = static_cast<int32_t>(nKept);
 }
 
 bool PixImageGIF::DecodeFrames(PixFile *pFile)
@@ -599,15 +615,15 @@ bool PixImageGIF::DecodeFrames(PixFile *pFile)
 
 bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32_t nIndex, bool &bStop)
 {
-    const uint64_t nPixels = static_cast<uint64_t>(m_nScreenWidth) * m_nScreenHeight +
-                             static_cast<uint64_t>(desc.nWidth) * desc.nHeight;
+    if (nIndex == 0 && desc.nWidth != m_nScreenWidth && desc.nHeight != m_nScreenHeight)
+        ++m_nTrueColor;
+    const uint64_t nScreen = m_nTrueColor >= 2 ? 0 : static_cast<uint64_t>(m_nScreenWidth) * m_nScreenHeight;
+    const uint64_t nPixels = nScreen + static_cast<uint64_t>(desc.nWidth) * desc.nHeight;
     if (nIndex > 0 && m_nComposedPixels + nPixels > kMaxComposedPixels) {
         bStop = true;
         return true;
     }
     m_nComposedPixels += nPixels;
-    if (nIndex == 0 && desc.nWidth != m_nScreenWidth && desc.nHeight != m_nScreenHeight)
-        ++m_nTrueColor;
     if (m_nTrueColor >= 2)
         m_nFrameField = m_nFrameCount - 1;
     const ColorTable *pTable = m_bGlobalTable ? &m_global : nullptr;

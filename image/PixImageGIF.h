@@ -15,10 +15,12 @@
 // frame) would pass 2^31. An animation whose later frames bring colour
 // tables of their own is composed in 24 bits with an alpha plane (alpha 0
 // is transparent), so that the pixels earlier frames left keep their
-// colours; its frame count is cut to the frames whose kept copies fit under
-// the layer's picture cap. The canvas, saved copy and kept frames of one
-// decode together stay under that cap too: past it the scan ends with the
-// frames composed so far.
+// colours. The frame count is cut to the frames whose screens fit
+// kMaxKeptFramePixels together (GetDroppedFrames tells how many were cut),
+// in every decode, except in the 24-bit mode of all frames in one picture.
+// The canvas, saved copy and kept frames of one decode together stay under
+// the layer's picture cap too: past it the scan ends with the frames
+// composed so far.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -59,6 +61,8 @@ private:
     int32_t CountFrames(PixFile *pFile);
     static bool SameTable(const ColorTable &a, const ColorTable &b);
     void ChooseRgba();
+    bool IsTrueColorAhead() const;
+    void CutFramesToBudget();
     bool IsRgba() const { return m_bRgba; }
     bool DecodeFrames(PixFile *pFile);
     struct FramePalette;

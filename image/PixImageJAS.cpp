@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "image/OpenJpegLibrary.h"
+#include "image/PixJ2kHeader.h"
 
 namespace {
 
@@ -15,10 +16,12 @@ constexpr const char *kJasUnknownFormat = "error: unknowm format";
 constexpr const char *kCannotLoad = "error: cannot load image data";
 constexpr const char *kTooManyComponents = "error: too many components";
 constexpr const char *kWrongFrame = "wrong frame!";
-constexpr const char *kTooLarge = "PIXIMAGE_MAX_MEMORY exceeded";
+constexpr const char *kTooManyTileComponents = "error: too many tiles for its components";
+constexpr const char *kTooManyLevels = "error: more resolution levels than the tile size allows";
+constexpr const char *kCodeBlocksTooSmall = "error: code blocks or precincts too small";
+constexpr const char *kTooManyTileParts = "error: too many tile parts";
+constexpr const char *kPastFormatBudget = "error: picture too large to decode in time";
 
-// A file of more components than this is refused rather than decoded.
-constexpr uint32_t kMaxComponents = 64;
 constexpr size_t kSignatureBytes = 12;
 constexpr uint8_t kJp2Signature[kSignatureBytes] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
                                                     0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
@@ -105,111 +108,6 @@ uint32_t DetectType(PixFile *pFile, int32_t nStart)
     return PixType::Unknown;
 }
 
-// OpenJPEG allocates several KiB of coding parameters for every tile the
-// size marker declares, before any tile is read: a code stream of a hundred
-// bytes declaring 63488 one-row tiles asked for 345 MiB. No picture under
-// the layer's cap needs more tiles than this unless its tiles are smaller
-// than 64 x 64.
-constexpr uint64_t kMaxTiles = 8192;
-constexpr uint32_t kBoxHeaderBytes = 8;
-constexpr uint32_t kCodeStreamBox = 0x6A703263;  // 'jp2c'
-// A JP2 file's code stream box follows a handful of header boxes.
-constexpr int kMaxBoxesBeforeCodeStream = 64;
-// From the SOC marker: SOC, SIZ, Lsiz, Rsiz, then eight 32-bit fields.
-constexpr size_t kSizeMarkerBytes = 2 + 2 + 2 + 2 + 8 * 4;
-
-uint32_t ReadBigEndian32(const uint8_t *p)
-{
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-// The position of a JP2 file's code stream, or -1 when no code stream box
-// is found among the first boxes.
-int64_t FindCodeStream(PixFile *pFile, int32_t nStart)
-{
-    int64_t nBox = nStart;
-    for (int i = 0; i < kMaxBoxesBeforeCodeStream && nBox <= INT32_MAX; ++i) {
-        uint8_t header[kBoxHeaderBytes + 8] = {};
-        if (!pFile->Seek(static_cast<int32_t>(nBox), PixFile::SeekSet) ||
-            pFile->Read(header, 1, sizeof(header)) < kBoxHeaderBytes)
-            return -1;
-        const uint32_t nLength = ReadBigEndian32(header);
-        if (ReadBigEndian32(header + 4) == kCodeStreamBox)
-            return nBox + (nLength == 1 ? 16 : kBoxHeaderBytes);
-        // A box to the end of the file, or an extended length beyond it, holds
-        // no code stream box after it.
-        if (nLength < kBoxHeaderBytes)
-            return -1;
-        nBox += nLength;
-    }
-    return -1;
-}
-
-// What the code stream's size marker declares: the image area and its
-// count of tiles; all 0 when it cannot be read, which OpenJPEG then reports
-// itself.
-struct DeclaredSize {
-    uint64_t nWidth = 0;
-    uint64_t nHeight = 0;
-    uint64_t nTiles = 0;
-};
-
-DeclaredSize ReadDeclaredSize(PixFile *pFile, int32_t nStart, uint32_t dwType)
-{
-    const int64_t nStream = dwType == PixType::Jp2 ? FindCodeStream(pFile, nStart) : nStart;
-    uint8_t siz[kSizeMarkerBytes] = {};
-    const bool bRead = nStream >= 0 && nStream <= INT32_MAX &&
-                       pFile->Seek(static_cast<int32_t>(nStream), PixFile::SeekSet) &&
-                       pFile->Read(siz, 1, sizeof(siz)) == sizeof(siz);
-    pFile->Seek(nStart, PixFile::SeekSet);
-    if (!bRead || std::memcmp(siz, kCodeStreamSignature, sizeof(kCodeStreamSignature)) != 0)
-        return {};
-    const uint32_t nWidth = ReadBigEndian32(siz + 8), nHeight = ReadBigEndian32(siz + 12);
-    const uint32_t nLeft = ReadBigEndian32(siz + 16), nTop = ReadBigEndian32(siz + 20);
-    const uint32_t nTileWidth = ReadBigEndian32(siz + 24), nTileHeight = ReadBigEndian32(siz + 28);
-    const uint32_t nTileLeft = ReadBigEndian32(siz + 32), nTileTop = ReadBigEndian32(siz + 36);
-    DeclaredSize size;
-    size.nWidth = nWidth - std::min(nLeft, nWidth);
-    size.nHeight = nHeight - std::min(nTop, nHeight);
-    if (nTileWidth == 0 || nTileHeight == 0 || nTileLeft >= nWidth || nTileTop >= nHeight)
-        return size;
-    const uint64_t nAcross = (uint64_t{nWidth} - nTileLeft + nTileWidth - 1) / nTileWidth;
-    const uint64_t nDown = (uint64_t{nHeight} - nTileTop + nTileHeight - 1) / nTileHeight;
-    size.nTiles = nAcross * nDown;
-    return size;
-}
-
-uint32_t CeilDivide(uint32_t value, uint32_t divisor)
-{
-    return static_cast<uint32_t>((static_cast<uint64_t>(value) + divisor - 1) / divisor);
-}
-
-// Each component's samples are held by OpenJPEG as 32-bit words: a
-// header whose components would need more than the layer holds as a
-// picture is refused before anything is decoded. OpenJPEG holds all of
-// them at once, so their sum is bounded too, by what four full components
-// (colour and alpha) of a picture of the pixel budget take.
-constexpr uint64_t kMaxAllComponentsBytes = 4 * kMaxDecodedPixels * sizeof(OPJ_INT32);
-
-bool ComponentsFit(const opj_image_t &image)
-{
-    if (image.x1 < image.x0 || image.y1 < image.y0)
-        return false;
-    uint64_t nTotal = 0;
-    for (uint32_t i = 0; i < image.numcomps; ++i) {
-        const opj_image_comp_t &comp = image.comps[i];
-        if (comp.dx == 0 || comp.dy == 0)
-            return false;
-        const uint64_t nWidth = CeilDivide(image.x1, comp.dx) - static_cast<uint64_t>(CeilDivide(image.x0, comp.dx));
-        const uint64_t nHeight = CeilDivide(image.y1, comp.dy) - static_cast<uint64_t>(CeilDivide(image.y0, comp.dy));
-        const uint64_t nBytes = nWidth * nHeight * sizeof(OPJ_INT32);
-        nTotal += nBytes;
-        if (nBytes > PIXIMAGE_MAX_MEMORY || nTotal > kMaxAllComponentsBytes)
-            return false;
-    }
-    return true;
-}
-
 bool ComponentIsComplete(const opj_image_comp_t &comp)
 {
     return comp.data != nullptr && comp.w > 0 && comp.h > 0;
@@ -255,6 +153,10 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
         SetLastError(kJasUnknownFormat, PixErrorKind::Unsupported);
         return false;
     }
+    // Before OpenJPEG is asked for anything: reading the header sets up the
+    // picture, its tiles and their code blocks.
+    if (!CheckDeclared(pFile, source.nStart, dwType))
+        return false;
     // A machine without OpenJPEG cannot read the format: the file is not
     // to blame, so the failure is an unsupported one.
     if (OpenJpegLibrary::Load() == nullptr) {
@@ -265,15 +167,6 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
     std::unique_ptr<opj_stream_t, StreamCloser> stream(CreateStream(source));
     if (!stream) {
         SetLastError(kNoStream, PixErrorKind::OutOfMemory);
-        return false;
-    }
-    // Both before OpenJPEG reads the header, which allocates for the
-    // picture and its tiles.
-    const DeclaredSize declared = ReadDeclaredSize(pFile, source.nStart, dwType);
-    if (!CheckPixelBudget(declared.nWidth, declared.nHeight))
-        return false;
-    if (declared.nTiles > kMaxTiles) {
-        SetLastError(kTooLarge, PixErrorKind::TooLarge);
         return false;
     }
     std::unique_ptr<opj_codec_t, CodecCloser> codec(
@@ -288,16 +181,12 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
         return false;
     }
     std::unique_ptr<opj_image_t, ImageCloser> image(pRawImage);
-    if (image->numcomps > kMaxComponents) {
-        SetLastError(kTooManyComponents, PixErrorKind::Unsupported);
-        return false;
-    }
-    // The image area holds every component, subsampled ones smaller.
-    if (!CheckPixelBudget(uint64_t{image->x1} - std::min(image->x0, image->x1),
-                          uint64_t{image->y1} - std::min(image->y0, image->y1)))
-        return false;
-    if (!ComponentsFit(*image)) {
-        SetLastError(kTooLarge, PixErrorKind::TooLarge);
+    // OpenJPEG read the size marker checked above; a header it took
+    // otherwise is not decoded.
+    if (image->numcomps == 0 || image->numcomps > PixJ2kHeader::kMaxComponents ||
+        !CheckPixelBudget(uint64_t{image->x1} - std::min(image->x0, image->x1),
+                          uint64_t{image->y1} - std::min(image->y0, image->y1))) {
+        SetLastError(kCannotLoad, PixErrorKind::Corrupt);
         return false;
     }
     if (!openjpeg.opj_decode(codec.get(), stream.get(), image.get()) || image->numcomps == 0) {
@@ -318,6 +207,33 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
                         pComps[1].h == pComps[0].h && pComps[2].h == pComps[0].h &&
                         pComps[1].prec == pComps[0].prec && pComps[2].prec == pComps[0].prec;
     return bColor ? DecodeColor(*image, dwType) : DecodeGrey(*image, dwType);
+}
+
+bool PixImageJAS::CheckDeclared(PixFile *pFile, int32_t nStart, uint32_t dwType)
+{
+    PixJ2kHeader header;
+    switch (header.Check(pFile, nStart, dwType)) {
+    case PixJ2kHeader::Verdict::Fits: return true;
+    case PixJ2kHeader::Verdict::Unreadable: SetLastError(kCannotLoad, PixErrorKind::Corrupt); return false;
+    case PixJ2kHeader::Verdict::PastPixelBudget: return CheckPixelBudget(header.GetWidth(), header.GetHeight());
+    case PixJ2kHeader::Verdict::PastFormatBudget:
+        SetLastError(kPastFormatBudget, PixErrorKind::TooLarge);
+        return false;
+    case PixJ2kHeader::Verdict::TooManyComponents:
+        SetLastError(kTooManyComponents, PixErrorKind::Unsupported);
+        return false;
+    case PixJ2kHeader::Verdict::TooManyTileComponents:
+        SetLastError(kTooManyTileComponents, PixErrorKind::TooLarge);
+        return false;
+    case PixJ2kHeader::Verdict::TooManyLevels: SetLastError(kTooManyLevels, PixErrorKind::Corrupt); return false;
+    case PixJ2kHeader::Verdict::CodeBlocksTooSmall:
+        SetLastError(kCodeBlocksTooSmall, PixErrorKind::Unsupported);
+        return false;
+    case PixJ2kHeader::Verdict::TooManyTileParts:
+        SetLastError(kTooManyTileParts, PixErrorKind::TooLarge);
+        return false;
+    }
+    return false;
 }
 
 bool PixImageJAS::DecodeColor(const opj_image &image, uint32_t dwType)

@@ -20,6 +20,9 @@ public:
     bool Decode(PixFile *pFile, uint32_t dwType);
 
 private:
+    // Refuses, with its text, a stream whose markers ask for more than a
+    // picture of the game holds (PixJ2kHeader).
+    bool CheckDeclared(PixFile *pFile, int32_t nStart, uint32_t dwType);
     bool DecodeColor(const opj_image &image, uint32_t dwType);
     bool DecodeGrey(const opj_image &image, uint32_t dwType);
 };

@@ -17,9 +17,12 @@ constexpr size_t kErrorBytes = 256;
 constexpr double kCentimetresPerInch = 2.54;
 // libjpeg reads every scan of a progressive file over the whole picture,
 // even an empty one, so a file that repeats a scan of a few bytes
-// thousands of times keeps it busy for minutes. Encoders write about ten
-// scans, rarely more than thirty.
-constexpr int kMaxScans = 100;
+// thousands of times keeps it busy for minutes; and a picture of the pixel
+// budget in 100 scans of successive approximation took 170 ms, some 1.7
+// ms a scan. Encoders write ten scans (libjpeg's progression), about
+// twenty when they search for the smallest file: 32 keep such a picture
+// within 100 ms.
+constexpr int kMaxScans = 32;
 
 }  // namespace
 

@@ -33,6 +33,13 @@ struct PngSession {
 namespace {
 
 constexpr size_t kPngErrorBytes = 256;
+
+// Inflating and unfiltering cost what the data holds: an RGBA picture of
+// the pixel budget at 8 bits (8 MiB of samples) took 55 ms, at 16 bits 120
+// ms and, interlaced, 145 ms. The samples a picture stores (its rows as
+// the file holds them) are held to what decodes within 100 ms, which keeps
+// every 8-bit picture of the budget and 16-bit ones of half of it.
+constexpr uint64_t kMaxPngSampleBytes = 8u << 20;
 constexpr const char *kReadError = "Read Error";
 
 void PngReadData(png_structp png, png_bytep pData, png_size_t nLength)
@@ -201,6 +208,12 @@ bool PixImagePNG::DecodeHeader(PngSession &session, Header &header)
     header.nChannels = ChannelsOf(header.nColorType);
     if (header.nChannels == 0) {
         SetLastError("unknown PNG color type", PixErrorKind::Unsupported);
+        return false;
+    }
+    const uint64_t nSampleBits = uint64_t{dwWidth} * static_cast<uint32_t>(header.nChannels) *
+                                 static_cast<uint32_t>(header.nBitDepth);
+    if ((nSampleBits + 7) / 8 * dwHeight > kMaxPngSampleBytes) {
+        SetLastError("PNG samples too many to decode in time", PixErrorKind::TooLarge);
         return false;
     }
     uint32_t dwBpp = 24;

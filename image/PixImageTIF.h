@@ -70,7 +70,7 @@ private:
     bool CreatePicture(const Page &page);
     bool IsPageBacked(const Page &page) const;
     uint32_t CountHeldRows(TIFF *pTiff, const Page &page) const;
-    uint64_t GetHeldBytes(TIFF *pTiff, uint32_t nStrile) const;
+    uint64_t GetStripBytesInFile(TIFF *pTiff, uint32_t nStrile) const;
     bool HasDecodedRows();
     bool DecodeRgba(TIFF *pTiff, const Page &page);
     bool ReadRgbaBands(TIFF *pTiff, const Page &page, TIFFRGBAImage &reader);

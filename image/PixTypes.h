@@ -93,6 +93,23 @@ constexpr bool IsWithinPixelBudget(uint64_t nWidth, uint64_t nHeight)
     return nWidth <= kMaxDecodedPixels && nHeight <= kMaxDecodedPixels && nWidth * nHeight <= kMaxDecodedPixels;
 }
 
+// The pixels of all the frames one picture keeps, together. A table game's
+// animation is a few frames of at most a few hundred pixels a side, a
+// screen-sized backdrop one frame: both fit the budget of one picture. The
+// engine's animations keep every frame of a picture; a picture of more
+// frames than fit keeps its first frames within the budget (at least one)
+// and reports the others as dropped, so that a resource of the game shows
+// its start instead of ending the program.
+constexpr uint64_t kMaxKeptFramePixels = kMaxDecodedPixels;
+
+// How many of nFrames frames of nWidth x nHeight fit kMaxKeptFramePixels.
+constexpr uint64_t GetFramesWithinBudget(uint64_t nWidth, uint64_t nHeight, uint64_t nFrames)
+{
+    const uint64_t nPixels = nWidth * nHeight;
+    const uint64_t nFit = nPixels == 0 ? nFrames : kMaxKeptFramePixels / nPixels;
+    return nFrames < nFit ? nFrames : nFit < 1 ? (nFrames < 1 ? nFrames : 1) : nFit;
+}
+
 // Pixel data may be cut short: the rows a file holds are kept and the rest
 // stay blank, as a download cut off still shows its top. But a header of a
 // few bytes may declare hundreds of megabytes of rows, so rows of more than

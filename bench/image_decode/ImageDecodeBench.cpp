@@ -4,6 +4,12 @@
 // shapes under sensor noise, with a soft-edged alpha, so the PNG compresses
 // about as a real one does (a few to one) and inflate costs what it would.
 // Prints our time over the reference's against the goals.
+//
+// Then a picture of each format at the pixel budget (BudgetPictures.h),
+// each row held to the layer's bound: a picture it accepts decodes within
+// 100 ms on one core. Pictures a format's own bound refuses (scans of a
+// progressive JPEG, samples of a PNG or an LZMA page, JPEG 2000's smaller
+// budget) show as refused, beside a row at that bound.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #include <stb/stb_image.h>
@@ -21,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/image_decode/BudgetPictures.h"
 #include "image/PixImage.h"
 
 namespace {
@@ -171,13 +178,91 @@ BENCHMARK(BM_StbBmp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OurPng)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibpngSimplifiedPng)->Unit(benchmark::kMicrosecond);
 
+// The bound every accepted picture is held to, in milliseconds.
+constexpr double kDecodeBoundMs = 100;
+
+struct BudgetRow {
+    const char *szName;
+    uint32_t dwType;
+    Bytes (*pfnMake)();
+};
+
+const BudgetRow kBudgetRows[] = {
+    {"BMP 24-bit", PixType::Bmp, bench::MakeBudgetBmp},
+    {"TGA 24-bit", PixType::Tga, bench::MakeBudgetTga},
+    {"WBMP", PixType::Wbmp, bench::MakeBudgetWbmp},
+    {"GIF 8-bit", PixType::Gif, bench::MakeBudgetGif},
+    {"JPEG baseline", PixType::Jpeg, [] { return bench::MakeBudgetJpeg(1); }},
+    {"JPEG progressive 100 scans", PixType::Jpeg, [] { return bench::MakeBudgetJpeg(100); }},
+    {"JPEG progressive 31 scans", PixType::Jpeg, [] { return bench::MakeBudgetJpeg(31); }},
+    {"PNG RGBA 8-bit", PixType::Png, [] { return bench::MakeBudgetPng(8, false); }},
+    {"PNG RGBA 16-bit", PixType::Png, [] { return bench::MakeBudgetPng(16, false); }},
+    {"PNG RGBA 16-bit interlaced", PixType::Png, [] { return bench::MakeBudgetPng(16, true); }},
+    {"PNG RGBA 16-bit interlaced 2048 x 512", PixType::Png, [] { return bench::MakeBudgetPng(16, true, 512); }},
+    {"TIFF RGB 16-bit ZSTD", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({3, 16, PHOTOMETRIC_RGB, COMPRESSION_ZSTD, ORIENTATION_TOPLEFT}); }},
+    {"TIFF RGB 16-bit LZMA", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({3, 16, PHOTOMETRIC_RGB, COMPRESSION_LZMA, ORIENTATION_TOPLEFT}); }},
+    {"TIFF CMYK 8-bit deflate", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({4, 8, PHOTOMETRIC_SEPARATED, COMPRESSION_ADOBE_DEFLATE, ORIENTATION_TOPLEFT}); }},
+    {"TIFF RGB 8-bit LZMA", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({3, 8, PHOTOMETRIC_RGB, COMPRESSION_LZMA, ORIENTATION_TOPLEFT}); }},
+    {"TIFF RGB 8-bit LZMA 2048 x 682", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({3, 8, PHOTOMETRIC_RGB, COMPRESSION_LZMA, ORIENTATION_TOPLEFT, 682}); }},
+    {"TIFF CMYK 16-bit deflate", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({4, 16, PHOTOMETRIC_SEPARATED, COMPRESSION_ADOBE_DEFLATE, ORIENTATION_TOPLEFT}); }},
+    {"TIFF RGB 8-bit quarter turn", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE, ORIENTATION_LEFTBOT}); }},
+    {"TIFF grey 8-bit quarter turn", PixType::Tiff,
+     [] { return bench::MakeBudgetTiff({1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, ORIENTATION_RIGHTBOT}); }},
+    {"JPEG 2000 RGB 20:1", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(20); }},
+    {"JPEG 2000 RGB lossless", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0); }},
+    {"JPEG 2000 RGB lossless 2048 x 128", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0, 128); }},
+    {"JPEG 2000 RGB 20:1 2048 x 128", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(20, 128); }},
+};
+
+void RegisterBudgetRows()
+{
+    for (const BudgetRow &row : kBudgetRows) {
+        benchmark::RegisterBenchmark((std::string("BM_Budget/") + row.szName).c_str(),
+                                     [&row](benchmark::State &state) {
+                                         static std::map<const BudgetRow *, Bytes> s_files;
+                                         Bytes &file = s_files[&row];
+                                         if (file.empty())
+                                             file = row.pfnMake();
+                                         for (auto _ : state) {
+                                             PixImage image(file.data(), file.size(), row.dwType);
+                                             benchmark::DoNotOptimize(image.GetBits());
+                                             if (!image.IsValid())
+                                                 state.SkipWithError(image.GetLastError());
+                                         }
+                                         state.counters["file_kib"] = double(file.size()) / 1024;
+                                     })
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+void PrintBudgetRows(const bench::RatioReporter &reporter)
+{
+    std::printf("Pictures of 2048 x 1024 (unless named) against the %.0f ms bound (CPU time, median):\n", kDecodeBoundMs);
+    for (const BudgetRow &row : kBudgetRows) {
+        const double dMs = reporter.GetTime(std::string("BM_Budget/") + row.szName);
+        if (dMs <= 0)
+            std::printf("  %-38s refused (or not run)\n", row.szName);
+        else
+            std::printf("  %-38s %7.1f ms%s\n", row.szName, dMs, dMs <= kDecodeBoundMs ? "" : "  PAST THE BOUND");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    RegisterBudgetRows();
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintBudgetRows(reporter);
     std::printf("PNG file: %zu bytes, %.1f:1\n", PngFile().size(), double(kWidth) * kHeight * 4 / PngFile().size());
     reporter.PrintRatio("BMP 1024x768x24 vs stb_image", "BM_OurBmp", "BM_StbBmp", 1.05);
     reporter.PrintRatio("PNG 1024x768 RGBA vs libpng simplified", "BM_OurPng", "BM_LibpngSimplifiedPng", 1.05);

@@ -79,6 +79,7 @@ public:
     }
     uint8_t AlphaGet(int32_t x, int32_t y) const override { return m_image->AlphaGet(x, y); }
     uint32_t GetFrameDelay() const override { return m_image->GetFrameDelay(); }
+    int32_t GetDroppedFrames() const override { return m_image->GetDroppedFrames(); }
 
     std::unique_ptr<IDecodedImage> GetFrame(int32_t nFrame) const override
     {

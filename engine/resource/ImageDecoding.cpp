@@ -2,6 +2,10 @@
 
 #include "engine/resource/CodecLayerDecoder.h"
 #include "engine/resource/EngineFiles.h"
+#include "engine/resource/EngineLog.h"
+
+#include "image/PixTypes.h"
+#include "platform/GbkText.h"
 
 #include "platform/MappedFile.h"
 #include "platform/PrefaultPages.h"
@@ -234,8 +238,24 @@ bool CopyFrames(const IDecodedImage &decoded, ImageRecord &image)
     return true;
 }
 
+// The frames of an animation are held together to the pixels one picture
+// may have: the first ones that fit are kept (one at least), and the log
+// says how many the file had.
+int32_t KeepFramesWithinBudget(const IDecodedImage &decoded, int32_t nFrames, std::string_view name)
+{
+    const int32_t nKept = static_cast<int32_t>(
+        GetFramesWithinBudget(decoded.GetWidth(), decoded.GetHeight(), static_cast<uint64_t>(nFrames)));
+    const int64_t nInFile = int64_t {nFrames} + std::max(decoded.GetDroppedFrames(), 0);
+    if (nInFile > nKept) {
+        static const std::string s_format = platform::Gbk(u8"图片%s有%lld帧,超出像素预算,只保留前%d帧");
+        const std::string strName(name);
+        WriteGameLog(s_format.c_str(), strName.c_str(), static_cast<long long>(nInFile), nKept);
+    }
+    return nKept;
+}
+
 bool ConvertDecodedImage(std::span<const uint8_t> bytes, uint32_t dwType, std::unique_ptr<IDecodedImage> pDecoded,
-                         ImageRecord &image)
+                         ImageRecord &image, std::string_view name)
 {
     uint32_t nWidth = pDecoded->GetWidth();
     uint32_t nHeight = pDecoded->GetHeight();
@@ -243,6 +263,7 @@ bool ConvertDecodedImage(std::span<const uint8_t> bytes, uint32_t dwType, std::u
     if (nWidth > kMaxImageDimension || nHeight > kMaxImageDimension || nFrames < 0 ||
         static_cast<uint32_t>(nFrames) > kMaxImageDimension)
         return false;
+    nFrames = KeepFramesWithinBudget(*pDecoded, nFrames, name);
     image.m_dwFlags = kImageKeyed | (pDecoded->AlphaIsValid() ? uint32_t {kImageAlpha} : 0);
     image.m_wWidth = static_cast<uint16_t>(nWidth);
     image.m_wHeight = static_cast<uint16_t>(nHeight);
@@ -291,14 +312,15 @@ bool DecodeImageFile(std::string path, std::string_view ext, ImageRecord &image)
     std::replace(path.begin(), path.end(), '/', '\\');
     platform::MappedFile mapped;
     if (!path.empty() && mapped.Open(platform::ResolvePath(path)))
-        return DecodeImageMemory(mapped.Bytes(), ext, image);
+        return DecodeImageMemory(mapped.Bytes(), ext, image, path);
     std::optional<FileBytes> bytes = LoadWholeFile(path);
     if (!bytes)
         return false;
-    return DecodeImageMemory(bytes->span(), ext, image);
+    return DecodeImageMemory(bytes->span(), ext, image, path);
 }
 
-bool DecodeImageMemory(std::span<const uint8_t> bytes, std::string_view ext, ImageRecord &image)
+bool DecodeImageMemory(std::span<const uint8_t> bytes, std::string_view ext, ImageRecord &image,
+                       std::string_view name)
 {
     uint32_t dwType = GetImageTypeForExtension(ext);
     if (dwType == 0)
@@ -309,7 +331,7 @@ bool DecodeImageMemory(std::span<const uint8_t> bytes, std::string_view ext, Ima
     ImageRecord converted;
     converted.m_dwResourceId = image.m_dwResourceId;
     converted.m_dwColorKey = image.m_dwColorKey;
-    if (!ConvertDecodedImage(bytes, dwType, std::move(pDecoded), converted))
+    if (!ConvertDecodedImage(bytes, dwType, std::move(pDecoded), converted, name))
         return false;
     image = std::move(converted);
     return true;

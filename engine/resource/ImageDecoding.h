@@ -52,6 +52,9 @@ public:
     virtual PixelColor GetPixelColor(int32_t x, int32_t y) const = 0;
     virtual uint8_t AlphaGet(int32_t x, int32_t y) const = 0;
     virtual uint32_t GetFrameDelay() const = 0;  // hundredths of a second
+    // Frames the file holds past GetNumFrames, which the decoder cut to keep
+    // all frames within the budget.
+    virtual int32_t GetDroppedFrames() const { return 0; }
     // Frame f of an image decoded with every frame; none when absent.
     virtual std::unique_ptr<IDecodedImage> GetFrame(int32_t nFrame) const = 0;
 };
@@ -73,7 +76,12 @@ uint32_t GetImageTypeForExtension(std::string_view ext);
 
 // Reads the whole file and decodes it; false when it cannot be read or
 // decoded. image comes in with its resource id, colour key and flags set.
+// An animation keeps the frames whose pixels fit the picture budget of the
+// codec layer (kMaxKeptFramePixels), the frames a single picture may
+// have; a picture of more frames keeps the first ones and says so in the
+// log, under the name given.
 bool DecodeImageFile(std::string path, std::string_view ext, ImageRecord &image);
-bool DecodeImageMemory(std::span<const uint8_t> bytes, std::string_view ext, ImageRecord &image);
+bool DecodeImageMemory(std::span<const uint8_t> bytes, std::string_view ext, ImageRecord &image,
+                       std::string_view name = {});
 
 }  // namespace engine

@@ -48,6 +48,7 @@ public:
     PixelColor GetPixelColor(int32_t x, int32_t y) const override { return m_colors.at(Flip(x, y)); }
     uint8_t AlphaGet(int32_t x, int32_t y) const override { return m_alpha.at(Flip(x, y)); }
     uint32_t GetFrameDelay() const override { return m_nDelay; }
+    int32_t GetDroppedFrames() const override { return m_nDropped; }
     std::unique_ptr<IDecodedImage> GetFrame(int32_t nFrame) const override
     {
         if (nFrame < 1 || static_cast<size_t>(nFrame) > m_frames.size())
@@ -65,6 +66,7 @@ public:
     int32_t m_nTransIndex = -1;
     PixelColor m_transColor;
     uint32_t m_nDelay = 0;
+    int32_t m_nDropped = 0;
     std::vector<FakeDecodedImage> m_frames;  // frames 1 and on
 
 private:
@@ -98,7 +100,7 @@ protected:
         image.m_dwColorKey = kMagentaKey;
         image.m_dwFlags = kImageKeyed;
         std::vector<uint8_t> bytes = {1};
-        return DecodeImageMemory(bytes, ext, image);
+        return DecodeImageMemory(bytes, ext, image, "res\\anim.gif");
     }
 
     struct Call {
@@ -227,6 +229,47 @@ TEST_F(ResourceImageTest, AnimationsStackFramesWithTheirDelays)
     EXPECT_EQ(image.m_pixels[9 * 20], 1);
     EXPECT_EQ(image.m_pixels[200], 2);
     EXPECT_EQ(image.m_pixels[599], 3);
+}
+
+// The frames of an animation are held together to the pixels of one
+// picture: the first ones that fit are kept, and the log says how many the
+// file had, counting those the decoder already left out.
+TEST_F(ResourceImageTest, AnimationsKeepTheFramesThatFitOnePictureAndSaySo)
+{
+    const struct {
+        const char *name;
+        uint32_t nSide;
+        int32_t nFrames, nDropped, nKept;
+        const char8_t *szLog;  // empty: no line
+    } rows[] = {
+        {"3 frames of 1024 x 1024", 1024, 3, 0, 2, u8"图片res\\anim.gif有3帧,超出像素预算,只保留前2帧"},
+        {"2 frames of 1024 x 1024", 1024, 2, 0, 2, u8""},
+        {"2 frames of 8 x 8 and 5 left out", 8, 2, 5, 2, u8"图片res\\anim.gif有7帧,超出像素预算,只保留前2帧"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeDecodedImage decoded(row.nSide, row.nSide);
+        decoded.m_nFrames = row.nFrames;
+        decoded.m_nDropped = row.nDropped;
+        decoded.m_palette.assign(2, PixelColor {1, 2, 3});
+        decoded.m_indices.assign(size_t {row.nSide} * row.nSide, 1);
+        for (int32_t f = 1; f < row.nFrames; ++f)
+            decoded.m_frames.push_back(decoded);
+        m_calls.clear();
+        ImageRecord image;
+        const std::string before = ReadLog();
+        ASSERT_TRUE(Load(decoded, ".gif", image));
+        EXPECT_EQ(image.m_wFrameCount, row.nKept);
+        EXPECT_EQ(image.m_dwPixelBytes, uint64_t {row.nSide} * row.nSide * static_cast<uint32_t>(row.nKept));
+        ASSERT_EQ(m_calls.size(), 2u);
+        EXPECT_EQ(m_calls[1].nLastFrame, row.nKept - 1);
+        const std::string written = ReadLog().substr(before.size());
+        if (*row.szLog == 0) {
+            EXPECT_EQ(written, "");
+        } else {
+            EXPECT_NE(written.find(platform::Gbk(row.szLog)), std::string::npos) << written;
+        }
+    }
 }
 
 TEST_F(ResourceImageTest, FrameCountsOfOneAndNone)

@@ -63,15 +63,16 @@ inline uint64_t GetPictureCost(const PixImage &image, PictureCost eCost)
     return nSide == 0 ? 0 : nPixels / nSide * nRows + nAlpha;
 }
 
-// nFrameChoices: how many frame numbers to try (pages, components, ...).
-inline int DecodeImageInput(const uint8_t *data, size_t size, uint32_t dwType, int32_t nFrameChoices,
-                            PictureCost eCost = PictureCost::FourBytesAPixel)
+// Decodes the input delivering frame nFrame, keeping every frame up to it
+// when bAllFrames is set.
+inline int DecodeImageFrames(const uint8_t *data, size_t size, uint32_t dwType, int32_t nFrame, bool bAllFrames,
+                             PictureCost eCost = PictureCost::FourBytesAPixel)
 {
     if (size > kMaxImageInput)
         return 0;
     PixImage image;
-    image.SetFrame(static_cast<int32_t>(size % static_cast<size_t>(nFrameChoices)));
-    image.SetRetrieveAllFrames(size % 2 == 0);
+    image.SetFrame(nFrame);
+    image.SetRetrieveAllFrames(bAllFrames);
     const bool bDecoded = image.Decode(data, size, dwType);
     g_nDeclaredBytes = GetPictureCost(image, eCost);
     if (!bDecoded) {
@@ -90,6 +91,14 @@ inline int DecodeImageInput(const uint8_t *data, size_t size, uint32_t dwType, i
         sum += SumRedChannel(*pFrame);
     }
     return sum == 0xFFFFFFFF ? 1 : 0;
+}
+
+// nFrameChoices: how many frame numbers to try (pages, components, ...).
+inline int DecodeImageInput(const uint8_t *data, size_t size, uint32_t dwType, int32_t nFrameChoices,
+                            PictureCost eCost = PictureCost::FourBytesAPixel)
+{
+    return DecodeImageFrames(data, size, dwType, static_cast<int32_t>(size % static_cast<size_t>(nFrameChoices)),
+                             size % 2 == 0, eCost);
 }
 
 }  // namespace fuzz

@@ -511,23 +511,24 @@ TEST(PixImageGIFTest, FramesWithTheirOwnTablesKeepTheScreenAsShown)
     }
 }
 
-// A 24-bit frame of a 2048 x 1024 screen keeps 8 MB: 32 fit under the
-// layer's 256 MB cap, so the count of a 34-frame file stops at 32 in every
-// decode. (Frames of 64 x 64 give the screen data enough to back it.)
+// Four frames of a 1024 x 512 screen fill the pixels one picture may keep,
+// so the count of a 6-frame file composed in 24 bits stops at 4 in every
+// decode, and the two frames past it are reported as dropped.
 TEST(PixImageGIFTest, TwentyFourBitAnimationCountsOnlyTheFramesThatFit)
 {
     std::vector<GifFrame> frames;
-    for (uint8_t i = 0; i < 34; ++i) {
+    for (uint8_t i = 0; i < 6; ++i) {
         GifFrame f = FullFrame(64, 64, std::vector<uint8_t>(64 * 64, 1));
         f.localTable = {i, 0, 0, 0, 0, i};
         frames.push_back(f);
     }
     PixImage image;
-    ASSERT_TRUE(DecodeGif(image, MakeGif(2048, 1024, MakeGifTable(2), frames))) << image.GetLastError();
+    ASSERT_TRUE(DecodeGif(image, MakeGif(1024, 512, MakeGifTable(2), frames))) << image.GetLastError();
     EXPECT_EQ(image.GetBpp(), 24);
-    EXPECT_EQ(image.GetNumFrames(), 32);
+    EXPECT_EQ(image.GetNumFrames(), 4);
+    EXPECT_EQ(image.GetDroppedFrames(), 2);
     PixImage past;
-    EXPECT_FALSE(DecodeGif(past, MakeGif(2048, 1024, MakeGifTable(2), frames), 32));
+    EXPECT_FALSE(DecodeGif(past, MakeGif(1024, 512, MakeGifTable(2), frames), 4));
     EXPECT_EQ(past.GetLastErrorKind(), PixErrorKind::Unsupported);
 }
 
@@ -649,23 +650,35 @@ TEST(PixImageGIFTest, SlotNeverFilledReadsAsARoot)
     }
 }
 
-// 1100 frames of one pixel over a 2048 x 1024 screen: each is composed on a
-// whole copy of the screen (2097153 pixels handled a frame), so 1023 frames
-// fit in 2^31 pixels and the scan ends there; frame 1022 is delivered.
+// 67 frames of 512 x 512 composed in 24 bits (no global table, the first
+// frame smaller than the 513 x 513 screen), alternately of colour 0 and 1:
+// 64 of them fill the 16 Mi pixels composed at most and the scan ends
+// there, showing frame 63 (colour 1; the last frame has colour 0), though
+// the count stays 67 (the 24-bit mode keeps one picture).
 TEST(PixImageGIFTest, ComposingStopsWithinItsPixelBudget)
 {
-    std::vector<GifFrame> frames;
-    for (uint16_t i = 0; i < 1100; ++i) {
-        GifFrame f = FullFrame(1, 1, {static_cast<uint8_t>(i % 2)});
-        f.bControl = true;
-        f.nDelay = static_cast<uint16_t>(i + 1);
-        frames.push_back(f);
+    std::vector<GifFrame> pair;
+    for (uint8_t nColor : {0, 1}) {
+        pair.push_back(FullFrame(512, 512, std::vector<uint8_t>(512 * 512, nColor)));
+        pair.back().localTable = MakeGifTable(2);
     }
+    // The two frames encoded once, then repeated: header, 33 pairs, one
+    // more frame of colour 0, trailer.
+    const Bytes two = MakeGif(513, 513, {}, pair, false);
+    const Bytes one = MakeGif(513, 513, {}, {pair[0]}, false);
+    constexpr size_t kHeaderBytes = 13;
+    Bytes file(two.begin(), two.begin() + kHeaderBytes);
+    for (int i = 0; i < 33; ++i)
+        file.insert(file.end(), two.begin() + kHeaderBytes, two.end());
+    file.insert(file.end(), one.begin() + kHeaderBytes, one.end());
+    file.push_back(';');
     PixImage image;
-    ASSERT_TRUE(DecodeGif(image, MakeGif(2048, 1024, MakeGifTable(2), frames), 1099)) << image.GetLastError();
-    EXPECT_EQ(image.GetNumFrames(), 1100);
-    EXPECT_EQ(image.GetFrameDelay(), 1023u);
-    EXPECT_EQ(image.GetPixelIndex(0, 1023), 0);
+    ASSERT_TRUE(DecodeGif(image, file)) << image.GetLastError();
+    EXPECT_EQ(image.GetBpp(), 24);
+    EXPECT_EQ(image.GetNumFrames(), 67);
+    const Bytes table = MakeGifTable(2);
+    EXPECT_EQ(image.GetPixelColor(0, 512).rgbRed, table[3]);
+    EXPECT_NE(table[0], table[3]);
 }
 
 TEST(PixImageGIFTest, FailuresAndTheFrameCountTheyReport)
@@ -706,16 +719,6 @@ TEST(PixImageGIFTest, FailuresAndTheFrameCountTheyReport)
     }
 }
 
-// 1040 frames of a 256 KiB canvas would keep 260 MiB: refused.
-TEST(PixImageGIFTest, KeptFramesStayUnderTheMemoryCap)
-{
-    std::vector<GifFrame> frames(1040, FullFrame(1, 1, {1}));
-    const Bytes file = MakeGif(2048, 1024, MakeGifTable(2), frames);
-    PixImage image;
-    EXPECT_FALSE(DecodeGif(image, file, 1039, true));
-    EXPECT_STREQ(image.GetLastError(), "PIXIMAGE_MAX_MEMORY exceeded");
-    EXPECT_EQ(image.GetLastErrorKind(), PixErrorKind::TooLarge);
-}
 
 TEST(PixImageGIFTest, TypeZeroFindsAGif)
 {

@@ -189,21 +189,63 @@ TEST(PixImageHostileTest, AScreenSizedFrameWithoutDataIsHeldOnce)
 
 TEST(PixImageHostileTest, AnAnimationOnAWideScreenComposesInOnePicture)
 {
-    // 2048 x 1024 at 1 bit, backed by 20 KB of frame data. Every frame is
-    // composed into the one canvas, so the second frame needs no second
-    // picture.
-    const Bytes file = MakeWideScreenGif(2048, 1024, 2, 80);
+    // 2048 x 512 at 1 bit, backed by 20 KB of frame data: two frames fill
+    // the budget of kept frames. Every frame is composed into the one
+    // canvas, so the second frame needs no second picture.
+    const Bytes file = MakeWideScreenGif(2048, 512, 2, 80);
     auto pImage = std::make_unique<PixImage>();
     pImage->SetFrame(1);
     fixtures::AllocationMeter meter;
     ASSERT_TRUE(pImage->Decode(file.data(), file.size(), PixType::Gif)) << pImage->GetLastError();
     EXPECT_EQ(pImage->GetNumFrames(), 2);
     EXPECT_EQ(pImage->GetWidth(), 2048u);
-    EXPECT_EQ(pImage->GetPixelIndex(0, 1023), 1);
-    EXPECT_EQ(pImage->GetPixelIndex(1, 1023), 1) << "the second frame was not composed";
-    EXPECT_EQ(pImage->GetPixelIndex(2, 1023), 0);
+    EXPECT_EQ(pImage->GetPixelIndex(0, 511), 1);
+    EXPECT_EQ(pImage->GetPixelIndex(1, 511), 1) << "the second frame was not composed";
+    EXPECT_EQ(pImage->GetPixelIndex(2, 511), 0);
     if (meter.IsAvailable()) {
         EXPECT_LE(meter.GetPeakBytes(), uint64_t{pImage->GetSize()} + kAllowanceBytes);
+    }
+}
+
+// Every frame a GIF delivers is a whole screen, and the engine keeps them
+// all: 120 frames of 2048 x 1024 in a few KB were once kept, 242 MiB. The
+// frames together are held to the pixels of one picture: a GIF keeps its
+// first frames within it, reports the rest as dropped, in every decode.
+TEST(PixImageHostileTest, AGifKeepsTheFramesThatFitOnePicture)
+{
+    const struct {
+        const char *name;
+        uint16_t nWidth, nHeight;
+        int nFrames;
+        int32_t nKept;
+    } rows[] = {
+        {"120 frames of 2048 x 1024", 2048, 1024, 120, 1},
+        {"3 frames of 1024 x 1024", 1024, 1024, 3, 2},
+        {"2 frames of 1024 x 1024", 1024, 1024, 2, 2},
+        {"3 frames of 4 x 1", 4, 1, 3, 3},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes file = MakeWideScreenGif(row.nWidth, row.nHeight, row.nFrames);
+        for (const bool bAllFrames : {false, true}) {
+            auto pImage = std::make_unique<PixImage>();
+            pImage->SetRetrieveAllFrames(bAllFrames);
+            pImage->SetFrame(bAllFrames ? row.nKept - 1 : 0);
+            fixtures::AllocationMeter meter;
+            ASSERT_TRUE(pImage->Decode(file.data(), file.size(), PixType::Gif)) << pImage->GetLastError();
+            EXPECT_EQ(pImage->GetNumFrames(), row.nKept);
+            EXPECT_EQ(pImage->GetDroppedFrames(), row.nFrames - row.nKept);
+            EXPECT_EQ(pImage->GetFrameListSize(), bAllFrames ? static_cast<size_t>(row.nKept) : 0u);
+            if (meter.IsAvailable()) {
+                const uint64_t nKeptBytes = uint64_t{pImage->GetSize()} * static_cast<uint64_t>(row.nKept + 1);
+                EXPECT_LE(meter.GetPeakBytes(), nKeptBytes + kAllowanceBytes / 16);
+            }
+        }
+        // A frame past the kept ones is not there to deliver.
+        PixImage image;
+        image.SetFrame(row.nKept);
+        EXPECT_FALSE(image.Decode(file.data(), file.size(), PixType::Gif));
+        EXPECT_EQ(image.GetNumFrames(), row.nKept);
     }
 }
 
@@ -367,6 +409,38 @@ Bytes WithJpegSize(Bytes file, uint16_t nWidth, uint16_t nHeight)
 
 Bytes MakeSizedCodeStream(uint32_t nWidth, uint32_t nHeight, uint32_t nTileWidth, uint32_t nTileHeight);
 
+// A PNG stores its samples deflated, and inflating them costs what they
+// hold: past 8 MiB of samples (an RGBA picture of the pixel budget at 8
+// bits) a picture is refused from its header, as 16-bit ones of the budget
+// took 120 to 145 ms; one within it goes on to its rows (here missing).
+TEST(PixImageHostileTest, PngSamplesPastWhatDecodesInTimeAreRefusedFromTheHeader)
+{
+    const auto sized = [](int nColorType, int nDepth, uint32_t nWidth, uint32_t nHeight) {
+        const size_t nBytes = static_cast<size_t>(nDepth / 8) * (nColorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3);
+        return WithPngSize(fixtures::MakePng({.nWidth = 1, .nHeight = 1, .nBitDepth = nDepth, .nColorType = nColorType,
+                                              .rows = {Bytes(nBytes, 7)}}),
+                           nWidth, nHeight);
+    };
+    const struct {
+        const char *name;
+        Bytes file;
+        bool bRefused;
+    } rows[] = {
+        {"RGBA 16 bits, 2048 x 1024", sized(PNG_COLOR_TYPE_RGB_ALPHA, 16, 2048, 1024), true},
+        {"RGB 16 bits, 2048 x 1024", sized(PNG_COLOR_TYPE_RGB, 16, 2048, 1024), true},
+        {"RGBA 16 bits, 1024 x 1025", sized(PNG_COLOR_TYPE_RGB_ALPHA, 16, 1024, 1025), true},
+        {"RGBA 16 bits, 1024 x 1024", sized(PNG_COLOR_TYPE_RGB_ALPHA, 16, 1024, 1024), false},
+        {"RGBA 8 bits, 2048 x 1024", sized(PNG_COLOR_TYPE_RGB_ALPHA, 8, 2048, 1024), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        PixImage image;
+        EXPECT_FALSE(image.Decode(row.file.data(), row.file.size(), PixType::Png));
+        EXPECT_EQ(std::string(image.GetLastError()) == "PNG samples too many to decode in time", row.bRefused)
+            << image.GetLastError();
+    }
+}
+
 // Every decoder compares the picture its file declares with the pixel
 // budget (2097152 pixels) before it makes anything: one pixel past it is
 // refused as too large, at the cost of the header alone; the budget itself
@@ -409,7 +483,10 @@ TEST(PixImageHostileTest, PicturesPastThePixelBudgetAreRefusedBeforeAnyBuffer)
         {"JPEG 1024 x 2049", WithJpegSize(jpeg, 1024, 2049), PixType::Jpeg, true, kBudget},
         {"JPEG 1024 x 2048", WithJpegSize(jpeg, 1024, 2048), PixType::Jpeg, false, nullptr},
         {"JPEG 2000 2048 x 1025", MakeSizedCodeStream(2048, 1025, 2048, 1025), PixType::Jp2, true, kBudget},
-        {"JPEG 2000 2048 x 1024", MakeSizedCodeStream(2048, 1024, 2048, 1024), PixType::Jp2, false, nullptr},
+        // JPEG 2000 is held to an eighth of the budget, what it decodes in time.
+        {"JPEG 2000 2048 x 1024", MakeSizedCodeStream(2048, 1024, 2048, 1024), PixType::Jp2, true,
+         "error: picture too large to decode in time"},
+        {"JPEG 2000 512 x 512", MakeSizedCodeStream(512, 512, 512, 512), PixType::Jp2, false, nullptr},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -438,51 +515,6 @@ Bytes MakeSizedCodeStream(uint32_t nWidth, uint32_t nHeight, uint32_t nTileWidth
                                      static_cast<uint8_t>(field >> 8), static_cast<uint8_t>(field)});
     stream.insert(stream.end(), {0x00, 0x01, 0x07, 0x01, 0x01});  // one component: 8 bits, no subsampling
     return stream;
-}
-
-// 1 x nTiles pixels in 1 x 1 tiles.
-Bytes MakeTiledCodeStream(uint32_t nTiles)
-{
-    return MakeSizedCodeStream(1, nTiles, 1, 1);
-}
-
-// The same code stream in a JP2 file: signature and file type boxes, then
-// the code stream box.
-Bytes WrapInJp2(const Bytes &stream)
-{
-    Bytes file = {0x00, 0x00, 0x00, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A,
-                  0x00, 0x00, 0x00, 0x14, 'f', 't', 'y', 'p', 'j', 'p', '2', ' ',
-                  0x00, 0x00, 0x00, 0x00, 'j', 'p', '2', ' '};
-    const uint32_t nBox = static_cast<uint32_t>(stream.size()) + 8;
-    file.insert(file.end(), {static_cast<uint8_t>(nBox >> 24), static_cast<uint8_t>(nBox >> 16),
-                             static_cast<uint8_t>(nBox >> 8), static_cast<uint8_t>(nBox), 'j', 'p', '2', 'c'});
-    file.insert(file.end(), stream.begin(), stream.end());
-    return file;
-}
-
-// Found by fuzzing: a size marker of 63488 one-row tiles made the codec
-// allocate 345 MiB of tile parameters before reading any tile.
-TEST(PixImageHostileTest, ACodeStreamOfTensOfThousandsOfTilesIsRefusedBeforeTheCodecAllocates)
-{
-    const struct {
-        const char *name;
-        Bytes file;
-        bool bTooLarge;
-    } rows[] = {
-        {"63488 tiles", MakeTiledCodeStream(63488), true},
-        {"8193 tiles", MakeTiledCodeStream(8193), true},
-        {"8193 tiles in a JP2 file", WrapInJp2(MakeTiledCodeStream(8193)), true},
-        {"8192 tiles", MakeTiledCodeStream(8192), false},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        const Decoded d = DecodeMeasured(row.file, PixType::Jp2);
-        EXPECT_FALSE(d.bOk);  // nothing follows the size marker
-        EXPECT_EQ(d.pImage->GetLastErrorKind() == PixErrorKind::TooLarge, row.bTooLarge);
-        if (d.bMeasured) {
-            EXPECT_LE(d.nPeakBytes, kAllowanceBytes);
-        }
-    }
 }
 
 }  // namespace

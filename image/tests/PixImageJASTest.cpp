@@ -4,6 +4,8 @@
 
 #include "image/PixImageJAS.h"
 #include "image/PixMemFile.h"
+#include "image/testing/AllocationMeter.h"
+#include "image/testing/J2kStreamWriter.h"
 #include "Jp2Fixtures.h"
 #include "TiffFixtures.h"
 
@@ -131,18 +133,17 @@ TEST(PixImageJASTest, FailuresNameTheirCause)
         huge[nField + 2] = 0;
         huge[nField + 3] = 0;
     }
-    // Five grey components patched to 1024 x 2048: each one alone is
-    // within the pixel budget, but OpenJPEG would hold all five (40 MiB of
-    // samples) at once.
+    // Five grey components patched to 512 x 512: within the pixel budget,
+    // but a picture has at most four.
     Jp2Spec fiveSpec{.eCodec = OPJ_CODEC_J2K, .nWidth = 2, .nHeight = 1, .eColorSpace = OPJ_CLRSPC_GRAY};
     for (int32_t i = 0; i < 5; ++i)
         fiveSpec.components.push_back({.samples = {i, i}});
     Bytes fiveLarge = fixtures::MakeJpeg2000(fiveSpec);
     ASSERT_GT(fiveLarge.size(), 32u);
-    for (size_t nField : {8, 12, 24, 28}) {  // Xsiz, Ysiz, XTsiz, YTsiz of SIZ: 1024 x 2048
+    for (size_t nField : {8, 12, 24, 28}) {  // Xsiz, Ysiz, XTsiz, YTsiz of SIZ: 512 x 512
         fiveLarge[nField] = 0;
         fiveLarge[nField + 1] = 0;
-        fiveLarge[nField + 2] = nField % 8 == 0 ? 0x04 : 0x08;
+        fiveLarge[nField + 2] = 0x02;
         fiveLarge[nField + 3] = 0;
     }
     Bytes cut = fixtures::MakeJpeg2000(RgbSpec());
@@ -158,7 +159,7 @@ TEST(PixImageJASTest, FailuresNameTheirCause)
         {"empty", {}, "error: unknowm format", PixErrorKind::Unsupported},
         {"header cut short", cut, "error: cannot load image data", PixErrorKind::Corrupt},
         {"too large", huge, "picture larger than the pixel budget", PixErrorKind::TooLarge},
-        {"components too large together", fiveLarge, "PIXIMAGE_MAX_MEMORY exceeded", PixErrorKind::TooLarge},
+            {"five components", fiveLarge, "error: too many components", PixErrorKind::Unsupported},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,6 +168,85 @@ TEST(PixImageJASTest, FailuresNameTheirCause)
         EXPECT_STREQ(image.GetLastError(), c.szError);
         EXPECT_EQ(image.GetLastErrorKind(), c.eKind);
         EXPECT_EQ(image.GetType(), PixType::Bmp);
+    }
+}
+
+// Headers of a few hundred bytes that would have OpenJPEG set up seconds
+// and hundreds of megabytes of coding state: each is refused from its
+// markers with its own text, before OpenJPEG allocates anything, in a bare
+// code stream and in a JP2 file alike; one step inside each bound is
+// handed on to OpenJPEG.
+TEST(PixImageJASTest, HeadersAskingMoreThanAPictureHoldsAreRefusedBeforeOpenJpeg)
+{
+    using fixtures::J2kStreamSpec;
+    using fixtures::J2kStreamWriter;
+    // 512 x 512 in one tile, the most pixels a JPEG 2000 picture may have.
+    const J2kStreamSpec square{.nWidth = 512, .nHeight = 512, .nTileWidth = 512, .nTileHeight = 512};
+    auto with = [&square](auto change) {
+        J2kStreamSpec spec = square;
+        change(spec);
+        return spec;
+    };
+    const struct {
+        const char *name;
+        J2kStreamSpec spec;
+        const char *szError;  // null: past the checks
+        PixErrorKind eKind;
+    } rows[] = {
+        {"2048 x 1024, the layer's budget", with([](J2kStreamSpec &s) { s.nWidth = 2048, s.nHeight = 1024; }),
+         "error: picture too large to decode in time", PixErrorKind::TooLarge},
+        {"513 x 512", with([](J2kStreamSpec &s) { s.nWidth = 513; }), "error: picture too large to decode in time",
+         PixErrorKind::TooLarge},
+        {"5 components", with([](J2kStreamSpec &s) { s.nComponents = 5; }), "error: too many components",
+         PixErrorKind::Unsupported},
+        {"256 subsampled components", with([](J2kStreamSpec &s) { s.nComponents = 256, s.nSubsampling = 255; }),
+         "error: too many components", PixErrorKind::Unsupported},
+        {"4 components", with([](J2kStreamSpec &s) { s.nComponents = 4; }), nullptr, PixErrorKind::None},
+        {"1024 tiles of 16 x 16 and 3 components",
+         with([](J2kStreamSpec &s) { s.nTileWidth = s.nTileHeight = 16, s.nLevels = 4, s.nComponents = 3; }),
+         "error: too many tiles for its components", PixErrorKind::TooLarge},
+        {"1024 tiles of 16 x 16 and 2 components",
+         with([](J2kStreamSpec &s) { s.nTileWidth = s.nTileHeight = 16, s.nLevels = 4, s.nComponents = 2; }),
+         nullptr, PixErrorKind::None},
+        {"32 levels and 4 x 4 code blocks", with([](J2kStreamSpec &s) { s.nLevels = 32, s.nCodeBlockExponent = 2; }),
+         "error: more resolution levels than the tile size allows", PixErrorKind::Corrupt},
+        {"10 levels of a 512-row tile", with([](J2kStreamSpec &s) { s.nLevels = 10; }),
+         "error: more resolution levels than the tile size allows", PixErrorKind::Corrupt},
+        {"9 levels of a 512-row tile", with([](J2kStreamSpec &s) { s.nLevels = 9; }), nullptr, PixErrorKind::None},
+        {"8 x 8 code blocks", with([](J2kStreamSpec &s) { s.nCodeBlockExponent = 3; }),
+         "error: code blocks or precincts too small", PixErrorKind::Unsupported},
+        {"16 x 16 precincts", with([](J2kStreamSpec &s) { s.nPrecinctExponent = 4; }),
+         "error: code blocks or precincts too small", PixErrorKind::Unsupported},
+        {"16 x 16 code blocks in 32 x 32 precincts",
+         with([](J2kStreamSpec &s) { s.nCodeBlockExponent = 4, s.nPrecinctExponent = 5; }), nullptr,
+         PixErrorKind::None},
+        {"4097 tile parts",
+         with([](J2kStreamSpec &s) { s.nTileWidth = s.nTileHeight = 64, s.nTileParts = 4097, s.nPartsPerTile = 65; }),
+         "error: too many tile parts", PixErrorKind::TooLarge},
+        {"4096 tile parts",
+         with([](J2kStreamSpec &s) { s.nTileWidth = s.nTileHeight = 64, s.nTileParts = 4096, s.nPartsPerTile = 64; }),
+         nullptr, PixErrorKind::None},
+    };
+    for (const auto &row : rows) {
+        const Bytes stream = J2kStreamWriter::Write(row.spec);
+        for (const Bytes &file : {stream, J2kStreamWriter::WrapInJp2(stream)}) {
+            SCOPED_TRACE(std::string(row.name) + (file.size() == stream.size() ? " (code stream)" : " (JP2)"));
+            PixImage image;
+            fixtures::AllocationMeter meter;
+            const bool bDecoded = image.Decode(file.data(), file.size(), PixType::Jp2);
+            if (row.szError == nullptr) {
+                if (!bDecoded) {
+                    EXPECT_STREQ(image.GetLastError(), "error: cannot load image data");
+                }
+                continue;
+            }
+            EXPECT_FALSE(bDecoded);
+            EXPECT_STREQ(image.GetLastError(), row.szError);
+            EXPECT_EQ(image.GetLastErrorKind(), row.eKind);
+            if (meter.IsAvailable()) {
+                EXPECT_LE(meter.GetPeakBytes(), 64u * 1024);
+            }
+        }
     }
 }
 

@@ -240,7 +240,7 @@ TEST(PixImageJPGTest, EndOfDataCases)
 }
 
 // A progressive grey file takes six scans; the same file with its last
-// scan repeated until it has 101 is refused at the 101st.
+// scan repeated until it has 33 is refused at the 33rd.
 TEST(PixImageJPGTest, ProgressiveFilesAndTheScanLimit)
 {
     const Bytes file = MakeJpeg({.nWidth = 16, .nHeight = 16, .nComponents = 1, .pixel = {90}, .bProgressive = true});
@@ -255,7 +255,7 @@ TEST(PixImageJPGTest, ProgressiveFilesAndTheScanLimit)
         const char *name;
         int nRepeats;
         bool bDecoded;
-    } rows[] = {{"as written", 0, true}, {"100 scans", 94, true}, {"101 scans", 95, false}};
+    } rows[] = {{"as written", 0, true}, {"32 scans", 26, true}, {"33 scans", 27, false}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         Bytes bomb(file.begin(), file.end() - 2);

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <memory>
 #include <random>
+#include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -560,6 +561,12 @@ TEST(PixImageTIFTest, PagesAreReadOnlyAsFarAsTheirDataReaches)
         return fixtures::MakeTiff(TiffPage{.nWidth = 2048, .nHeight = nHeight, .nCompression = nCompression,
                                            .data = Bytes(size_t{2048} * nHeight, 0)});
     };
+    const auto lzma = [](uint16_t nSamples, uint16_t nPhotometric) {
+        return fixtures::MakeTiff(TiffPage{.nWidth = 2048, .nHeight = 1024, .nSamples = nSamples,
+                                           .nPhotometric = nPhotometric, .nCompression = COMPRESSION_LZMA,
+                                           .nExtraSample = nSamples == 2 ? uint16_t{EXTRASAMPLE_UNASSALPHA} : uint16_t{0xFFFF},
+                                           .data = Bytes(size_t{2048} * 1024 * nSamples, 0)});
+    };
     // A blank G4 row under a blank row is one code of one bit.
     const Bytes cutJpeg = MakeCutJpeg(2048, 1024, 300);
     const struct {
@@ -598,6 +605,9 @@ TEST(PixImageTIFTest, PagesAreReadOnlyAsFarAsTheirDataReaches)
         {"Zstandard, 2048 x 1024", blank(1024, COMPRESSION_ZSTD), bZstd, PixErrorKind::None, 1024},
         {"LZMA, 2048 x 1025", blank(1025, COMPRESSION_LZMA), bLzma, PixErrorKind::TooLarge, 0},
         {"LZMA, 2048 x 1024", blank(1024, COMPRESSION_LZMA), bLzma, PixErrorKind::None, 1024},
+        // LZMA pages are held to 4 MiB of samples, what decodes in time.
+        {"LZMA, 2048 x 1024 grey and alpha: 4 MiB", lzma(2, PHOTOMETRIC_MINISBLACK), bLzma, PixErrorKind::None, 1024},
+        {"LZMA, 2048 x 1024 RGB: 6 MiB", lzma(3, PHOTOMETRIC_RGB), bLzma, PixErrorKind::TooLarge, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -623,6 +633,32 @@ TEST(PixImageTIFTest, PagesAreReadOnlyAsFarAsTheirDataReaches)
 }
 
 namespace {
+
+// Sets a variable for the processes started while it lives.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char *szName, const char *szValue) : m_name(szName)
+    {
+        const char *szOld = std::getenv(szName);
+        m_bHadValue = szOld != nullptr;
+        m_old = m_bHadValue ? szOld : "";
+        setenv(szName, szValue, 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_bHadValue)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_bHadValue = false;
+};
 
 // The pages of a block that are in memory. A fresh picture's rows are
 // not until something writes them, so this counts what a decode touched.
@@ -656,11 +692,20 @@ TEST(PixImageTIFTest, OrientationTouchesOnlyTheRowsDecoded)
         {ORIENTATION_LEFTTOP, 16, 131072, 16 + 8},
         {ORIENTATION_RIGHTBOT, 16, 131072, 16 + 8},
     };
-    // Each decode runs in a fresh process, whose first large blocks are
-    // fresh mappings that calloc leaves untouched (a heap that earlier
-    // tests used would hand back written pages); without huge pages one
-    // write makes 4 KiB present, not 2 MiB.
+    // What the count depends on. The allocator: calloc leaves the pages of
+    // a block it maps afresh untouched, but zeroes by hand (making every
+    // page present) a block it carves from a heap that earlier frees left
+    // written. Each decode therefore runs in a process of its own, started
+    // afresh (threadsafe death tests run the program again), with glibc's
+    // allocator told from the start to map every block of 128 KiB or more
+    // on its own: otherwise the files this test builds before the decode
+    // raise glibc's sliding threshold, and in the builds without
+    // AddressSanitizer (whose allocator maps large blocks afresh anyway)
+    // the picture came from such a heap, all its pages present. Huge
+    // pages: without them one write makes 4 KiB present, not 2 MiB, so the
+    // child turns them off.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedEnvironment tunables("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072");
     for (const auto &row : rows) {
         SCOPED_TRACE(row.nOrientation);
         const Bytes file = MakeStrippedTiff(row.nWidth, row.nHeight, row.nOrientation, 1);

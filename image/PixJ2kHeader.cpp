@@ -1,0 +1,272 @@
+#include "image/PixJ2kHeader.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "image/PixTypes.h"
+
+namespace {
+
+constexpr uint16_t kStartOfCodeStream = 0xFF4F;  // SOC
+constexpr uint16_t kSizeMarker = 0xFF51;         // SIZ
+constexpr uint16_t kCodingStyle = 0xFF52;        // COD
+constexpr uint16_t kComponentStyle = 0xFF53;     // COC
+constexpr uint16_t kStartOfTile = 0xFF90;        // SOT
+constexpr uint16_t kStartOfData = 0xFF93;        // SOD
+
+// OpenJPEG sets up each component of each tile (its resolutions, bands,
+// precincts and code blocks) as it reads the header: some 25 KiB and 30
+// microseconds apiece, so 8192 tiles of 64 components took 3.3 s and 610
+// MiB. A picture of the pixel budget cut into 64 x 64 tiles has 512 tiles;
+// with four components that is 2048. Smaller tiles only waste bytes.
+constexpr uint64_t kMaxTileComponents = 2048;
+
+// The least code block side decoded (as a power of two): 16 x 16. Each code
+// block costs OpenJPEG its own state whatever it holds, and a picture of
+// the budget in 4 x 4 blocks has 131072 of them a component. Encoders
+// write 64 x 64 (32 x 32 at the least); a precinct partition narrows the
+// blocks of its level to the precinct (half of it above the lowest level),
+// and is held to the same side.
+constexpr uint32_t kMinCodeBlockExponent = 4;
+
+// Every tile part costs OpenJPEG a record and a copy of its data: 4000
+// empty ones took 0.4 s and 95 MiB. An encoder writes one tile part for
+// each tile, or one for each resolution or component of it; past this a
+// stream is made to cost.
+constexpr uint64_t kMaxTileParts = 4096;
+
+// Decompositions: part 1 allows 32, and a level below one pixel a side
+// holds nothing.
+constexpr uint32_t kMostLevelsAllowed = 32;
+constexpr uint32_t kLargestCodeBlockExponent = 10;
+
+constexpr size_t kSignatureBytes = 12;
+constexpr uint8_t kJp2Signature[kSignatureBytes] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
+                                                    0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+constexpr uint32_t kBoxHeaderBytes = 8;
+constexpr uint32_t kExtendedBoxHeaderBytes = 16;
+constexpr uint32_t kCodeStreamBox = 0x6A703263;  // 'jp2c'
+// A JP2 file's code stream box follows a handful of header boxes.
+constexpr int kMaxBoxesBeforeCodeStream = 64;
+// SIZ after its length: Rsiz, eight 32-bit fields, Csiz; then three bytes a
+// component.
+constexpr uint32_t kSizeFixedBytes = 2 + 8 * 4 + 2;
+constexpr uint32_t kSizeComponentBytes = 3;
+constexpr uint32_t kTilePartHeaderBytes = 12;  // SOT, Lsot, Isot, Psot, TPsot, TNsot
+constexpr uint8_t kPrecinctsFlag = 0x01;
+
+// The position of a JP2 file's code stream, or -1 when no code stream box
+// is found among the first boxes.
+int64_t FindCodeStream(PixReader &reader, int32_t nStart)
+{
+    uint64_t nBox = static_cast<uint64_t>(nStart);
+    for (int i = 0; i < kMaxBoxesBeforeCodeStream; ++i) {
+        uint32_t nLength = 0, nKind = 0;
+        if (!reader.SeekTo(nBox) || !reader.ReadU32BE(nLength) || !reader.ReadU32BE(nKind))
+            return -1;
+        if (nKind == kCodeStreamBox)
+            return static_cast<int64_t>(nBox + (nLength == 1 ? kExtendedBoxHeaderBytes : kBoxHeaderBytes));
+        // A box to the end of the file, or an extended length, ends the
+        // search: the code stream box is not that far in.
+        if (nLength < kBoxHeaderBytes)
+            return -1;
+        nBox += nLength;
+    }
+    return -1;
+}
+
+bool HasJp2Signature(PixReader &reader)
+{
+    uint8_t signature[kSignatureBytes] = {};
+    return reader.ReadBytes(signature) && std::equal(signature, signature + kSignatureBytes, kJp2Signature);
+}
+
+uint32_t CeilDivide(uint32_t nValue, uint32_t nDivisor)
+{
+    return static_cast<uint32_t>((uint64_t{nValue} + nDivisor - 1) / nDivisor);
+}
+
+}  // namespace
+
+PixJ2kHeader::Verdict PixJ2kHeader::Check(PixFile *pFile, int32_t nStart, uint32_t dwType)
+{
+    PixReader reader(pFile);
+    if (pFile == nullptr || nStart < 0)
+        return Verdict::Unreadable;
+    m_nStreamStart = nStart;
+    if (dwType == PixType::Jp2) {
+        const bool bSigned = HasJp2Signature(reader);
+        m_nStreamStart = bSigned ? FindCodeStream(reader, nStart) : -1;
+    }
+    Verdict eVerdict = Verdict::Unreadable;
+    if (m_nStreamStart >= 0 && reader.SeekTo(static_cast<uint64_t>(m_nStreamStart)))
+        eVerdict = CheckStream(reader);
+    pFile->Seek(nStart, PixFile::SeekSet);
+    return eVerdict;
+}
+
+PixJ2kHeader::Verdict PixJ2kHeader::CheckStream(PixReader &reader)
+{
+    uint16_t nMarker = 0;
+    if (!reader.ReadU16BE(nMarker) || nMarker != kStartOfCodeStream)
+        return Verdict::Unreadable;
+    Verdict eVerdict = ReadSize(reader);
+    if (eVerdict == Verdict::Fits)
+        eVerdict = ReadMainHeader(reader);
+    if (eVerdict == Verdict::Fits)
+        eVerdict = ReadTileParts(reader);
+    return eVerdict;
+}
+
+PixJ2kHeader::Verdict PixJ2kHeader::ReadSize(PixReader &reader)
+{
+    uint16_t nMarker = 0, nLength = 0, nCapabilities = 0, nComponents = 0;
+    uint32_t nRight = 0, nBottom = 0, nLeft = 0, nTop = 0;
+    uint32_t nTileWidth = 0, nTileHeight = 0, nTileLeft = 0, nTileTop = 0;
+    reader.ReadU16BE(nMarker);
+    reader.ReadU16BE(nLength);
+    reader.ReadU16BE(nCapabilities);
+    for (uint32_t *pField : {&nRight, &nBottom, &nLeft, &nTop, &nTileWidth, &nTileHeight, &nTileLeft, &nTileTop})
+        reader.ReadU32BE(*pField);
+    reader.ReadU16BE(nComponents);
+    if (!reader.IsValid() || nMarker != kSizeMarker || nRight <= nLeft || nBottom <= nTop || nTileWidth == 0 ||
+        nTileHeight == 0 || nTileLeft > nLeft || nTileTop > nTop || nComponents == 0 ||
+        nLength != 2 + kSizeFixedBytes + kSizeComponentBytes * uint32_t{nComponents})
+        return Verdict::Unreadable;
+    m_nWidth = nRight - nLeft;
+    m_nHeight = nBottom - nTop;
+    m_nTileWidth = std::min<uint64_t>(nTileWidth, m_nWidth);
+    m_nTileHeight = std::min<uint64_t>(nTileHeight, m_nHeight);
+    m_nComponents = nComponents;
+    m_nTiles = uint64_t{CeilDivide(nRight - nTileLeft, nTileWidth)} * CeilDivide(nBottom - nTileTop, nTileHeight);
+    if (!IsWithinPixelBudget(m_nWidth, m_nHeight))
+        return Verdict::PastPixelBudget;
+    if (m_nWidth * m_nHeight > kMaxPixels)
+        return Verdict::PastFormatBudget;
+    if (m_nComponents > kMaxComponents)
+        return Verdict::TooManyComponents;
+    if (m_nTiles * m_nComponents > kMaxTileComponents)
+        return Verdict::TooManyTileComponents;
+    return reader.Skip(uint64_t{kSizeComponentBytes} * nComponents) ? Verdict::Fits : Verdict::Unreadable;
+}
+
+// The main header runs from the size marker to the first tile part.
+PixJ2kHeader::Verdict PixJ2kHeader::ReadMainHeader(PixReader &reader)
+{
+    return ReadMarkersUntil(reader, kStartOfTile, UINT64_MAX);
+}
+
+// Each marker segment gives its length: those but the coding styles are
+// stepped over. nLimit is the first position past the header.
+PixJ2kHeader::Verdict PixJ2kHeader::ReadMarkersUntil(PixReader &reader, uint16_t nEnd, uint64_t nLimit)
+{
+    for (;;) {
+        const int32_t nHere = reader.Tell();
+        uint16_t nMarker = 0, nLength = 0;
+        if (nHere < 0 || !reader.ReadU16BE(nMarker))
+            return Verdict::Unreadable;
+        if (nMarker == nEnd)
+            return Verdict::Fits;
+        if (!reader.ReadU16BE(nLength) || nLength < 2 || (nMarker >> 8) != 0xFF ||
+            static_cast<uint64_t>(nHere) + 2 + nLength > nLimit)
+            return Verdict::Unreadable;
+        if (nMarker == kCodingStyle || nMarker == kComponentStyle) {
+            const Verdict eVerdict = ReadCodingStyle(reader, nMarker);
+            if (eVerdict != Verdict::Fits)
+                return eVerdict;
+        }
+        if (!reader.SeekTo(static_cast<uint64_t>(nHere) + 2 + nLength))
+            return Verdict::Unreadable;
+    }
+}
+
+// COD: Scod, progression order, layers (2 bytes), transform; COC: the
+// component (one byte below 257 components), Scoc. Both then: levels,
+// code block width and height, code block style, wavelet, and with the
+// precincts flag one byte of precinct exponents a level.
+PixJ2kHeader::Verdict PixJ2kHeader::ReadCodingStyle(PixReader &reader, uint16_t nMarker)
+{
+    uint8_t nComponent = 0, nStyle = 0, nIgnored = 0;
+    uint16_t nLayers = 0;
+    CodingStyle style{};
+    if (nMarker == kComponentStyle)
+        reader.ReadU8(nComponent);
+    reader.ReadU8(nStyle);
+    if (nMarker == kCodingStyle) {
+        reader.ReadU8(nIgnored);
+        reader.ReadU16BE(nLayers);
+        reader.ReadU8(nIgnored);
+    }
+    reader.ReadU8(style.nLevels);
+    reader.ReadU8(style.nBlockWidthExponent);
+    reader.ReadU8(style.nBlockHeightExponent);
+    reader.Skip(2);
+    style.bPrecincts = (nStyle & kPrecinctsFlag) != 0;
+    if (!reader.IsValid())
+        return Verdict::Unreadable;
+    return CheckCodingStyle(reader, style);
+}
+
+PixJ2kHeader::Verdict PixJ2kHeader::CheckCodingStyle(PixReader &reader, const CodingStyle &style) const
+{
+    if (style.nLevels > GetMostLevels())
+        return Verdict::TooManyLevels;
+    const uint32_t nBlockWidth = style.nBlockWidthExponent + 2u, nBlockHeight = style.nBlockHeightExponent + 2u;
+    if (nBlockWidth > kLargestCodeBlockExponent || nBlockHeight > kLargestCodeBlockExponent)
+        return Verdict::Unreadable;
+    if (nBlockWidth < kMinCodeBlockExponent || nBlockHeight < kMinCodeBlockExponent)
+        return Verdict::CodeBlocksTooSmall;
+    for (uint32_t nLevel = 0; style.bPrecincts && nLevel <= style.nLevels; ++nLevel) {
+        uint8_t nPrecinct = 0;
+        if (!reader.ReadU8(nPrecinct))
+            return Verdict::Unreadable;
+        // Above the lowest level a precinct's code blocks lie in one of its
+        // bands, half its side.
+        const uint32_t nHalving = nLevel == 0 ? 0 : 1;
+        const uint32_t nWidth = nPrecinct & 0x0Fu, nHeight = nPrecinct >> 4;
+        if (nWidth < kMinCodeBlockExponent + nHalving || nHeight < kMinCodeBlockExponent + nHalving)
+            return Verdict::CodeBlocksTooSmall;
+    }
+    return Verdict::Fits;
+}
+
+// A level halves the tile; past log2 of its smaller side the levels hold
+// less than a pixel, and OpenJPEG sets up each of them for every component
+// of every tile.
+uint32_t PixJ2kHeader::GetMostLevels() const
+{
+    const uint64_t nSide = std::max<uint64_t>(std::min(m_nTileWidth, m_nTileHeight), 1);
+    return std::min<uint32_t>(static_cast<uint32_t>(std::bit_width(nSide) - 1), kMostLevelsAllowed);
+}
+
+// Each tile part: SOT, its header of marker segments up to SOD, and its
+// data; Psot is the length of all three, 0 for a last part that runs to
+// the end of the stream.
+PixJ2kHeader::Verdict PixJ2kHeader::ReadTileParts(PixReader &reader)
+{
+    int64_t nPart = reader.Tell() - 2;  // on the SOT the main header ended at
+    for (uint64_t nCount = 1;; ++nCount) {
+        if (nCount > kMaxTileParts)
+            return Verdict::TooManyTileParts;
+        uint16_t nLength = 0, nTile = 0;
+        uint32_t nPartLength = 0;
+        uint8_t nIndex = 0, nParts = 0;
+        reader.ReadU16BE(nLength);
+        reader.ReadU16BE(nTile);
+        reader.ReadU32BE(nPartLength);
+        reader.ReadU8(nIndex);
+        reader.ReadU8(nParts);
+        // What OpenJPEG makes of a damaged part is its own to report.
+        if (!reader.IsValid() || nPart < 0 || (nPartLength != 0 && nPartLength < kTilePartHeaderBytes + 2))
+            return Verdict::Fits;
+        const uint64_t nEnd = nPartLength == 0 ? UINT64_MAX : static_cast<uint64_t>(nPart) + nPartLength;
+        const Verdict eVerdict = ReadMarkersUntil(reader, kStartOfData, nEnd);
+        if (eVerdict != Verdict::Fits && eVerdict != Verdict::Unreadable)
+            return eVerdict;
+        uint16_t nMarker = 0;
+        if (nPartLength == 0 || eVerdict == Verdict::Unreadable || !reader.SeekTo(nEnd) ||
+            !reader.ReadU16BE(nMarker) || nMarker != kStartOfTile)
+            return Verdict::Fits;
+        nPart = static_cast<int64_t>(nEnd);
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+// What a JPEG 2000 code stream asks of its decoder, read by us from its
+// markers before OpenJPEG sees it. OpenJPEG sets up coding parameters for
+// every tile, component, resolution, precinct and code block as it reads
+// the headers, so a few hundred bytes can cost seconds and hundreds of
+// megabytes before a single sample is decoded; this reader refuses such a
+// stream on what it declares. It reads the size marker, the coding styles
+// of the main header and of every tile-part header (COD, COC) and counts
+// the tile parts; it decodes nothing. A bare code stream (type 12) starts
+// at the file's position, a JP2 file (type 11) is searched for its code
+// stream box.
+#include <cstdint>
+
+#include "image/PixFile.h"
+#include "image/PixReader.h"
+#include "image/PixTypes.h"
+
+class PixJ2kHeader {
+public:
+    // Grey, grey with alpha, colour, colour with alpha: a picture the table
+    // shows has no more. OpenJPEG sets up every component of every tile at
+    // the header, and 256 subsampled components of a 270-byte stream kept
+    // it busy for over a minute.
+    static constexpr uint32_t kMaxComponents = 4;
+
+    // OpenJPEG decodes some 4 Mi pixels a second on one core: a colour
+    // picture of the pixel budget took 450 ms at 20:1 and 570 ms lossless,
+    // one of 2048 x 256 lossless 120 ms. The engine takes no JPEG 2000
+    // file (no extension leads to it), so the format is held to an eighth
+    // of the budget (512 x 512), which decodes within 100 ms.
+    static constexpr uint64_t kMaxPixels = kMaxDecodedPixels / 8;
+
+    enum class Verdict {
+        Fits,
+        Unreadable,             // no size marker, or a header that ends inside a marker
+        PastPixelBudget,        // the image area passes the layer's pixel budget
+        PastFormatBudget,       // or the smaller one of JPEG 2000 (kMaxPixels)
+        TooManyComponents,
+        TooManyTileComponents,
+        TooManyLevels,          // more decompositions than the tile's smaller side allows
+        CodeBlocksTooSmall,     // code blocks (or precincts) smaller than the least we decode
+        TooManyTileParts,
+    };
+
+    // The file is put back at nStart.
+    Verdict Check(PixFile *pFile, int32_t nStart, uint32_t dwType);
+
+    // The image area the size marker declares (0 before it is read).
+    uint64_t GetWidth() const { return m_nWidth; }
+    uint64_t GetHeight() const { return m_nHeight; }
+    uint32_t GetComponents() const { return m_nComponents; }
+    uint64_t GetTiles() const { return m_nTiles; }
+
+private:
+    struct CodingStyle {
+        uint8_t nLevels;
+        uint8_t nBlockWidthExponent;
+        uint8_t nBlockHeightExponent;
+        bool bPrecincts;
+    };
+    Verdict CheckStream(PixReader &reader);
+    Verdict ReadSize(PixReader &reader);
+    Verdict ReadMainHeader(PixReader &reader);
+    Verdict ReadTileParts(PixReader &reader);
+    Verdict ReadMarkersUntil(PixReader &reader, uint16_t nEnd, uint64_t nLimit);
+    Verdict ReadCodingStyle(PixReader &reader, uint16_t nMarker);
+    Verdict CheckCodingStyle(PixReader &reader, const CodingStyle &style) const;
+    uint32_t GetMostLevels() const;
+
+    uint64_t m_nWidth = 0;
+    uint64_t m_nHeight = 0;
+    uint64_t m_nTileWidth = 0;
+    uint64_t m_nTileHeight = 0;
+    uint64_t m_nTiles = 0;
+    uint32_t m_nComponents = 0;
+    int64_t m_nStreamStart = 0;
+};
