@@ -56,16 +56,34 @@ std::vector<uint8_t> ScoreUpdate(int nPush)
     return body;
 }
 
+// A player who enters the table: the message's wParam, with the user id
+// in lParam.
+constexpr platform::WPARAM kEnterMessage = 1;
+
+void SeatFourPlayers(FakePaneAppHost &host)
+{
+    for (int i = 0; i < kSeats; ++i)
+        host.SetSeat(i, 101 + i, "player" + std::to_string(i));
+    host.nMyUserId = 101;
+}
+
 // Where the frame's push handling stands: the records take the scores, then
-// the list shows them, as the notification handler does it.
+// the list shows them, as the notification handler does it; an entering
+// player gets his row.
 class ScoreFrame : public platform::MessageTarget {
 public:
     ScoreFrame(FakePaneAppHost &host, CPlayerView &view) : m_host(host), m_view(view) {}
 
-    platform::LRESULT OnMessage(platform::UINT, platform::WPARAM, platform::LPARAM,
+    platform::LRESULT OnMessage(platform::UINT, platform::WPARAM wParam, platform::LPARAM lParam,
                                 std::unique_ptr<platform::MessagePayload> payload) override
     {
-        if (auto *pPush = dynamic_cast<platform::BytesPayload *>(payload.get())) {
+        if (wParam == kEnterMessage) {
+            UserRecord record {};
+            record.nUserId = int32_t(lParam);
+            const std::string strName = "guest" + std::to_string(lParam);
+            std::memcpy(record.szName, strName.data(), std::min(strName.size(), sizeof record.szName - 1));
+            m_view.AddUserRow(record);
+        } else if (auto *pPush = dynamic_cast<platform::BytesPayload *>(payload.get())) {
             const std::vector<uint8_t> &body = pPush->value;
             for (int i = 0; i < kSeats; ++i)
                 std::memcpy(&m_host.seats[size_t(i)].nScore, body.data() + kItemsByte + kItemBytes * size_t(i) + kScoreByte,
@@ -87,9 +105,7 @@ private:
 void BM_ScoreStormPlayerList(benchmark::State &state)
 {
     FakePaneAppHost host;
-    for (int i = 0; i < kSeats; ++i)
-        host.SetSeat(i, 101 + i, "player" + std::to_string(i));
-    host.nMyUserId = 101;
+    SeatFourPlayers(host);
     CPlayerView view(host);
     view.resize(kPaneWidth, kPaneHeight);
     platform::SendMessage(view.GetHandle(), WM_GAME_START, 0, 0);
@@ -176,45 +192,11 @@ void BM_ScoreStormPlainTable(benchmark::State &state)
 // slices as the program takes them (goal: within 1 s in release).
 constexpr int kEnteringPlayers = 1000;
 constexpr int kEnteringUpdates = 2000;
-constexpr platform::WPARAM kEnterMessage = 1;
-
-class EnteringFrame : public platform::MessageTarget {
-public:
-    EnteringFrame(FakePaneAppHost &host, CPlayerView &view) : m_host(host), m_view(view) {}
-
-    platform::LRESULT OnMessage(platform::UINT, platform::WPARAM wParam, platform::LPARAM lParam,
-                                std::unique_ptr<platform::MessagePayload> payload) override
-    {
-        if (wParam == kEnterMessage) {
-            UserRecord record {};
-            record.nUserId = int32_t(lParam);
-            const std::string strName = "guest" + std::to_string(lParam);
-            std::memcpy(record.szName, strName.data(), std::min(strName.size(), sizeof record.szName - 1));
-            m_view.AddUserRow(record);
-        } else if (auto *pPush = dynamic_cast<platform::BytesPayload *>(payload.get())) {
-            const std::vector<uint8_t> &body = pPush->value;
-            for (int i = 0; i < kSeats; ++i)
-                std::memcpy(&m_host.seats[size_t(i)].nScore,
-                            body.data() + kItemsByte + kItemBytes * size_t(i) + kScoreByte, sizeof(int32_t));
-            m_view.RefreshSeatRows(body);
-        }
-        m_nHandled.fetch_add(1, std::memory_order_relaxed);
-        return 0;
-    }
-    int GetHandled() const { return m_nHandled.load(std::memory_order_relaxed); }
-
-private:
-    FakePaneAppHost &m_host;
-    CPlayerView &m_view;
-    std::atomic<int> m_nHandled {0};
-};
 
 void BM_PlayersEnterAndUpdates(benchmark::State &state)
 {
     FakePaneAppHost host;
-    for (int i = 0; i < kSeats; ++i)
-        host.SetSeat(i, 101 + i, "player" + std::to_string(i));
-    host.nMyUserId = 101;
+    SeatFourPlayers(host);
     uint64_t nFits = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -224,7 +206,7 @@ void BM_PlayersEnterAndUpdates(benchmark::State &state)
         pView->show();
         QApplication::processEvents();
         const uint64_t nFitsBefore = pView->GetColumnFitCount();
-        auto pFrame = std::make_unique<EnteringFrame>(host, *pView);
+        auto pFrame = std::make_unique<ScoreFrame>(host, *pView);
         state.ResumeTiming();
         std::thread relay([hFrame = pFrame->GetHandle()] {
             for (int n = 0; n < kEnteringPlayers; ++n)

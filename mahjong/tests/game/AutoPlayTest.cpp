@@ -91,9 +91,12 @@ TEST_F(AutoPlayCase, ItsButtonSwitchesItOnAndOffAndTheClothSwitchesItOff)
         const std::string *pLine;
     };
     const Press presses[] = {
-        {"button", bx, by, false, true, &strOn},    {"button again", bx, by, false, false, &strOff},
-        {"button", bx, by, false, true, &strOn},    {"cloth", 300, 300, false, false, &strOff},
-        {"cloth, off", 300, 300, false, false, nullptr}, {"button", bx, by, false, true, &strOn},
+        {"button", bx, by, false, true, &strOn},
+        {"button again", bx, by, false, false, &strOff},
+        {"button", bx, by, false, true, &strOn},
+        {"cloth", 300, 300, false, false, &strOff},
+        {"cloth, off", 300, 300, false, false, nullptr},
+        {"button", bx, by, false, true, &strOn},
         {"right on the button", bx, by, true, false, &strOff},
     };
     for (const Press &p : presses) {
