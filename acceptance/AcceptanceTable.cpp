@@ -255,9 +255,31 @@ void AcceptanceTable::Signal(const std::string &strName)
 
 std::vector<QRect> AcceptanceTable::ClientWindows() const
 {
+    std::vector<QRect> windows;
+    for (const auto &[strId, window] : ListClientWindows())
+        windows.push_back(window);
+    return windows;
+}
+
+bool AcceptanceTable::ResizeTableWindow(QSize size)
+{
+    std::string strBest;
+    QRect best;
+    for (const auto &[strId, window] : ListClientWindows())
+        if (window.width() * window.height() > best.width() * best.height()) {
+            best = window;
+            strBest = strId;
+        }
+    return !strBest.empty() && RunTool({"/usr/bin/xdotool", "windowsize", strBest, std::to_string(size.width()),
+                                        std::to_string(size.height())},
+                                       DisplayEnv()) == 0;
+}
+
+std::vector<std::pair<std::string, QRect>> AcceptanceTable::ListClientWindows() const
+{
     std::string strIds;
     RunTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "mjclient"}, DisplayEnv(), &strIds);
-    std::vector<QRect> windows;
+    std::vector<std::pair<std::string, QRect>> windows;
     std::istringstream ids(strIds);
     for (std::string strId; ids >> strId;) {
         if (strId.find_first_not_of("0123456789") != std::string::npos)
@@ -275,7 +297,7 @@ std::vector<QRect> AcceptanceTable::ClientWindows() const
         }
         const QRect window(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
         if (!window.isEmpty())
-            windows.push_back(window);
+            windows.emplace_back(strId, window);
     }
     return windows;
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -81,6 +82,9 @@ public:
     // Every visible window of the client.
     std::vector<QRect> ClientWindows() const;
     QSize ScreenSize() const;
+    // Gives the table window a new size, as a window manager does when the
+    // player resizes it.
+    bool ResizeTableWindow(QSize size);
     // Waits for a window of the client that is not among those before (a
     // menu, a picker, a dialog) and gives its place.
     std::optional<QRect> WaitForNewWindow(const std::string &strWhat, const std::vector<QRect> &before);
@@ -109,6 +113,8 @@ public:
     int GetServerPort() const { return m_nPort; }
 
 private:
+    // The client's visible windows with their X window ids.
+    std::vector<std::pair<std::string, QRect>> ListClientWindows() const;
     EnvList DisplayEnv() const;
     std::string WriteFile(const std::string &strName, const std::string &strText) const;
 

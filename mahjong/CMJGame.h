@@ -609,6 +609,9 @@ protected:
     int32_t GetButtonFrame(SceneButton e) const;
     void SetButtonFrame(SceneButton e, int32_t nFrame);
     uint32_t OnButtonEnter(uintptr_t param);
+    // Whether the table's click in this input state was a press and release
+    // on that button, which answers the click itself.
+    bool IsPressOnSceneButton(uintptr_t param, SceneButton eButton);
     void OnSortFinished();
     void SortKeepingMarks(int32_t nFirst, int32_t nLast);
     void OnSystemBarUnfolded();
@@ -616,6 +619,10 @@ protected:
     void OnOwnDiscardShown();
     void PlaceSystemBar();
     void LayoutOperateBar();
+    // Where the bar stands for the pane as it is now: above the own hand,
+    // clear of the right-hand seat.
+    void PlaceOperateBar();
+    int32_t GetHeightBelowOwnHand() const;
     // The local time that names a screenshot.
     virtual std::tm ReadLocalTime() const;
     // The binding and furniture log lines go through here.

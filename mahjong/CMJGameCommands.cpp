@@ -154,13 +154,27 @@ uint32_t CMJGame::OnUiCommand(const engine::EngineMessage &message)
     case kCmdSkin: ChangeSkin(); break;
     case kCmdSort: SortHand(); break;
     case kCmdAutoPlay:
-    case 210034:
-    case 210035: ToggleAutoPlay(); break;
+    case kCmdAutoPlayRightClick: ToggleAutoPlay(); break;
+    case kCmdAutoPlayClick:
+        // The auto-play button's own press switches auto-play by itself.
+        if (!IsPressOnSceneButton(message.param, kBtnAutoPlay))
+            ToggleAutoPlay();
+        break;
     case kCmdButtonEnter: return OnButtonEnter(message.param);
     case kCmdScreenshot: SaveScreenshot(); break;
     default: break;
     }
     return 1;
+}
+
+bool CMJGame::IsPressOnSceneButton(uintptr_t param, SceneButton eButton)
+{
+    const engine::GameControl *pButton = m_buttons[eButton];
+    const engine::InputState *pState = GetGameCore().GetInputStateParam(param);
+    if (pButton == nullptr || pState == nullptr || !pButton->IsClickable())
+        return false;
+    // The button hears the click only when it was pressed on it too.
+    return pState->dwHoveredControl == pButton->GetId() && pState->dwPressedEntity == pState->dwHoveredEntity;
 }
 
 uint32_t CMJGame::OnButtonEnter(uintptr_t param)

@@ -110,8 +110,23 @@ void CMJGame::LayoutOperateBar()
     else if (m_buttons[kBtnChi] != nullptr)
         ShowEntity(m_buttons[kBtnChi]->GetEntity(), 0);
 
+    PlaceOperateBar();
+}
+
+int32_t CMJGame::GetHeightBelowOwnHand() const
+{
+    // The world keeps the pane's size at the table's start, while the own
+    // hand is laid out for the pane as it is now: measured from the world,
+    // a lower pane put whatever stands above the hand that much too high.
+    return GetScreenHeight() - GetSeatRect(kOwnSeat).nTop;
+}
+
+void CMJGame::PlaceOperateBar()
+{
+    if (m_pOperateBar == nullptr)
+        return;
     const int32_t w = GetScreenWidth(), h = GetScreenHeight();
-    const int32_t nBelowHand = GetWorldHeight() - GetSeatRect(kOwnSeat).nTop;
+    const int32_t nBelowHand = GetHeightBelowOwnHand();
     const engine::Rect right = GetSeatRect(2);
     // On a small screen a player's bar moves left by the height below the
     // own hand; elsewhere the bar only keeps clear of the right-hand seat.
@@ -134,8 +149,8 @@ void CMJGame::PlaceSystemBar()
     if (GetRuleHost().IsSmallScreen()) {
         // Folded, the bar rests at the left edge showing only its right end.
         const int32_t nEnd = m_systemBarImages.size() > 1 ? m_systemBarImages[1].nWidth : 0;
-        const int32_t nBelowHand = GetWorldHeight() - GetSeatRect(kOwnSeat).nTop;
-        MoveEntity(pBar, nEnd - nHalfWidth, GetScreenHeight() - m_pSystemBar->GetHeight() / 2 - nBelowHand);
+        MoveEntity(pBar, nEnd - nHalfWidth,
+                   GetScreenHeight() - m_pSystemBar->GetHeight() / 2 - GetHeightBelowOwnHand());
         m_pSystemBar->SetEvent(engine::kEventEnter, kCmdSystemBarEnter, uint32_t {0});
         m_pSystemBar->SetEvent(engine::kEventLeave, kCmdSystemBarLeave, uint32_t {0});
         return;

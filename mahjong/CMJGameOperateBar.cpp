@@ -33,9 +33,12 @@ void CMJGame::SetOperateButton(int32_t nCode, int32_t bEnable)
     engine::GameControl *pButton = GetOperateButton(nCode);
     if (pButton == nullptr)
         return;
-    // Enabling brings the bar back; disabling leaves it as it is.
-    if (bEnable != 0 && m_pOperateBar != nullptr)
+    // Enabling brings the bar back, where the pane has it now; disabling
+    // leaves it as it is.
+    if (bEnable != 0 && m_pOperateBar != nullptr) {
+        PlaceOperateBar();
         ShowEntity(m_pOperateBar->GetFrameEntity(), 1);
+    }
     EnableImageButton(pButton, bEnable != 0);
     if (nCode != kOperateGang && nCode != kOperateChi)
         return;
@@ -60,8 +63,11 @@ void CMJGame::ShowPlayPanels(bool bShow)
 {
     if (IsOnlooker())
         bShow = false;
-    if (m_pOperateBar != nullptr)
+    if (m_pOperateBar != nullptr) {
+        if (bShow)
+            PlaceOperateBar();
         ShowEntity(m_pOperateBar->GetFrameEntity(), bShow ? 1 : 0);
+    }
     for (SceneButton e : kToolbarButtons) {
         if (m_buttons[e] != nullptr)
             ShowEntity(m_buttons[e]->GetEntity(), bShow ? 1 : 0);

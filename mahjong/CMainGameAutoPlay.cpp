@@ -126,8 +126,8 @@ void CMainGame::ToggleAutoPlay()
         ResumeApply(m_dwRecolourApply, 0);
         AddChatLine(SystemChatLine(u8"游戏已进入系统托管状态，点击鼠标左键解除!"));
         m_nTimeOuts = kAutoPlayTimeOuts;
-        if (pButton != nullptr)
-            SetControlEvent(pButton, engine::kEventButtonAction, 0);
+        // The button stays armed: its next press switches auto-play off,
+        // and the table's click over it leaves that to the button.
         SetScreenEvent(engine::kEventClick, static_cast<int32_t>(kCmdAutoPlayClick), 0);
         SetScreenEvent(engine::kEventRightDown, static_cast<int32_t>(kCmdAutoPlayRightClick), 0);
         return;

@@ -129,11 +129,12 @@ CGamePlayerView::CGamePlayerView(IPaneAppHost &host, QWidget *pParent) : CGameFo
     m_normalFont.setPixelSize(m_nBasePixels);
     m_boldFont = m_normalFont;
     m_boldFont.setWeight(QFont::Weight(kBoldWeight));
-    // New rows and texts may need more room than the columns give.
-    const auto refit = [this] { FitColumns(); };
+    // New rows and texts may need more room than the columns give. A fit
+    // measures every cell, so a storm of rows or texts waits for one.
+    const auto refit = [this] { ScheduleFit(); };
     connect(m_pList->model(), &QAbstractItemModel::rowsInserted, this, refit);
     connect(m_pList->model(), &QAbstractItemModel::rowsRemoved, this, refit);
-    connect(m_pList->model(), &QAbstractItemModel::dataChanged, this, [this] { ScheduleFit(); });
+    connect(m_pList->model(), &QAbstractItemModel::dataChanged, this, refit);
 }
 
 CGamePlayerView::~CGamePlayerView() = default;
@@ -185,6 +186,7 @@ void CGamePlayerView::FitColumns()
     if (m_bFitting || nColumns == 0 || m_specWidths.size() != size_t(nColumns))
         return;
     m_bFitting = true;
+    ++m_nFitCount;
     const QScrollBar *pVertical = m_pList->verticalScrollBar();
     // The list fills the pane, whose size is known before the list's own
     // (it gets it when the pane is first shown).

@@ -82,6 +82,8 @@ public:
     // The sequence number the last start message drew (0 before one).
     uint64_t GetStartSequence() const { return m_nStartSequence; }
     int GetCurrentRow() const { return m_nCurrentRow; }
+    // How many times the columns were fitted to the texts so far.
+    uint64_t GetColumnFitCount() const { return m_nFitCount; }
     uint32_t GetCurrentUserId() const { return m_dwCurrentUserId; }
     // Geometry of a request pop-up over this pane's main window.
     RequestPopupGeometry MakePopupGeometry(QSize baseSize, bool bHeightByX) const;
@@ -144,6 +146,7 @@ private:
     int m_nBaseIcon = 32;
     bool m_bFitting = false;
     bool m_bFitDue = false;
+    uint64_t m_nFitCount = 0;
     std::set<uint32_t> m_allowedLookers;
     uint64_t m_nStartSequence = 0;
 };

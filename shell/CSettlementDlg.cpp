@@ -10,14 +10,18 @@
 #include "shell/ShellDrawing.h"
 
 #include <QCloseEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -29,6 +33,14 @@ constexpr int kFormListHeight = 130;
 constexpr int kFormFanHeight = 140;
 constexpr int kListTop = 10;
 constexpr int kGap = 10;
+// The name, points and silver labels left of the fan list, at their least.
+constexpr int kLabelLeft = 10;
+constexpr int kLeastLabelWidth = 105;
+constexpr int kLabelGap = 5;
+// The smallest font the dialog steps down to on a narrow screen, and the
+// least a name column keeps when even that font leaves too little room.
+constexpr int kMinFontPixels = 9;
+constexpr int kLeastNameWidth = 40;
 constexpr uint32_t kCloseSoundFlags = 1;
 
 QString ToQt(const std::string &strGbk)
@@ -61,7 +73,7 @@ int64_t MultiplyFans(int64_t nProduct, int64_t nFans)
 
 CSettlementWindow::CSettlementWindow(CSettlementDlg &owner, QWidget *pParent)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_owner(owner)
+      m_owner(owner), m_nWindowWidth(kWindowWidth), m_nLabelWidth(kLeastLabelWidth)
 {
     setWindowTitle(QString());
     setModal(false);
@@ -91,15 +103,105 @@ CSettlementWindow::CSettlementWindow(CSettlementDlg &owner, QWidget *pParent)
 void CSettlementWindow::LayOut(int nListHeight, int nFanHeight)
 {
     const int nGrow = nListHeight - kFormListHeight + nFanHeight - kFormFanHeight;
-    setFixedSize(kWindowWidth, kWindowHeight + nGrow);
-    pPlayerList->setGeometry(kListTop, kListTop, kWindowWidth - 2 * kListTop, nListHeight);
+    setFixedSize(m_nWindowWidth, kWindowHeight + nGrow);
+    pPlayerList->setGeometry(kListTop, kListTop, m_nWindowWidth - 2 * kListTop, nListHeight);
     const int nBelow = kListTop + nListHeight + kGap;
-    pFanList->setGeometry(120, nBelow, kWindowWidth - 130, nFanHeight);
+    const int nFanLeft = GetFanListLeft();
+    pFanList->setGeometry(nFanLeft, nBelow, m_nWindowWidth - nFanLeft - kListTop, nFanHeight);
     pPortrait->setGeometry(40, nBelow, 32, 32);
-    pName->setGeometry(10, nBelow + 40, 105, 20);
-    pScore->setGeometry(10, nBelow + 65, 105, 20);
-    pSilver->setGeometry(10, nBelow + 90, 105, 20);
-    m_pOk->setGeometry(kWindowWidth / 2 - 40, height() - 40, 80, 28);
+    pName->setGeometry(kLabelLeft, nBelow + 40, m_nLabelWidth, 20);
+    pScore->setGeometry(kLabelLeft, nBelow + 65, m_nLabelWidth, 20);
+    pSilver->setGeometry(kLabelLeft, nBelow + 90, m_nLabelWidth, 20);
+    m_pOk->setGeometry(m_nWindowWidth / 2 - 40, height() - 40, 80, 28);
+}
+
+int CSettlementWindow::GetFanListLeft() const
+{
+    return kLabelLeft + m_nLabelWidth + kLabelGap;
+}
+
+CSettlementWindow::Widths CSettlementWindow::MeasureWidths(const std::vector<std::array<std::string, 2>> &fanRows,
+                                                           const std::vector<std::string> &labelTexts)
+{
+    Widths widths;
+    for (int nCol = 0; nCol < pPlayerList->columnCount(); ++nCol) {
+        pPlayerList->resizeColumnToContents(nCol);
+        widths.players.push_back(pPlayerList->columnWidth(nCol));
+    }
+    // Every chair's rows at once: showing another chair then keeps them.
+    pFanList->DeleteAllItems();
+    for (const auto &row : fanRows) {
+        const int nRow = pFanList->InsertItem(pFanList->GetItemCount(), row[0]);
+        pFanList->SetItemText(nRow, 1, row[1]);
+    }
+    for (int nCol = 0; nCol < pFanList->columnCount(); ++nCol) {
+        pFanList->resizeColumnToContents(nCol);
+        widths.fans.push_back(pFanList->columnWidth(nCol));
+    }
+    pFanList->DeleteAllItems();
+    const QFontMetrics metrics(pName->font());
+    widths.nLabels = kLeastLabelWidth;
+    for (const std::string &strText : labelTexts)
+        widths.nLabels = std::max(widths.nLabels, metrics.horizontalAdvance(ToQt(strText)) + 2);
+    return widths;
+}
+
+void CSettlementWindow::FitWidths(const std::vector<std::array<std::string, 2>> &fanRows,
+                                  const std::vector<std::string> &labelTexts)
+{
+    ensurePolished();
+    pPlayerList->ensurePolished();
+    pFanList->ensurePolished();
+    // The column spec's widths are the least each column keeps.
+    std::vector<int> playerSpec, fanSpec;
+    for (int nCol = 0; nCol < pPlayerList->columnCount(); ++nCol)
+        playerSpec.push_back(pPlayerList->columnWidth(nCol));
+    for (int nCol = 0; nCol < pFanList->columnCount(); ++nCol)
+        fanSpec.push_back(pFanList->columnWidth(nCol));
+    const auto sum = [](const std::vector<int> &v) { return std::accumulate(v.begin(), v.end(), 0); };
+    const auto keepSpec = [](std::vector<int> &v, const std::vector<int> &spec) {
+        for (size_t i = 0; i < v.size() && i < spec.size(); ++i)
+            v[i] = std::max(v[i], spec[i]);
+    };
+    // A list's columns, its frame and, for the fan list, the scroll bar it
+    // shows when its rows are more than the screen's height holds.
+    const auto playersNeed = [&](const Widths &w) {
+        return 2 * kListTop + 2 * pPlayerList->frameWidth() + sum(w.players);
+    };
+    const int nScrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pFanList);
+    const auto fansNeed = [&](const Widths &w) {
+        return kLabelLeft + w.nLabels + kLabelGap + 2 * pFanList->frameWidth() + nScrollBar + sum(w.fans) + kListTop;
+    };
+    const int nRoom = GetScreenRoom().width();
+    QFont font = this->font();
+    int nPixels = QFontInfo(font).pixelSize();
+    Widths widths;
+    for (;;) {
+        widths = MeasureWidths(fanRows, labelTexts);
+        keepSpec(widths.players, playerSpec);
+        keepSpec(widths.fans, fanSpec);
+        widths.nWindow = std::max({kWindowWidth, playersNeed(widths), fansNeed(widths)});
+        if (widths.nWindow <= nRoom || nPixels <= kMinFontPixels)
+            break;
+        font.setPixelSize(--nPixels);
+        setFont(font);
+    }
+    // Names too long even for the smallest font give up their room; the
+    // amounts stay whole.
+    if (nRoom > 0 && widths.nWindow > nRoom) {
+        widths.nWindow = std::max(kWindowWidth, nRoom);
+        if (!widths.players.empty())
+            widths.players[0] = std::max(kLeastNameWidth, widths.players[0] - (playersNeed(widths) - widths.nWindow));
+        if (!widths.fans.empty())
+            widths.fans[0] = std::max(kLeastNameWidth, widths.fans[0] - (fansNeed(widths) - widths.nWindow));
+    }
+    for (size_t i = 0; i < widths.players.size(); ++i)
+        pPlayerList->setColumnWidth(int(i), widths.players[i]);
+    for (size_t i = 0; i < widths.fans.size(); ++i)
+        pFanList->setColumnWidth(int(i), widths.fans[i]);
+    m_nWindowWidth = widths.nWindow;
+    m_nLabelWidth = widths.nLabels;
+    LayOut(pPlayerList->height(), pFanList->height());
 }
 
 void CSettlementWindow::FitLists(int nFanRows)
@@ -122,12 +224,12 @@ void CSettlementWindow::FitLists(int nFanRows)
                            nFanRows * pFanList->verticalHeader()->defaultSectionSize();
     // What is left of the screen's height beside the rest of the window;
     // beyond it the list scrolls to its total instead.
-    const int nFanRoom = GetScreenRoom() - (kWindowHeight - kFormFanHeight + nListHeight - kFormListHeight);
+    const int nFanRoom = GetScreenRoom().height() - (kWindowHeight - kFormFanHeight + nListHeight - kFormListHeight);
     const int nFanHeight = std::max(kFormFanHeight, std::min(nFanNeeded, nFanRoom));
     LayOut(nListHeight, nFanHeight);
 }
 
-int CSettlementWindow::GetScreenRoom()
+QSize CSettlementWindow::GetScreenRoom()
 {
     // With the window made, the frame's borders are known wherever the
     // system tells them before mapping.
@@ -137,8 +239,9 @@ int CSettlementWindow::GetScreenRoom()
     if (pScreen == nullptr)
         pScreen = QGuiApplication::primaryScreen();
     if (pScreen == nullptr)
-        return 0;
-    return pScreen->availableGeometry().height() - (frameGeometry().height() - height());
+        return {};
+    const QSize frame = frameGeometry().size() - size();
+    return pScreen->availableGeometry().size() - frame;
 }
 
 void CSettlementWindow::ShowLastFanRow()
@@ -272,6 +375,7 @@ void CSettlementDlg::Open(QWidget *pParent)
     int nFanRows = 0;
     for (size_t c = 0; c < kChairs; ++c)
         nFanRows = std::max(nFanRows, CountFanRows(c));
+    FitWidths();
     m_pWindow->FitLists(nFanRows);
     // Centred over the table pane where it is on the screen; the table's
     // size alone would centre it over a table at the screen's corner.
@@ -318,6 +422,52 @@ void CSettlementDlg::FillPlayerList()
     }
 }
 
+std::vector<std::array<std::string, 2>> CSettlementDlg::MakeItemRows(size_t nChair, int64_t &nProduct) const
+{
+    std::vector<std::array<std::string, 2>> rows;
+    const std::vector<std::string> names = GetItemNames();
+    // A hand with penalties only still counts one fan.
+    nProduct = 1;
+    for (size_t k = 0; k < kItemCount; ++k) {
+        const int64_t nValue = GetSeatWord(nChair, kFirstItemWord + k);
+        if (nValue == 0)
+            continue;
+        std::string strName = k < names.size() ? names[k] : std::string();
+        if (nValue > 0) {
+            rows.push_back({std::move(strName), std::to_string(nValue) + G(u8"番")});
+            nProduct = MultiplyFans(nProduct, nValue);
+        } else {
+            rows.push_back({std::move(strName), "-" + std::to_string(-nValue) + G(u8"分")});
+        }
+    }
+    return rows;
+}
+
+std::array<std::string, 3> CSettlementDlg::MakeLabelTexts(size_t nChair) const
+{
+    const int64_t nScore = GetResultWord(kTotalScoreWord + nChair);
+    const int64_t nSilver = GetResultWord(kSilverWord + nChair);
+    return {m_app.GetSeatName(int(nChair)),
+            nScore >= 0 ? G(u8"得：") + std::to_string(nScore) + G(u8"分") : G(u8"失：") + std::to_string(-nScore) + G(u8"分"),
+            nSilver >= 0 ? G(u8"赢：") + std::to_string(nSilver) + G(u8"两")
+                         : G(u8"输：") + std::to_string(-nSilver) + G(u8"两")};
+}
+
+void CSettlementDlg::FitWidths()
+{
+    std::vector<std::array<std::string, 2>> fanRows {{G(u8"流局"), std::string()}};
+    std::vector<std::string> labelTexts;
+    for (size_t c = 0; c < kChairs; ++c) {
+        int64_t nProduct = 1;
+        std::vector<std::array<std::string, 2>> rows = MakeItemRows(c, nProduct);
+        fanRows.insert(fanRows.end(), rows.begin(), rows.end());
+        fanRows.push_back({G(u8"总番数"), std::to_string(nProduct) + G(u8"番")});
+        for (std::string &strText : MakeLabelTexts(c))
+            labelTexts.push_back(std::move(strText));
+    }
+    m_pWindow->FitWidths(fanRows, labelTexts);
+}
+
 void CSettlementDlg::ShowItems(int nChair)
 {
     if (m_pWindow == nullptr)
@@ -333,27 +483,14 @@ void CSettlementDlg::ShowItems(int nChair)
             const QPixmap *pPortrait = m_app.GetPortrait(m_app.GetPortraitIndex(pSeat->nPortraitId), false);
             m_pWindow->pPortrait->setPixmap(pPortrait != nullptr ? *pPortrait : QPixmap());
         }
-        m_pWindow->pName->setText(ToQt(m_app.GetSeatName(int(c))));
-        int64_t nScore = GetResultWord(kTotalScoreWord + c);
-        m_pWindow->pScore->setText(ToQt(nScore >= 0 ? G(u8"得：") + std::to_string(nScore) + G(u8"分")
-                                                    : G(u8"失：") + std::to_string(-nScore) + G(u8"分")));
-        int64_t nSilver = GetResultWord(kSilverWord + c);
-        m_pWindow->pSilver->setText(ToQt(nSilver >= 0 ? G(u8"赢：") + std::to_string(nSilver) + G(u8"两")
-                                                      : G(u8"输：") + std::to_string(-nSilver) + G(u8"两")));
-        std::vector<std::string> names = GetItemNames();
-        // A hand with penalties only still counts one fan.
+        const std::array<std::string, 3> labels = MakeLabelTexts(c);
+        m_pWindow->pName->setText(ToQt(labels[0]));
+        m_pWindow->pScore->setText(ToQt(labels[1]));
+        m_pWindow->pSilver->setText(ToQt(labels[2]));
         int64_t nProduct = 1;
-        for (size_t k = 0; k < kItemCount; ++k) {
-            int64_t nValue = GetSeatWord(c, kFirstItemWord + k);
-            if (nValue == 0)
-                continue;
-            int nRow = fans.InsertItem(fans.GetItemCount(), k < names.size() ? names[k] : std::string());
-            if (nValue > 0) {
-                fans.SetItemText(nRow, 1, std::to_string(nValue) + G(u8"番"));
-                nProduct = MultiplyFans(nProduct, nValue);
-            } else {
-                fans.SetItemText(nRow, 1, "-" + std::to_string(-nValue) + G(u8"分"));
-            }
+        for (const auto &row : MakeItemRows(c, nProduct)) {
+            const int nRow = fans.InsertItem(fans.GetItemCount(), row[0]);
+            fans.SetItemText(nRow, 1, row[1]);
         }
         // The total of the player shown first stands for the hand.
         if (m_nFanTotal == 0)

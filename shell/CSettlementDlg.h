@@ -34,6 +34,12 @@ public:
     QLabel *pScore = nullptr;
     QLabel *pSilver = nullptr;
 
+    // Makes every column as wide as its widest text, the player list's as
+    // the list holds them, the fan list's as fanRows give them for every
+    // chair, and the labels beside the fan list as wide as labelTexts; the
+    // window grows with them, and where it would leave its screen the
+    // font steps down until it does not.
+    void FitWidths(const std::vector<std::array<std::string, 2>> &fanRows, const std::vector<std::string> &labelTexts);
     // Makes the player list tall enough for every chair and the fan list for
     // nFanRows rows, the window with them; the fan list stops growing where
     // the window would leave its screen.
@@ -48,11 +54,23 @@ protected:
     void reject() override {}
 
 private:
+    struct Widths {
+        std::vector<int> players;
+        std::vector<int> fans;
+        int nLabels = 0;
+        int nWindow = 0;
+    };
     void LayOut(int nListHeight, int nFanHeight);
-    int GetScreenRoom();
+    // The room the screen leaves the window's inside.
+    QSize GetScreenRoom();
+    Widths MeasureWidths(const std::vector<std::array<std::string, 2>> &fanRows,
+                         const std::vector<std::string> &labelTexts);
+    int GetFanListLeft() const;
 
     CSettlementDlg &m_owner;
     QPushButton *m_pOk = nullptr;
+    int m_nWindowWidth;
+    int m_nLabelWidth;
 };
 
 class CSettlementDlg {
@@ -102,6 +120,13 @@ private:
     // The fan list's rows for the chair: its items, the blank row and the
     // total, or the one row of a drawn hand.
     int CountFanRows(size_t nChair) const;
+    // The chair's scoring items as the fan list shows them, and the product
+    // of their fans.
+    std::vector<std::array<std::string, 2>> MakeItemRows(size_t nChair, int64_t &nProduct) const;
+    // The chair's name, points and silver as the labels show them (GBK).
+    std::array<std::string, 3> MakeLabelTexts(size_t nChair) const;
+    // What any chair's items and labels may show, for the widths.
+    void FitWidths();
 
     ISettlementGame &m_game;
     IPaneAppHost &m_app;

@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +23,7 @@
 #include "bench/common/QtBenchMain.h"
 #include "platform/qt/MessageLayer.h"
 #include "shell/CPlayerView.h"
+#include "shell/HallLayouts.h"
 #include "shell/ShellMessages.h"
 #include "shell/testing/FakePaneAppHost.h"
 
@@ -53,16 +56,34 @@ std::vector<uint8_t> ScoreUpdate(int nPush)
     return body;
 }
 
+// A player who enters the table: the message's wParam, with the user id
+// in lParam.
+constexpr platform::WPARAM kEnterMessage = 1;
+
+void SeatFourPlayers(FakePaneAppHost &host)
+{
+    for (int i = 0; i < kSeats; ++i)
+        host.SetSeat(i, 101 + i, "player" + std::to_string(i));
+    host.nMyUserId = 101;
+}
+
 // Where the frame's push handling stands: the records take the scores, then
-// the list shows them, as the notification handler does it.
+// the list shows them, as the notification handler does it; an entering
+// player gets his row.
 class ScoreFrame : public platform::MessageTarget {
 public:
     ScoreFrame(FakePaneAppHost &host, CPlayerView &view) : m_host(host), m_view(view) {}
 
-    platform::LRESULT OnMessage(platform::UINT, platform::WPARAM, platform::LPARAM,
+    platform::LRESULT OnMessage(platform::UINT, platform::WPARAM wParam, platform::LPARAM lParam,
                                 std::unique_ptr<platform::MessagePayload> payload) override
     {
-        if (auto *pPush = dynamic_cast<platform::BytesPayload *>(payload.get())) {
+        if (wParam == kEnterMessage) {
+            UserRecord record {};
+            record.nUserId = int32_t(lParam);
+            const std::string strName = "guest" + std::to_string(lParam);
+            std::memcpy(record.szName, strName.data(), std::min(strName.size(), sizeof record.szName - 1));
+            m_view.AddUserRow(record);
+        } else if (auto *pPush = dynamic_cast<platform::BytesPayload *>(payload.get())) {
             const std::vector<uint8_t> &body = pPush->value;
             for (int i = 0; i < kSeats; ++i)
                 std::memcpy(&m_host.seats[size_t(i)].nScore, body.data() + kItemsByte + kItemBytes * size_t(i) + kScoreByte,
@@ -84,9 +105,7 @@ private:
 void BM_ScoreStormPlayerList(benchmark::State &state)
 {
     FakePaneAppHost host;
-    for (int i = 0; i < kSeats; ++i)
-        host.SetSeat(i, 101 + i, "player" + std::to_string(i));
-    host.nMyUserId = 101;
+    SeatFourPlayers(host);
     CPlayerView view(host);
     view.resize(kPaneWidth, kPaneHeight);
     platform::SendMessage(view.GetHandle(), WM_GAME_START, 0, 0);
@@ -168,6 +187,49 @@ void BM_ScoreStormPlainTable(benchmark::State &state)
     state.counters["pushes"] = kStorm;
 }
 
+// A thousand players entering the table's list and two thousand updates of
+// the seats' scores, taken from a relay thread in the message layer's
+// slices as the program takes them (goal: within 1 s in release).
+constexpr int kEnteringPlayers = 1000;
+constexpr int kEnteringUpdates = 2000;
+
+void BM_PlayersEnterAndUpdates(benchmark::State &state)
+{
+    FakePaneAppHost host;
+    SeatFourPlayers(host);
+    uint64_t nFits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pView = std::make_unique<CPlayerView>(host);
+        pView->resize(kPaneWidth, kPaneHeight);
+        platform::SendMessage(pView->GetHandle(), WM_GAME_START, 0, 0);
+        pView->show();
+        QApplication::processEvents();
+        const uint64_t nFitsBefore = pView->GetColumnFitCount();
+        auto pFrame = std::make_unique<ScoreFrame>(host, *pView);
+        state.ResumeTiming();
+        std::thread relay([hFrame = pFrame->GetHandle()] {
+            for (int n = 0; n < kEnteringPlayers; ++n)
+                platform::PostMessage(hFrame, platform::WM_USER + 1, kEnterMessage, 10000 + n, nullptr);
+            for (int n = 0; n < kEnteringUpdates; ++n)
+                platform::PostMessage(hFrame, platform::WM_USER + 1, 0, 0,
+                                      std::make_unique<platform::BytesPayload>(ScoreUpdate(n)));
+        });
+        while (pFrame->GetHandled() < kEnteringPlayers + kEnteringUpdates)
+            QApplication::processEvents();
+        relay.join();
+        QApplication::processEvents();
+        state.PauseTiming();
+        nFits = pView->GetColumnFitCount() - nFitsBefore;
+        pFrame.reset();
+        pView.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pushes"] = kEnteringPlayers + kEnteringUpdates;
+    state.counters["fits"] = double(nFits);
+}
+
+BENCHMARK(BM_PlayersEnterAndUpdates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ScoreStormPlayerList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ScoreStormPlainTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

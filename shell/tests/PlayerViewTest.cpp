@@ -236,6 +236,44 @@ TEST_F(PlayerViewTest, RowOperationsKeepOneRowPerListedUser)
     EXPECT_EQ(view.GetList().GetItemData(0), 101u);
 }
 
+// A thousand players entering, two thousand score updates and some leaving
+// and coming back, all taken before the pane is next painted: the columns
+// are fitted once after them, not for each row or text.
+TEST_F(PlayerViewTest, AStormOfRowsAndUpdatesIsFittedOnceAfterIt)
+{
+    CPlayerView view(host);
+    Start(view);
+    view.show();
+    QApplication::processEvents();
+    const uint64_t nFits = view.GetColumnFitCount();
+    std::vector<UserRecord> guests(1000);
+    for (size_t i = 0; i < guests.size(); ++i) {
+        guests[i].nUserId = int32_t(5000 + i);
+        WriteTextField(guests[i].szName, "guest" + std::to_string(i));
+        view.AddUserRow(guests[i]);
+    }
+    std::vector<int32_t> words(1 + 2 * 13, 0);
+    words[0] = 2;
+    words[5] = 101;
+    words[5 + 13] = 102;
+    std::vector<uint8_t> payload(words.size() * 4);
+    std::memcpy(payload.data(), words.data(), payload.size());
+    for (int n = 0; n < 2000; ++n) {
+        host.seats[0].nScore = n;
+        host.seats[1].nScore = -n;
+        view.RefreshSeatRows(payload);
+    }
+    for (size_t i = 0; i < 20; ++i) {
+        view.RemoveUserRow(guests[i]);
+        view.AddUserRow(guests[i]);
+    }
+    ASSERT_EQ(view.GetList().GetItemCount(), 4 + 1000);
+    EXPECT_EQ(Cell(view, 101, u8"积分"), "1999");
+    EXPECT_EQ(view.GetColumnFitCount(), nFits) << "fitted while the storm was taken";
+    QApplication::processEvents();
+    EXPECT_EQ(view.GetColumnFitCount(), nFits + 1);
+}
+
 TEST_F(PlayerViewTest, MenuTextsAndEnablingFollowWhoIsAskedAbout)
 {
     struct Row {

@@ -1,7 +1,8 @@
 // A storm of score updates from the table's server through the whole
-// program: every update reaches the player list, in order, and a key typed
-// while the storm is still coming gets into the chat box within a slice of
-// delivery.
+// program: every update reaches the player list, in order, the list's
+// columns are fitted between the slices of delivery and never while a push
+// is taken, and a key typed while the storm is still coming gets into the
+// chat box within a slice of delivery.
 #include "shell/tests/StandinTableFixture.h"
 
 #include "controls/CColumnListCtrl.h"
@@ -79,6 +80,16 @@ TEST_F(ScoreStorm, EveryUpdateOfAStormIsShownInOrderWhileAKeyGetsIn)
 
     // Push n carries score n. Before the program takes push n the list must
     // show score n - 1: each update was shown, and none out of its turn.
+    // A fit measures every cell: one for each changed cell or row while a
+    // push is taken made the storm cost the square of the rows.
+    CPlayerView &view = *Frame()->GetPlayerView();
+    const uint64_t nFitsAtStart = view.GetColumnFitCount();
+    uint64_t nFitsBeforePush = 0;
+    uint64_t nFitsInPushes = 0;
+    App().afterPush = [&](uint32_t dwCode) {
+        if (dwCode == kScoreStormPush)
+            nFitsInPushes += view.GetColumnFitCount() - nFitsBeforePush;
+    };
     SliceClockPerPush sliceClock;
     int nTaken = 0;
     int nShownInTurn = 0;
@@ -87,6 +98,7 @@ TEST_F(ScoreStorm, EveryUpdateOfAStormIsShownInOrderWhileAKeyGetsIn)
     App().beforePush = [&](uint32_t dwCode, std::span<const uint8_t> data) {
         if (dwCode != kScoreStormPush)
             return;
+        nFitsBeforePush = view.GetColumnFitCount();
         int32_t nScore = -1;
         std::memcpy(&nScore, data.data() + kScoreStormItemsByte + kScoreStormScoreByte, sizeof nScore);
         if (nScore == nTaken && (nTaken == 0 || list.GetItemText(0, nScoreColumn) == std::to_string(nTaken - 1)))
@@ -115,9 +127,14 @@ TEST_F(ScoreStorm, EveryUpdateOfAStormIsShownInOrderWhileAKeyGetsIn)
         ASSERT_TRUE(platform::testing::WaitForRealEvent([&] { return nTaken != nBefore; })) << nTaken;
     }
     App().beforePush = nullptr;
+    App().afterPush = nullptr;
 
     EXPECT_EQ(nShownInTurn, kStorm);
     EXPECT_EQ(list.GetItemText(0, nScoreColumn), std::to_string(kStorm - 1));
+    EXPECT_EQ(nFitsInPushes, 0u);
+    // At most one fit for each slice: no more than the pushes taken.
+    EXPECT_TRUE(platform::testing::WaitForRealEvent([&] { return view.GetColumnFitCount() > nFitsAtStart; }));
+    EXPECT_LE(view.GetColumnFitCount() - nFitsAtStart, uint64_t(kStorm));
     ASSERT_EQ(watch.GetCountsAtKeys().size(), 1u);
     EXPECT_LE(watch.GetCountsAtKeys()[0] - nTakenAtKeyPost, 2 * int(platform::kDeliverySliceMs));
     EXPECT_EQ(pInput->text(), "a");

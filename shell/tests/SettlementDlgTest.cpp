@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemDelegate>
+#include <limits>
 #include <cstdlib>
 #include <QTest>
 #include <cstring>
@@ -321,6 +324,99 @@ TEST_F(SettlementTest, TheTotalShowsWithoutScrolling)
         // Grown where the screen has room, so nothing scrolls there.
         if (row.nItems == 3)
             EXPECT_TRUE(fans.viewport()->rect().contains(fans.visualRect(fans.model()->index(0, 0))));
+        dialog.Close(true);
+    }
+}
+
+// The width a cell's text and icon take, as the list's own sizing measures
+// it (a grid line takes a pixel more).
+int NeededCellWidth(CColumnListCtrl &list, int nRow, int nCol)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.font = list.font();
+    option.decorationSize = list.iconSize();
+    option.widget = &list;
+    const QSize hint = list.itemDelegate()->sizeHint(option, list.model()->index(nRow, nCol));
+    return hint.width() + (list.showGrid() ? 1 : 0);
+}
+
+// Every cell of the list shows its text whole: its column is as wide as the
+// text and lies inside the list, with nothing to scroll to.
+void ExpectWholeCells(CColumnListCtrl &list)
+{
+    for (int nCol = 0; nCol < list.columnCount(); ++nCol) {
+        EXPECT_LE(list.columnViewportPosition(nCol) + list.columnWidth(nCol), list.viewport()->width())
+            << "column " << nCol << " past the list's right edge";
+        for (int nRow = 0; nRow < list.rowCount(); ++nRow)
+            EXPECT_LE(NeededCellWidth(list, nRow, nCol), list.columnWidth(nCol))
+                << "cut: row " << nRow << " column " << nCol << " \"" << list.GetItemText(nRow, nCol) << "\"";
+    }
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+}
+
+// Every field at the most digits it can take, with the longest names, on
+// the test screen (800 x 600, narrower than any screen players use): every
+// amount, name and label shows whole, for every chair shown, and the
+// window stays on the screen.
+TEST_F(SettlementTest, LargestValuesShowWhole)
+{
+    constexpr int32_t kMost[] = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+    QWidget table;
+    table.setGeometry(40, 30, 600, 500);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    const QRect screen = table.screen()->availableGeometry();
+    ASSERT_LE(screen.width(), 1024);
+    // A name of 30 bytes, as long as a record holds; nineteen item names
+    // of 14 bytes fill the hand result's names.
+    const std::string strSeatName = Gbk(u8"麻将高手麻将高手麻将高手麻将高");
+    std::string strItems;
+    for (size_t k = 0; k < CSettlementDlg::kItemCount; ++k)
+        strItems += Gbk(u8"海底捞月杠上开") + "|";
+    for (int32_t nValue : kMost) {
+        SCOPED_TRACE(nValue);
+        for (int c = 0; c < 4; ++c)
+            host.SetSeat(c, 100 + c, strSeatName);
+        HandFixture hand;
+        hand.SetItemNames(strItems);
+        hand.words[165] = 1;
+        hand.words[169] = 2;
+        hand.words[170] = 0;
+        hand.words[174] = 103;  // the liable player won
+        hand.words[168] = 1;
+        for (size_t c = 0; c < 4; ++c) {
+            hand.words[72 + c] = nValue;
+            hand.words[80 + c] = nValue;
+            for (size_t w = 36; w <= 38; ++w)
+                hand.seats[c][w] = nValue;
+            for (size_t k = 0; k < CSettlementDlg::kItemCount; ++k)
+                hand.seats[c][3 + k] = nValue;
+        }
+        hand.Load(dialog);
+        dialog.Open(&table);
+        CSettlementWindow *pWindow = dialog.GetWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow));
+        EXPECT_TRUE(screen.contains(pWindow->frameGeometry()))
+            << pWindow->frameGeometry().width() << "x" << pWindow->frameGeometry().height() << " on "
+            << screen.width() << "x" << screen.height();
+        const std::string strGang = (nValue < 0 ? "" : " ") + std::to_string(3 * int64_t(nValue)) + Gbk(u8"分");
+        EXPECT_EQ(Cell(0, 1), strGang);
+        EXPECT_EQ(Cell(3, 4), Gbk(u8"胡(承包)"));
+        ExpectWholeCells(*pWindow->pPlayerList);
+        for (int nChair = 0; nChair < 4; ++nChair) {
+            SCOPED_TRACE(nChair);
+            dialog.ShowItems(nChair);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow));
+            ExpectWholeCells(*pWindow->pFanList);
+            for (QLabel *pLabel : {pWindow->pName, pWindow->pScore, pWindow->pSilver}) {
+                EXPECT_LE(pLabel->fontMetrics().horizontalAdvance(pLabel->text()), pLabel->contentsRect().width())
+                    << "cut: " << pLabel->text().toStdString();
+                EXPECT_TRUE(pWindow->rect().contains(pLabel->geometry()));
+                EXPECT_FALSE(pLabel->geometry().intersects(pWindow->pFanList->geometry()));
+            }
+        }
+        EXPECT_EQ(Label(pWindow->pSilver), Gbk(nValue < 0 ? u8"输：2147483648两" : u8"赢：2147483647两"));
         dialog.Close(true);
     }
 }

@@ -47,6 +47,8 @@ public:
         if (bKeepPushes)
             pushes.push_back({ dwCode, std::vector<uint8_t>(data.begin(), data.end()) });
         CTestMainApp::DispatchNotify(dwCode, data, std::move(ticket));
+        if (afterPush)
+            afterPush(dwCode);
     }
 
     std::vector<Push> pushes;
@@ -56,6 +58,8 @@ public:
     bool bKeepPushes = true;
     // Sees each push before the program takes it.
     std::function<void(uint32_t, std::span<const uint8_t>)> beforePush;
+    // Sees each push's code once the program has taken it.
+    std::function<void(uint32_t)> afterPush;
 };
 
 // Another client at the table, on a socket of its own. The fixture's steps

@@ -44,7 +44,8 @@ TEST_F(AutoPlayCase, ToggleShowsTheMarkerAndBindsTheTableClicks)
     ASSERT_NE(ScreenEvent(engine::kEventClick), nullptr);
     EXPECT_EQ(ScreenEvent(engine::kEventClick)->nCommand, 210034);
     EXPECT_EQ(ScreenEvent(engine::kEventRightDown)->nCommand, 210035);
-    EXPECT_EQ(pButton->GetEvent(engine::kEventButtonAction), nullptr);
+    ASSERT_NE(pButton->GetEvent(engine::kEventButtonAction), nullptr);
+    EXPECT_EQ(pButton->GetEvent(engine::kEventButtonAction)->nCommand, 210033);
     ASSERT_EQ(m_window.m_chat.size(), 1u);
     EXPECT_EQ(m_window.m_chat[0],
               platform::Gbk(u8"<c=255>[系统]<c=4953725>游戏已进入系统托管状态，点击鼠标左键解除!\r\n"));
@@ -61,6 +62,56 @@ TEST_F(AutoPlayCase, ToggleShowsTheMarkerAndBindsTheTableClicks)
     Game().m_bLooker = true;
     Game().ToggleAutoPlay();
     EXPECT_FALSE(Game().GetAutoPlayMarker()->IsShown());
+}
+
+// Presses as a player makes them: the auto-play button twice switches
+// auto-play on and off with one line each, and with it on, a click on the
+// cloth or a right press anywhere switches it off.
+TEST_F(AutoPlayCase, ItsButtonSwitchesItOnAndOffAndTheClothSwitchesItOff)
+{
+    const std::string strOn = platform::Gbk(u8"<c=255>[系统]<c=4953725>游戏已进入系统托管状态，点击鼠标左键解除!\r\n");
+    const std::string strOff = platform::Gbk(u8"<c=255>[系统]<c=4953725>系统托管终止!\r\n");
+    Game().ShowPlayPanels(true);
+    RunFor(100);
+    const engine::GameEntity &button = *Game().GetSceneButton(CMJGame::kBtnAutoPlay)->GetEntity();
+    const int32_t bx = button.GetX(), by = button.GetY();
+    const auto press = [&](int32_t x, int32_t y, bool bRight) {
+        m_pDriver->OnMouseMove(0, x, y);
+        RunFor(100);
+        bRight ? m_pDriver->OnRButtonDown(0, x, y) : m_pDriver->OnLButtonDown(0, x, y);
+        RunFor(50);
+        bRight ? m_pDriver->OnRButtonUp(0, x, y) : m_pDriver->OnLButtonUp(0, x, y);
+        RunFor(200);
+    };
+    struct Press {
+        const char *pszName;
+        int32_t x, y;
+        bool bRight;
+        bool bOnAfter;
+        const std::string *pLine;
+    };
+    const Press presses[] = {
+        {"button", bx, by, false, true, &strOn},
+        {"button again", bx, by, false, false, &strOff},
+        {"button", bx, by, false, true, &strOn},
+        {"cloth", 300, 300, false, false, &strOff},
+        {"cloth, off", 300, 300, false, false, nullptr},
+        {"button", bx, by, false, true, &strOn},
+        {"right on the button", bx, by, true, false, &strOff},
+    };
+    for (const Press &p : presses) {
+        SCOPED_TRACE(p.pszName);
+        m_window.m_chat.clear();
+        press(p.x, p.y, p.bRight);
+        EXPECT_EQ(Game().IsAutoPlayOn(), p.bOnAfter);
+        EXPECT_EQ(Game().GetAutoPlayMarker()->IsShown() != 0, p.bOnAfter);
+        if (p.pLine == nullptr) {
+            EXPECT_TRUE(m_window.m_chat.empty());
+            continue;
+        }
+        ASSERT_EQ(m_window.m_chat.size(), 1u);
+        EXPECT_EQ(m_window.m_chat[0], *p.pLine);
+    }
 }
 
 // Each step of the marker's request swaps its glyph colour for a new one,

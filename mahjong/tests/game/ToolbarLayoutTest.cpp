@@ -173,4 +173,35 @@ TEST_F(ToolbarLayoutTest, ToolbarOperateBarAndOwnHandKeepApartAndEveryToolActs)
     }
 }
 
+// A window made lower or higher than the screen it started on: the operate
+// bar stays just above the own hand, as far from it as at the start, and
+// the bar a button brings back stands there too.
+TEST_F(ToolbarLayoutTest, OperateBarFollowsTheOwnHandWhenThePaneIsResized)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen(1920, 1080));
+    ASSERT_NO_FATAL_FAILURE(PlayHand(TypicalHand()));
+    Game().BeginFirstTurn();
+    Run(100);
+    const engine::GameEntity &bar = *Game().GetOperateBar()->GetFrameEntity();
+    const auto gapAboveHand = [&] { return Game().GetSeatRect(CMJGameBase::kOwnSeat).nTop - Box::Of(bar).nBottom; };
+    const int32_t nGap = gapAboveHand();
+    ASSERT_GE(nGap, 0);
+    ASSERT_LE(nGap, 30);
+    const std::pair<int32_t, int32_t> kPanes[] = {{1400, 900}, {1100, 800}, {1200, 700}, {1493, 1080}, {1000, 620}};
+    for (const auto &[w, h] : kPanes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        m_host.m_nTableWidth = w;
+        m_host.m_nTableHeight = h;
+        m_pDriver->OnSize(w, h);
+        Run(100);
+        ASSERT_EQ(Game().GetScreenHeight(), h);
+        EXPECT_EQ(gapAboveHand(), nGap) << "bar " << Box::Of(bar);
+        EXPECT_LE(Box::Of(bar).nRight, w);
+        Game().ShowPlayPanels(false);
+        Game().SetOperateButton(CMJGame::kOperatePeng, 1);
+        Run(100);
+        EXPECT_EQ(gapAboveHand(), nGap) << "bar brought back at " << Box::Of(bar);
+    }
+}
+
 }  // namespace
