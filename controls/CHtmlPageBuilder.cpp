@@ -1,7 +1,9 @@
 #include "controls/CHtmlPageBuilder.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPalette>
+#include <QPixmap>
 #include <QTextDocument>
 #include <QUrl>
 #include <QTextFrame>
@@ -338,8 +340,12 @@ void CHtmlPageBuilder::VisitElement(int nNode, const QTextCharFormat &inherited)
         QTextFrameFormat page = m_document.rootFrame()->frameFormat();
         if (node.style.backgroundColor)
             page.setBackground(*node.style.backgroundColor);
-        if (node.style.backgroundImage)
+        if (node.style.backgroundImage) {
             page.setProperty(QTextFormat::BackgroundImageUrl, *node.style.backgroundImage);
+            const QBrush tiles = RequestBackground(*node.style.backgroundImage);
+            if (tiles.style() != Qt::NoBrush && !node.style.backgroundColor)
+                page.setBackground(tiles);
+        }
         m_document.rootFrame()->setFrameFormat(page);
         VisitChildren(nNode, format);
     } else if (FindBlockDefaults(node.name) != nullptr) {
@@ -473,8 +479,6 @@ void CHtmlPageBuilder::VisitTable(int nNode, const QTextCharFormat &format)
         tableFormat.setAlignment(*node.style.textAlign);
     if (node.style.backgroundColor)
         tableFormat.setBackground(*node.style.backgroundColor);
-    if (node.style.backgroundImage)
-        tableFormat.setProperty(QTextFormat::BackgroundImageUrl, *node.style.backgroundImage);
     tableFormat.setHeaderRowCount(layout.nHeaderRows);
     tableFormat.setBorderCollapse(node.style.borderCollapse.value_or(false));
     QList<QTextLength> widths(layout.nColumns);
@@ -496,6 +500,9 @@ void CHtmlPageBuilder::VisitTable(int nNode, const QTextCharFormat &format)
         Values cellStyle = row.style;  // a row's colours and alignment go to its cells
         cellStyle.width.reset();
         cellStyle.MergeFrom(cell.style);
+        // A table's picture is tiled in each of its cells that has none.
+        if (!cellStyle.backgroundImage)
+            cellStyle.backgroundImage = node.style.backgroundImage;
         const QTextCharFormat cellChars = MakeCharFormat(place.nNode, MakeCharFormat(cell.nParent, format));
         QTextTableCell tableCell = pTable->cellAt(place.nRow, place.nColumn);
         // A cell's format is also the character format its text starts
@@ -505,8 +512,12 @@ void CHtmlPageBuilder::VisitTable(int nNode, const QTextCharFormat &format)
         QTextTableCellFormat cellFormat = cellCharFormat.toTableCellFormat();
         if (cellStyle.backgroundColor)
             cellFormat.setBackground(*cellStyle.backgroundColor);
-        if (cellStyle.backgroundImage)
+        if (cellStyle.backgroundImage) {
             cellFormat.setProperty(QTextFormat::BackgroundImageUrl, *cellStyle.backgroundImage);
+            const QBrush tiles = RequestBackground(*cellStyle.backgroundImage);
+            if (tiles.style() != Qt::NoBrush && !cellStyle.backgroundColor)
+                cellFormat.setBackground(tiles);
+        }
         if (cellStyle.verticalAlign)
             cellFormat.setVerticalAlignment(ToCharAlignment(*cellStyle.verticalAlign));
         const auto padding = [&cellStyle](Side eSide) { return cellStyle.paddings[static_cast<size_t>(SideIndex(eSide))]; };
@@ -583,6 +594,19 @@ void CHtmlPageBuilder::EnsureBlock(const QTextCharFormat &format)
     m_bAfterSpace = true;
 }
 
+// A background picture is asked of the document as it is written, as the
+// browser asked when it read the page itself: the document's loader fetches
+// it (or refuses it), and what it holds then is tiled.
+QBrush CHtmlPageBuilder::RequestBackground(const QString &strUrl) const
+{
+    const QVariant picture = m_document.resource(QTextDocument::ImageResource, QUrl(strUrl));
+    if (picture.userType() == QMetaType::QImage && !picture.value<QImage>().isNull())
+        return QBrush(picture.value<QImage>());
+    if (picture.userType() == QMetaType::QPixmap && !picture.value<QPixmap>().isNull())
+        return QBrush(picture.value<QPixmap>());
+    return QBrush();
+}
+
 QTextCharFormat CHtmlPageBuilder::MakeCharFormat(int nNode, const QTextCharFormat &inherited) const
 {
     const CHtmlPageNode &node = m_tree.GetNode(nNode);
@@ -593,6 +617,13 @@ QTextCharFormat CHtmlPageBuilder::MakeCharFormat(int nNode, const QTextCharForma
         format.setForeground(*style.color);
     if (style.backgroundColor && IsInline(node.name))
         format.setBackground(*style.backgroundColor);
+    if (style.backgroundImage && node.name != u"table" && node.name != u"td" && node.name != u"th" &&
+        node.name != u"body") {
+        format.setProperty(QTextFormat::BackgroundImageUrl, *style.backgroundImage);
+        const QBrush tiles = RequestBackground(*style.backgroundImage);
+        if (tiles.style() != Qt::NoBrush && !style.backgroundColor)
+            format.setBackground(tiles);
+    }
     ApplyFontSize(style, format);
     if (style.families)
         format.setFontFamilies(*style.families);

@@ -4,12 +4,14 @@
 // with their formats, each value one the filter read and clamped. No text
 // of the page passes through the browser's HTML or CSS reader; pictures are
 // named by their address as the page wrote it and reach the document only
-// through its resource loader. Blocks, lists and tables take the margins,
+// through its resource loader (backgrounds are asked for while the
+// document is written, as the browser did). Blocks, lists and tables take the margins,
 // indents and gaps a browser gives their elements by default, so that an
 // ordinary notice or advert page looks as it always did. UI thread only;
 // the tree is at most the filter's depth deep, which bounds the recursion.
 #include "controls/CHtmlPageTree.h"
 
+#include <QBrush>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <vector>
@@ -47,6 +49,7 @@ private:
 
     QTextCharFormat MakeCharFormat(int nNode, const QTextCharFormat &inherited) const;
     QTextBlockFormat MakeBlockFormat(int nNode) const;
+    QBrush RequestBackground(const QString &strUrl) const;
 
     const CHtmlPageTree &m_tree;
     QTextDocument &m_document;
