@@ -399,6 +399,32 @@ TEST(HtmlPageDocumentTest, AnOrdinaryPagePassesWhole)
     EXPECT_EQ(document.metaInformation(QTextDocument::DocumentTitle), QString::fromUtf8("\xe5\xb9\xbf\xe5\x91\x8a"));
 }
 
+// Cells are placed as a browser places them: past the columns a cell above
+// still spans, and a span stops short of them instead of overlapping.
+TEST(HtmlPageDocumentTest, SpannedCellsDoNotOverlap)
+{
+    QTextDocument document;
+    CHtmlPageBuilder::Build(CHtmlPageFilter::Read(u"<table><tr><td>a<td rowspan=2>b<td>c<tr><td colspan=3>d<td>e</table>"_qs),
+                            document);
+    auto *pTable = qobject_cast<QTextTable *>(document.rootFrame()->childFrames().value(0));
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(pTable->rows(), 2);
+    EXPECT_EQ(pTable->columns(), 3);
+    const struct {
+        int nRow, nColumn, nRows, nColumns;
+        const char *text;
+    } cells[] = {{0, 0, 1, 1, "a"}, {0, 1, 2, 1, "b"}, {0, 2, 1, 1, "c"}, {1, 0, 1, 1, "d"}, {1, 2, 1, 1, "e"}};
+    for (const auto &cell : cells) {
+        SCOPED_TRACE(cell.text);
+        const QTextTableCell tableCell = pTable->cellAt(cell.nRow, cell.nColumn);
+        EXPECT_EQ(tableCell.rowSpan(), cell.nRows);
+        EXPECT_EQ(tableCell.columnSpan(), cell.nColumns);
+        QTextCursor cursor = tableCell.firstCursorPosition();
+        cursor.setPosition(tableCell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        EXPECT_EQ(cursor.selectedText(), QString::fromLatin1(cell.text));
+    }
+}
+
 namespace {
 
 // A notice page as the game's web server writes them: text and its
