@@ -134,8 +134,8 @@ void CFixHtmlView::Navigate(const std::string &strUrl, uint32_t dwFlags, const c
         return;
     }
     // As the loader fails an address it cannot fetch: no status.
-    if (!IsFetchedScheme(ToQUrl(strUrl))) {
-        LogRefusedUrl("page", ToQUrl(strUrl), "not an http or https address");
+    if (const QUrl url = ToQUrl(strUrl); !IsFetchedScheme(url)) {
+        LogRefusedUrl("page", url, "not an http or https address");
         HtmlResponse refused;
         ShowPage(strUrl, strTarget, refused);
         return;
