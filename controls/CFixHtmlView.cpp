@@ -1,6 +1,7 @@
 #include "controls/CFixHtmlView.h"
 
 #include "controls/AdvertHostList.h"
+#include "controls/CHtmlPageBuilder.h"
 #include "controls/CHtmlPageFilter.h"
 #include "controls/CNetworkHtmlLoader.h"
 #include "controls/ControlText.h"
@@ -235,7 +236,7 @@ void CFixHtmlView::ShowPage(const std::string &strUrl, const std::string &strTar
     document()->clear();
     m_nPictureLayouts = 0;
     document()->setBaseUrl(QUrl(QString::fromStdString(platform::GbkToUtf8(strUrl))));
-    setHtml(CHtmlPageFilter::Filter(DecodePage(response.body)));
+    CHtmlPageBuilder::Build(CHtmlPageFilter::Read(DecodePage(response.body)), *document());
     OnDocumentComplete(strUrl);
 }
 

@@ -1,6 +1,8 @@
 #include "controls/CHtmlPageFilter.h"
 
 #include "controls/CHtmlPageStyle.h"
+#include "controls/CHtmlPageTree.h"
+#include "controls/HtmlCharacterReferences.h"
 
 #include <QHash>
 #include <QSet>
@@ -121,8 +123,9 @@ AttributeKind GetAttributeKind(const QString &element, const QString &name)
     return AttributeKind::Dropped;
 }
 
-// A font size of 1 to 7, or one relative to the default 3.
-std::optional<QString> ReadFontSizeAttribute(QStringView value)
+// A font size of 1 to 7, or one relative to the default 3, as a step
+// from the default.
+std::optional<int> ReadFontSizeAttribute(QStringView value)
 {
     const QStringView trimmed = value.trimmed();
     const bool bRelative = trimmed.startsWith(u'+') || trimmed.startsWith(u'-');
@@ -131,19 +134,22 @@ std::optional<QString> ReadFontSizeAttribute(QStringView value)
         return std::nullopt;
     const int nValue = digits.toInt();
     const int nSize = !bRelative ? nValue : trimmed[0] == u'+' ? 3 + nValue : 3 - nValue;
-    return QString::number(std::clamp(nSize, 1, 7));
+    return std::clamp(nSize, 1, 7) - 3;
 }
 
-std::optional<QString> ReadWord(QStringView value, std::initializer_list<const char16_t *> words)
+std::optional<int> ReadWord(QStringView value, std::initializer_list<const char16_t *> words)
 {
     const QStringView trimmed = value.trimmed();
-    for (const char16_t *pWord : words)
+    int nIndex = 0;
+    for (const char16_t *pWord : words) {
         if (trimmed.compare(QStringView(pWord), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf16(pWord);
+            return nIndex;
+        ++nIndex;
+    }
     return std::nullopt;
 }
 
-std::optional<QString> ReadClasses(QStringView value)
+QStringList ReadClasses(QStringView value)
 {
     // More classes than a page's sheet could tell apart.
     constexpr int kMaxClasses = 4;
@@ -152,9 +158,28 @@ std::optional<QString> ReadClasses(QStringView value)
         if (CHtmlPageStyle::IsName(name.trimmed()) && classes.size() < kMaxClasses)
             classes.append(name.trimmed().toString());
     }
-    if (classes.isEmpty())
-        return std::nullopt;
-    return classes.join(u' ');
+    return classes;
+}
+
+std::optional<CHtmlPageStyle::ListStyle> ReadListType(const QString &element, QStringView value)
+{
+    using ListStyle = CHtmlPageStyle::ListStyle;
+    if (element == u"ul") {
+        const std::optional<int> nType = ReadWord(value, {u"disc", u"circle", u"square"});
+        if (!nType)
+            return std::nullopt;
+        return std::array{ListStyle::Disc, ListStyle::Circle, ListStyle::Square}[static_cast<size_t>(*nType)];
+    }
+    const QStringView trimmed = value.trimmed();
+    const struct {
+        const char16_t *pszType;
+        ListStyle eStyle;
+    } types[] = {{u"1", ListStyle::Decimal}, {u"a", ListStyle::LowerAlpha}, {u"A", ListStyle::UpperAlpha},
+                 {u"i", ListStyle::LowerRoman}, {u"I", ListStyle::UpperRoman}};
+    for (const auto &type : types)
+        if (trimmed == QStringView(type.pszType))
+            return type.eStyle;
+    return std::nullopt;
 }
 
 bool IsTableSection(const QString &name)
@@ -248,21 +273,21 @@ struct OpenElement {
     QString name;
     bool bTable = false;
     bool bGhost = false;
+    int nNode = 0;  // its node in the tree; none for a ghost
 };
 
 // Break opportunity the browser's line breaker takes, shown as nothing.
 constexpr char16_t kZeroWidthSpace = 0x200B;
 
-class PageWriter {
+class PageReader {
 public:
-    explicit PageWriter(QStringView page)
+    explicit PageReader(QStringView page)
         : m_page(page),
           m_style([this](const QString &strUrl) { return CountPicture(strUrl); },
                   [](QStringView name) { return IsKeptElement(name.toString()); })
     {
-        m_out.reserve(page.size() + 64);
     }
-    QString Run();
+    CHtmlPageTree Run();
 
 private:
     void ReadMarkup();
@@ -275,9 +300,10 @@ private:
     void CloseTag(const QString &name);
     void WriteVoid(PageTag &tag);
     void ReadStyle(const PageTag &tag);
-    void WriteStyleSheet();
-    void RebuildAttributes(PageTag &tag);
-    std::optional<QString> RebuildValue(const QString &element, const PageAttribute &attribute);
+    void ReadTitle(const PageTag &tag);
+    void ReadAttributes(const PageTag &tag, CHtmlPageNode &node);
+    void ReadAttribute(const QString &element, const PageAttribute &attribute, CHtmlPageNode &node);
+    int GetParentNode() const;
     qsizetype FindContext(const QString &name) const;
     qsizetype FindOpen(QStringView name, qsizetype nFrom) const;
     qsizetype FindParagraphToClose() const;
@@ -288,13 +314,12 @@ private:
     bool CountPicture(const QString &strUrl);
     void DropStart(const QString &name) { ++m_dropped[name]; }
     void PopTo(qsizetype nSize);
-    void WriteStartTag(const PageTag &tag);
-    void WriteText(QStringView text);
-    void WriteEndTag(const QString &name);
+    int AddElement(const PageTag &tag);
+    void AddText(QStringView text);
 
     QStringView m_page;
     qsizetype m_nPos = 0;
-    QString m_out;
+    CHtmlPageTree m_tree;
     CHtmlPageStyle m_style;
     std::vector<OpenElement> m_stack;
     std::vector<TableGrid> m_tables;  // one per open table element written, in stack order
@@ -305,75 +330,70 @@ private:
     int m_nPictureTags = 0;
     int m_nGhosts = 0;
     int64_t m_nCells = 0;
-    qsizetype m_nStylePos = -1;  // where the page's one style sheet goes
     int m_nRunChars = 0;
     int64_t m_nTextCost = 0;  // characters, each weighted by the tables round it
     int m_nOpenTables = 0;
     bool m_bInDroppedCell = false;  // text goes with a row or cell the table limit dropped
 };
 
-QString PageWriter::Run()
+CHtmlPageTree PageReader::Run()
 {
     const qsizetype n = m_page.size();
     while (m_nPos < n) {
         const qsizetype nTag = m_page.indexOf(u'<', m_nPos);
         const qsizetype nEnd = nTag < 0 ? n : nTag;
-        WriteText(m_page.mid(m_nPos, nEnd - m_nPos));
+        AddText(m_page.mid(m_nPos, nEnd - m_nPos));
         m_nPos = nEnd;
         if (m_nPos < n)
             ReadMarkup();
     }
     PopTo(0);
-    WriteStyleSheet();
-    return m_out;
+    // The sheets apply to the whole page wherever they stand, once the
+    // page's elements are counted.
+    m_style.ApplyTo(m_tree, CHtmlPageFilter::kMaxStyleMatches / std::max(m_nElements, 1));
+    return std::move(m_tree);
 }
 
-// The page's sheets as one, in the place of the first, once the page's
-// elements are counted.
-void PageWriter::WriteStyleSheet()
+// Text up to the page's length of text, references decoded (one counts as
+// one character), with a break opportunity in every long run.
+void PageReader::AddText(QStringView text)
 {
-    const QString sheet = m_style.WriteSheet(CHtmlPageFilter::kMaxStyleMatches / std::max(m_nElements, 1));
-    if (m_nStylePos >= 0 && !sheet.isEmpty())
-        m_out.insert(m_nStylePos, u"<style>"_qs + sheet + u"</style>"_qs);
-}
-
-// Copies text up to the page's length of text, an entity as one
-// character, with a break opportunity in every long run.
-void PageWriter::WriteText(QStringView text)
-{
-    // Longer than any entity the browser knows ("&thetasym;", "&#x10FFFF;").
-    constexpr qsizetype kMaxEntityChars = 12;
-    if (m_bInDroppedCell)
+    if (m_bInDroppedCell || text.isEmpty())
         return;
     const int64_t nWeight = int64_t{1} << m_nOpenTables;
+    QString decoded;
     qsizetype i = 0;
     while (i < text.size() && m_nTextCost + nWeight <= CHtmlPageFilter::kMaxTextChars) {
-        qsizetype nNext = i + 1;
-        if (text[i] == u'&') {
-            const qsizetype nSemicolon = text.mid(i, kMaxEntityChars).indexOf(u';');
-            nNext = nSemicolon > 1 ? i + nSemicolon + 1 : nNext;
+        qsizetype nLength = 0;
+        QString characters = text[i] == u'&' ? ReadCharacterReference(text.mid(i), nLength) : QString();
+        if (nLength == 0) {
+            characters = text.mid(i, text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1).toString();
+            nLength = characters.size();
         }
-        if (IsHtmlSpace(text[i])) {
+        if (IsHtmlSpace(characters[0])) {
             m_nRunChars = 0;
         } else if (++m_nRunChars > CHtmlPageFilter::kMaxRunChars) {
-            m_out.append(kZeroWidthSpace);
+            decoded.append(kZeroWidthSpace);
             m_nRunChars = 1;
         }
-        m_out.append(text.mid(i, nNext - i));
+        decoded.append(characters);
         m_nTextCost += nWeight;
-        i = nNext;
+        i += nLength;
     }
+    if (!decoded.isEmpty())
+        m_tree.AppendText(GetParentNode(), decoded);
 }
 
-void PageWriter::WriteEndTag(const QString &name)
+int PageReader::GetParentNode() const
 {
-    m_out.append(u"</");
-    m_out.append(name);
-    m_out.append(u'>');
+    for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it)
+        if (!it->bGhost)
+            return it->nNode;
+    return 0;
 }
 
 // At a '<': a tag, a comment or declaration (dropped), or a plain '<'.
-void PageWriter::ReadMarkup()
+void PageReader::ReadMarkup()
 {
     const QStringView rest = m_page.mid(m_nPos);
     if (rest.startsWith(u"<!--")) {
@@ -388,7 +408,7 @@ void PageWriter::ReadMarkup()
     const bool bEnd = rest.startsWith(u"</");
     const qsizetype nName = bEnd ? 2 : 1;
     if (rest.size() <= nName || !IsAsciiLetter(rest[nName])) {
-        WriteText(u"&lt;");
+        AddText(u"<");
         m_nPos += 1;
         return;
     }
@@ -410,13 +430,13 @@ void PageWriter::ReadMarkup()
     OpenTag(tag);
 }
 
-void PageWriter::SkipTo(QStringView strEnd)
+void PageReader::SkipTo(QStringView strEnd)
 {
     const qsizetype nFound = m_page.indexOf(strEnd, m_nPos);
     m_nPos = nFound < 0 ? m_page.size() : nFound + strEnd.size();
 }
 
-bool PageWriter::ReadStartTag(PageTag &tag)
+bool PageReader::ReadStartTag(PageTag &tag)
 {
     const qsizetype n = m_page.size();
     qsizetype i = m_nPos + 1;
@@ -441,7 +461,7 @@ bool PageWriter::ReadStartTag(PageTag &tag)
     }
 }
 
-bool PageWriter::ReadAttribute(qsizetype &i, PageTag &tag)
+bool PageReader::ReadAttribute(qsizetype &i, PageTag &tag)
 {
     const qsizetype n = m_page.size();
     const qsizetype nName = i;
@@ -480,7 +500,7 @@ bool PageWriter::ReadAttribute(qsizetype &i, PageTag &tag)
 }
 
 // The text up to the end tag (case ignored), which is consumed too.
-QString PageWriter::ReadRawText(QStringView strEndTag)
+QString PageReader::ReadRawText(QStringView strEndTag)
 {
     const qsizetype nFound = m_page.indexOf(strEndTag, m_nPos, Qt::CaseInsensitive);
     const qsizetype nEnd = nFound < 0 ? m_page.size() : nFound;
@@ -491,7 +511,7 @@ QString PageWriter::ReadRawText(QStringView strEndTag)
     return text;
 }
 
-void PageWriter::OpenTag(PageTag &tag)
+void PageReader::OpenTag(PageTag &tag)
 {
     if (tag.name == u"script") {
         if (!tag.bSelfClosing)
@@ -500,6 +520,10 @@ void PageWriter::OpenTag(PageTag &tag)
     }
     if (tag.name == u"style") {
         ReadStyle(tag);
+        return;
+    }
+    if (tag.name == u"title") {
+        ReadTitle(tag);
         return;
     }
     tag.RemoveDuplicates();
@@ -530,16 +554,13 @@ void PageWriter::OpenTag(PageTag &tag)
     }
     if (bTable || bRow || bCell)
         m_bInDroppedCell = false;
-    RebuildAttributes(tag);
     PopTo(nContext + 1);
-    WriteStartTag(tag);
+    const int nNode = AddElement(tag);
     ++m_nElements;
     m_nTables += bTable ? 1 : 0;
-    if (tag.bSelfClosing) {
-        WriteEndTag(tag.name);
+    if (tag.bSelfClosing)
         return;
-    }
-    m_stack.push_back(OpenElement{tag.name, bTable, false});
+    m_stack.push_back(OpenElement{tag.name, bTable, false, nNode});
     if (bTable) {
         m_tables.emplace_back();
         ++m_nOpenTables;
@@ -550,17 +571,17 @@ void PageWriter::OpenTag(PageTag &tag)
 // elements or depth): its text stays in the cell round it, its rows and
 // cells go with it instead of joining the table round it. Ghosts are held to the depth limit as elements are;
 // past it the table is dropped as any start tag is.
-bool PageWriter::OpenGhostTable(qsizetype nContext)
+bool PageReader::OpenGhostTable(qsizetype nContext)
 {
     if (m_nGhosts >= CHtmlPageFilter::kMaxNestingDepth)
         return false;
     PopTo(nContext + 1);
-    m_stack.push_back(OpenElement{u"table"_qs, false, true});
+    m_stack.push_back(OpenElement{u"table"_qs, false, true, -1});
     ++m_nGhosts;
     return true;
 }
 
-int PageWriter::CountOpenTables(qsizetype nIndex) const
+int PageReader::CountOpenTables(qsizetype nIndex) const
 {
     int nTables = 0;
     for (qsizetype i = 0; i <= nIndex && i < static_cast<qsizetype>(m_stack.size()); ++i)
@@ -573,7 +594,7 @@ int PageWriter::CountOpenTables(qsizetype nIndex) const
 // or list item not in one of its own kind, a block not in a paragraph), -1
 // for the page's top level; kNoPlace when it has none, where the browser
 // would make a table of a stray cell.
-qsizetype PageWriter::FindContext(const QString &name) const
+qsizetype PageReader::FindContext(const QString &name) const
 {
     const qsizetype nTop = static_cast<qsizetype>(m_stack.size()) - 1;
     if (name == u"tr") {
@@ -619,7 +640,7 @@ qsizetype PageWriter::FindContext(const QString &name) const
 
 // An open paragraph a block closes: one above the nearest cell, list item
 // or block that holds the new element.
-qsizetype PageWriter::FindParagraphToClose() const
+qsizetype PageReader::FindParagraphToClose() const
 {
     for (qsizetype i = static_cast<qsizetype>(m_stack.size()) - 1; i >= 0; --i) {
         const QString &name = m_stack[i].name;
@@ -632,7 +653,7 @@ qsizetype PageWriter::FindParagraphToClose() const
     return kNoPlace;
 }
 
-qsizetype PageWriter::FindOpen(QStringView name, qsizetype nFrom) const
+qsizetype PageReader::FindOpen(QStringView name, qsizetype nFrom) const
 {
     for (qsizetype i = nFrom; i >= 0; --i)
         if (m_stack[i].name == name)
@@ -640,13 +661,13 @@ qsizetype PageWriter::FindOpen(QStringView name, qsizetype nFrom) const
     return kNoPlace;
 }
 
-TableGrid &PageWriter::GridBelow(qsizetype nIndex)
+TableGrid &PageReader::GridBelow(qsizetype nIndex)
 {
     // Open tables are counted from the bottom of the stack.
     return m_tables[static_cast<size_t>(CountOpenTables(nIndex)) - 1];
 }
 
-bool PageWriter::FitRow(qsizetype nContext)
+bool PageReader::FitRow(qsizetype nContext)
 {
     TableGrid &grid = GridBelow(nContext);
     if (m_nCells + grid.nColumns > CHtmlPageFilter::kMaxTableCells)
@@ -659,7 +680,7 @@ bool PageWriter::FitRow(qsizetype nContext)
 
 // Places the cell in its row, its column span cut so that the table's
 // slots stay within the page's limit; false when not one column fits.
-bool PageWriter::FitCell(qsizetype nContext, PageTag &tag)
+bool PageReader::FitCell(qsizetype nContext, PageTag &tag)
 {
     TableGrid &grid = GridBelow(nContext);
     const int64_t nRow = grid.nRows - 1;
@@ -693,7 +714,7 @@ bool PageWriter::FitCell(qsizetype nContext, PageTag &tag)
     return true;
 }
 
-bool PageWriter::CountPicture(const QString &strUrl)
+bool PageReader::CountPicture(const QString &strUrl)
 {
     if (m_pictures.contains(strUrl))
         return true;
@@ -703,100 +724,130 @@ bool PageWriter::CountPicture(const QString &strUrl)
     return true;
 }
 
-std::optional<QString> PageWriter::RebuildValue(const QString &element, const PageAttribute &attribute)
+void PageReader::ReadAttribute(const QString &element, const PageAttribute &attribute, CHtmlPageNode &node)
 {
-    const QStringView value = attribute.value;
+    const QString decoded = DecodeCharacterReferences(attribute.value);
+    const QStringView value = decoded;
+    CHtmlPageStyle::Values &hints = node.hints;
     switch (GetAttributeKind(element, attribute.name)) {
     case AttributeKind::Dropped:
-        return std::nullopt;
+        return;
     case AttributeKind::Align:
-        return ReadWord(value, {u"left", u"right", u"center", u"justify", u"middle", u"top", u"bottom"});
+        if (const std::optional<int> nAlign = ReadWord(value, {u"left", u"right", u"center", u"justify", u"middle"}))
+            hints.textAlign = std::array{Qt::Alignment(Qt::AlignLeft), Qt::Alignment(Qt::AlignRight),
+                                         Qt::Alignment(Qt::AlignHCenter), Qt::Alignment(Qt::AlignJustify),
+                                         Qt::Alignment(Qt::AlignHCenter)}[static_cast<size_t>(*nAlign)];
+        return;
     case AttributeKind::VAlign:
-        return ReadWord(value, {u"top", u"middle", u"bottom", u"baseline"});
+        if (const std::optional<int> nAlign = ReadWord(value, {u"top", u"middle", u"bottom", u"baseline"}))
+            hints.verticalAlign = std::array{CHtmlPageStyle::VerticalAlign::Top, CHtmlPageStyle::VerticalAlign::Middle,
+                                             CHtmlPageStyle::VerticalAlign::Bottom,
+                                             CHtmlPageStyle::VerticalAlign::Baseline}[static_cast<size_t>(*nAlign)];
+        return;
     case AttributeKind::Color:
-        return CHtmlPageStyle::ReadColor(value);
+        (element == u"font" ? hints.color : hints.backgroundColor) = CHtmlPageStyle::ReadColor(value);
+        return;
     case AttributeKind::Box:
-        return CHtmlPageStyle::ReadLength(value, CHtmlPageStyle::kMaxBoxPixels, CHtmlPageStyle::Percent::Allowed);
+        (attribute.name == u"width" ? hints.width : hints.height) =
+            CHtmlPageStyle::ReadLength(value, CHtmlPageStyle::kMaxBoxPixels, CHtmlPageStyle::Percent::Allowed);
+        return;
     case AttributeKind::Picture: {
         const std::optional<QString> url = CHtmlPageStyle::ReadUrl(value);
-        return url && CountPicture(*url) ? url : std::nullopt;
+        if (url && CountPicture(*url) && element == u"img")
+            node.strPicture = *url;
+        else if (url && CountPicture(*url))
+            hints.backgroundImage = *url;
+        return;
     }
     case AttributeKind::Link:
-        return CHtmlPageStyle::ReadUrl(value);
+        node.strHref = CHtmlPageStyle::ReadUrl(value).value_or(QString());
+        return;
     case AttributeKind::Name:
-        return CHtmlPageStyle::IsName(value.trimmed()) ? std::optional<QString>(value.trimmed().toString()) : std::nullopt;
+        if (CHtmlPageStyle::IsName(value.trimmed()))
+            (attribute.name == u"id" ? node.strId : node.strAnchor) = value.trimmed().toString();
+        return;
     case AttributeKind::Classes:
-        return ReadClasses(value);
-    case AttributeKind::Style: {
-        const QString style = m_style.RebuildDeclarations(value);
-        return style.isEmpty() ? std::nullopt : std::optional<QString>(style);
-    }
+        node.classes = ReadClasses(value);
+        return;
+    case AttributeKind::Style:
+        node.inlineStyle = m_style.ReadDeclarations(value);
+        return;
     case AttributeKind::TableGap:
-        return CHtmlPageStyle::ReadLength(value, CHtmlPageStyle::kMaxTableGapPixels, CHtmlPageStyle::Percent::Refused);
+        (attribute.name == u"cellpadding" ? node.cellPadding : node.cellSpacing) =
+            CHtmlPageStyle::ReadPixels(value, CHtmlPageStyle::kMaxTableGapPixels);
+        return;
     case AttributeKind::Border:
-        return CHtmlPageStyle::ReadLength(value, CHtmlPageStyle::kMaxBorderPixels, CHtmlPageStyle::Percent::Refused);
+        node.border = CHtmlPageStyle::ReadPixels(value, CHtmlPageStyle::kMaxBorderPixels);
+        return;
     case AttributeKind::FontSize:
-        return ReadFontSizeAttribute(value);
-    case AttributeKind::FontFace: {
-        const std::optional<QStringList> families = m_style.ReadFamilies(value);
-        return families ? std::optional<QString>(families->join(u',')) : std::nullopt;
-    }
+        hints.fontSizeStep = ReadFontSizeAttribute(value);
+        return;
+    case AttributeKind::FontFace:
+        hints.families = m_style.ReadFamilies(value);
+        return;
     case AttributeKind::ListType:
-        if (element == u"ul")
-            return ReadWord(value, {u"disc", u"circle", u"square"});
-        for (const char16_t *pType : {u"1", u"a", u"A", u"i", u"I"})
-            if (value.trimmed() == QStringView(pType))
-                return QString::fromUtf16(pType);
-        return std::nullopt;
+        hints.listStyle = ReadListType(element, value);
+        return;
     case AttributeKind::ListStart:
-        return CHtmlPageStyle::ReadLength(value, kMaxListStart, CHtmlPageStyle::Percent::Refused);
+        node.listStart = CHtmlPageStyle::ReadPixels(value, kMaxListStart);
+        return;
     case AttributeKind::Span:
-        return value.toString();  // FitCell has cut it already
+        (attribute.name == u"colspan" ? node.nColumnSpan : node.nRowSpan) = ParseSpan(value.toString());
+        return;
     }
-    return std::nullopt;
 }
 
-// Only the attributes the allowlist names, each value read and written
-// again in its plain form; an attribute whose value does not read goes.
-void PageWriter::RebuildAttributes(PageTag &tag)
+// Only the attributes the allowlist names, each value read into its typed
+// field; an attribute whose value does not read goes.
+void PageReader::ReadAttributes(const PageTag &tag, CHtmlPageNode &node)
 {
-    std::vector<PageAttribute> kept;
-    for (const PageAttribute &attribute : tag.attributes) {
-        if (!attribute.bHasValue)
-            continue;
-        std::optional<QString> value = RebuildValue(tag.name, attribute);
-        if (value)
-            kept.push_back(PageAttribute{attribute.name, std::move(*value), true});
-    }
-    tag.attributes = std::move(kept);
+    for (const PageAttribute &attribute : tag.attributes)
+        if (attribute.bHasValue)
+            ReadAttribute(tag.name, attribute, node);
 }
 
-void PageWriter::WriteVoid(PageTag &tag)
+int PageReader::AddElement(const PageTag &tag)
+{
+    const int nNode = m_tree.AddElement(GetParentNode(), tag.name);
+    ReadAttributes(tag, m_tree.GetNode(nNode));
+    return nNode;
+}
+
+void PageReader::WriteVoid(PageTag &tag)
 {
     if (!IsKeptElement(tag.name) || m_nElements >= CHtmlPageFilter::kMaxElements)
         return;
     if (tag.name == u"img") {
         const PageAttribute *pSource = tag.Find(u"src");
-        if (pSource == nullptr || m_nPictureTags >= CHtmlPageFilter::kMaxPictures || !CountPicture(pSource->value))
+        const std::optional<QString> url =
+            pSource != nullptr ? CHtmlPageStyle::ReadUrl(DecodeCharacterReferences(pSource->value)) : std::nullopt;
+        if (!url || m_nPictureTags >= CHtmlPageFilter::kMaxPictures || !CountPicture(*url))
             return;
         ++m_nPictureTags;
     }
-    RebuildAttributes(tag);
-    WriteStartTag(tag);
+    AddElement(tag);
     ++m_nElements;
 }
 
 // Style sheets are read as they come and written as one at the end (the
 // browser applies a sheet to the whole page wherever it stands).
-void PageWriter::ReadStyle(const PageTag &tag)
+void PageReader::ReadStyle(const PageTag &tag)
 {
     const QString text = tag.bSelfClosing ? QString() : ReadRawText(u"</style");
-    if (m_nStylePos < 0)
-        m_nStylePos = m_out.size();
     m_style.AddSheet(text, CHtmlPageFilter::kMaxStyleSelectors);
 }
 
-void PageWriter::CloseTag(const QString &name)
+// The title's text is the document's title, never shown in the page.
+void PageReader::ReadTitle(const PageTag &tag)
+{
+    // Longer than any window caption shows.
+    constexpr qsizetype kMaxTitleChars = 256;
+    const QString text = tag.bSelfClosing ? QString() : ReadRawText(u"</title");
+    if (m_tree.GetTitle().isEmpty())
+        m_tree.SetTitle(DecodeCharacterReferences(text).simplified().left(kMaxTitleChars));
+}
+
+void PageReader::CloseTag(const QString &name)
 {
     if (name == u"table" || name == u"tr" || name == u"td" || name == u"th" || IsTableSection(name))
         m_bInDroppedCell = false;
@@ -810,7 +861,7 @@ void PageWriter::CloseTag(const QString &name)
         PopTo(nOpen);
 }
 
-void PageWriter::PopTo(qsizetype nSize)
+void PageReader::PopTo(qsizetype nSize)
 {
     while (static_cast<qsizetype>(m_stack.size()) > nSize) {
         if (m_stack.back().bGhost) {
@@ -820,33 +871,14 @@ void PageWriter::PopTo(qsizetype nSize)
                 m_tables.pop_back();
                 --m_nOpenTables;
             }
-            WriteEndTag(m_stack.back().name);
         }
         m_stack.pop_back();
     }
 }
 
-void PageWriter::WriteStartTag(const PageTag &tag)
-{
-    m_out.append(u'<');
-    m_out.append(tag.name);
-    for (const PageAttribute &attribute : tag.attributes) {
-        m_out.append(u' ');
-        m_out.append(attribute.name);
-        if (!attribute.bHasValue)
-            continue;
-        QString value = attribute.value;
-        value.replace(u'"', u"&quot;"_qs).replace(u'<', u"&lt;"_qs).replace(u'>', u"&gt;"_qs);
-        m_out.append(u"=\"");
-        m_out.append(value);
-        m_out.append(u'"');
-    }
-    m_out.append(u'>');
-}
-
 }  // namespace
 
-QString CHtmlPageFilter::Filter(QStringView page)
+CHtmlPageTree CHtmlPageFilter::Read(QStringView page)
 {
-    return PageWriter(page).Run();
+    return PageReader(page).Run();
 }

@@ -1,29 +1,32 @@
 #pragma once
-// Holds a page body to what the text browser lays out in bounded time and
-// memory before it reaches setHtml. The browser's own HTML import spends
-// time and memory on a page's structure, not its bytes: a cell spanning
-// 65,534 columns becomes that many real columns (a stray cell gets a table
-// made round it), its style lookup grows with the square of the nesting
-// depth, and every distinct picture is a request.
+// Reads a page body into the tree that the page builder turns into a text
+// document: no text of the page ever reaches the text browser's own HTML or
+// CSS reader. The browser's layout spends time and memory on a page's
+// structure, not its bytes: a cell spanning 65,534 columns becomes that
+// many real columns, every level of nested tables lays out what it holds
+// again, and every distinct picture is a request.
 //
-// The page is read as tags and text and rebuilt from an allowlist: only the
-// elements and attributes a notice or advert page uses (text and its
-// formatting, links, pictures, simple tables, lists, colours, a short style
-// sheet) are written out, each number clamped to what a pane can show
-// (CHtmlPageStyle names those clamps and rebuilds the CSS); every other
-// element is dropped as markup and its text kept. Every element the
-// browser receives is written here, closed explicitly, with its attributes
-// quoted, so the browser builds exactly the tree counted here. What passes
-// a limit is dropped as markup and its text shown plainly: a start tag past
-// the depth or element limit, a table nested past its limit (its rows and
-// cells with it), a row or cell past the table limit, a picture past the
-// picture limit; spans are cut to their limit; the text of a cell dropped
-// for the table limit goes with it, as it would all pile into the last cell
-// kept. A run of text without a break gets a break opportunity every
+// The page is read as tags, text and character references, and the tree
+// is built from an allowlist: only the elements and attributes a notice or
+// advert page uses (text and its formatting, links, pictures, simple
+// tables, lists, colours, a short style sheet) are kept, each value read
+// into a typed field and clamped to what a pane can show (CHtmlPageStyle
+// names those clamps); every other element is dropped as markup and its
+// text kept. Elements are placed as a browser places them (a cell in its
+// row, a paragraph closed by a block), and the limits are counted on the
+// tree built here, which the builder writes as it is. What passes a limit
+// is dropped as markup and its text kept: a start tag past the depth or
+// element limit, a table nested past its limit (its rows and cells with
+// it), a row or cell past the table limit, a picture past the picture
+// limit; spans are cut to their limit; the text of a cell dropped for the
+// table limit goes with it, as it would all pile into the last cell kept.
+// A run of text without a break gets a break opportunity every
 // kMaxRunChars, and the page's text stops at kMaxTextChars (weighted by the
-// tables round it). Comments,
-// declarations and scripts are left out (no script runs in the view).
-// Linear in the page's length; no input makes it fail.
+// tables round it). Comments, declarations and scripts are left out (no
+// script runs in the view). Linear in the page's length; no input makes it
+// fail.
+#include "controls/CHtmlPageTree.h"
+
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -55,12 +58,12 @@ public:
     // Pictures shown, and distinct picture addresses (each a request): the
     // browser's painting of pictures grows faster than their count.
     static constexpr int kMaxPictures = 64;
-    // Selectors of the page's style sheets together: the browser tries each
-    // on every element and its ancestors, and applies every declaration of
-    // every one that matches to the element again (some 4 us each). The
-    // sheet keeps its rules, first in the page first, while their
-    // declarations times the page's elements stay within kMaxStyleMatches:
-    // a page of a hundred elements keeps a sheet of eighty declarations.
+    // Selectors of the page's style sheets together: each is tried on
+    // every element and its ancestors, and every declaration of every one
+    // that matches is applied to the element again. The sheet keeps its
+    // rules, first in the page first, while their declarations times the
+    // page's elements stay within kMaxStyleMatches: a page of a hundred
+    // elements keeps a sheet of eighty declarations.
     static constexpr int kMaxStyleSelectors = 64;
     static constexpr int kMaxStyleMatches = 8 * 1024;
 
@@ -76,5 +79,5 @@ public:
     // it, as each level lays it out again.
     static constexpr int kMaxTextChars = 16 * 1024;
 
-    static QString Filter(QStringView page);
+    static CHtmlPageTree Read(QStringView page);
 };

@@ -65,7 +65,7 @@ int ClampToInt(double fValue, int nMin, int nMax)
 }
 
 // Pixels (a bare number or zero counts as pixels), clamped to 0..nMax.
-std::optional<int> ReadPixels(QStringView value, int nMax)
+std::optional<int> ReadCssPixels(QStringView value, int nMax)
 {
     const std::optional<CssNumber> number = ReadNumber(value.trimmed());
     if (!number || (number->unit != u"px" && !number->unit.isEmpty()))
@@ -73,20 +73,36 @@ std::optional<int> ReadPixels(QStringView value, int nMax)
     return ClampToInt(number->fValue, 0, nMax);
 }
 
-std::optional<QString> ReadPixelValue(QStringView value, int nMax)
-{
-    const std::optional<int> nPixels = ReadPixels(value, nMax);
-    if (!nPixels)
-        return std::nullopt;
-    return QString::number(*nPixels) + u"px"_qs;
-}
-
-std::optional<QString> ReadKeyword(QStringView value, std::initializer_list<const char16_t *> words)
+// The index of the word among the words, case ignored.
+std::optional<int> ReadKeyword(QStringView value, std::initializer_list<const char16_t *> words)
 {
     const QStringView trimmed = value.trimmed();
-    if (!IsOneOf(trimmed, words))
-        return std::nullopt;
-    return trimmed.toString().toLower();
+    int nIndex = 0;
+    for (const char16_t *pWord : words) {
+        if (trimmed.compare(QStringView(pWord), Qt::CaseInsensitive) == 0)
+            return nIndex;
+        ++nIndex;
+    }
+    return std::nullopt;
+}
+
+template <typename T>
+bool SetKeyword(std::optional<T> &field, QStringView value, std::initializer_list<const char16_t *> words,
+                std::initializer_list<T> meanings)
+{
+    const std::optional<int> nIndex = ReadKeyword(value, words);
+    if (!nIndex)
+        return false;
+    field = *(meanings.begin() + *nIndex);
+    return true;
+}
+
+bool SetPixels(std::optional<int> &field, QStringView value, int nMax)
+{
+    const std::optional<int> nPixels = ReadCssPixels(value, nMax);
+    if (nPixels)
+        field = *nPixels;
+    return nPixels.has_value();
 }
 
 QList<QStringView> SplitSpaces(QStringView value)
@@ -219,6 +235,62 @@ QString SheetReader::ReadBlock()
 
 }  // namespace
 
+void CHtmlPageStyle::Values::MergeFrom(const Values &other)
+{
+    const auto take = [](auto &field, const auto &from) {
+        if (from)
+            field = from;
+    };
+    take(color, other.color);
+    take(backgroundColor, other.backgroundColor);
+    take(borderColor, other.borderColor);
+    take(backgroundImage, other.backgroundImage);
+    if (other.fontPixels || other.fontPoints || other.fontSizeStep) {
+        fontPixels = other.fontPixels;
+        fontPoints = other.fontPoints;
+        fontSizeStep = other.fontSizeStep;
+    }
+    take(families, other.families);
+    take(fontWeight, other.fontWeight);
+    take(italic, other.italic);
+    take(decoration, other.decoration);
+    take(textAlign, other.textAlign);
+    take(verticalAlign, other.verticalAlign);
+    if (other.lineHeightPixels || other.lineHeightPercent) {
+        lineHeightPixels = other.lineHeightPixels;
+        lineHeightPercent = other.lineHeightPercent;
+    }
+    take(letterSpacing, other.letterSpacing);
+    take(wordSpacing, other.wordSpacing);
+    take(textIndent, other.textIndent);
+    for (size_t i = 0; i < margins.size(); ++i) {
+        take(margins[i], other.margins[i]);
+        take(paddings[i], other.paddings[i]);
+    }
+    take(borderWidth, other.borderWidth);
+    take(borderStyle, other.borderStyle);
+    take(borderCollapse, other.borderCollapse);
+    take(borderSpacing, other.borderSpacing);
+    take(width, other.width);
+    take(height, other.height);
+    take(listStyle, other.listStyle);
+    take(floatSide, other.floatSide);
+}
+
+int CHtmlPageStyle::Values::CountSet() const
+{
+    int nSet = 0;
+    const auto count = [&nSet](const auto &field) { nSet += field ? 1 : 0; };
+    count(color), count(backgroundColor), count(borderColor), count(backgroundImage), count(fontPixels);
+    count(fontPoints), count(fontSizeStep), count(families), count(fontWeight), count(italic), count(decoration);
+    count(textAlign), count(verticalAlign), count(lineHeightPixels), count(lineHeightPercent), count(letterSpacing);
+    count(wordSpacing), count(textIndent), count(borderWidth), count(borderStyle), count(borderCollapse);
+    count(borderSpacing), count(width), count(height), count(listStyle), count(floatSide);
+    for (size_t i = 0; i < margins.size(); ++i)
+        count(margins[i]), count(paddings[i]);
+    return nSet;
+}
+
 CHtmlPageStyle::CHtmlPageStyle(PictureCounter countPicture, ElementTest isKeptElement)
     : m_countPicture(std::move(countPicture)), m_isKeptElement(std::move(isKeptElement))
 {
@@ -232,19 +304,24 @@ bool CHtmlPageStyle::IsName(QStringView value)
                        [](QChar c) { return IsLetter(c) || IsDigit(c) || c == u'-' || c == u'_'; });
 }
 
-std::optional<QString> CHtmlPageStyle::ReadLength(QStringView value, int nMaxPixels, Percent ePercent)
+std::optional<QTextLength> CHtmlPageStyle::ReadLength(QStringView value, int nMaxPixels, Percent ePercent)
 {
     const std::optional<CssNumber> number = ReadNumber(value.trimmed());
     if (!number)
         return std::nullopt;
     if (number->unit == u"%" && ePercent == Percent::Allowed)
-        return QString::number(ClampToInt(number->fValue, 0, 100)) + u'%';
+        return QTextLength(QTextLength::PercentageLength, ClampToInt(number->fValue, 0, 100));
     if (number->unit != u"px" && !number->unit.isEmpty())
         return std::nullopt;
-    return QString::number(ClampToInt(number->fValue, 0, nMaxPixels));
+    return QTextLength(QTextLength::FixedLength, ClampToInt(number->fValue, 0, nMaxPixels));
 }
 
-std::optional<QString> CHtmlPageStyle::ReadColor(QStringView value)
+std::optional<int> CHtmlPageStyle::ReadPixels(QStringView value, int nMaxPixels)
+{
+    return ReadCssPixels(value, nMaxPixels);
+}
+
+std::optional<QColor> CHtmlPageStyle::ReadColor(QStringView value)
 {
     // Longer than any colour name the browser knows.
     constexpr qsizetype kMaxColorNameChars = 24;
@@ -254,26 +331,33 @@ std::optional<QString> CHtmlPageStyle::ReadColor(QStringView value)
         const bool bHex = std::all_of(digits.begin(), digits.end(), [](QChar c) {
             return IsDigit(c) || ((c.unicode() | 0x20) >= u'a' && (c.unicode() | 0x20) <= u'f');
         });
-        if (bHex && (digits.size() == 3 || digits.size() == 6))
-            return trimmed.toString();
-        return std::nullopt;
+        if (!bHex || (digits.size() != 3 && digits.size() != 6))
+            return std::nullopt;
+        const uint nValue = digits.toUInt(nullptr, 16);
+        if (digits.size() == 6)
+            return QColor::fromRgb(QRgb(nValue));
+        return QColor(static_cast<int>((nValue >> 8) & 0xF) * 17, static_cast<int>((nValue >> 4) & 0xF) * 17,
+                      static_cast<int>(nValue & 0xF) * 17);
     }
     if (trimmed.startsWith(u"rgb(", Qt::CaseInsensitive) && trimmed.endsWith(u')')) {
         const QList<QStringView> parts = trimmed.mid(4, trimmed.size() - 5).split(u',');
         if (parts.size() != 3)
             return std::nullopt;
-        QStringList channels;
-        for (QStringView part : parts) {
-            const std::optional<CssNumber> number = ReadNumber(part.trimmed());
+        int channels[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            const std::optional<CssNumber> number = ReadNumber(parts[i].trimmed());
             if (!number || !number->unit.isEmpty())
                 return std::nullopt;
-            channels.append(QString::number(ClampToInt(number->fValue, 0, 255)));
+            channels[i] = ClampToInt(number->fValue, 0, 255);
         }
-        return u"rgb("_qs + channels.join(u',') + u')';
+        return QColor(channels[0], channels[1], channels[2]);
     }
     if (trimmed.isEmpty() || trimmed.size() > kMaxColorNameChars || !std::all_of(trimmed.begin(), trimmed.end(), IsLetter))
         return std::nullopt;
-    return trimmed.toString().toLower();
+    const QColor named = QColor::fromString(trimmed.toString().toLower());
+    if (!named.isValid())
+        return std::nullopt;
+    return named;
 }
 
 std::optional<QString> CHtmlPageStyle::ReadUrl(QStringView value)
@@ -309,50 +393,74 @@ std::optional<QStringList> CHtmlPageStyle::ReadFamilies(QStringView value)
     return families;
 }
 
-std::optional<QString> CHtmlPageStyle::ReadFontSize(QStringView value)
+bool CHtmlPageStyle::CountFontSize(const QString &strKey)
+{
+    if (!m_fontSizes.contains(strKey) && m_fontSizes.size() >= kMaxFontSizes)
+        return false;
+    m_fontSizes.insert(strKey);
+    return true;
+}
+
+bool CHtmlPageStyle::ReadFontSize(QStringView value, Values &values)
 {
     const QStringView trimmed = value.trimmed();
-    std::optional<QString> size =
+    const std::optional<int> nKeyword =
         ReadKeyword(trimmed, {u"xx-small", u"x-small", u"small", u"medium", u"large", u"x-large", u"xx-large"});
-    if (!size) {
+    Values size;
+    QString strKey;
+    if (nKeyword) {
+        static constexpr int kSteps[] = {-2, -1, -1, 0, 1, 2, 3};
+        size.fontSizeStep = kSteps[*nKeyword];
+        strKey = u"step"_qs + QString::number(*size.fontSizeStep);
+    } else {
         const std::optional<CssNumber> number = ReadNumber(trimmed);
         if (!number || (number->unit != u"px" && number->unit != u"pt"))
-            return std::nullopt;
-        const int nMax = number->unit == u"px" ? kMaxFontPixels : kMaxFontPoints;
-        size = QString::number(ClampToInt(number->fValue, 1, nMax)) + number->unit;
+            return false;
+        const bool bPixels = number->unit == u"px";
+        const int nSize = ClampToInt(number->fValue, 1, bPixels ? kMaxFontPixels : kMaxFontPoints);
+        (bPixels ? size.fontPixels : size.fontPoints) = nSize;
+        strKey = QString::number(nSize) + number->unit;
     }
-    if (!m_fontSizes.contains(*size) && m_fontSizes.size() >= kMaxFontSizes)
-        return std::nullopt;
-    m_fontSizes.insert(*size);
-    return size;
+    if (!CountFontSize(strKey))
+        return false;
+    values.MergeFrom(size);
+    return true;
 }
 
 // One to four lengths, as margin and padding take them.
-std::optional<QString> CHtmlPageStyle::ReadBoxLengths(QStringView value, int nMaxPixels)
+bool CHtmlPageStyle::ReadBoxLengths(QStringView value, int nMaxPixels, std::array<std::optional<int>, 4> &sides)
 {
     const QList<QStringView> parts = SplitSpaces(value);
     if (parts.isEmpty() || parts.size() > 4)
-        return std::nullopt;
-    QStringList lengths;
-    for (QStringView part : parts) {
-        const std::optional<QString> length = ReadPixelValue(part, nMaxPixels);
-        if (!length)
-            return std::nullopt;
-        lengths.append(*length);
+        return false;
+    std::array<int, 4> lengths{};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const std::optional<int> nLength = ReadCssPixels(parts[i], nMaxPixels);
+        if (!nLength)
+            return false;
+        lengths[static_cast<size_t>(i)] = *nLength;
     }
-    return lengths.join(u' ');
+    // top, right, bottom, left; missing ones repeat their opposite side.
+    static constexpr int kFrom[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
+    for (size_t i = 0; i < 4; ++i)
+        sides[i] = lengths[static_cast<size_t>(kFrom[parts.size() - 1][i])];
+    return true;
 }
 
-std::optional<QString> CHtmlPageStyle::ReadLineHeight(QStringView value)
+bool CHtmlPageStyle::ReadLineHeight(QStringView value, Values &values)
 {
     const std::optional<CssNumber> number = ReadNumber(value.trimmed());
     if (!number)
-        return std::nullopt;
+        return false;
+    Values height;
     if (number->unit == u"%")
-        return QString::number(ClampToInt(number->fValue, kMinLineHeightPercent, kMaxLineHeightPercent)) + u'%';
-    if (number->unit == u"px")
-        return QString::number(ClampToInt(number->fValue, 0, kMaxLineHeightPixels)) + u"px"_qs;
-    return std::nullopt;
+        height.lineHeightPercent = ClampToInt(number->fValue, kMinLineHeightPercent, kMaxLineHeightPercent);
+    else if (number->unit == u"px")
+        height.lineHeightPixels = ClampToInt(number->fValue, 0, kMaxLineHeightPixels);
+    else
+        return false;
+    values.MergeFrom(height);
+    return true;
 }
 
 std::optional<QString> CHtmlPageStyle::ReadBackgroundImage(QStringView value)
@@ -369,76 +477,89 @@ std::optional<QString> CHtmlPageStyle::ReadBackgroundImage(QStringView value)
     const std::optional<QString> url = ReadUrl(trimmed);
     if (!url || !bPlain || !m_countPicture(*url))
         return std::nullopt;
-    return u"url(\""_qs + *url + u"\")"_qs;
+    return url;
 }
 
-std::optional<QString> CHtmlPageStyle::RebuildValue(QStringView name, QStringView value)
+bool CHtmlPageStyle::ReadValue(QStringView name, QStringView value, Values &values)
 {
-    if (name == u"color" || name == u"background-color" || name == u"border-color")
-        return ReadColor(value);
-    if (name == u"background")
-        return ReadColor(value);  // written as background-color
+    if (name == u"color")
+        return (values.color = ReadColor(value)).has_value();
+    if (name == u"background-color" || name == u"background")
+        return (values.backgroundColor = ReadColor(value)).has_value();
+    if (name == u"border-color")
+        return (values.borderColor = ReadColor(value)).has_value();
     if (name == u"background-image")
-        return ReadBackgroundImage(value);
+        return (values.backgroundImage = ReadBackgroundImage(value)).has_value();
     if (name == u"font-size")
-        return ReadFontSize(value);
-    if (name == u"font-family") {
-        const std::optional<QStringList> families = ReadFamilies(value);
-        if (!families)
-            return std::nullopt;
-        return u'"' + families->join(u"\", \""_qs) + u'"';
-    }
+        return ReadFontSize(value, values);
+    if (name == u"font-family")
+        return (values.families = ReadFamilies(value)).has_value();
     if (name == u"font-weight")
-        return ReadKeyword(value, {u"normal", u"bold", u"100", u"200", u"300", u"400", u"500", u"600", u"700",
-                                   u"800", u"900"});
+        return SetKeyword(values.fontWeight, value,
+                          {u"normal", u"bold", u"100", u"200", u"300", u"400", u"500", u"600", u"700", u"800", u"900"},
+                          {400, 700, 100, 200, 300, 400, 500, 600, 700, 800, 900});
     if (name == u"font-style")
-        return ReadKeyword(value, {u"normal", u"italic", u"oblique"});
+        return SetKeyword(values.italic, value, {u"normal", u"italic", u"oblique"}, {false, true, true});
     if (name == u"text-decoration")
-        return ReadKeyword(value, {u"none", u"underline", u"overline", u"line-through"});
+        return SetKeyword(values.decoration, value, {u"none", u"underline", u"overline", u"line-through"},
+                          {Decoration::None, Decoration::Underline, Decoration::Overline, Decoration::LineThrough});
     if (name == u"text-align")
-        return ReadKeyword(value, {u"left", u"right", u"center", u"justify"});
+        return SetKeyword(values.textAlign, value, {u"left", u"right", u"center", u"justify"},
+                          {Qt::Alignment(Qt::AlignLeft), Qt::Alignment(Qt::AlignRight), Qt::Alignment(Qt::AlignHCenter),
+                           Qt::Alignment(Qt::AlignJustify)});
     if (name == u"vertical-align")
-        return ReadKeyword(value, {u"baseline", u"sub", u"super", u"middle", u"top", u"bottom"});
+        return SetKeyword(values.verticalAlign, value, {u"baseline", u"sub", u"super", u"middle", u"top", u"bottom"},
+                          {VerticalAlign::Baseline, VerticalAlign::Sub, VerticalAlign::Super, VerticalAlign::Middle,
+                           VerticalAlign::Top, VerticalAlign::Bottom});
     if (name == u"float")
-        return ReadKeyword(value, {u"left", u"right", u"none"});
+        return SetKeyword(values.floatSide, value, {u"left", u"right", u"none"}, {Float::Left, Float::Right, Float::None});
     if (name == u"border-style")
-        return ReadKeyword(value, {u"none", u"solid", u"dashed", u"dotted", u"double", u"groove", u"ridge",
-                                   u"inset", u"outset"});
+        return SetKeyword(values.borderStyle, value,
+                          {u"none", u"solid", u"dashed", u"dotted", u"double", u"groove", u"ridge", u"inset", u"outset"},
+                          {BorderStyle::None, BorderStyle::Solid, BorderStyle::Dashed, BorderStyle::Dotted,
+                           BorderStyle::Double, BorderStyle::Groove, BorderStyle::Ridge, BorderStyle::Inset,
+                           BorderStyle::Outset});
     if (name == u"border-collapse")
-        return ReadKeyword(value, {u"collapse", u"separate"});
+        return SetKeyword(values.borderCollapse, value, {u"collapse", u"separate"}, {true, false});
     if (name == u"list-style-type")
-        return ReadKeyword(value, {u"none", u"disc", u"circle", u"square", u"decimal", u"lower-alpha",
-                                   u"upper-alpha", u"lower-roman", u"upper-roman"});
+        return SetKeyword(values.listStyle, value,
+                          {u"none", u"disc", u"circle", u"square", u"decimal", u"lower-alpha", u"upper-alpha",
+                           u"lower-roman", u"upper-roman"},
+                          {ListStyle::None, ListStyle::Disc, ListStyle::Circle, ListStyle::Square, ListStyle::Decimal,
+                           ListStyle::LowerAlpha, ListStyle::UpperAlpha, ListStyle::LowerRoman, ListStyle::UpperRoman});
     if (name == u"line-height")
-        return ReadLineHeight(value);
+        return ReadLineHeight(value, values);
     if (name == u"letter-spacing")
-        return ReadPixelValue(value, kMaxLetterSpacingPixels);
+        return SetPixels(values.letterSpacing, value, kMaxLetterSpacingPixels);
     if (name == u"word-spacing")
-        return ReadPixelValue(value, kMaxWordSpacingPixels);
+        return SetPixels(values.wordSpacing, value, kMaxWordSpacingPixels);
     if (name == u"text-indent")
-        return ReadPixelValue(value, kMaxMarginPixels);
+        return SetPixels(values.textIndent, value, kMaxMarginPixels);
     if (name == u"border-width")
-        return ReadPixelValue(value, kMaxBorderPixels);
+        return SetPixels(values.borderWidth, value, kMaxBorderPixels);
     if (name == u"border-spacing")
-        return ReadPixelValue(value, kMaxTableGapPixels);
-    if (name == u"width" || name == u"height") {
-        const std::optional<QString> length = ReadLength(value, kMaxBoxPixels, Percent::Allowed);
-        if (!length || length->endsWith(u'%'))
-            return length;
-        return *length + u"px"_qs;
+        return SetPixels(values.borderSpacing, value, kMaxTableGapPixels);
+    if (name == u"width")
+        return (values.width = ReadLength(value, kMaxBoxPixels, Percent::Allowed)).has_value();
+    if (name == u"height")
+        return (values.height = ReadLength(value, kMaxBoxPixels, Percent::Allowed)).has_value();
+    if (name == u"margin")
+        return ReadBoxLengths(value, kMaxMarginPixels, values.margins);
+    if (name == u"padding")
+        return ReadBoxLengths(value, kMaxTableGapPixels, values.paddings);
+    static const QStringView s_sides[] = {u"top", u"right", u"bottom", u"left"};
+    for (size_t i = 0; i < 4; ++i) {
+        if (name.startsWith(u"margin-") && name.mid(7) == s_sides[i])
+            return SetPixels(values.margins[i], value, kMaxMarginPixels);
+        if (name.startsWith(u"padding-") && name.mid(8) == s_sides[i])
+            return SetPixels(values.paddings[i], value, kMaxTableGapPixels);
     }
-    if (name == u"margin" || name == u"padding")
-        return ReadBoxLengths(value, name == u"margin" ? kMaxMarginPixels : kMaxTableGapPixels);
-    if (IsOneOf(name, {u"margin-top", u"margin-right", u"margin-bottom", u"margin-left"}))
-        return ReadPixelValue(value, kMaxMarginPixels);
-    if (IsOneOf(name, {u"padding-top", u"padding-right", u"padding-bottom", u"padding-left"}))
-        return ReadPixelValue(value, kMaxTableGapPixels);
-    return std::nullopt;
+    return false;
 }
 
-CHtmlPageStyle::Declarations CHtmlPageStyle::ReadDeclarations(QStringView text)
+CHtmlPageStyle::Values CHtmlPageStyle::ReadDeclarations(QStringView text)
 {
-    Declarations kept;
+    Values kept;
     for (QStringView declaration : SplitOutside(text, u';')) {
         const qsizetype nColon = declaration.indexOf(u':');
         if (nColon < 0)
@@ -447,86 +568,72 @@ CHtmlPageStyle::Declarations CHtmlPageStyle::ReadDeclarations(QStringView text)
         QStringView value = declaration.mid(nColon + 1).trimmed();
         if (value.endsWith(u"!important", Qt::CaseInsensitive))
             value = value.chopped(10).trimmed();
-        std::optional<QString> rebuilt = RebuildValue(name, value);
-        if (rebuilt)
-            MergeDeclarations(kept, {{name == u"background" ? u"background-color"_qs : name, std::move(*rebuilt)}});
+        Values read;
+        if (ReadValue(name, value, read))
+            kept.MergeFrom(read);
     }
     return kept;
 }
 
-void CHtmlPageStyle::MergeDeclarations(Declarations &into, const Declarations &from)
-{
-    for (const auto &declaration : from) {
-        const QString &name = declaration.first;
-        auto it = std::find_if(into.begin(), into.end(), [&name](const auto &d) { return d.first == name; });
-        if (it != into.end())
-            it->second = declaration.second;
-        else
-            into.push_back(declaration);
-    }
-}
-
-QString CHtmlPageStyle::JoinDeclarations(const Declarations &declarations)
-{
-    QStringList joined;
-    for (const auto &[name, value] : declarations)
-        joined.append(name + u": "_qs + value);
-    return joined.join(u"; ");
-}
-
-QString CHtmlPageStyle::RebuildDeclarations(QStringView text)
-{
-    return JoinDeclarations(ReadDeclarations(text));
-}
-
 // A compound is an element name or '*', then classes, ids and link states;
 // compounds are joined by blanks (descendants) or '>' (children).
-std::optional<QString> CHtmlPageStyle::RebuildSelector(QStringView selector)
+std::optional<CHtmlPageStyle::Selector> CHtmlPageStyle::ReadSelector(QStringView text) const
 {
-    QString spaced = selector.toString();
+    QString spaced = text.toString();
     spaced.replace(u'>', u" > "_qs);
-    QString out;
-    int nCompounds = 0;
+    Selector selector;
     bool bAfterCombinator = true;
+    bool bChild = false;
     for (QStringView part : SplitSpaces(spaced)) {
         if (part == u">") {
             if (bAfterCombinator)
                 return std::nullopt;
-            out.append(u" > ");
-            bAfterCombinator = true;
+            bChild = bAfterCombinator = true;
             continue;
         }
-        if (++nCompounds > kMaxSelectorCompounds)
+        if (static_cast<int>(selector.compounds.size()) >= kMaxSelectorCompounds)
             return std::nullopt;
         qsizetype i = 0;
         while (i < part.size() && (IsLetter(part[i]) || IsDigit(part[i]) || part[i] == u'*'))
             ++i;
-        const QString element = part.left(i).toString().toLower();
-        if (!element.isEmpty() && element != u"*" && !m_isKeptElement(element))
+        Compound compound;
+        compound.element = part.left(i).toString().toLower();
+        if (!compound.element.isEmpty() && compound.element != u"*" && !m_isKeptElement(compound.element))
             return std::nullopt;
-        QString compound = element;
+        selector.nSpecificity += !compound.element.isEmpty() && compound.element != u"*" ? 1 : 0;
         while (i < part.size()) {
             const QChar mark = part[i];
             qsizetype j = i + 1;
             while (j < part.size() && part[j] != u'.' && part[j] != u'#' && part[j] != u':')
                 ++j;
             const QStringView name = part.mid(i + 1, j - i - 1);
-            const bool bState = mark == u':' && IsOneOf(name, {u"link", u"visited", u"hover", u"active"});
-            if ((mark != u'.' && mark != u'#' && !bState) || !IsName(name))
+            if (!IsName(name))
                 return std::nullopt;
-            compound += mark + name.toString();
+            if (mark == u'.') {
+                compound.classes.append(name.toString());
+                selector.nSpecificity += 100;
+            } else if (mark == u'#') {
+                compound.id = name.toString();
+                selector.nSpecificity += 10000;
+            } else if (IsOneOf(name, {u"link", u"visited"})) {
+                compound.bLink = true;
+                selector.nSpecificity += 100;
+            } else if (IsOneOf(name, {u"hover", u"active"})) {
+                compound.bNever = true;
+            } else {
+                return std::nullopt;
+            }
             i = j;
         }
-        if (compound.isEmpty())
-            return std::nullopt;
-        if (!bAfterCombinator)
-            out.append(u' ');
-        out.append(compound);
-        bAfterCombinator = false;
+        if (!selector.compounds.empty())
+            selector.children.push_back(bChild);
+        selector.key += (selector.compounds.empty() ? u""_qs : bChild ? u" > "_qs : u" "_qs) + part.toString().toLower();
+        selector.compounds.push_back(std::move(compound));
+        bAfterCombinator = bChild = false;
     }
-    if (nCompounds == 0 || bAfterCombinator)
+    if (selector.compounds.empty() || bAfterCombinator)
         return std::nullopt;
-    return out;
+    return selector;
 }
 
 void CHtmlPageStyle::AddSheet(QStringView text, int nMaxSelectors)
@@ -545,33 +652,87 @@ void CHtmlPageStyle::AddSheet(QStringView text, int nMaxSelectors)
         const QString prelude = reader.ReadUntil(u"{");
         if (reader.AtEnd())
             break;
-        const Declarations declarations = ReadDeclarations(reader.ReadBlock());
-        if (declarations.empty())
+        const QString block = reader.ReadBlock();
+        const Values values = ReadDeclarations(block);
+        const int nDeclarations = values.CountSet();
+        if (nDeclarations == 0)
             continue;
-        for (QStringView selector : QStringView(prelude).split(u',')) {
-            const std::optional<QString> rebuilt = RebuildSelector(selector);
-            if (!rebuilt)
+        for (QStringView text : QStringView(prelude).split(u',')) {
+            std::optional<Selector> selector = ReadSelector(text);
+            if (!selector)
                 continue;
-            const auto known = m_ruleOfSelector.constFind(*rebuilt);
+            const auto known = m_ruleOfSelector.constFind(selector->key);
             if (known != m_ruleOfSelector.cend()) {
-                MergeDeclarations(m_rules[known.value()].declarations, declarations);
+                Rule &rule = m_rules[known.value()];
+                rule.values.MergeFrom(values);
+                rule.nDeclarations = rule.values.CountSet();
             } else if (static_cast<int>(m_rules.size()) < nMaxSelectors) {
-                m_ruleOfSelector.insert(*rebuilt, m_rules.size());
-                m_rules.push_back(Rule{*rebuilt, declarations});
+                m_ruleOfSelector.insert(selector->key, m_rules.size());
+                m_rules.push_back(Rule{std::move(*selector), values, nDeclarations});
             }
         }
     }
 }
 
-QString CHtmlPageStyle::WriteSheet(int nDeclarations) const
+bool CHtmlPageStyle::MatchesCompound(const Compound &compound, const CHtmlPageTree &tree, int nNode)
 {
-    QString out;
-    size_t nWritten = 0;
-    for (const Rule &rule : m_rules) {
-        nWritten += rule.declarations.size();
-        if (nWritten > static_cast<size_t>(std::max(nDeclarations, 0)))
-            break;
-        out += rule.selector + u" { "_qs + JoinDeclarations(rule.declarations) + u" }\n"_qs;
+    const CHtmlPageNode &node = tree.GetNode(nNode);
+    if (compound.bNever || (!compound.element.isEmpty() && compound.element != u"*" && compound.element != node.name))
+        return false;
+    if (compound.bLink && (node.name != u"a" || node.strHref.isEmpty()))
+        return false;
+    if (!compound.id.isEmpty() && compound.id != node.strId)
+        return false;
+    return std::all_of(compound.classes.begin(), compound.classes.end(),
+                       [&node](const QString &name) { return node.classes.contains(name); });
+}
+
+// Right to left, each compound on the nearest ancestor that fits; the
+// chains are at most kMaxSelectorCompounds long and the tree at most the
+// filter's depth, so no search needs to go back.
+bool CHtmlPageStyle::Matches(const Selector &selector, const CHtmlPageTree &tree, int nNode)
+{
+    size_t nCompound = selector.compounds.size() - 1;
+    if (!MatchesCompound(selector.compounds[nCompound], tree, nNode))
+        return false;
+    int nAt = nNode;
+    while (nCompound > 0) {
+        const bool bChild = selector.children[nCompound - 1];
+        --nCompound;
+        int nParent = tree.GetNode(nAt).nParent;
+        while (nParent > 0 && !MatchesCompound(selector.compounds[nCompound], tree, nParent)) {
+            if (bChild)
+                return false;
+            nParent = tree.GetNode(nParent).nParent;
+        }
+        if (nParent <= 0)
+            return false;
+        nAt = nParent;
     }
-    return out;
+    return true;
+}
+
+void CHtmlPageStyle::ApplyTo(CHtmlPageTree &tree, int nDeclarations) const
+{
+    std::vector<const Rule *> rules;
+    int nKept = 0;
+    for (const Rule &rule : m_rules) {
+        nKept += rule.nDeclarations;
+        if (nKept > nDeclarations)
+            break;
+        rules.push_back(&rule);
+    }
+    std::stable_sort(rules.begin(), rules.end(), [](const Rule *pA, const Rule *pB) {
+        return pA->selector.nSpecificity < pB->selector.nSpecificity;
+    });
+    for (int nNode = 1; nNode < tree.GetNodeCount(); ++nNode) {
+        CHtmlPageNode &node = tree.GetNode(nNode);
+        if (node.IsText())
+            continue;
+        node.style = node.hints;
+        for (const Rule *pRule : rules)
+            if (Matches(pRule->selector, tree, nNode))
+                node.style.MergeFrom(pRule->values);
+        node.style.MergeFrom(node.inlineStyle);
+    }
 }

@@ -1,28 +1,32 @@
 #pragma once
-// The CSS of a page, rebuilt from what a notice or advert page uses: style
-// attributes and style sheets are read, and only the properties and values
-// listed here are written out again, each number clamped to what a pane of
-// a few hundred pixels can show. Nothing else reaches the text browser:
-// comments and at-rules go, a rule keeps only its simple selectors (element
-// names the page filter keeps, classes, ids, a few link states, at most
-// kMaxSelectorCompounds of them in a chain), a declaration whose value does
-// not read as its property's values goes. What is written is in one plain
-// form, so the selectors counted here are the ones the browser tries.
+// The CSS of a page, read into typed values: style attributes and style
+// sheets are read, and only the properties and values listed here are
+// kept, each number clamped to what a pane of a few hundred pixels can
+// show. Nothing of the page's CSS reaches the text browser as text: the
+// page builder turns these values into text formats. A rule keeps only its
+// simple selectors (element names the page filter keeps, classes, ids, a
+// few link states, at most kMaxSelectorCompounds of them in a chain), and
+// the program resolves them against the page's tree (ApplyTo). A
+// declaration whose value does not read as its property's values goes.
 //
 // The browser's text layout costs grow with these values, not with the
 // page's bytes: a font of millions of pixels, a line height of 100,000% or
 // a cell padding of millions of pixels keeps its layout running for minutes,
 // every distinct font family is a font look-up and every distinct size a
 // font to build. One object serves one page; its counts span the page.
+#include <QColor>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QTextLength>
+#include <array>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
+
+class CHtmlPageTree;
 
 class CHtmlPageStyle {
 public:
@@ -58,6 +62,52 @@ public:
     // An address of a picture or link.
     static constexpr int kMaxUrlChars = 2048;
 
+    enum class Side { Top, Right, Bottom, Left };
+    enum class Decoration { None, Underline, Overline, LineThrough };
+    enum class VerticalAlign { Baseline, Sub, Super, Middle, Top, Bottom };
+    enum class ListStyle { None, Disc, Circle, Square, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
+    enum class BorderStyle { None, Solid, Dashed, Dotted, Double, Groove, Ridge, Inset, Outset };
+    enum class Float { None, Left, Right };
+
+    // What the page says of an element, every value read and clamped. A
+    // value left unset was not said (or did not read).
+    struct Values {
+        std::optional<QColor> color;
+        std::optional<QColor> backgroundColor;
+        std::optional<QColor> borderColor;
+        std::optional<QString> backgroundImage;  // the address as written
+        // One of the three: pixels, points, or a step from the default
+        // size (-2 to 4, as the keywords and <font size> give it).
+        std::optional<int> fontPixels;
+        std::optional<int> fontPoints;
+        std::optional<int> fontSizeStep;
+        std::optional<QStringList> families;
+        std::optional<int> fontWeight;  // 100 to 900
+        std::optional<bool> italic;
+        std::optional<Decoration> decoration;
+        std::optional<Qt::Alignment> textAlign;
+        std::optional<VerticalAlign> verticalAlign;
+        std::optional<int> lineHeightPixels;
+        std::optional<int> lineHeightPercent;
+        std::optional<int> letterSpacing;
+        std::optional<int> wordSpacing;
+        std::optional<int> textIndent;
+        std::array<std::optional<int>, 4> margins;   // by Side
+        std::array<std::optional<int>, 4> paddings;  // by Side
+        std::optional<int> borderWidth;
+        std::optional<BorderStyle> borderStyle;
+        std::optional<bool> borderCollapse;
+        std::optional<int> borderSpacing;
+        std::optional<QTextLength> width;
+        std::optional<QTextLength> height;
+        std::optional<ListStyle> listStyle;
+        std::optional<Float> floatSide;
+
+        // Takes every value that other sets.
+        void MergeFrom(const Values &other);
+        int CountSet() const;
+    };
+
     // Asked for each picture address a style names; false refuses it (the
     // page filter holds the page's pictures to its limit).
     using PictureCounter = std::function<bool(const QString &)>;
@@ -67,54 +117,67 @@ public:
 
     CHtmlPageStyle(PictureCounter countPicture, ElementTest isKeptElement);
 
-    // A style attribute or a rule's body: the declarations kept, "name:
-    // value" joined by "; "; empty when none is kept.
-    QString RebuildDeclarations(QStringView text);
+    // A style attribute or a rule's body, a property met again taking the
+    // later value.
+    Values ReadDeclarations(QStringView text);
     // Reads a style sheet of the page into the page's rules: one for each
     // simple selector, the declarations of a selector met again merged into
-    // its first rule, a property met again taking the later value (the
-    // browser tries every rule on every element and applies every
-    // declaration that matches, however alike). At most nMaxSelectors
-    // distinct ones are kept.
+    // its first rule. At most nMaxSelectors distinct ones are kept.
     void AddSheet(QStringView text, int nMaxSelectors);
-    int GetSelectorCount() const { return static_cast<int>(m_rules.size()); }
-    // The rules kept, a rule a line, first to last as long as their
-    // declarations together stay within nDeclarations; empty when none.
-    QString WriteSheet(int nDeclarations) const;
+    // Resolves the rules against the tree's elements: each element's
+    // values become its attributes' values, then those of the rules that
+    // match it (fewer ids, classes and names first, then in the page's
+    // order), then its style attribute's. Rules are kept, first to last,
+    // while their declarations together stay within nDeclarations.
+    void ApplyTo(CHtmlPageTree &tree, int nDeclarations) const;
 
-    // Attribute values, in the form the browser reads them. A length is
+    // Attribute values as the page's attributes give them. A length is
     // pixels, or a percentage up to 100 where percent is allowed.
     enum class Percent { Refused, Allowed };
-    static std::optional<QString> ReadLength(QStringView value, int nMaxPixels, Percent ePercent);
-    static std::optional<QString> ReadColor(QStringView value);
+    static std::optional<QTextLength> ReadLength(QStringView value, int nMaxPixels, Percent ePercent);
+    static std::optional<int> ReadPixels(QStringView value, int nMaxPixels);
+    static std::optional<QColor> ReadColor(QStringView value);
     static std::optional<QString> ReadUrl(QStringView value);
     // A family list (a font face attribute or font-family): its names, at
     // most kMaxFamiliesInList, those past the page's count of families left
     // out; none when a name is not a plain name.
     std::optional<QStringList> ReadFamilies(QStringView value);
+    // Counts a font size against the page's distinct sizes; false past them.
+    bool CountFontSize(const QString &strKey);
     // A name of a class, id or anchor: letters, digits, '-' and '_'.
     static bool IsName(QStringView value);
 
 private:
-    std::optional<QString> RebuildValue(QStringView name, QStringView value);
-    std::optional<QString> ReadFontSize(QStringView value);
-    std::optional<QString> ReadBoxLengths(QStringView value, int nMaxPixels);
-    std::optional<QString> ReadLineHeight(QStringView value);
+    struct Compound {
+        QString element;  // empty or "*" for any
+        QStringList classes;
+        QString id;
+        bool bLink = false;     // :link or :visited: an anchor with an address
+        bool bNever = false;    // :hover or :active: never, in a page that is not live
+    };
+    struct Selector {
+        std::vector<Compound> compounds;  // outermost first
+        std::vector<bool> children;       // between compounds: true for '>'
+        int nSpecificity = 0;
+        QString key;  // the selector in one plain form, to find it again
+    };
+    struct Rule {
+        Selector selector;
+        Values values;
+        int nDeclarations = 0;
+    };
+
+    bool ReadValue(QStringView name, QStringView value, Values &values);
+    bool ReadFontSize(QStringView value, Values &values);
+    static bool ReadBoxLengths(QStringView value, int nMaxPixels, std::array<std::optional<int>, 4> &sides);
+    static bool ReadLineHeight(QStringView value, Values &values);
     std::optional<QString> ReadBackgroundImage(QStringView value);
-    std::optional<QString> RebuildSelector(QStringView selector);
+    std::optional<Selector> ReadSelector(QStringView selector) const;
+    static bool MatchesCompound(const Compound &compound, const CHtmlPageTree &tree, int nNode);
+    static bool Matches(const Selector &selector, const CHtmlPageTree &tree, int nNode);
 
     PictureCounter m_countPicture;
     ElementTest m_isKeptElement;
-    using Declarations = std::vector<std::pair<QString, QString>>;  // name, value
-    struct Rule {
-        QString selector;
-        Declarations declarations;  // one of each name, the last read
-    };
-
-    Declarations ReadDeclarations(QStringView text);
-    static void MergeDeclarations(Declarations &into, const Declarations &from);
-    static QString JoinDeclarations(const Declarations &declarations);
-
     QSet<QString> m_families;
     QSet<QString> m_fontSizes;
     std::vector<Rule> m_rules;

@@ -1,13 +1,16 @@
-// The page view's processor time for a page: decoded, rebuilt from the
-// allowlist, laid out and painted, its pictures served (one small picture
-// each) and laid out with them, as the advert pane shows it at 300 x 200.
-// One row for each costly pattern of 64 KiB (controls/testing/CostlyPages;
-// the page fuzz target keeps the same pages as slow inputs bounded to
-// 100 ms), and an ordinary advert page against a plain text browser that
-// shows it unfiltered: the filter's own cost on a page that needs none.
+// The page view's processor time for a page: decoded, read into a tree
+// under the allowlist, written into the text document, laid out and
+// painted, its pictures served (one small picture each) and laid out with
+// them, as the advert pane shows it at 300 x 200. One row for each costly
+// pattern of 64 KiB (controls/testing/CostlyPages; the page fuzz target
+// keeps the same pages as slow inputs bounded to 100 ms), and an ordinary
+// advert page twice: shown by the view against a plain text browser that
+// reads the page's markup itself, and the view's reading and building of
+// the document alone against the browser's own HTML import of the page.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTextDocument>
 #include <QTextBrowser>
 
 #include <cstdio>
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include "bench/common/RatioReporter.h"
+#include "controls/CHtmlPageBuilder.h"
+#include "controls/CHtmlPageFilter.h"
 #include "controls/testing/CostlyPages.h"
 #include "controls/testing/ServedPageView.h"
 
@@ -74,6 +79,24 @@ void BM_PageViewOrdinaryPage(benchmark::State &state)
 }
 BENCHMARK(BM_PageViewOrdinaryPage)->Unit(benchmark::kMillisecond);
 
+void BM_PlainDocumentOrdinaryPage(benchmark::State &state)
+{
+    QTextDocument document;
+    const QString page = QString::fromUtf8(kOrdinaryPage);
+    for (auto _ : state)
+        document.setHtml(page);
+}
+BENCHMARK(BM_PlainDocumentOrdinaryPage)->Unit(benchmark::kMicrosecond);
+
+void BM_PageDocumentOrdinaryPage(benchmark::State &state)
+{
+    QTextDocument document;
+    const QString page = QString::fromUtf8(kOrdinaryPage);
+    for (auto _ : state)
+        CHtmlPageBuilder::Build(CHtmlPageFilter::Read(page), document);
+}
+BENCHMARK(BM_PageDocumentOrdinaryPage)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -95,6 +118,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("an ordinary page: the page view / a plain text browser", "BM_PageViewOrdinaryPage",
                         "BM_PlainBrowserOrdinaryPage", 1.5);
+    reporter.PrintRatio("an ordinary page's document: read and built / the browser's HTML import",
+                        "BM_PageDocumentOrdinaryPage", "BM_PlainDocumentOrdinaryPage", 1.5);
     for (const std::string &strName : names) {
         const double fMs = reporter.GetTime(strName);
         if (fMs > 0)

@@ -141,5 +141,26 @@ std::vector<CostlyPage> MakeCostlyPages()
                          return RepeatUnit(u"<div>", 30) + u"<span>x</span>"_qs + RepeatUnit(u"</div>", 30);
                      })});
     pages.push_back({"cellpadding_55_bytes", u"<table cellpadding=25000000><tr><td>t</td></tr></table>"_qs});
+    // Pages that reached the browser's own reader with what the allowlist
+    // never counted, when the rebuilt page went to it as markup: a reference
+    // that ends an address, a comment that ends a style sheet, markup in a
+    // sheet's picture address, an '&' left as it was in an attribute.
+    pages.push_back({"reference_ends_an_address", MakePage({}, [](int) {
+                         return u"<table style=\"background-image:url(x&#34;&#41;;padding:25000000px;a:&#40;&#34;)\">"
+                                u"<tr><td style=\"background-image:url(y&#34;&#41;;font-size:9999px;a:&#40;&#34;)\">x"
+                                u"</td></tr></table>"_qs;
+                     })});
+    pages.push_back({"comment_ends_a_style_sheet", MakePage({}, [](int) {
+                         return u"<style>p{background-image:url(a<//**/style><table><tr>"_qs + RepeatUnit(u"<td>x", 60) +
+                                u")}</style>"_qs;
+                     })});
+    pages.push_back({"markup_in_a_sheets_address", MakePage({}, [](int) {
+                         return u"<style>a{background-image:url(</&#115;tyle><table><tr><td\vcolspan=65000\vrowspan=65000>"
+                                u"x</td></tr></table>)}</style>"_qs;
+                     })});
+    pages.push_back({"reference_in_a_style_attribute", MakePage({}, [](int n) {
+                         return u"<span style=\"background-image:url(x&quot;&#41;&#59;font-size:5000px;a:&#40;&quot;)\">w"_qs + Number(n) +
+                                u" </span>"_qs;
+                     })});
     return pages;
 }

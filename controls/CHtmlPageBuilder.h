@@ -1,0 +1,62 @@
+#pragma once
+// Writes a page's tree (CHtmlPageFilter) into a text document through a
+// text cursor and typed formats: blocks, lists, tables, pictures and text
+// with their formats, each value one the filter read and clamped. No text
+// of the page passes through the browser's HTML or CSS reader; pictures are
+// named by their address as the page wrote it and reach the document only
+// through its resource loader (backgrounds are asked for while the
+// document is written, as the browser did). Blocks, lists and tables take the margins,
+// indents and gaps a browser gives their elements by default, so that an
+// ordinary notice or advert page looks as it always did. UI thread only;
+// the tree is at most the filter's depth deep, which bounds the recursion.
+#include "controls/CHtmlPageTree.h"
+
+#include <QBrush>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <vector>
+
+class QTextDocument;
+class QTextList;
+class QTextTable;
+
+class CHtmlPageBuilder {
+public:
+    // Clears the document and writes the tree into it.
+    static void Build(const CHtmlPageTree &tree, QTextDocument &document);
+
+private:
+    CHtmlPageBuilder(const CHtmlPageTree &tree, QTextDocument &document);
+
+    struct ListLevel {
+        int nNode = 0;
+        QTextList *pList = nullptr;
+    };
+
+    void BuildPage();
+    void VisitChildren(int nNode, const QTextCharFormat &format);
+    void VisitElement(int nNode, const QTextCharFormat &inherited);
+    void InsertText(const QString &text, const QTextCharFormat &format);
+    void InsertPicture(const CHtmlPageNode &node, const QTextCharFormat &format);
+    void InsertLineBreak(const QTextCharFormat &format);
+    void VisitBlock(int nNode, const QTextCharFormat &format);
+    void VisitListItem(int nNode, const QTextCharFormat &format);
+    void VisitTable(int nNode, const QTextCharFormat &format);
+    void FillTableCells(int nNode, QTextTable &table, const QTextCharFormat &format);
+    void StartBlock(const QTextBlockFormat &blockFormat, const QTextCharFormat &charFormat);
+    void EndBlock(int nBottomMargin);
+    void EnsureBlock(const QTextCharFormat &format);
+
+    QTextCharFormat MakeCharFormat(int nNode, const QTextCharFormat &inherited) const;
+    QTextBlockFormat MakeBlockFormat(int nNode) const;
+    QBrush RequestBackground(const QString &strUrl) const;
+
+    const CHtmlPageTree &m_tree;
+    QTextDocument &m_document;
+    QTextCursor m_cursor;
+    bool m_bBlockHasContent = false;  // text or a picture in the cursor's block
+    bool m_bNeedNewBlock = false;     // a block ended: what follows starts one
+    bool m_bAfterSpace = true;        // the last character written was a blank
+    std::vector<ListLevel> m_lists;
+    std::vector<int> m_blocks;  // block elements open, outermost first
+};

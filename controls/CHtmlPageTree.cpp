@@ -1,0 +1,46 @@
+#include "controls/CHtmlPageTree.h"
+
+#include <algorithm>
+
+CHtmlPageTree::CHtmlPageTree()
+{
+    m_nodes.emplace_back();
+}
+
+int CHtmlPageTree::AddElement(int nParent, const QString &name)
+{
+    CHtmlPageNode node;
+    node.name = name;
+    node.nParent = nParent;
+    m_nodes.push_back(std::move(node));
+    const int nNode = static_cast<int>(m_nodes.size()) - 1;
+    GetNode(nParent).children.push_back(nNode);
+    return nNode;
+}
+
+int CHtmlPageTree::AddText(int nParent, const QString &text)
+{
+    CHtmlPageNode node;
+    node.text = text;
+    node.nParent = nParent;
+    m_nodes.push_back(std::move(node));
+    const int nNode = static_cast<int>(m_nodes.size()) - 1;
+    GetNode(nParent).children.push_back(nNode);
+    return nNode;
+}
+
+void CHtmlPageTree::AppendText(int nParent, QStringView text)
+{
+    const std::vector<int> &children = GetNode(nParent).children;
+    if (!children.empty() && GetNode(children.back()).IsText()) {
+        GetNode(children.back()).text.append(text);
+        return;
+    }
+    AddText(nParent, text.toString());
+}
+
+int CHtmlPageTree::CountElements() const
+{
+    return static_cast<int>(std::count_if(m_nodes.begin() + 1, m_nodes.end(),
+                                          [](const CHtmlPageNode &node) { return !node.IsText(); }));
+}

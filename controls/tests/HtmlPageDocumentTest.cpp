@@ -1,0 +1,521 @@
+#include "controls/CHtmlPageBuilder.h"
+#include "controls/CHtmlPageFilter.h"
+#include "controls/CHtmlPageStyle.h"
+#include "controls/testing/CostlyPages.h"
+#include "controls/testing/PageCost.h"
+#include "controls/testing/ServedPageView.h"
+#include "image/testing/AllocationMeter.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString Repeat(QStringView unit, int nCount)
+{
+    QString text;
+    for (int i = 0; i < nCount; ++i)
+        text += unit;
+    return text;
+}
+
+QString DescribeLength(const QTextLength &length)
+{
+    return QString::number(length.rawValue()) + (length.type() == QTextLength::PercentageLength ? u"%"_qs : u"px"_qs);
+}
+
+// An element's resolved style in CSS words, the properties in one order.
+QString DescribeStyle(const CHtmlPageStyle::Values &style)
+{
+    QStringList parts;
+    const auto add = [&parts](const char *pszName, const QString &value) {
+        parts.append(QString::fromLatin1(pszName) + u':' + value);
+    };
+    if (style.color)
+        add("color", style.color->name());
+    if (style.backgroundColor)
+        add("background", style.backgroundColor->name());
+    if (style.backgroundImage)
+        add("background-image", *style.backgroundImage);
+    if (style.fontPixels)
+        add("font-size", QString::number(*style.fontPixels) + u"px"_qs);
+    if (style.fontPoints)
+        add("font-size", QString::number(*style.fontPoints) + u"pt"_qs);
+    if (style.fontSizeStep)
+        add("font-step", QString::number(*style.fontSizeStep));
+    if (style.families)
+        add("font-family", style.families->join(u','));
+    if (style.fontWeight)
+        add("font-weight", QString::number(*style.fontWeight));
+    if (style.textAlign)
+        add("align", QString::number(style.textAlign->toInt(), 16));
+    if (style.lineHeightPixels)
+        add("line-height", QString::number(*style.lineHeightPixels) + u"px"_qs);
+    if (style.lineHeightPercent)
+        add("line-height", QString::number(*style.lineHeightPercent) + u'%');
+    if (style.letterSpacing)
+        add("letter-spacing", QString::number(*style.letterSpacing));
+    if (style.wordSpacing)
+        add("word-spacing", QString::number(*style.wordSpacing));
+    const char *const sides[] = {"top", "right", "bottom", "left"};
+    for (size_t i = 0; i < 4; ++i) {
+        if (style.margins[i])
+            add((std::string("margin-") + sides[i]).c_str(), QString::number(*style.margins[i]));
+        if (style.paddings[i])
+            add((std::string("padding-") + sides[i]).c_str(), QString::number(*style.paddings[i]));
+    }
+    if (style.width)
+        add("width", DescribeLength(*style.width));
+    if (style.height)
+        add("height", DescribeLength(*style.height));
+    return parts.join(u';');
+}
+
+// The tree in markup form, for assertions: each element with the values
+// the filter read, its text as it stands.
+QString Describe(const CHtmlPageTree &tree, int nNode = 0)
+{
+    const CHtmlPageNode &node = tree.GetNode(nNode);
+    if (nNode != 0 && node.IsText())
+        return node.text;
+    QString out;
+    if (nNode != 0) {
+        out += u'<' + node.name;
+        const auto add = [&out](const char *pszName, const QString &value) {
+            out += u' ' + QString::fromLatin1(pszName) + u'=' + value;
+        };
+        if (!node.strId.isEmpty())
+            add("id", node.strId);
+        if (!node.classes.isEmpty())
+            add("class", node.classes.join(u','));
+        if (!node.strHref.isEmpty())
+            add("href", node.strHref);
+        if (!node.strAnchor.isEmpty())
+            add("name", node.strAnchor);
+        if (!node.strPicture.isEmpty())
+            add("src", node.strPicture);
+        if (node.nColumnSpan > 1)
+            add("colspan", QString::number(node.nColumnSpan));
+        if (node.nRowSpan > 1)
+            add("rowspan", QString::number(node.nRowSpan));
+        if (node.cellPadding)
+            add("cellpadding", QString::number(*node.cellPadding));
+        if (node.cellSpacing)
+            add("cellspacing", QString::number(*node.cellSpacing));
+        if (node.border)
+            add("border", QString::number(*node.border));
+        const QString style = DescribeStyle(node.style);
+        if (!style.isEmpty())
+            add("style", style);
+        out += u'>';
+    }
+    for (int nChild : node.children)
+        out += Describe(tree, nChild);
+    if (nNode != 0 && node.name != u"br" && node.name != u"img" && node.name != u"hr")
+        out += u"</"_qs + node.name + u'>';
+    return out;
+}
+
+QString Read(const char *pszPage)
+{
+    return Describe(CHtmlPageFilter::Read(QString::fromUtf8(pszPage)));
+}
+
+}  // namespace
+
+// Elements are placed where a browser places them, and what has no place
+// goes as markup with its text kept.
+TEST(HtmlPageDocumentTest, PlacesElementsAsABrowserDoes)
+{
+    const struct {
+        const char *name;
+        const char *page;
+        const char *tree;
+    } rows[] = {
+        {"references decoded, text kept", "a &amp; b&lt;&#x5E7F;&#24191;&bogus; &#0;\n\xe5\xb9\xbf",
+         "a & b<\xe5\xb9\xbf\xe5\xb9\xbf&bogus; \xef\xbf\xbd\n\xe5\xb9\xbf"},
+        {"cells closed by cells and rows", "<table><tr><td>a<td>b<tr><th>c</table>",
+         "<table><tr><td>a</td><td>b</td></tr><tr><th>c</th></tr></table>"},
+        {"a section holds rows", "<table><tbody><tr><td>a</tbody></table>",
+         "<table><tbody><tr><td>a</td></tr></tbody></table>"},
+        {"spans cut to the limit, blanks and signs read", "<table><tr><td colspan=99999 rowspan=' +3 '>x</table>",
+         "<table><tr><td colspan=16 rowspan=3>x</td></tr></table>"},
+        {"a span that is no number is one", "<table><tr><td colspan=2x rowspan=0>x</table>",
+         "<table><tr><td>x</td></tr></table>"},
+        {"only the first of an attribute counts", "<table><tr><td colspan=2 colspan=60000>x</table>",
+         "<table><tr><td colspan=2>x</td></tr></table>"},
+        {"a cell outside a table keeps its text", "<td colspan=99999>a<td colspan=99999>b", "ab"},
+        {"a row outside a table keeps its text", "<tr><td>a</tr>", "a"},
+        {"paragraphs close paragraphs", "<p>a<p>b<li>c<li>d", "<p>a</p><p>b<li>c</li><li>d</li></p>"},
+        {"a close tag closes what it encloses", "<b><i>a</b>b</i>", "<b><i>a</i></b>b"},
+        {"a close tag with no open element goes", "a</font></p>b", "ab"},
+        {"comments, declarations and scripts go", "<!DOCTYPE html><?xml x?><!-- <table> -->a<script>b<td></SCRIPT>c",
+         "ac"},
+        {"a lone '<' is text", "a < b <3 <", "a < b <3 <"},
+        {"attribute references decoded", "<a href='x&amp;y&quot;<' name=top>z</a>", "<a href=x&y\"< name=top>z</a>"},
+        {"empty elements hold nothing", "<br>y<img src=p.png>z", "<br>y<img src=p.png>z"},
+        {"a self-closed element holds nothing", "<div/>a<br/>", "<div></div>a<br>"},
+        {"a page that ends inside a tag loses the tag", "ok<b class=\"x", "ok"},
+        {"the title is no text of the page", "<html><head><title>t &amp; u</title><body>a",
+         "<html><head></head><body>a</body></html>"},
+        {"a style sheet is no text either, whatever it holds",
+         "<style>a{background-image:url(</&#115;tyle><table><tr><td\vcolspan=5000>x</td></tr></table>)}</style>b",
+         "b"},
+        {"a blank that is no blank of the page stays in a name", "<table><tr><td\vcolspan=5000>x</table>",
+         "<table><tr><td>x</td></tr></table>"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Read(row.page).toStdString(), row.tree);
+    }
+    EXPECT_EQ(CHtmlPageFilter::Read(u"<title>t &amp; u</title>"_qs).GetTitle(), u"t & u"_qs);
+}
+
+// Only what the allowlist names is kept, every value read into its field
+// within its clamp; the rest goes as markup and its text stays.
+TEST(HtmlPageDocumentTest, KeepsOnlyTheAllowlistWithinItsClamps)
+{
+    const struct {
+        const char *name;
+        const char *page;
+        const char *tree;
+    } rows[] = {
+        {"unknown elements go, their text stays",
+         "<form><input name=a>x<marquee>y</marquee><nobr>z</nobr><pre>p</pre></form><meta charset=gbk>", "xyzp"},
+        {"attributes outside the list go", "<p onclick=x title=t align=CENTER nowrap>a", "<p style=align:4>a</p>"},
+        {"a picture without an address goes", "<img width=9>x<img src=a.png width=99999 height=50% border=3>",
+         "x<img src=a.png style=width:2048px;height:50%>"},
+        {"table gaps, borders and sizes clamped",
+         "<table cellpadding=25000000 cellspacing=16777217 border=70 width=100000 bgcolor=#AbC><tr>"
+         "<td width=250% height=-4 valign=TOP bgcolor=\"red;x\">t</table>",
+         "<table cellpadding=32 cellspacing=32 border=8 style=background:#aabbcc;width:2048px><tr>"
+         "<td style=width:100%;height:0px>t</td></tr></table>"},
+        {"a font's size, faces and colour",
+         "<font size=+9 face=\"Arial, 'SimSun'\" color=#F00>a</font><font size=-7 face=\"x<y\">b</font>",
+         "<font style=color:#ff0000;font-step:4;font-family:Arial,SimSun>a</font><font style=font-step:-2>b</font>"},
+        {"CSS sizes in a style attribute clamped",
+         "<span style=\"font-size:2147483647px; line-height:100000%; letter-spacing:9999px; "
+         "margin-left:-5000px; position:absolute; color:red !important; word-spacing:999999999px\">a</span>",
+         "<span style=color:#ff0000;font-size:48px;line-height:300%;letter-spacing:8;word-spacing:32;margin-left:0>a"
+         "</span>"},
+        {"points clamped, units the browser reads only",
+         "<p style='font-size:32767pt;margin:1em 99999px;line-height:9'>a", "<p style=font-size:36pt>a</p>"},
+        {"references in a style attribute are read as its characters",
+         "<p style=\"color:red&#59;font-size:9999px; font-size:/**/9000pt; color:&#114;ed\">a",
+         "<p style=color:#ff0000;font-size:48px>a</p>"},
+        {"a reference is a character of the declarations, not their end",
+         "<p style=\"background-image:url(x&#34;&#41;;padding:25000000px;font-size:5000px;a:&#40;&#34;)\">a", "<p>a</p>"},
+        {"what a reference leaves outside the address is read and clamped",
+         "<p style=\"background-image:url(x&#41;;padding:25000000px;font-size:5000px\">a",
+         "<p style=background-image:x;font-size:48px;padding-top:32;padding-right:32;padding-bottom:32;padding-left:32>a</p>"},
+        {"a style sheet: no comment, string, at-rule or complex selector; the sheet applied by specificity",
+         "<style>/* { */ a[title=\"{\"]{color:red} @media screen { p { font-size: 40px } } @import 'x'; "
+         "td .x > b:hover, #n, p.c{ font-size:100pt; behavior:url(x) } q{color:red} p{} p{color:blue} .c{color:green}"
+         "</style><p class=c>a</p><p id=n style=color:red>b</p><table><tr><td><i class=x><b>c</b></i></table>",
+         "<p class=c style=color:#008000;font-size:36pt>a</p><p id=n style=color:#ff0000;font-size:36pt>b</p>"
+         "<table><tr><td><i class=x><b>c</b></i></td></tr></table>"},
+        {"selectors resolved against the tree: descendants, children, link states",
+         "<style>div b{color:red} div>i{color:blue} a:link{color:#003399} a:visited{font-size:9px}</style>"
+         "<div><b>x</b><p><i>y</i></p><i>z</i></div><b>w</b><a href=h>l</a><a name=n>m</a>",
+         "<div><b style=color:#ff0000>x</b><p><i>y</i></p><i style=color:#0000ff>z</i></div><b>w</b>"
+         "<a href=h style=color:#003399;font-size:9px>l</a><a name=n>m</a>"},
+        {"a block closes the paragraph round it", "<table><tr><td><p>a<b>b<table><tr><td>c</table>d</table>",
+         "<table><tr><td><p>a<b>b</b></p><table><tr><td>c</td></tr></table>d</td></tr></table>"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Read(row.page).toStdString(), row.tree);
+    }
+}
+
+// A run of text gets a place to break every kMaxRunChars characters (a
+// reference is one); a blank starts a new run.
+TEST(HtmlPageDocumentTest, LongRunsOfTextGetBreaks)
+{
+    constexpr int kRun = CHtmlPageFilter::kMaxRunChars;
+    const QString zwsp(QChar(0x200B));
+    const QString nbsp(QChar(0xA0));
+    const auto read = [](const QString &page) { return Describe(CHtmlPageFilter::Read(page)); };
+    EXPECT_EQ(read(Repeat(u"a", 2 * kRun + 2)), Repeat(u"a", kRun) + zwsp + Repeat(u"a", kRun) + zwsp + u"aa"_qs);
+    EXPECT_EQ(read(Repeat(u"&nbsp;", kRun + 1)), Repeat(nbsp, kRun) + zwsp + nbsp);
+    const QString words = Repeat(u"a", kRun) + u" "_qs + Repeat(u"b", kRun);
+    EXPECT_EQ(read(words), words);
+    // A run goes on through inline markup.
+    EXPECT_EQ(read(Repeat(u"a", kRun) + u"<b>b</b>"_qs), Repeat(u"a", kRun) + u"<b>"_qs + zwsp + u"b</b>"_qs);
+}
+
+TEST(HtmlPageDocumentTest, WhatPassesALimitIsDroppedAndItsTextKept)
+{
+    const auto read = [](const QString &page) { return Describe(CHtmlPageFilter::Read(page)); };
+    constexpr int kDepth = CHtmlPageFilter::kMaxNestingDepth;
+    EXPECT_EQ(read(Repeat(u"<div>", kDepth + 10) + u"x"_qs + Repeat(u"</div>", kDepth + 10) + u"after"_qs),
+              Repeat(u"<div>", kDepth) + u"x"_qs + Repeat(u"</div>", kDepth) + u"after"_qs);
+
+    QString pictures;
+    for (int i = 0; i < CHtmlPageFilter::kMaxPictures + 5; ++i)
+        pictures += u"<img src=p"_qs + QString::number(i) + u".png>"_qs;
+    pictures += u"<img src=p0.png><img src=p70.png><table><tr><td background=p71.png>x</table>"_qs;
+    const QString kept = read(pictures);
+    EXPECT_EQ(kept.count(u"<img"), CHtmlPageFilter::kMaxPictures);
+    EXPECT_FALSE(kept.contains(u"p64.png"));
+    EXPECT_FALSE(kept.contains(u"p71.png"));
+    EXPECT_EQ(read(Repeat(u"<img src=spacer.gif>", 300)).count(u"<img"), CHtmlPageFilter::kMaxPictures);
+    // Backgrounds are addresses too: past the limit the element stays without one.
+    QString backgrounds = u"<table>"_qs;
+    for (int i = 0; i < CHtmlPageFilter::kMaxPictures + 1; ++i)
+        backgrounds += u"<tr><td background=b"_qs + QString::number(i) + u".png>x"_qs;
+    EXPECT_EQ(read(backgrounds).count(u"background-image"), CHtmlPageFilter::kMaxPictures);
+
+    // Past the table's columns a row's cells go with their text.
+    const QString wide = u"<table><tr>"_qs + Repeat(u"<td>x", CHtmlPageFilter::kMaxTableColumns + 2) + u"<tr><td>y"_qs;
+    EXPECT_EQ(read(wide), u"<table><tr>"_qs + Repeat(u"<td>x</td>", CHtmlPageFilter::kMaxTableColumns) +
+                              u"</tr><tr><td>y</td></tr></table>"_qs);
+
+    EXPECT_EQ(read(Repeat(u"<br>", CHtmlPageFilter::kMaxElements + 10) + u"<b>x</b>"_qs),
+              Repeat(u"<br>", CHtmlPageFilter::kMaxElements) + u"x"_qs);
+
+    // Selectors past the page's count go, in the sheet and in the sheets
+    // after it: the 64th applies, the 65th does not.
+    QString sheets = u"<style>"_qs;
+    for (int i = 0; i < 40; ++i)
+        sheets += u"b.c"_qs + QString::number(i) + u" i,"_qs;
+    sheets += u"u{color:red}</style><style>p.a{color:red}"_qs;
+    for (int i = 0; i < 30; ++i)
+        sheets += u"p.d"_qs + QString::number(i) + u"{color:red}"_qs;
+    sheets += u"</style><p class=d21>a</p><p class=d22>b</p>"_qs;
+    EXPECT_EQ(read(sheets), u"<p class=d21 style=color:#ff0000>a</p><p class=d22>b</p>"_qs);
+    // The more elements, the fewer declarations (one a rule here).
+    const int nKept = CHtmlPageFilter::kMaxStyleMatches / CHtmlPageFilter::kMaxElements;
+    QString manyElements = u"<style>"_qs;
+    for (int i = 0; i < 64; ++i)
+        manyElements += u"p.d"_qs + QString::number(i) + u"{color:red}"_qs;
+    manyElements += u"</style>"_qs + Repeat(u"<br>", CHtmlPageFilter::kMaxElements - 2);
+    manyElements += u"<p class=d"_qs + QString::number(nKept - 1) + u">a</p><p class=d"_qs + QString::number(nKept) + u">b</p>"_qs;
+    EXPECT_TRUE(read(manyElements).endsWith(u"<p class=d"_qs + QString::number(nKept - 1) +
+                                            u" style=color:#ff0000>a</p><p class=d"_qs + QString::number(nKept) + u">b</p>"_qs));
+
+    // The page's text stops at its length; in a table it counts twice.
+    EXPECT_EQ(read(Repeat(u"ab ", CHtmlPageFilter::kMaxTextChars)).size(), CHtmlPageFilter::kMaxTextChars);
+    EXPECT_EQ(read(u"<table><tr><td>"_qs + Repeat(u"ab ", CHtmlPageFilter::kMaxTextChars)),
+              u"<table><tr><td>"_qs + Repeat(u"ab ", CHtmlPageFilter::kMaxTextChars / 6) +
+                  u"ab"_qs.left(CHtmlPageFilter::kMaxTextChars / 2 % 3) + u"</td></tr></table>"_qs);
+
+    // Tables nested past the limit lose their rows and cells, not their text.
+    QString tables;
+    for (int i = 0; i <= CHtmlPageFilter::kMaxTableNesting; ++i)
+        tables += u"<table><tr><td>"_qs + QString::number(i);
+    const QString nestedTables = read(tables + u"</table>after"_qs);
+    EXPECT_EQ(nestedTables.count(u"<table>"), CHtmlPageFilter::kMaxTableNesting);
+    EXPECT_EQ(nestedTables.count(u"<td>"), CHtmlPageFilter::kMaxTableNesting);
+    EXPECT_TRUE(nestedTables.contains(QString::number(CHtmlPageFilter::kMaxTableNesting - 1) +
+                                      QString::number(CHtmlPageFilter::kMaxTableNesting) + u"after"_qs));
+}
+
+
+// Pages of 64 KiB made of one costly pattern each (controls/testing/
+// CostlyPages), shown with every picture they ask for served. Each
+// document must hold no more than the filter's limits in every build, its pictures laid out once, and pictures
+// of more than the view's budget refused; the sanitizer build also holds
+// the heap it took to 64 MiB. How long each takes is a figure of the page
+// bench (bench/page_view) and a bound of the page fuzz target's slow inputs.
+TEST(HtmlPageDocumentTest, PagesOfACostlyPatternAreShownWithinTheLimits)
+{
+    const std::string small = MakePngPicture(24, 16);
+    const std::string huge = MakePngPicture(4000, 4000);
+    for (const CostlyPage &page : MakeCostlyPages()) {
+        SCOPED_TRACE(page.strName);
+        const std::string strBody = GetCostlyPageBody(page);
+        const bool bHuge = page.ePicture == CostlyPage::Picture::Huge;
+        ServedPageView view;
+        fixtures::AllocationMeter meter;
+        const ServedPageView::Shown shown = view.Show(strBody, bHuge ? huge : small);
+        ASSERT_TRUE(shown.bComplete);
+        if (meter.IsAvailable())
+            EXPECT_LE(meter.GetPeakBytes(), uint64_t{64} << 20);
+        const PageCost cost = MeasurePageCost(*view.document());
+        EXPECT_LE(cost.nTableCells, CHtmlPageFilter::kMaxTableCells);
+        EXPECT_LE(cost.nTables, CHtmlPageFilter::kMaxTables);
+        EXPECT_LE(cost.nTableDepth, CHtmlPageFilter::kMaxTableNesting);
+        EXPECT_LE(cost.fTableGap, CHtmlPageStyle::kMaxTableGapPixels);
+        EXPECT_LE(cost.fFontPixels, CHtmlPageStyle::kMaxFontPixels);
+        EXPECT_LE(cost.fMargin, CHtmlPageStyle::kMaxMarginPixels);
+        EXPECT_LE(cost.fLetterSpacing, CHtmlPageStyle::kMaxWordSpacingPixels);
+        EXPECT_LE(cost.fFixedLineHeight, CHtmlPageStyle::kMaxLineHeightPixels);
+        EXPECT_LE(cost.fLineHeightPercent, CHtmlPageStyle::kMaxLineHeightPercent);
+        EXPECT_LE(cost.nLongestRun, CHtmlPageFilter::kMaxRunChars);
+        // Text, the breaks put in it, and a block end for each block or cell.
+        EXPECT_LE(cost.nTextChars, CHtmlPageFilter::kMaxTextChars + CHtmlPageFilter::kMaxTextChars / CHtmlPageFilter::kMaxRunChars +
+                                       CHtmlPageFilter::kMaxElements + CHtmlPageFilter::kMaxTableCells);
+        EXPECT_LE(shown.nPictureRequests, static_cast<size_t>(CHtmlPageFilter::kMaxPictures));
+        // All pictures arrive in one round and are laid out once; one that
+        // declares more than the budget is never stored.
+        EXPECT_LE(view.GetPictureLayouts(), 1);
+        EXPECT_EQ(view.GetPictureLayouts(), shown.nPictureRequests > 0 && !bHuge ? 1 : 0);
+    }
+}
+
+// A page as the game's web server sends it passes whole: the same text
+// and the same tables as the browser made of it when it read the page's
+// markup itself.
+TEST(HtmlPageDocumentTest, AnOrdinaryPagePassesWhole)
+{
+    const QString page = QString::fromUtf8(
+        "<html><head><meta http-equiv=Content-Type content='text/html; charset=gb2312'>"
+        "<title>\xe5\xb9\xbf\xe5\x91\x8a</title><style>.f12{font-size:12px} a:link{color:#003399}</style></head>"
+        "<body bgcolor=#FFFFFF leftmargin=0 topmargin=0><!-- top -->"
+        "<table width=100% border=0 cellspacing=0 cellpadding=2><tr><td colspan=3 align=center>"
+        "<img src=images/top.gif width=160 height=40></td></tr>"
+        "<tr><td rowspan=2><img src=images/spacer.gif width=4></td><td class=f12><a href=news.htm>"
+        "<font color=red>\xe6\x96\xb0</font> news</a><br>line two</td><td>x</td></tr>"
+        "<tr><td>a<td>b</tr></table><p>one<p>two<ul><li>i<li>j</ul>"
+        "<table><tr><td><table border=1><tr><td>inner</td></tr></table></td></tr></table></body></html>");
+    QTextDocument document;
+    CHtmlPageBuilder::Build(CHtmlPageFilter::Read(page), document);
+    const QString picture(QChar::ObjectReplacementCharacter);
+    EXPECT_EQ(document.toPlainText(), u"\n"_qs + picture + u"\n"_qs + picture +
+                                          u"\n\u65b0 news\nline two\nx\na\nb\n\none\ntwo\ni\nj\n\ninner\n\n"_qs);
+    const PageCost cost = MeasurePageCost(document);
+    EXPECT_EQ(cost.nTables, 3);
+    EXPECT_EQ(cost.nTableCells, 3 * 3 + 1 + 1);
+    EXPECT_EQ(cost.nTableDepth, 2);
+    EXPECT_EQ(document.metaInformation(QTextDocument::DocumentTitle), QString::fromUtf8("\xe5\xb9\xbf\xe5\x91\x8a"));
+}
+
+namespace {
+
+// A notice page as the game's web server writes them: text and its
+// formatting, links, a picture, simple tables, lists and colours.
+const char kReferencePage[] =
+    "<html><head><meta charset=utf-8><title>\xe5\x85\xac\xe5\x91\x8a</title>"
+    "<style>.f12{font-size:12px} a:link{color:#003399} .red{color:#cc0000}</style></head>"
+    "<body bgcolor=#FFFFF0>"
+    "<table width=100% border=0 cellspacing=0 cellpadding=2><tr><td colspan=2 align=center>"
+    "<img src=images/top.png width=48 height=32></td></tr>"
+    "<tr><td class=f12><a href=news.htm><font color=red>\xe6\x96\xb0</font> news</a><br>line two</td>"
+    "<td bgcolor=#E0E0E0>x</td></tr></table>"
+    "<p>Plain <b>bold</b> <i>italic</i> <u>under</u> <font size=4 color=#008000>green</font> "
+    "<span style=\"font-size:16px;color:blue\">blue</span></p>"
+    "<p align=center class=red>centred &amp; red</p>"
+    "<h3>Heading</h3>"
+    "<ul><li>one<li>two</ul><ol><li>first<li>second</ol>"
+    "<table border=1 cellpadding=3><tr><th>a</th><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>"
+    "</body></html>";
+
+// The reference page as the view lays it out at the advert pane's width
+// and paints it, its picture served.
+QImage PaintReferencePage(QSizeF &size)
+{
+    ServedPageView view;
+    const ServedPageView::Shown shown = view.Show(kReferencePage, MakePngPicture(24, 16));
+    EXPECT_TRUE(shown.bComplete);
+    size = view.document()->size();
+    QImage image(size.toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    view.document()->drawContents(&painter);
+    return image;
+}
+
+}  // namespace
+
+// The reference page looks as it did when the browser read the page's
+// markup itself: same laid-out size, same pixels. The picture kept beside
+// this test was painted that way.
+TEST(HtmlPageDocumentTest, AnOrdinaryPageLooksAsBefore)
+{
+    const QString strFixture = QStringLiteral(MJ_TEST_SOURCE_DIR "/reference_page.png");
+    QSizeF size;
+    const QImage painted = PaintReferencePage(size);
+    if (qEnvironmentVariableIsSet("MJ_WRITE_REFERENCE_PAGE"))
+        ASSERT_TRUE(painted.save(strFixture));
+    const QImage reference(strFixture);
+    ASSERT_FALSE(reference.isNull());
+    EXPECT_EQ(size.toSize(), reference.size());
+    EXPECT_EQ(painted.convertToFormat(QImage::Format_RGB32), reference.convertToFormat(QImage::Format_RGB32));
+}
+
+namespace {
+
+// The document a page becomes, built without laying it out (a page that
+// slipped past the limits would take seconds to minutes to lay out).
+std::unique_ptr<QTextDocument> BuildDocument(const QString &page)
+{
+    auto pDocument = std::make_unique<QTextDocument>();
+    CHtmlPageBuilder::Build(CHtmlPageFilter::Read(page), *pDocument);
+    return pDocument;
+}
+
+double GetLargestCellPadding(const QTextDocument &document)
+{
+    double fPadding = 0;
+    std::vector<QTextFrame *> pending = {document.rootFrame()};
+    while (!pending.empty()) {
+        QTextFrame *pFrame = pending.back();
+        pending.pop_back();
+        if (const auto *pTable = qobject_cast<const QTextTable *>(pFrame)) {
+            for (int nRow = 0; nRow < pTable->rows(); ++nRow)
+                for (int nColumn = 0; nColumn < pTable->columns(); ++nColumn) {
+                    const QTextTableCellFormat cell = pTable->cellAt(nRow, nColumn).format().toTableCellFormat();
+                    fPadding = std::max({fPadding, cell.topPadding(), cell.bottomPadding(), cell.leftPadding(),
+                                         cell.rightPadding()});
+                }
+        }
+        for (QTextFrame *pChild : pFrame->childFrames())
+            pending.push_back(pChild);
+    }
+    return fPadding;
+}
+
+QString ReadSharedInput(const char *pszName)
+{
+    QFile file(QStringLiteral(MJ_TEST_SOURCE_DIR "/../../fuzz/page_charset/slow/") + QString::fromLatin1(pszName));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << pszName;
+    return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+// The four ways a page got past the limits when the browser read the
+// rebuilt page as markup a second time. Each page's document holds what the
+// limits allow, and a style sheet's text never becomes elements.
+TEST(HtmlPageDocumentTest, ThePagesThatSlippedPastTheLimitsStayWithinThem)
+{
+    const QString cells = Repeat(u"<td>x", 300);  // no blank: an address holds none
+    const struct {
+        const char *name;
+        QString page;
+    } rows[] = {
+        // A reference in an address ends it, and the rest of the style is read.
+        {"reference ends an address: cell padding", ReadSharedInput("page-259-bytes-entity-ends-url-padding-no-end.htm")},
+        {"reference ends an address: font size",
+         u"<p style=\"background-image:url(x&#34;&#41;;font-size:9999px;a:&#40;&#34;)\">big</p>"_qs},
+        // A comment inside an address ends the style sheet, and what follows is markup.
+        {"comment ends a style sheet", u"<style>p{background-image:url(a<//**/style><table><tr>"_qs + cells + u")}</style>"_qs},
+        {"comment ends a style sheet: an import", ReadSharedInput("page-179-bytes-comment-ends-style-import-dev-zero.htm")},
+        // Markup inside an address of a style sheet.
+        {"markup in a sheet's address",
+         u"<style>a{background-image:url(</&#115;tyle><table><tr><td\vcolspan=5000>x</td></tr></table>)}</style>"_qs},
+        // An '&' left unescaped in an attribute.
+        {"reference in a style attribute",
+         u"<span style=\"background-image:url(x&quot;&#41;&#59;font-size:5000px;letter-spacing:900px;a:&#40;&quot;)\">w</span>"_qs},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::unique_ptr<QTextDocument> pDocument = BuildDocument(row.page);
+        const PageCost cost = MeasurePageCost(*pDocument);
+        EXPECT_LE(cost.nTableCells, CHtmlPageFilter::kMaxTableCells);
+        EXPECT_LE(cost.fFontPixels, CHtmlPageStyle::kMaxFontPixels);
+        EXPECT_LE(cost.fLetterSpacing, CHtmlPageStyle::kMaxWordSpacingPixels);
+        EXPECT_LE(cost.fTableGap, CHtmlPageStyle::kMaxTableGapPixels);
+        EXPECT_LE(GetLargestCellPadding(*pDocument), CHtmlPageStyle::kMaxTableGapPixels);
+        EXPECT_TRUE(pDocument->defaultStyleSheet().isEmpty());
+    }
+    // What stands in a style sheet is no table.
+    EXPECT_EQ(MeasurePageCost(*BuildDocument(rows[4].page)).nTables, 0);
+}
