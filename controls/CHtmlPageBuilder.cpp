@@ -16,10 +16,12 @@ namespace {
 using Values = CHtmlPageStyle::Values;
 using Side = CHtmlPageStyle::Side;
 
+// The page's blanks, and a paragraph separator, which the cursor would
+// take for a block of its own that the filter never counted.
 bool IsCollapsedBlank(QChar c)
 {
     const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f';
+    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f' || c == QChar::ParagraphSeparator;
 }
 
 int SideIndex(Side eSide)
@@ -261,6 +263,14 @@ TableLayout PlaceTableCells(const CHtmlPageTree &tree, int nTable)
                 ++nColumn;
             TableCellPlace place{nCell, nRow, nColumn, std::clamp(cell.nRowSpan, 1, layout.nRows - nRow),
                                  std::max(cell.nColumnSpan, 1)};
+            // A span stops short of a column that a cell above still covers:
+            // merged cells must not overlap.
+            for (int i = nColumn + 1; i < nColumn + place.nColumns; ++i) {
+                if (i < static_cast<int>(coveredUntil.size()) && coveredUntil[static_cast<size_t>(i)] > nRow) {
+                    place.nColumns = i - nColumn;
+                    break;
+                }
+            }
             if (static_cast<int>(coveredUntil.size()) < nColumn + place.nColumns)
                 coveredUntil.resize(static_cast<size_t>(nColumn + place.nColumns), 0);
             for (int i = nColumn; i < nColumn + place.nColumns; ++i)

@@ -46,7 +46,7 @@ bool IsVoidElement(const QString &name)
     return s_names.contains(name);
 }
 
-// The elements a notice or advert page is made of; the browser knows each.
+// The elements a notice or advert page is made of; the builder writes each.
 bool IsKeptElement(const QString &name)
 {
     static const QSet<QString> s_names = {
@@ -76,7 +76,6 @@ enum class AttributeKind {
     FontSize,
     FontFace,
     ListType,
-    ListStart,
     Span,
 };
 
@@ -118,8 +117,6 @@ AttributeKind GetAttributeKind(const QString &element, const QString &name)
                                  : AttributeKind::Dropped;
     if ((element == u"ol" || element == u"ul") && name == u"type")
         return AttributeKind::ListType;
-    if (element == u"ol" && name == u"start")
-        return AttributeKind::ListStart;
     return AttributeKind::Dropped;
 }
 
@@ -135,18 +132,6 @@ std::optional<int> ReadFontSizeAttribute(QStringView value)
     const int nValue = digits.toInt();
     const int nSize = !bRelative ? nValue : trimmed[0] == u'+' ? 3 + nValue : 3 - nValue;
     return std::clamp(nSize, 1, 7) - 3;
-}
-
-std::optional<int> ReadWord(QStringView value, std::initializer_list<const char16_t *> words)
-{
-    const QStringView trimmed = value.trimmed();
-    int nIndex = 0;
-    for (const char16_t *pWord : words) {
-        if (trimmed.compare(QStringView(pWord), Qt::CaseInsensitive) == 0)
-            return nIndex;
-        ++nIndex;
-    }
-    return std::nullopt;
 }
 
 QStringList ReadClasses(QStringView value)
@@ -165,7 +150,7 @@ std::optional<CHtmlPageStyle::ListStyle> ReadListType(const QString &element, QS
 {
     using ListStyle = CHtmlPageStyle::ListStyle;
     if (element == u"ul") {
-        const std::optional<int> nType = ReadWord(value, {u"disc", u"circle", u"square"});
+        const std::optional<int> nType = CHtmlPageStyle::ReadKeyword(value, {u"disc", u"circle", u"square"});
         if (!nType)
             return std::nullopt;
         return std::array{ListStyle::Disc, ListStyle::Circle, ListStyle::Square}[static_cast<size_t>(*nType)];
@@ -223,7 +208,7 @@ struct PageTag {
                 return &attribute;
         return nullptr;
     }
-    // Keeps the first of each name: the browser then reads the one counted here.
+    // Keeps the first of each name, as a browser reads only the first.
     void RemoveDuplicates()
     {
         // A tag has a handful of attributes: no set to build for them.
@@ -247,9 +232,9 @@ struct PageTag {
     }
 };
 
-// The browser's table import: a row adds a slot for every column the table
-// has, a cell skips the columns that cells of rows above still span, and
-// the table has as many columns as its widest row.
+// A table's slots as the builder lays them out: a row adds a slot for
+// every column the table has, a cell skips the columns that cells of rows
+// above still span, and the table has as many columns as its widest row.
 struct TableGrid {
     struct Span {
         int64_t nEndRow = 0;
@@ -264,11 +249,8 @@ struct TableGrid {
 // FindContext's answer for an element that has no place where it stands.
 constexpr qsizetype kNoPlace = -2;
 
-// A numbered list starts at most here: wider numbers only widen its margin.
-constexpr int kMaxListStart = 9999;
-
 // An open element; a ghost is a table dropped for its nesting, kept open
-// (and never written) so that its rows and cells find no place and go.
+// (and never built) so that its rows and cells find no place and go.
 struct OpenElement {
     QString name;
     bool bTable = false;
@@ -298,7 +280,7 @@ private:
     void OpenTag(PageTag &tag);
     bool OpenGhostTable(qsizetype nContext);
     void CloseTag(const QString &name);
-    void WriteVoid(PageTag &tag);
+    void AddVoid(PageTag &tag);
     void ReadStyle(const PageTag &tag);
     void ReadTitle(const PageTag &tag);
     void ReadAttributes(const PageTag &tag, CHtmlPageNode &node);
@@ -322,7 +304,7 @@ private:
     CHtmlPageTree m_tree;
     CHtmlPageStyle m_style;
     std::vector<OpenElement> m_stack;
-    std::vector<TableGrid> m_tables;  // one per open table element written, in stack order
+    std::vector<TableGrid> m_tables;  // one per open table element built, in stack order
     QHash<QString, int> m_dropped;    // start tags dropped, by name, not yet closed
     QSet<QString> m_pictures;
     int m_nElements = 0;
@@ -528,7 +510,7 @@ void PageReader::OpenTag(PageTag &tag)
     }
     tag.RemoveDuplicates();
     if (IsVoidElement(tag.name)) {
-        WriteVoid(tag);
+        AddVoid(tag);
         return;
     }
     if (!IsKeptElement(tag.name)) {
@@ -733,13 +715,13 @@ void PageReader::ReadAttribute(const QString &element, const PageAttribute &attr
     case AttributeKind::Dropped:
         return;
     case AttributeKind::Align:
-        if (const std::optional<int> nAlign = ReadWord(value, {u"left", u"right", u"center", u"justify", u"middle"}))
+        if (const std::optional<int> nAlign = CHtmlPageStyle::ReadKeyword(value, {u"left", u"right", u"center", u"justify", u"middle"}))
             hints.textAlign = std::array{Qt::Alignment(Qt::AlignLeft), Qt::Alignment(Qt::AlignRight),
                                          Qt::Alignment(Qt::AlignHCenter), Qt::Alignment(Qt::AlignJustify),
                                          Qt::Alignment(Qt::AlignHCenter)}[static_cast<size_t>(*nAlign)];
         return;
     case AttributeKind::VAlign:
-        if (const std::optional<int> nAlign = ReadWord(value, {u"top", u"middle", u"bottom", u"baseline"}))
+        if (const std::optional<int> nAlign = CHtmlPageStyle::ReadKeyword(value, {u"top", u"middle", u"bottom", u"baseline"}))
             hints.verticalAlign = std::array{CHtmlPageStyle::VerticalAlign::Top, CHtmlPageStyle::VerticalAlign::Middle,
                                              CHtmlPageStyle::VerticalAlign::Bottom,
                                              CHtmlPageStyle::VerticalAlign::Baseline}[static_cast<size_t>(*nAlign)];
@@ -788,9 +770,6 @@ void PageReader::ReadAttribute(const QString &element, const PageAttribute &attr
     case AttributeKind::ListType:
         hints.listStyle = ReadListType(element, value);
         return;
-    case AttributeKind::ListStart:
-        node.listStart = CHtmlPageStyle::ReadPixels(value, kMaxListStart);
-        return;
     case AttributeKind::Span:
         (attribute.name == u"colspan" ? node.nColumnSpan : node.nRowSpan) = ParseSpan(value.toString());
         return;
@@ -813,7 +792,7 @@ int PageReader::AddElement(const PageTag &tag)
     return nNode;
 }
 
-void PageReader::WriteVoid(PageTag &tag)
+void PageReader::AddVoid(PageTag &tag)
 {
     if (!IsKeptElement(tag.name) || m_nElements >= CHtmlPageFilter::kMaxElements)
         return;
@@ -829,8 +808,8 @@ void PageReader::WriteVoid(PageTag &tag)
     ++m_nElements;
 }
 
-// Style sheets are read as they come and written as one at the end (the
-// browser applies a sheet to the whole page wherever it stands).
+// Style sheets are read as they come and applied as one at the end (a
+// sheet applies to the whole page wherever it stands).
 void PageReader::ReadStyle(const PageTag &tag)
 {
     const QString text = tag.bSelfClosing ? QString() : ReadRawText(u"</style");

@@ -1,5 +1,7 @@
 #include "controls/CHtmlPageStyle.h"
 
+#include "controls/CHtmlPageTree.h"
+
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -73,24 +75,11 @@ std::optional<int> ReadCssPixels(QStringView value, int nMax)
     return ClampToInt(number->fValue, 0, nMax);
 }
 
-// The index of the word among the words, case ignored.
-std::optional<int> ReadKeyword(QStringView value, std::initializer_list<const char16_t *> words)
-{
-    const QStringView trimmed = value.trimmed();
-    int nIndex = 0;
-    for (const char16_t *pWord : words) {
-        if (trimmed.compare(QStringView(pWord), Qt::CaseInsensitive) == 0)
-            return nIndex;
-        ++nIndex;
-    }
-    return std::nullopt;
-}
-
 template <typename T>
 bool SetKeyword(std::optional<T> &field, QStringView value, std::initializer_list<const char16_t *> words,
                 std::initializer_list<T> meanings)
 {
-    const std::optional<int> nIndex = ReadKeyword(value, words);
+    const std::optional<int> nIndex = CHtmlPageStyle::ReadKeyword(value, words);
     if (!nIndex)
         return false;
     field = *(meanings.begin() + *nIndex);
@@ -316,6 +305,18 @@ std::optional<QTextLength> CHtmlPageStyle::ReadLength(QStringView value, int nMa
     return QTextLength(QTextLength::FixedLength, ClampToInt(number->fValue, 0, nMaxPixels));
 }
 
+std::optional<int> CHtmlPageStyle::ReadKeyword(QStringView value, std::initializer_list<const char16_t *> words)
+{
+    const QStringView trimmed = value.trimmed();
+    int nIndex = 0;
+    for (const char16_t *pWord : words) {
+        if (trimmed.compare(QStringView(pWord), Qt::CaseInsensitive) == 0)
+            return nIndex;
+        ++nIndex;
+    }
+    return std::nullopt;
+}
+
 std::optional<int> CHtmlPageStyle::ReadPixels(QStringView value, int nMaxPixels)
 {
     return ReadCssPixels(value, nMaxPixels);
@@ -405,7 +406,7 @@ bool CHtmlPageStyle::ReadFontSize(QStringView value, Values &values)
 {
     const QStringView trimmed = value.trimmed();
     const std::optional<int> nKeyword =
-        ReadKeyword(trimmed, {u"xx-small", u"x-small", u"small", u"medium", u"large", u"x-large", u"xx-large"});
+        CHtmlPageStyle::ReadKeyword(trimmed, {u"xx-small", u"x-small", u"small", u"medium", u"large", u"x-large", u"xx-large"});
     Values size;
     QString strKey;
     if (nKeyword) {

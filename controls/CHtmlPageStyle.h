@@ -23,6 +23,7 @@
 #include <QTextLength>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -136,6 +137,8 @@ public:
     enum class Percent { Refused, Allowed };
     static std::optional<QTextLength> ReadLength(QStringView value, int nMaxPixels, Percent ePercent);
     static std::optional<int> ReadPixels(QStringView value, int nMaxPixels);
+    // The index of the value among the words, case and blanks round it ignored.
+    static std::optional<int> ReadKeyword(QStringView value, std::initializer_list<const char16_t *> words);
     static std::optional<QColor> ReadColor(QStringView value);
     static std::optional<QString> ReadUrl(QStringView value);
     // A family list (a font face attribute or font-family): its names, at

@@ -1,7 +1,5 @@
 #include "controls/CHtmlPageTree.h"
 
-#include <algorithm>
-
 CHtmlPageTree::CHtmlPageTree()
 {
     m_nodes.emplace_back();
@@ -37,10 +35,4 @@ void CHtmlPageTree::AppendText(int nParent, QStringView text)
         return;
     }
     AddText(nParent, text.toString());
-}
-
-int CHtmlPageTree::CountElements() const
-{
-    return static_cast<int>(std::count_if(m_nodes.begin() + 1, m_nodes.end(),
-                                          [](const CHtmlPageNode &node) { return !node.IsText(); }));
 }

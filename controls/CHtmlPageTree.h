@@ -28,7 +28,6 @@ struct CHtmlPageNode {
     std::optional<int> cellPadding;  // tables
     std::optional<int> cellSpacing;
     std::optional<int> border;
-    std::optional<int> listStart;  // ordered lists
 
     CHtmlPageStyle::Values hints;   // what the attributes say
     CHtmlPageStyle::Values inlineStyle;  // the style attribute
@@ -49,8 +48,6 @@ public:
     const CHtmlPageNode &GetNode(int nNode) const { return m_nodes[static_cast<size_t>(nNode)]; }
     CHtmlPageNode &GetNode(int nNode) { return m_nodes[static_cast<size_t>(nNode)]; }
     int GetNodeCount() const { return static_cast<int>(m_nodes.size()); }
-    // Elements of the page, the page's own node not counted.
-    int CountElements() const;
 
     const QString &GetTitle() const { return m_strTitle; }
     void SetTitle(const QString &strTitle) { m_strTitle = strTitle; }

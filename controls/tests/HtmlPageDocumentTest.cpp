@@ -122,6 +122,13 @@ QString Describe(const CHtmlPageTree &tree, int nNode = 0)
     return out;
 }
 
+QString ReadSharedInput(const char *pszName)
+{
+    QFile file(QStringLiteral(MJ_TEST_SOURCE_DIR "/../../fuzz/page_charset/slow/") + QString::fromLatin1(pszName));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << pszName;
+    return QString::fromUtf8(file.readAll());
+}
+
 QString Read(const char *pszPage)
 {
     return Describe(CHtmlPageFilter::Read(QString::fromUtf8(pszPage)));
@@ -328,9 +335,14 @@ TEST(HtmlPageDocumentTest, PagesOfACostlyPatternAreShownWithinTheLimits)
 {
     const std::string small = MakePngPicture(24, 16);
     const std::string huge = MakePngPicture(4000, 4000);
-    for (const CostlyPage &page : MakeCostlyPages()) {
+    std::vector<CostlyPage> pages = MakeCostlyPages();
+    // The shared pages of the ways past the limits, as the server sent them.
+    for (const char *pszName : {"page-179-bytes-comment-ends-style-import-dev-zero.htm",
+                                "page-259-bytes-entity-ends-url-padding-no-end.htm"})
+        pages.push_back({pszName, ReadSharedInput(pszName)});
+    for (const CostlyPage &page : pages) {
         SCOPED_TRACE(page.strName);
-        const std::string strBody = GetCostlyPageBody(page);
+        const std::string strBody = page.strName.starts_with("page-") ? page.page.toStdString() : GetCostlyPageBody(page);
         const bool bHuge = page.ePicture == CostlyPage::Picture::Huge;
         ServedPageView view;
         fixtures::AllocationMeter meter;
@@ -385,6 +397,32 @@ TEST(HtmlPageDocumentTest, AnOrdinaryPagePassesWhole)
     EXPECT_EQ(cost.nTableCells, 3 * 3 + 1 + 1);
     EXPECT_EQ(cost.nTableDepth, 2);
     EXPECT_EQ(document.metaInformation(QTextDocument::DocumentTitle), QString::fromUtf8("\xe5\xb9\xbf\xe5\x91\x8a"));
+}
+
+// Cells are placed as a browser places them: past the columns a cell above
+// still spans, and a span stops short of them instead of overlapping.
+TEST(HtmlPageDocumentTest, SpannedCellsDoNotOverlap)
+{
+    QTextDocument document;
+    CHtmlPageBuilder::Build(CHtmlPageFilter::Read(u"<table><tr><td>a<td rowspan=2>b<td>c<tr><td colspan=3>d<td>e</table>"_qs),
+                            document);
+    auto *pTable = qobject_cast<QTextTable *>(document.rootFrame()->childFrames().value(0));
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(pTable->rows(), 2);
+    EXPECT_EQ(pTable->columns(), 3);
+    const struct {
+        int nRow, nColumn, nRows, nColumns;
+        const char *text;
+    } cells[] = {{0, 0, 1, 1, "a"}, {0, 1, 2, 1, "b"}, {0, 2, 1, 1, "c"}, {1, 0, 1, 1, "d"}, {1, 2, 1, 1, "e"}};
+    for (const auto &cell : cells) {
+        SCOPED_TRACE(cell.text);
+        const QTextTableCell tableCell = pTable->cellAt(cell.nRow, cell.nColumn);
+        EXPECT_EQ(tableCell.rowSpan(), cell.nRows);
+        EXPECT_EQ(tableCell.columnSpan(), cell.nColumns);
+        QTextCursor cursor = tableCell.firstCursorPosition();
+        cursor.setPosition(tableCell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        EXPECT_EQ(cursor.selectedText(), QString::fromLatin1(cell.text));
+    }
 }
 
 namespace {
@@ -472,12 +510,6 @@ double GetLargestCellPadding(const QTextDocument &document)
     return fPadding;
 }
 
-QString ReadSharedInput(const char *pszName)
-{
-    QFile file(QStringLiteral(MJ_TEST_SOURCE_DIR "/../../fuzz/page_charset/slow/") + QString::fromLatin1(pszName));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << pszName;
-    return QString::fromUtf8(file.readAll());
-}
 
 }  // namespace
 
@@ -518,4 +550,14 @@ TEST(HtmlPageDocumentTest, ThePagesThatSlippedPastTheLimitsStayWithinThem)
     }
     // What stands in a style sheet is no table.
     EXPECT_EQ(MeasurePageCost(*BuildDocument(rows[4].page)).nTables, 0);
+}
+
+// Text becomes lines of the block it stands in: blanks collapse, and no
+// character of the page makes a block the filter did not count.
+TEST(HtmlPageDocumentTest, TextMakesNoBlocksOfItsOwn)
+{
+    QTextDocument document;
+    CHtmlPageBuilder::Build(CHtmlPageFilter::Read(u"  a \n\t b&#8233;&#8233;c\r\nd<br> e  "_qs + QChar(0x2029) + u"f"_qs), document);
+    EXPECT_EQ(document.blockCount(), 1);
+    EXPECT_EQ(document.toPlainText(), u"a b c d\ne f"_qs);
 }
