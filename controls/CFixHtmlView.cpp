@@ -45,11 +45,13 @@ QUrl ToQUrl(const std::string &strUrl)
 
 // Only the web server's pages are shown: a file, a resource of the program
 // or a data address is never read, and a FIFO or device named in a page
-// cannot hold the UI thread.
+// cannot hold the UI thread. An address Qt finds invalid (a port that is
+// no number) still has a scheme and a host, but no text to fetch.
 bool IsFetchedScheme(const QUrl &url)
 {
     const QString strScheme = url.scheme().toLower();
-    return (strScheme == QLatin1String("http") || strScheme == QLatin1String("https")) && !url.host().isEmpty();
+    return url.isValid() && (strScheme == QLatin1String("http") || strScheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
 }
 
 // An address from a page may be long (a data address) or hold line breaks;

@@ -424,7 +424,7 @@ TEST_F(HtmlViewTest, OnlyHttpAddressesAreFetchedAndTheOthersAreLogged)
 {
     CapturedLog log;
     const char *refusedPages[] = {"file:///etc/hostname", "qrc:/res/page.htm", "data:text/html,<p>x</p>",
-                                  "ftp://h.example.com/a.htm", "http:relative.htm"};
+                                  "ftp://h.example.com/a.htm", "http:relative.htm", "http://h.example.com:x/"};
     for (const char *pszUrl : refusedPages)
         m_view.Navigate(pszUrl);
     EXPECT_TRUE(m_pLoader->GetRequests().empty());
@@ -438,7 +438,7 @@ TEST_F(HtmlViewTest, OnlyHttpAddressesAreFetchedAndTheOthersAreLogged)
     ASSERT_TRUE(m_pLoader->Complete(1, "<p>x</p>"));
     DeliverPosted();
     for (const char *pszPicture : {"file:///dev/zero", "data:image/png;base64,iVBORw0KGgo=", "qrc:/a.png",
-                                   "pic.png", "https://cdn.example.com/b.png"})
+                                   "http://h.example.com:port/c.png", "pic.png", "https://cdn.example.com/b.png"})
         m_view.document()->resource(QTextDocument::ImageResource, QUrl(pszPicture));
     emit m_view.anchorClicked(QUrl("file:///etc/passwd"));
     emit m_view.anchorClicked(QUrl("data:text/html,<p>y</p>"));
