@@ -5,12 +5,13 @@
 #include "controls/CHtmlPageFilter.h"
 #include "controls/CNetworkHtmlLoader.h"
 #include "controls/ControlText.h"
+#include "controls/PagePicture.h"
+#include "net/channel/ZelLog.h"
 #include "platform/GbkText.h"
+#include "platform/qt/TimerService.h"
 #include "platform/qt/WidgetFonts.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QStringConverter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -35,6 +36,38 @@ struct PicturePayload : platform::MessagePayload {
 bool IsJavascriptUrl(const std::string &strUrl)
 {
     return LowerAscii(std::string_view(strUrl).substr(0, 11)) == "javascript:";
+}
+
+QUrl ToQUrl(const std::string &strUrl)
+{
+    return QUrl(QString::fromStdString(platform::GbkToUtf8(strUrl)));
+}
+
+// Only the web server's pages are shown: a file, a resource of the program
+// or a data address is never read, and a FIFO or device named in a page
+// cannot hold the UI thread. An address Qt finds invalid (a port that is
+// no number) still has a scheme and a host, but no text to fetch.
+bool IsFetchedScheme(const QUrl &url)
+{
+    const QString strScheme = url.scheme().toLower();
+    return url.isValid() && (strScheme == QLatin1String("http") || strScheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+// An address from a page may be long (a data address) or hold line breaks;
+// the log gets one short line of it.
+constexpr size_t kMaxLoggedUrlBytes = 200;
+
+void LogRefusedUrl(const char *pszWhat, const QUrl &url, const char *pszWhy)
+{
+    std::string strUrl = url.toString(QUrl::FullyEncoded).toStdString();
+    if (strUrl.size() > kMaxLoggedUrlBytes)
+        strUrl = strUrl.substr(0, kMaxLoggedUrlBytes) + "...";
+    for (char &c : strUrl) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    }
+    ZelLog::Log("HtmlView: %s %s refused: %s", pszWhat, strUrl.c_str(), pszWhy);
 }
 
 // The pages of this system are GBK unless they say otherwise; a page that
@@ -69,9 +102,6 @@ CFixHtmlView::CFixHtmlView(QWidget *pParent, std::unique_ptr<IHtmlLoader> pLoade
     document()->setDefaultFont(platform::CreateFontIndirect(platform::GetDefaultGuiLogFont()));
     setOpenLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &CFixHtmlView::OnAnchorClicked);
-    m_pictureLayoutTimer.setSingleShot(true);
-    m_pictureLayoutTimer.setInterval(kPictureLayoutDelayMs);
-    connect(&m_pictureLayoutTimer, &QTimer::timeout, this, &CFixHtmlView::LayOutPictures);
 }
 
 CFixHtmlView::~CFixHtmlView() = default;
@@ -98,12 +128,19 @@ void CFixHtmlView::Navigate(const std::string &strUrl, uint32_t dwFlags, const c
     m_nPicturesAwaited = 0;
     m_nPagePicturePixels = 0;
     m_bPicturesToLayOut = false;
-    m_pictureLayoutTimer.stop();
+    StopPictureLayoutTimer();
     if (LowerAscii(strUrl) == "about:blank") {
         HtmlResponse blank;
         blank.bOk = true;
         blank.nStatusCode = 200;
         ShowPage(strUrl, strTarget, blank);
+        return;
+    }
+    // As the loader fails an address it cannot fetch: no status.
+    if (const QUrl url = ToQUrl(strUrl); !IsFetchedScheme(url)) {
+        LogRefusedUrl("page", url, "not an http or https address");
+        HtmlResponse refused;
+        ShowPage(strUrl, strTarget, refused);
         return;
     }
     platform::HWND hWnd = GetHandle();
@@ -169,6 +206,26 @@ platform::LRESULT CFixHtmlView::OnMessage(platform::UINT message, platform::WPAR
     return platform::MessageTarget::OnMessage(message, wParam, lParam, std::move(payload));
 }
 
+void CFixHtmlView::OnTimer(uint32_t nIDEvent)
+{
+    if (nIDEvent == kPictureLayoutTimerId)
+        LayOutPictures();
+    else
+        platform::MessageTarget::OnTimer(nIDEvent);
+}
+
+void CFixHtmlView::StartPictureLayoutTimer()
+{
+    m_bPictureLayoutTimerSet = platform::SetTimer(GetHandle(), kPictureLayoutTimerId, kPictureLayoutDelayMs);
+}
+
+void CFixHtmlView::StopPictureLayoutTimer()
+{
+    if (m_bPictureLayoutTimerSet)
+        platform::KillTimer(GetHandle(), kPictureLayoutTimerId);
+    m_bPictureLayoutTimerSet = false;
+}
+
 void CFixHtmlView::ShowPage(const std::string &strUrl, const std::string &strTargetFrame,
                             const HtmlResponse &response)
 {
@@ -199,13 +256,13 @@ void CFixHtmlView::StorePicture(const QUrl &url, const HtmlResponse &response)
     // out again once for all of them, not once for each.
     if (m_nPicturesAwaited == 0)
         LayOutPictures();
-    else if (m_bPicturesToLayOut && !m_pictureLayoutTimer.isActive())
-        m_pictureLayoutTimer.start();
+    else if (m_bPicturesToLayOut && !m_bPictureLayoutTimerSet)
+        StartPictureLayoutTimer();
 }
 
 void CFixHtmlView::LayOutPictures()
 {
-    m_pictureLayoutTimer.stop();
+    StopPictureLayoutTimer();
     if (!m_bPicturesToLayOut)
         return;
     m_bPicturesToLayOut = false;
@@ -213,27 +270,29 @@ void CFixHtmlView::LayOutPictures()
     document()->markContentsDirty(0, document()->characterCount());
 }
 
-// Reads the size the file declares before any pixel is decoded; decodes
-// at the size shown when that is smaller.
+// Reads the size the file declares before any pixel is decoded and holds
+// it to the budgets; the picture is stored at the size shown when that is
+// smaller.
 QImage CFixHtmlView::DecodePicture(const QUrl &url, const std::vector<uint8_t> &body)
 {
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(body.data()),
-                                               static_cast<qsizetype>(body.size()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize fileSize = reader.size();
-    if (fileSize.isEmpty() || int64_t{fileSize.width()} * fileSize.height() > kMaxPicturePixels)
+    PagePictureHeader header;
+    if (!ReadPagePictureHeader(body, header)) {
+        LogRefusedUrl("picture", url, "not a PNG, JPEG, GIF or BMP file");
+        return QImage();
+    }
+    const QSize fileSize = header.declared;
+    if (int64_t{fileSize.width()} * fileSize.height() > kMaxPicturePixels)
         return QImage();
     const QSize shown = GetShownSize(url, fileSize);
     const int64_t nPixels = int64_t{shown.width()} * shown.height();
     if (m_nPagePicturePixels + nPixels > kMaxPagePicturePixels)
         return QImage();
+    QImage image = DecodePagePicture(body, header);
+    if (image.isNull())
+        return image;
     if (shown != fileSize)
-        reader.setScaledSize(shown);
-    QImage image = reader.read();
-    if (!image.isNull())
-        m_nPagePicturePixels += int64_t{image.width()} * image.height();
+        image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_nPagePicturePixels += int64_t{image.width()} * image.height();
     return image;
 }
 
@@ -275,8 +334,10 @@ QUrl CFixHtmlView::ResolveAgainstPage(const QUrl &url) const
 
 QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
 {
+    // Anything null here makes the document open the name as a local file
+    // itself; an empty array is a style sheet or page with nothing in it.
     if (nType != QTextDocument::ImageResource)
-        return QVariant();
+        return QByteArray();
     // Without a picture the browser looks for the address as a file (and
     // its high-resolution variants) every time it lays out or paints the
     // picture, and then paints a broken-picture icon; the document keeps
@@ -288,10 +349,19 @@ QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
     }();
     QUrl url = ResolveAgainstPage(name);
     // The filter holds the page's pictures to its limit; backgrounds named
-    // in style sheets come on top and are held here.
+    // in style sheets come on top and are held here. Refused addresses
+    // count too, which bounds the log lines a page can cause.
     if (m_requestedPictures.size() >= static_cast<size_t>(CHtmlPageFilter::kMaxPictures) ||
         !m_requestedPictures.insert(url.toString()).second)
         return s_placeholder;
+    if (!IsFetchedScheme(url)) {
+        LogRefusedUrl("picture", url, "not an http or https address");
+        return s_placeholder;
+    }
+    if (m_nUrlFilter != 0 && !IsUrlAllowed(platform::Utf8ToGbk(url.toString().toStdString()))) {
+        LogRefusedUrl("picture", url, "host not in the advert host list");
+        return s_placeholder;
+    }
     ++m_nPicturesAwaited;
     HtmlRequest request;
     request.strUrl = platform::Utf8ToGbk(url.toString().toStdString());

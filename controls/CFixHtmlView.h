@@ -6,23 +6,29 @@
 // pass IsUrlAllowed against the advert host list first.
 //
 // Pages are static: no scripts run. A "javascript:" address that passes the
-// filter does nothing. A page reaches the browser only through
+// filter does nothing. Only http and https addresses are fetched: a page, a
+// clicked link or a picture of another scheme (file, data, a resource of
+// the program, ...) is refused with a line in the daily log, a page as a
+// navigate-error without status; and Qt itself loads nothing: every
+// resource but a picture is answered empty. With the filter on, a picture
+// must pass IsUrlAllowed as well. A page reaches the browser only through
 // CHtmlPageFilter, which rebuilds it from what lays out in bounded time and
 // memory. Pictures of a page are fetched through the same loader as the
-// page references them, at most CHtmlPageFilter::kMaxPictures of them. A
-// picture is decoded at most at the size the page shows it, and refused
-// when its file declares more than kMaxPicturePixels or the page's
-// pictures would pass kMaxPagePicturePixels; until its picture arrives (and
-// where it never does) a picture is a transparent pixel. Pictures that arrive make the
+// page references them, at most CHtmlPageFilter::kMaxPictures of them, and
+// decoded by the image layer (PNG, JPEG, GIF and BMP; see PagePicture.h). A
+// picture is decoded at the size its file declares and stored at most at
+// the size the page shows it; it is refused when its file declares more
+// than kMaxPicturePixels or the page's pictures would pass
+// kMaxPagePicturePixels; until its picture arrives (and where it never
+// does) a picture is a transparent pixel. Pictures that arrive make the
 // page lay out again once: when none is still awaited, or after
-// kPictureLayoutDelayMs for those that came before the rest. Load results
-// come back as window messages to the view, so none of this runs inside a
-// blocking wait. UI thread only.
+// kPictureLayoutDelayMs (on the program's timer service) for those that
+// came before the rest. Load results come back as window messages to the
+// view, so none of this runs inside a blocking wait. UI thread only.
 #include "controls/IHtmlLoader.h"
 #include "platform/qt/MessageLayer.h"
 
 #include <QTextBrowser>
-#include <QTimer>
 #include <QUrl>
 #include <cstdint>
 #include <memory>
@@ -43,8 +49,9 @@ public:
     static constexpr int64_t kMaxPicturePixels = int64_t{1024} * 1024;
     static constexpr int64_t kMaxPagePicturePixels = int64_t{4} * 1024 * 1024;
     // Pictures that arrive while others are awaited wait this long for them
-    // before the page is laid out with them.
-    static constexpr int kPictureLayoutDelayMs = 200;
+    // before the page is laid out with them, on the view's timer of that id.
+    static constexpr uint32_t kPictureLayoutDelayMs = 200;
+    static constexpr uint32_t kPictureLayoutTimerId = 1;
 
     // Without a loader the view fetches through Qt Network.
     explicit CFixHtmlView(QWidget *pParent = nullptr, std::unique_ptr<IHtmlLoader> pLoader = nullptr);
@@ -81,6 +88,7 @@ public:
 
     platform::LRESULT OnMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam,
                                 std::unique_ptr<platform::MessagePayload> payload) override;
+    void OnTimer(uint32_t nIDEvent) override;
 
 protected:
     QVariant loadResource(int nType, const QUrl &name) override;
@@ -93,6 +101,8 @@ private:
     QImage DecodePicture(const QUrl &url, const std::vector<uint8_t> &body);
     QSize GetShownSize(const QUrl &url, const QSize &fileSize) const;
     void LayOutPictures();
+    void StartPictureLayoutTimer();
+    void StopPictureLayoutTimer();
     QUrl ResolveAgainstPage(const QUrl &url) const;
 
     std::unique_ptr<IHtmlLoader> m_pLoader;
@@ -105,5 +115,5 @@ private:
     int64_t m_nPagePicturePixels = 0;
     bool m_bPicturesToLayOut = false;
     int m_nPictureLayouts = 0;
-    QTimer m_pictureLayoutTimer;
+    bool m_bPictureLayoutTimerSet = false;
 };

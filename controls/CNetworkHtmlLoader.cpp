@@ -60,6 +60,12 @@ HtmlResponse MakeResponse(QNetworkReply *pReply, ReplyBody &body)
     return response;
 }
 
+bool IsWebScheme(const QUrl &url)
+{
+    const QString strScheme = url.scheme().toLower();
+    return strScheme == QLatin1String("http") || strScheme == QLatin1String("https");
+}
+
 }  // namespace
 
 CNetworkHtmlLoader::CNetworkHtmlLoader(int nTimeoutMs)
@@ -78,7 +84,15 @@ CNetworkHtmlLoader::~CNetworkHtmlLoader()
 
 void CNetworkHtmlLoader::Load(const HtmlRequest &request, Completion done)
 {
-    QNetworkRequest netRequest(QUrl(QString::fromStdString(platform::GbkToUtf8(request.strUrl))));
+    const QUrl url(QString::fromStdString(platform::GbkToUtf8(request.strUrl)));
+    // Qt Network reads files, the program's resources and data addresses
+    // as readily as the web; only the web is fetched. Redirects stay with
+    // Qt's default, which follows none to another scheme.
+    if (!IsWebScheme(url)) {
+        QMetaObject::invokeMethod(this, [done = std::move(done)]() { done(HtmlResponse()); }, Qt::QueuedConnection);
+        return;
+    }
+    QNetworkRequest netRequest(url);
     netRequest.setTransferTimeout(m_nTimeoutMs);
     AddHeaderLines(netRequest, request.strHeaders);
     QNetworkReply *pReply = nullptr;

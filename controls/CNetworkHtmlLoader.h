@@ -1,8 +1,9 @@
 #pragma once
 // The HTML view's loader on Qt Network: GET, or POST when the request has a
-// body. A status of 400 or more, a network failure, a transfer that stalls
-// past the time-out and a reply longer than kMaxReplyBytes all complete with
-// bOk false.
+// body, of http and https addresses only. A status of 400 or more, a network
+// failure, a transfer that stalls past the time-out, a reply longer than
+// kMaxReplyBytes and an address of any other scheme (completed without a
+// status, nothing read) all complete with bOk false.
 #include "controls/IHtmlLoader.h"
 
 #include <QObject>

@@ -6,6 +6,17 @@
 #include "shell/CMainApp.h"
 
 #include <QApplication>
+#include <QImageReader>
+
+namespace {
+
+// Pictures the program still reads through Qt (skins, portraits, icons) are
+// at most a screen of 32-bit pixels, 8 MB at 1920 x 1080, as the image
+// layer's own budget is; four times that stops a file whose few header
+// bytes ask for hundreds of megabytes (Qt's default allows 256).
+constexpr int kMaxQtImageMegabytes = 32;
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -13,6 +24,7 @@ int main(int argc, char **argv)
     // the daily log is where that can be found afterwards.
     platform::SetIniNoteSink([](const std::string &strLine) { ZelLog::Write(strLine.c_str()); });
     QApplication application(argc, argv);
+    QImageReader::setAllocationLimit(kMaxQtImageMegabytes);
     platform::ShareWidgetFontFiles();
     // A control given no font of its own draws with the system's GUI font,
     // as on the system's Windows, not with the desktop's Latin face: that face

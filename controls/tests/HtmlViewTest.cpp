@@ -2,20 +2,22 @@
 #include "controls/CHtmlCtrl.h"
 #include "controls/testing/FakeHtmlLoader.h"
 #include "controls/testing/ServedPageView.h"
+#include "net/channel/ZelLog.h"
 #include "platform/qt/WidgetFonts.h"
+#include "platform/qt/testing/FakeTimerService.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -54,10 +56,13 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_strListPath = m_dir.filePath("domain.dat").toStdString();
+        platform::SetTimerService(&m_timers);
     }
+    void TearDown() override { platform::SetTimerService(nullptr); }
 
     void DeliverPosted() { QCoreApplication::sendPostedEvents(); }
 
+    platform::FakeTimerService m_timers;
     QTemporaryDir m_dir;
     std::string m_strListPath;
     FakeHtmlLoader *m_pLoader = nullptr;
@@ -223,11 +228,9 @@ TEST_F(HtmlViewTest, PicturesAreLaidOutOnceWhenTheyHaveArrived)
     ASSERT_EQ(m_pLoader->GetRequests().size(), 9u);
     ASSERT_TRUE(m_pLoader->Complete(7, png));
     DeliverPosted();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (m_view.GetPictureLayouts() == 0 && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    m_timers.Advance(CFixHtmlView::kPictureLayoutDelayMs - 1);
+    EXPECT_EQ(m_view.GetPictureLayouts(), 0);
+    m_timers.Advance(1);
     EXPECT_EQ(m_view.GetPictureLayouts(), 1);
     ASSERT_TRUE(m_pLoader->Complete(8, png));
     DeliverPosted();
@@ -316,6 +319,200 @@ TEST_F(HtmlViewTest, TheHostListOfTheStandInHallReadsBackThroughTheFilter)
         m_view.Navigate(pszUrl);
     std::vector<std::string> expected = {"http://localhost/advert/window/1/zq.htm", "http://www.ads.example.com:8080/"};
     EXPECT_EQ(m_pLoader->GetRequestedUrls(), expected);
+}
+
+namespace {
+
+// The daily log, written into a folder of its own while this lives.
+class CapturedLog {
+public:
+    CapturedLog()
+    {
+        ZelLog::SetDirectory(m_dir.path().toStdString() + "/");
+        ZelLog::Init("HtmlViewTest", ZelLog::kDefaultFlags);
+    }
+    ~CapturedLog() { ZelLog::Init(nullptr, ZelLog::kFlagLineEnd); }
+
+    std::string Read() const
+    {
+        std::string strLog;
+        for (const QString &strName : QDir(m_dir.path()).entryList(QDir::Files)) {
+            QFile file(m_dir.filePath(strName));
+            if (file.open(QIODevice::ReadOnly))
+                strLog += file.readAll().toStdString();
+        }
+        return strLog;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+std::string SavePicture(const QImage &image, const char *pszFormat)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, pszFormat);
+    return bytes.toStdString();
+}
+
+QImage MakeFilledImage(int nWidth, int nHeight, QColor color)
+{
+    QImage image(nWidth, nHeight, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// A 2 x 1 GIF of two red pixels (Qt writes no GIF).
+std::string MakeRedGif()
+{
+    const unsigned char bytes[] = {
+        'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0,  // screen 2 x 1
+        0x80, 0, 0,                                // a global table of 2 colours
+        0xFF, 0, 0, 0, 0, 0,                       // red, black
+        0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,           // the image: 2 x 1 at 0, 0
+        2, 2, 0x04, 0x0A, 0,                       // codes clear, 0, 0, end at 3 bits
+        0x3B};
+    return std::string(reinterpret_cast<const char *>(bytes), sizeof(bytes));
+}
+
+// An icon whose directory declares 16 x 16 and whose one entry holds a PNG
+// of its own size, as a hostile server may send under any name.
+std::string MakeIcoHoldingPng(const std::string &strPng)
+{
+    const uint32_t nBytes = static_cast<uint32_t>(strPng.size());
+    const unsigned char head[] = {
+        0, 0, 1, 0, 1, 0,                  // reserved, type 1 (icon), one entry
+        16, 16, 0, 0, 1, 0, 32, 0,         // 16 x 16, no palette, 1 plane, 32 bits
+        static_cast<unsigned char>(nBytes), static_cast<unsigned char>(nBytes >> 8),
+        static_cast<unsigned char>(nBytes >> 16), static_cast<unsigned char>(nBytes >> 24),
+        22, 0, 0, 0};                      // the PNG right after the directory
+    return std::string(reinterpret_cast<const char *>(head), sizeof(head)) + strPng;
+}
+
+bool IsRedEnough(QColor color)
+{
+    return color.red() > 240 && color.green() < 16 && color.blue() < 16 && color.alpha() == 255;
+}
+
+}  // namespace
+
+// An unanswered name is opened as a local file by Qt itself: a style sheet
+// of the page could read any file, or /dev/zero without end.
+TEST_F(HtmlViewTest, ResourcesOtherThanPicturesAreAnsweredEmptyAndNothingIsRead)
+{
+    QFile file(m_dir.filePath("secret.css"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("p{color:red} /* secret */");
+    file.close();
+    m_view.Navigate("http://h.example.com/p.htm");
+    ASSERT_TRUE(m_pLoader->Complete(0, "<p>x</p>"));
+    DeliverPosted();
+    for (int nType : {int(QTextDocument::HtmlResource), int(QTextDocument::StyleSheetResource),
+                      int(QTextDocument::MarkdownResource), int(QTextDocument::UserResource)}) {
+        for (const QUrl &url : {QUrl::fromLocalFile(file.fileName()), QUrl("http://h.example.com/a.css")}) {
+            SCOPED_TRACE(std::to_string(nType) + " " + url.toString().toStdString());
+            const QVariant answer = m_view.document()->resource(nType, url);
+            EXPECT_TRUE(answer.toByteArray().isEmpty());
+        }
+    }
+    EXPECT_EQ(m_pLoader->GetRequests().size(), 1u);
+}
+
+TEST_F(HtmlViewTest, OnlyHttpAddressesAreFetchedAndTheOthersAreLogged)
+{
+    CapturedLog log;
+    const char *refusedPages[] = {"file:///etc/hostname", "qrc:/res/page.htm", "data:text/html,<p>x</p>",
+                                  "ftp://h.example.com/a.htm", "http:relative.htm", "http://h.example.com:x/"};
+    for (const char *pszUrl : refusedPages)
+        m_view.Navigate(pszUrl);
+    EXPECT_TRUE(m_pLoader->GetRequests().empty());
+    // Refused as a fetch fails without a status.
+    EXPECT_EQ(std::count_if(m_view.m_events.begin(), m_view.m_events.end(),
+                            [](const std::string &strEvent) { return strEvent.rfind("error -1 ", 0) == 0; }),
+              std::size(refusedPages));
+
+    m_view.Navigate("HTTPS://h.example.com/secure.htm");
+    m_view.Navigate("http://h.example.com/dir/p.htm");
+    ASSERT_TRUE(m_pLoader->Complete(1, "<p>x</p>"));
+    DeliverPosted();
+    for (const char *pszPicture : {"file:///dev/zero", "data:image/png;base64,iVBORw0KGgo=", "qrc:/a.png",
+                                   "http://h.example.com:port/c.png", "pic.png", "https://cdn.example.com/b.png"})
+        m_view.document()->resource(QTextDocument::ImageResource, QUrl(pszPicture));
+    emit m_view.anchorClicked(QUrl("file:///etc/passwd"));
+    emit m_view.anchorClicked(QUrl("data:text/html,<p>y</p>"));
+    emit m_view.anchorClicked(QUrl("next.htm"));
+    std::vector<std::string> expected = {"HTTPS://h.example.com/secure.htm", "http://h.example.com/dir/p.htm",
+                                         "http://h.example.com/dir/pic.png", "https://cdn.example.com/b.png",
+                                         "http://h.example.com/dir/next.htm"};
+    EXPECT_EQ(m_pLoader->GetRequestedUrls(), expected);
+
+    // Relative addresses of a page that did not come from the web.
+    m_view.Navigate("about:blank");
+    m_view.document()->resource(QTextDocument::ImageResource, QUrl("other.png"));
+    emit m_view.anchorClicked(QUrl("other.htm"));
+    EXPECT_EQ(m_pLoader->GetRequests().size(), expected.size());
+
+    const std::string strLog = log.Read();
+    for (const char *pszUrl : {"file:///etc/hostname", "qrc:/res/page.htm", "file:///dev/zero", "qrc:/a.png",
+                               "file:///etc/passwd", "data:image/png", "other.png", "other.htm"})
+        EXPECT_NE(strLog.find(pszUrl), std::string::npos) << pszUrl << " in\n" << strLog;
+}
+
+TEST_F(HtmlViewTest, WithTheFilterOnPicturesPassTheHostListToo)
+{
+    ASSERT_TRUE(WriteAdvertHostListFile(m_strListPath, {"ads.example.com"}));
+    m_view.SetUrlListFile(m_strListPath);
+    m_view.EnableUrlFilter(1);
+    m_view.Navigate("http://ads.example.com/p.htm");
+    ASSERT_TRUE(m_pLoader->Complete(0, "<p>x</p>"));
+    DeliverPosted();
+    // The list's rules hold for pictures as for pages: a secure address is
+    // never a listed host.
+    for (const char *pszPicture : {"a.png", "http://img.ads.example.com/b.png", "http://evil.example.org/c.png",
+                                   "https://ads.example.com/d.png"})
+        m_view.document()->resource(QTextDocument::ImageResource, QUrl(pszPicture));
+    std::vector<std::string> expected = {"http://ads.example.com/p.htm", "http://ads.example.com/a.png",
+                                         "http://img.ads.example.com/b.png"};
+    EXPECT_EQ(m_pLoader->GetRequestedUrls(), expected);
+}
+
+// The format is told by the bytes, not the name; an icon is no page
+// picture (Qt's reader decodes the PNG it holds at the PNG's size, whatever
+// the directory declares).
+TEST_F(HtmlViewTest, PicturesAreDecodedByTheImageLayerInPageFormatsOnly)
+{
+    const QImage red = MakeFilledImage(64, 64, Qt::red);
+    const struct {
+        const char *url;
+        std::string bytes;
+        QSize stored;  // 1 x 1: refused, the placeholder stays
+    } rows[] = {
+        {"a.png", SavePicture(MakeFilledImage(6, 4, Qt::red), "PNG"), {6, 4}},
+        {"b.jpg", SavePicture(MakeFilledImage(8, 8, Qt::red), "JPEG"), {8, 8}},
+        {"c.png", SavePicture(MakeFilledImage(5, 3, Qt::red), "BMP"), {5, 3}},
+        {"d.gif", MakeRedGif(), {2, 1}},
+        {"e.ico", MakeIcoHoldingPng(SavePicture(red, "PNG")), {1, 1}},
+        {"f.png", SavePicture(red, "PPM"), {1, 1}},
+        {"g.png", SavePicture(red, "PNG").substr(0, 20), {1, 1}},  // cut inside the header
+    };
+    m_view.Navigate("http://h.example.com/p.htm");
+    ASSERT_TRUE(m_pLoader->Complete(0, "<p>x</p>"));
+    DeliverPosted();
+    for (const auto &row : rows)
+        m_view.document()->resource(QTextDocument::ImageResource, QUrl(row.url));
+    ASSERT_EQ(m_pLoader->GetRequests().size(), std::size(rows) + 1);
+    for (size_t i = 0; i < std::size(rows); ++i)
+        ASSERT_TRUE(m_pLoader->Complete(i + 1, rows[i].bytes));
+    DeliverPosted();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.url);
+        const QImage stored = StoredPicture(*m_view.document(), row.url);
+        EXPECT_EQ(stored.size(), row.stored);
+        if (row.stored != QSize(1, 1))
+            EXPECT_TRUE(IsRedEnough(stored.pixelColor(0, 0))) << stored.pixelColor(0, 0).name().toStdString();
+    }
 }
 
 TEST(HtmlCtrlTest, CreateFromStaticTakesThePlaceholdersPlace)

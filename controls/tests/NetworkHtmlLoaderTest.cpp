@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -112,5 +115,32 @@ TEST(NetworkHtmlLoaderTest, RepliesPastTheCapFail)
         ASSERT_TRUE(response.has_value());
         EXPECT_EQ(response->bOk, row.bOk);
         EXPECT_EQ(static_cast<qint64>(response->body.size()), row.bOk ? kCap : 0);
+    }
+}
+
+// Qt Network would read each of these; the loader fails them unread, and
+// later, as it fails a fetch.
+TEST(NetworkHtmlLoaderTest, AddressesOfOtherSchemesFailUnread)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("page.htm"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<p>local</p>");
+    file.close();
+    CNetworkHtmlLoader loader;
+    for (const std::string &strUrl : {QUrl::fromLocalFile(file.fileName()).toString().toStdString(),
+                                      std::string("data:text/html,<p>inline</p>"), std::string("qrc:/page.htm")}) {
+        SCOPED_TRACE(strUrl);
+        bool bCalledInside = false;
+        HtmlRequest request;
+        request.strUrl = strUrl;
+        loader.Load(request, [&](HtmlResponse) { bCalledInside = true; });
+        EXPECT_FALSE(bCalledInside);
+        const std::optional<HtmlResponse> response = LoadWithin60s(loader, strUrl);
+        ASSERT_TRUE(response.has_value());
+        EXPECT_FALSE(response->bOk);
+        EXPECT_EQ(response->nStatusCode, -1);
+        EXPECT_TRUE(response->body.empty());
     }
 }

@@ -17,10 +17,12 @@
 #include "image/testing/AllocationMeter.h"
 
 #include <QTextDocument>
+#include <QUrl>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <strings.h>
 #include <string>
 
 namespace {
@@ -57,6 +59,36 @@ double ThreadMilliseconds()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// The view with a tripwire on what the browser asks for.
+class GuardedPageView : public ServedPageView {
+protected:
+    QVariant loadResource(int nType, const QUrl &name) override
+    {
+        if (nType != QTextDocument::ImageResource) {
+            std::fprintf(stderr, "resource of type %d asked for: %s\n", nType,
+                         name.toString(QUrl::FullyEncoded).left(200).toStdString().c_str());
+            std::abort();
+        }
+        return ServedPageView::loadResource(nType, name);
+    }
+};
+
+bool IsWebAddress(const std::string &strUrl)
+{
+    const std::string strScheme = strUrl.substr(0, strUrl.find(':'));
+    return strcasecmp(strScheme.c_str(), "http") == 0 || strcasecmp(strScheme.c_str(), "https") == 0;
+}
+
+void AbortOnOtherSchemes(const FakeHtmlLoader &loader)
+{
+    for (const FakeHtmlLoader::Pending &pending : loader.GetRequests()) {
+        if (!IsWebAddress(pending.request.strUrl)) {
+            std::fprintf(stderr, "fetched: %s\n", pending.request.strUrl.substr(0, 200).c_str());
+            std::abort();
+        }
+    }
+}
+
 // One view serves every input, as the advert pane's view shows page after
 // page: each navigation starts a new page with no pictures asked for yet.
 // Building the browser's widgets cost more than decoding a page, and the
@@ -64,7 +96,7 @@ double ThreadMilliseconds()
 ServedPageView &GetView()
 {
     static ServedPageView *pView = [] {
-        auto *pNew = new ServedPageView;
+        auto *pNew = new GuardedPageView;
         pNew->Show("<meta charset=utf-8><style>p{color:red}</style><p>\xe5\xb9\xbf<b>b</b><i>i</i>"
                    "<table border=1><tr><td><img src=a.png>x</table>",
                    GetPicture(), kMaxPictureRounds);
@@ -88,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const double fMilliseconds = ThreadMilliseconds() - fStart;
     if (!shown.bComplete)
         std::abort();
+    AbortOnOtherSchemes(view.GetLoader());
     const PageCost cost = MeasurePageCost(*view.document());
     if (cost.nTableCells > CHtmlPageFilter::kMaxTableCells || cost.nTables > CHtmlPageFilter::kMaxTables ||
         cost.nTableDepth > CHtmlPageFilter::kMaxTableNesting ||

@@ -205,3 +205,19 @@ TEST(TopAdvertView, StartMessageNavigatesTheWholeAreaBrowser)
     platform::SendMessage(view.GetHandle(), WM_GAME_START, 0, 0, Address("http://ads/top.htm"));
     EXPECT_EQ(pLoader->GetRequestedUrls(), std::vector<std::string>{"http://ads/top.htm"});
 }
+
+// The pane checks no host: a link of its page to a file or to a page
+// carried in the address itself would be shown in it.
+TEST(TopAdvertView, ClickedLinksToFilesAndDataAreNotLoaded)
+{
+    auto loader = std::make_unique<FakeHtmlLoader>();
+    FakeHtmlLoader *pLoader = loader.get();
+    CTopAdvertView view(nullptr, std::move(loader));
+    platform::SendMessage(view.GetHandle(), WM_GAME_START, 0, 0, Address("http://ads/top.htm"));
+    ASSERT_TRUE(pLoader->Complete(0, "<a href='file:///etc/hostname'>f</a> <a href='data:text/html,x'>d</a>"));
+    QCoreApplication::sendPostedEvents();
+    for (const char *pszLink : {"file:///etc/hostname", "data:text/html,<p>shown</p>", "FILE:/etc/passwd"})
+        emit view.GetBrowser()->anchorClicked(QUrl(pszLink));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(pLoader->GetRequestedUrls(), std::vector<std::string>{"http://ads/top.htm"});
+}

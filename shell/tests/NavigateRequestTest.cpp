@@ -82,12 +82,14 @@ TEST(WebHtmlCtrl, PrivateSchemesAreCancelledAndCarriedOutLater)
     EXPECT_EQ(app.opened, std::vector<std::string>{"http: sign=1"});
     EXPECT_EQ(pLoader->GetRequestedUrls(), std::vector<std::string>{"http://games/rank.htm?t=1&uid=7&sign=abc"});
 
-    // Other schemes take the host filter's way: open here, refused with it on.
+    // Other schemes take the host filter's way: an http address opens here
+    // and is refused with the filter on; any other is never fetched.
     ctrl.Navigate("velapp://x");
+    ctrl.Navigate("http://h/other.htm");
     ctrl.EnableUrlFilter(1);
     ctrl.Navigate("http://elsewhere/");
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(pLoader->GetRequestedUrls().back(), "velapp://x");
+    EXPECT_EQ(pLoader->GetRequestedUrls().back(), "http://h/other.htm");
     EXPECT_EQ(pLoader->GetRequests().size(), 2u);
 }
 
