@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
@@ -109,9 +110,16 @@ void CheckRightColumnInUse(AcceptanceTable &table, const std::string &strSize)
     const std::string strLine = "at " + strSize;
     table.Click(layout.ChatInput());
     table.Type(strLine);
-    table.Key("Return");
-    EXPECT_TRUE(table.WaitFor("the chat line typed " + strLine + " at the server",
-                              [&] { return TypedLineAtServer(table, strLine); }));
+    // A line sent within two seconds of the last one stays in the input, as
+    // the chat's guard between lines has it, and a quick build reaches this
+    // size well within two seconds of the line typed at the size before: the
+    // player presses Return again until it goes. Return on the emptied input
+    // sends nothing.
+    EXPECT_TRUE(table.WaitFor("the chat line typed " + strLine + " at the server", [&] {
+        table.Key("Return");
+        return table.WaitFor("its chat request", [&] { return TypedLineAtServer(table, strLine); },
+                             std::chrono::seconds(3));
+    }));
 
     const std::vector<QRect> before = table.ClientWindows();
     table.Click(layout.PlayerRow(1), 3);

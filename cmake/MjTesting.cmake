@@ -17,6 +17,10 @@ add_test(NAME xvfb_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-fixture start 
 add_test(NAME xvfb_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-fixture stop ${CMAKE_BINARY_DIR}/xvfb)
 set_tests_properties(xvfb_start PROPERTIES FIXTURES_SETUP xvfb LABELS x11)
 set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP xvfb LABELS x11)
+# The fixture driven as a repeated run drives it: one server, none left.
+add_test(NAME xvfb_fixture_repeated_run
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/tests/xvfb-fixture-test ${CMAKE_SOURCE_DIR}/scripts/xvfb-fixture)
+set_tests_properties(xvfb_fixture_repeated_run PROPERTIES LABELS x11 TIMEOUT 300)
 
 # How the GoogleTest cases become ctest tests. Starting a test program costs
 # more than most of its cases (ASan's start, Qt's set-up), so each suite runs
@@ -118,11 +122,13 @@ endfunction()
 #
 # An input too slow to be a seed (the fuzzer would time out loading it) is a
 # kept regression of its own: slow/NAME beside slow/NAME.bound, whose line
-# "max_ms=N max_mb=M" (the others say why) bounds its replay's time and the
-# memory it may take above the picture the input declares. Each is its own test; the
-# bound is checked in optimised builds without sanitizers, where time and
-# memory mean what they will mean for the program, and other builds replay
-# the input without it.
+# "max_ms=N max_mb=M" (the others say why) bounds its replay's processor time
+# and the memory it may take above the picture the input declares. Every
+# build replays it as a test of its own (label fuzz). Its bound is a figure
+# of speed, judged only in optimised builds without sanitizers, where time
+# and memory mean what they will mean for the program, by a second test
+# labelled bound: no default run takes it (the test presets and scripts/test
+# leave the label out), scripts/bench runs it.
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$" AND NOT MJ_SANITIZE AND NOT MJ_TSAN AND NOT MJ_FUZZ)
   set(MJ_FUZZ_CHECK_BOUNDS ON)
 else()
@@ -155,14 +161,17 @@ function(mj_add_fuzz)
     if(NOT limits)
       message(FATAL_ERROR "${bound}: expected a line \"max_ms=N max_mb=M\"")
     endif()
-    set(limit_args)
-    if(MJ_FUZZ_CHECK_BOUNDS)
-      string(REGEX REPLACE "^max_ms=([0-9]+) max_mb=([0-9]+)$" "--max-ms;\\1;--max-mb;\\2" limit_args "${limits}")
-    endif()
     add_test(NAME fuzz_slow_${F_NAME}_${input_name}
-      COMMAND ${MJ_TEST_ENV} $<TARGET_FILE:replay_${F_NAME}> ${limit_args} ${input})
+      COMMAND ${MJ_TEST_ENV} $<TARGET_FILE:replay_${F_NAME}> ${input})
     set_tests_properties(fuzz_slow_${F_NAME}_${input_name} PROPERTIES LABELS fuzz TIMEOUT 300
       ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
+    if(MJ_FUZZ_CHECK_BOUNDS)
+      string(REGEX REPLACE "^max_ms=([0-9]+) max_mb=([0-9]+)$" "--max-ms;\\1;--max-mb;\\2" limit_args "${limits}")
+      add_test(NAME fuzz_bound_${F_NAME}_${input_name}
+        COMMAND ${MJ_TEST_ENV} $<TARGET_FILE:replay_${F_NAME}> ${limit_args} ${input})
+      set_tests_properties(fuzz_bound_${F_NAME}_${input_name} PROPERTIES LABELS bound TIMEOUT 300
+        ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
+    endif()
   endforeach()
 endfunction()
 

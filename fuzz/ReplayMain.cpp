@@ -2,19 +2,20 @@
 // corpus and every crash kept there replay as an ordinary test under the
 // sanitizers of the build.
 //
-// With --max-ms N and --max-mb M each input must finish within N ms and
-// raise the process's peak resident memory by at most M MiB above the bytes
-// of the picture the input declares, which a target may report through
-// MjFuzzDeclaredBytes (a picture is allowed to need its own pixels). An
-// input over the time is tried twice more and its least time counts: on a
-// shared machine one run may wait for a processor, the fault takes long in
-// every run.
+// With --max-ms N and --max-mb M each input must finish within N ms of the
+// replaying thread's processor time and raise the process's peak resident
+// memory by at most M MiB above the bytes of the picture the input declares,
+// which a target may report through MjFuzzDeclaredBytes (a picture is
+// allowed to need its own pixels). Processor time, not the wall clock: a
+// replay that waits for a processor on a shared machine has not cost more.
+// An input over the time is tried twice more and its least time counts, as
+// caches and clock speed still vary a little between runs.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,13 +58,13 @@ bool CheckBounds(const std::filesystem::path &path, const Bounds &bounds, uint64
 {
     const uint64_t nDeclared = MjFuzzDeclaredBytes != nullptr ? MjFuzzDeclaredBytes() : 0;
     const uint64_t nAllowed = bounds.nMaxMiB * kMiB + nDeclared;
-    std::printf("%s: %llu ms, peak +%llu MiB (declared picture %llu MiB)\n", path.c_str(),
+    std::printf("%s: %llu ms processor time, peak +%llu MiB (declared picture %llu MiB)\n", path.c_str(),
                 static_cast<unsigned long long>(nMs), static_cast<unsigned long long>(nGrowth / kMiB),
                 static_cast<unsigned long long>(nDeclared / kMiB));
     bool bOk = true;
     if (nMs >= bounds.nMaxMs) {
-        std::fprintf(stderr, "%s: took %llu ms, bound %llu ms\n", path.c_str(), static_cast<unsigned long long>(nMs),
-                     static_cast<unsigned long long>(bounds.nMaxMs));
+        std::fprintf(stderr, "%s: took %llu ms of processor time, bound %llu ms\n", path.c_str(),
+                     static_cast<unsigned long long>(nMs), static_cast<unsigned long long>(bounds.nMaxMs));
         bOk = false;
     }
     if (nGrowth > nAllowed) {
@@ -77,12 +78,19 @@ bool CheckBounds(const std::filesystem::path &path, const Bounds &bounds, uint64
 
 constexpr int kTimedTries = 3;
 
+uint64_t ReadThreadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// The replay's processor time in milliseconds.
 uint64_t RunTimed(const std::vector<uint8_t> &bytes)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t nStart = ReadThreadCpuNs();
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    return (ReadThreadCpuNs() - nStart) / 1000000u;
 }
 
 bool ReplayFile(const std::filesystem::path &path, const Bounds &bounds)

@@ -315,6 +315,9 @@ private:
     std::unique_ptr<CGameCommThread> m_pCommThread;
     // Made by the first OpenUrl, on the UI thread.
     std::unique_ptr<CUrlLaunchWait> m_pLaunchWait;
+    // Every text shown or hidden in the waiting dialog counts one: the
+    // launch hides only the text it showed.
+    uint64_t m_nWaitTextChanges = 0;
 
     CHallSignTable m_signTable;
     // Last: its reader thread calls into m_signTable until it is closed.

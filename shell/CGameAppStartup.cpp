@@ -8,6 +8,7 @@
 #include "net/channel/ZelLog.h"
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
+#include "platform/RunProgram.h"
 #include "platform/qt/BlockingWait.h"
 #include "shell/CGameFrameWnd.h"
 #include "shell/CSkinManager.h"
@@ -20,16 +21,12 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QUrl>
-#include <cerrno>
 #include <csignal>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <functional>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -41,19 +38,22 @@ constexpr const char *kWebBase = "http://www.example.com/game/";
 constexpr size_t kOpenUrlShownBytes = 32;
 constexpr uint32_t kFailurePauseMs = 3000;
 
-// Runs the desktop's launcher for the address and waits for its end: it
-// returns once it has handed the page to the browser.
-void RunLauncherToEnd(const std::string &strUtf8Url)
+// Runs the desktop's launcher for the address on a worker of its own, which
+// waits for the launcher's end (it returns once it has handed the page to
+// the browser) and then calls returned. The worker holds copies only: the
+// program may end while a launcher runs. False when no worker could be made.
+bool StartLauncher(std::string strUtf8Url, std::function<void()> returned)
 {
-    std::string strProgram = "xdg-open";
-    std::string strUrl = strUtf8Url;
-    char *argv[] = {strProgram.data(), strUrl.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
-        return;
-    int nStatus = 0;
-    while (waitpid(pid, &nStatus, 0) < 0 && errno == EINTR) {
+    try {
+        std::thread([strUrl = std::move(strUtf8Url), returned = std::move(returned)] {
+            platform::RunProgramToEnd({"xdg-open", strUrl});
+            if (returned)
+                returned();
+        }).detach();
+    } catch (const std::system_error &) {
+        return false;
     }
+    return true;
 }
 
 void ShowErrorBox(std::u8string_view text)
@@ -273,6 +273,7 @@ void CGameApp::ShowWaitText(const std::string *pText, bool bShow)
 {
     if (!m_pCommThread)
         return;
+    ++m_nWaitTextChanges;
     if (bShow && pText != nullptr)
         m_pCommThread->PostThreadMessage(WM_COMM_WAITTEXT, 0, 0, std::make_unique<TextPayload>(*pText));
     else
@@ -281,8 +282,10 @@ void CGameApp::ShowWaitText(const std::string *pText, bool bShow)
 
 void CGameApp::ShowWaitTextFor(const std::string &strText, int nSeconds)
 {
-    if (m_pCommThread)
-        m_pCommThread->PostThreadMessage(WM_COMM_WAITTEXT, 0, nSeconds, std::make_unique<TextPayload>(strText));
+    if (!m_pCommThread)
+        return;
+    ++m_nWaitTextChanges;
+    m_pCommThread->PostThreadMessage(WM_COMM_WAITTEXT, 0, nSeconds, std::make_unique<TextPayload>(strText));
 }
 
 void CGameApp::AddChatText(const std::string &strMarkup)
@@ -308,7 +311,8 @@ void CGameApp::OpenUrl(const std::string &strAddress, bool bSigned)
     ShowWaitTextFor(ShellTexts::FormatGbk(platform::Gbk(ShellTexts::kOpening).c_str(), strShown.c_str()),
                     CUrlLaunchWait::kTextSeconds);
     if (!m_pLaunchWait)
-        m_pLaunchWait = std::make_unique<CUrlLaunchWait>([this] { ShowWaitText(nullptr, false); });
+        m_pLaunchWait = std::make_unique<CUrlLaunchWait>([this] { return m_nWaitTextChanges; },
+                                                         [this] { ShowWaitText(nullptr, false); });
     const platform::WPARAM nLaunch = m_pLaunchWait->Begin();
     // The address is carried as a string of its own length: web pages hand
     // over addresses of any size.
@@ -317,22 +321,17 @@ void CGameApp::OpenUrl(const std::string &strAddress, bool bSigned)
 
 void CGameApp::StartBrowserLauncher(const std::string &strAddress, platform::HWND hNotify, platform::WPARAM nLaunch)
 {
-    const auto launch = [strUrl = platform::GbkToUtf8(strAddress), hNotify, nLaunch] {
-        RunLauncherToEnd(strUrl);
+    // Posted by handle: after the program's end the post finds nobody.
+    const auto returned = [hNotify, nLaunch] {
         platform::PostMessage(hNotify, CUrlLaunchWait::WM_LAUNCH_RETURNED, nLaunch, 0);
     };
-    // The worker holds copies only and posts by handle: the program may end
-    // while a launcher runs, and the post then finds nobody.
-    try {
-        std::thread(launch).detach();
-    } catch (const std::system_error &) {
-        platform::PostMessage(hNotify, CUrlLaunchWait::WM_LAUNCH_RETURNED, nLaunch, 0);
-    }
+    if (!StartLauncher(platform::GbkToUtf8(strAddress), returned))
+        returned();
 }
 
 void CGameApp::OpenInBrowser(const std::string &strAddress)
 {
-    QProcess::startDetached("xdg-open", { QString::fromStdString(platform::GbkToUtf8(strAddress)) });
+    StartLauncher(platform::GbkToUtf8(strAddress), {});
 }
 
 QWidget *CGameApp::GetMainWidget() const

@@ -2,7 +2,10 @@
 
 #include "platform/qt/TimerService.h"
 
-CUrlLaunchWait::CUrlLaunchWait(std::function<void()> hideText) : m_hideText(std::move(hideText)) {}
+CUrlLaunchWait::CUrlLaunchWait(std::function<uint64_t()> textChanges, std::function<void()> hideText)
+    : m_textChanges(std::move(textChanges)), m_hideText(std::move(hideText))
+{
+}
 
 CUrlLaunchWait::~CUrlLaunchWait()
 {
@@ -15,6 +18,7 @@ platform::WPARAM CUrlLaunchWait::Begin()
     m_bWaiting = true;
     m_bReturned = false;
     m_bLeastShown = false;
+    m_nOwnText = m_textChanges ? m_textChanges() : 0;
     platform::SetTimer(GetHandle(), kLeastShownTimerId, kLeastShownMs);
     platform::SetTimer(GetHandle(), kTextEndTimerId, uint32_t(kTextSeconds) * 1000);
     return ++m_nLaunch;
@@ -58,6 +62,7 @@ void CUrlLaunchWait::HideWhenDue()
         return;
     StopTimers();
     m_bWaiting = false;
-    if (m_hideText)
+    const bool bStillOwnText = !m_textChanges || m_textChanges() == m_nOwnText;
+    if (bStillOwnText && m_hideText)
         m_hideText();
 }

@@ -5,8 +5,9 @@
 // that returns at once neither leaves the text over the table for its whole
 // time nor makes it flash unseen. A launcher that never returns leaves the
 // text to its own end (kTextSeconds); a return after that hides nothing,
-// since the dialog may show another text by then. Only the latest launch
-// counts. UI thread; the launcher's worker only posts its return.
+// since the dialog may show another text by then; so does a return once
+// another text has been shown or hidden. Only the latest launch counts. UI
+// thread; the launcher's worker only posts its return.
 #include "platform/qt/MessageLayer.h"
 
 #include <cstdint>
@@ -21,8 +22,9 @@ public:
     static constexpr uint32_t kLeastShownMs = 500;
     static constexpr int kTextSeconds = 15;
 
-    // hideText hides the waiting dialog's text.
-    explicit CUrlLaunchWait(std::function<void()> hideText);
+    // textChanges counts the waiting dialog's texts shown and hidden so far;
+    // hideText hides the text it shows.
+    CUrlLaunchWait(std::function<uint64_t()> textChanges, std::function<void()> hideText);
     ~CUrlLaunchWait() override;
 
     // The text has just been shown and a launcher is about to start: its
@@ -37,8 +39,11 @@ private:
     void StopTimers();
     void HideWhenDue();
 
+    std::function<uint64_t()> m_textChanges;
     std::function<void()> m_hideText;
     platform::WPARAM m_nLaunch = 0;
+    // textChanges as the launch's text went up.
+    uint64_t m_nOwnText = 0;
     bool m_bWaiting = false;
     bool m_bReturned = false;
     bool m_bLeastShown = false;

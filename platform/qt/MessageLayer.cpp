@@ -24,8 +24,11 @@ struct TargetTable {
 
 TargetTable &GetTable()
 {
-    static TargetTable table;
-    return table;
+    // Never destroyed: a worker that outlives main (a launcher returning
+    // while the program ends) still posts by handle after the statics are
+    // gone, and must find nobody rather than a destroyed lock.
+    static TargetTable *const pTable = new TargetTable;
+    return *pTable;
 }
 
 HWND RegisterTarget(MessageTarget *pTarget)

@@ -3,6 +3,7 @@
 #include "shell/tests/StartupFixture.h"
 
 #include "net/CGameConnection.h"
+#include "net/CommMessages.h"
 #include "shell/CMJGameTableView2.h"
 #include "shell/CUrlLaunchWait.h"
 
@@ -61,10 +62,12 @@ TEST_F(AppOperations, TheOpeningTextGoesOnceTheLauncherReturnedAndItStoodItsLeas
         SCOPED_TRACE(row.pszName);
         HideCounter hides;
         pDialog->installEventFilter(&hides);
-        // A later text through the same queue: every message sent before
-        // has been handled once it shows.
+        // A mark through the relay's queue that the application did not
+        // show, so the launch still owns the text: every message sent
+        // before has been handled once it shows.
         const auto expectStillShown = [&] {
-            app.ShowWaitTextFor(G(u8"下一条"), 0);
+            app.GetCommThread()->PostThreadMessage(WM_COMM_WAITTEXT, 0, 0,
+                                                   std::make_unique<TextPayload>(G(u8"下一条")));
             ASSERT_TRUE(QTest::qWaitFor([&] { return WaitingText() == Q(u8"下一条"); }, kBoundMs));
             EXPECT_EQ(hides.nHides, 0);
             EXPECT_TRUE(pDialog->isVisible());
@@ -110,6 +113,47 @@ TEST_F(AppOperations, ALauncherReturningAfterTheTextsEndHidesNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return WaitingText() == Q(u8"下一条"); }, kBoundMs));
     EXPECT_EQ(hides.nHides, 0);
     pDialog->removeEventFilter(&hides);
+}
+
+// Another text shown after the opening one is not the launch's to hide,
+// whether it came before the launcher returned or after.
+TEST_F(AppOperations, TheLaunchLeavesALaterTextShown)
+{
+    struct Row {
+        const char *pszName;
+        bool bLaterTextBeforeReturn;
+    };
+    const Row rows[] = {
+        {"a later text before the launcher returns", true},
+        {"a later text after the return, before the least time", false},
+    };
+    StartAndEnter();
+    CCommDlg *pDialog = app.GetCommThread()->GetDialog();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pszName);
+        app.OpenUrl("http://example.com/", false);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return pDialog->isVisible() && WaitingText().startsWith(Q(u8"正在打开")); }, kBoundMs));
+        const std::string strLater = G(u8"正在进入游戏......");
+        if (row.bLaterTextBeforeReturn)
+            app.ShowWaitText(&strLater, true);
+        app.ReturnLaunch();
+        QCoreApplication::sendPostedEvents();
+        if (!row.bLaterTextBeforeReturn)
+            app.ShowWaitText(&strLater, true);
+        HideCounter hides;
+        pDialog->installEventFilter(&hides);
+        timers.Advance(CUrlLaunchWait::kLeastShownMs);
+        // A later text still through the same queue: a hide sent before it
+        // has been handled once it shows.
+        app.ShowWaitTextFor(G(u8"下一条"), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return WaitingText() == Q(u8"下一条"); }, kBoundMs));
+        EXPECT_EQ(hides.nHides, 0);
+        EXPECT_TRUE(pDialog->isVisible());
+        pDialog->removeEventFilter(&hides);
+        app.ShowWaitText(nullptr, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pDialog->isVisible(); }, kBoundMs));
+    }
 }
 
 TEST_F(AppOperations, TheOpeningTextGoesAfterFifteenSeconds)

@@ -178,9 +178,12 @@ std::vector<uint8_t> CStandinGame::HandEndBody(int32_t nWinner, int32_t nFrom, i
         items[kOneSuit] = nSuit < 3 && std::all_of(all.begin(), all.end(), [&](int32_t f) {
             return SuitOfFace(f) == nSuit;
         }) ? 4 : 0;
-        int32_t nFan = 0;
+        // The hand's fans are the product of its items, as the rules count
+        // them and the client shows them (总番数); the most the items give is
+        // 2 x 4, so the product times any stake fits a word.
+        int32_t nFan = 1;
         for (int32_t nValue : items)
-            nFan += nValue;
+            nFan *= std::max(nValue, 1);
         const int32_t nPoints = nFan * m_desc.nPointStake;
         for (int32_t n = 0; n < 4; ++n)
             if (n != nWinner && (bSelfDrawn || n == nFrom)) {

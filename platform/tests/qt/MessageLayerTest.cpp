@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QtTest/QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -156,6 +157,40 @@ TEST(MessageLayerTest, SendMessageIsADirectCallOnTheOwnThreadOnly)
     EXPECT_EQ(lResult, 0);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(target.m_log.size(), 1u);
+}
+
+// A worker that outlives main (the desktop's launcher returning while the
+// program ends) posts by handle after the statics have been destroyed. The
+// handler below is registered before the first target of a fresh process, so
+// it runs after everything that target made static is gone.
+HWND g_hGoneAtExit = 0;
+
+void UseTheLayerAfterTheStatics()
+{
+    const bool bPosted = PostMessage(g_hGoneAtExit, WM_USER + 1, 0, 0);
+    bool bFound = false;
+    {
+        MessageTarget later;
+        bFound = IsWindow(later.GetHandle());
+    }
+    std::_Exit(!bPosted && bFound ? 0 : 1);
+}
+
+TEST(MessageLayerDeathTest, APostAfterTheStaticsAreDestroyedFindsNobodyAndTouchesNothingGone)
+{
+    // A process of its own, started afresh, so that this test makes the
+    // layer's first target.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(UseTheLayerAfterTheStatics);
+            {
+                MessageTarget gone;
+                g_hGoneAtExit = gone.GetHandle();
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/server-standin/tests/StandinTableFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -132,6 +133,7 @@ TEST_F(StandinGameTest, WholeSeededHandsRunToSettlementAndReplayTheSame)
     }
     FakeRuleHost host;
     CMainGameRule rule(host);
+    int nProductNotSum = 0;
     for (const auto &push : m_pClient->PushesOf(kHandEnd)) {
         ASSERT_EQ(push.body.size(), 1652u + 4 * 176u);
         EXPECT_EQ(rule.SetHandResult(push.body), 4);
@@ -141,7 +143,25 @@ TEST_F(StandinGameTest, WholeSeededHandsRunToSettlementAndReplayTheSame)
         for (size_t n = 0; n < 4; ++n)
             nSum += W::Get(push.body, 72 + n);
         EXPECT_EQ(nSum, 0) << "what one wins the others pay";
+        if (nWinner < 0)
+            continue;
+        // Each payer pays the product of the winner's fan items (the client's
+        // 总番数) times the stake; the items sit from word 3 of his record.
+        const size_t nItems = 413 + size_t(nWinner) * 44 + 3;
+        int32_t nFans = 1;
+        int32_t nItemSum = 0;
+        for (size_t i = 0; i < 8; ++i) {
+            nFans *= std::max(W::Get(push.body, nItems + i), 1);
+            nItemSum += W::Get(push.body, nItems + i);
+        }
+        nProductNotSum += nFans != nItemSum ? 1 : 0;
+        for (size_t n = 0; n < 4; ++n) {
+            const int32_t nChange = W::Get(push.body, 72 + n);
+            if (int32_t(n) != nWinner && nChange != 0)
+                EXPECT_EQ(nChange, -nFans * m_pGame->GetDesc().nPointStake) << "chair " << n;
+        }
     }
+    EXPECT_GT(nProductNotSum, 0) << "a hand whose fans multiply to other than they add up to";
     // Another's draw never shows its face to the client.
     for (const auto &push : m_pClient->PushesOf(kDrawn)) {
         EXPECT_NE(W::Get(push.body, 0), 0);
