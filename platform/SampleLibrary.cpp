@@ -175,17 +175,6 @@ uint32_t SampleLibrary::LoadSampleFile(const std::string& strPath, uint32_t dwMa
     return ConvertSample(sample) ? AddSample(std::move(sample)) : 0;
 }
 
-bool SampleLibrary::IsSampleHeld(uint32_t hSample) const
-{
-    return FindHeldChunk(hSample) != nullptr;
-}
-
-const Mix_Chunk* SampleLibrary::FindHeldChunk(uint32_t hSample) const
-{
-    auto it = m_mapSamples.find(hSample);
-    return it != m_mapSamples.end() ? it->second.pChunk : nullptr;
-}
-
 // -1 while the sample may still take a free channel; otherwise its channel
 // that was started earliest, to be restarted. Under a running guard.
 int SampleLibrary::FindChannelToReuse(uint32_t hSample, uint32_t dwMaxPlaybacks) const
