@@ -401,16 +401,7 @@ int32_t CMJGame::DrawOwnTile()
 
 bool CMJGame::WasOwnDrawRefused() const
 {
-    switch (m_dwOwnDrawStatus) {
-    case 0:  // nothing went out
-    case kStatusDone:
-    case CMJGameConnection::kStatusNoTile:
-    case CGameConnection::kStatusTimedOut:
-    case CGameConnection::kStatusNotConnected:
-        return false;
-    default:
-        return true;
-    }
+    return CMJGameConnection::IsRefusal(m_dwOwnDrawStatus);
 }
 
 void CMJGame::MarkDrawnWildTile()
