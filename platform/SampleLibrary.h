@@ -113,8 +113,11 @@ private:
     bool ConvertSample(Sample& sample);
     void DropSample(Sample& sample);
     // Under a running guard: drops the samples played least recently until
-    // the held bytes fit the budget, keeping hKeep and any that is playing.
+    // the held bytes fit the budget, keeping hKeep and any that is playing,
+    // and gives the heap's free pages back after a mebibyte's worth of
+    // audio was dropped or converted.
     void TrimToBudget(uint32_t hKeep);
+    void DropLeastRecent(uint32_t hKeep);
     int FindChannelToReuse(uint32_t hSample, uint32_t dwMaxPlaybacks) const;
 
     uint64_t m_qwCacheBytes;
@@ -125,8 +128,8 @@ private:
     uint64_t m_qwStartSerial = 0;
     uint64_t m_qwUseSerial = 0;
     uint64_t m_qwHeldBytes = 0;
-    // Dropped since the heap last gave its free pages back.
-    uint64_t m_qwDroppedBytes = 0;
+    // Dropped or converted since the heap last gave its free pages back.
+    uint64_t m_qwFreedBytes = 0;
 };
 
 }  // namespace platform
