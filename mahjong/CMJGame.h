@@ -493,6 +493,13 @@ public:
 
 protected:
     // ---- own claims, draw and discard ----
+    // Whether a face that a server message puts into the own hand may go
+    // there: a seated player's tiles are tiles of the set, an onlooker's may
+    // be hidden. A refused face gets its log line, naming the message.
+    bool CheckOwnHandFace(int32_t nFace, std::string_view message);
+    // Lines about server messages refused as malformed; the channel's log,
+    // which is always written.
+    virtual void LogRefusedMessage(const std::string &text);
     int32_t ExecuteChi() override;
     int32_t ExecuteConcealedGang(int32_t nFace) override;
     int32_t ExecuteAddedGang(int32_t nFace) override;

@@ -278,10 +278,9 @@ public:
     static constexpr uint32_t kStatusDone = 10;
     static constexpr uint32_t kStatusChooseTiles = 210050;
     static constexpr uint32_t kStatusRequestFailed = 10100;
-    static constexpr uint32_t kStatusDiscardRefused = 229450;
     static constexpr int32_t kHuOptionBit = 0x08;
-    // A lost request (status 0 or 10100) or one of the server's known
-    // refusals: no move was made.
+    // A lost request (status 0 or 10100) or one of the server's refusals
+    // as the connection knows them: no move was made.
     static bool IsMoveRefused(uint32_t dwStatus);
 
     virtual int32_t ExecuteExposedGang() { return 0; }

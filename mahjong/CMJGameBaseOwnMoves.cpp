@@ -6,6 +6,8 @@
 #include "mahjong/rules/CGameRule.h"
 #include "mahjong/rules/TileRules.h"
 
+#include "net/CMJGameConnection.h"
+
 #include <algorithm>
 
 namespace {
@@ -19,20 +21,7 @@ constexpr int32_t kLastSelectablePos = 13;
 
 bool CMJGameBase::IsMoveRefused(uint32_t dwStatus)
 {
-    // 1000/1001 bad request, 1010 not allowed now, 10000 not seated, 2100xx
-    // the table's move errors (210050 asks for the tiles and is no refusal).
-    switch (dwStatus) {
-    case 0:
-    case 1000:
-    case 1001:
-    case 1010:
-    case 10000:
-    case kStatusRequestFailed:
-    case kStatusDiscardRefused:
-        return true;
-    default:
-        return dwStatus / 100 == 2100 && dwStatus != kStatusChooseTiles;
-    }
+    return dwStatus == 0 || dwStatus == kStatusRequestFailed || CMJGameConnection::IsRefusal(dwStatus);
 }
 
 bool CMJGameBase::IsSeatTimerRunning(uint32_t dwId) const

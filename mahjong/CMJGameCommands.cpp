@@ -265,7 +265,12 @@ void CMJGame::OnReplacementTileArrived(uint32_t dwCommand, std::span<const int32
     if (reply.size() <= kReplyFlagsWord)
         return;
     MJTile &drawn = *GetHandTile(kOwnSeat, 0);
-    const int32_t nFace = SanitizeFace(reply[kReplyFaceWord]);
+    const int32_t nFace = reply[kReplyFaceWord];
+    // The meld stands; only the malformed replacement stays out of the hand.
+    if (!CheckOwnHandFace(nFace, dwCommand == 210008 ? "flower reply" : "gang reply")) {
+        RebuildHands(kOwnSeat);
+        return;
+    }
     if (dwCommand == 210008) {
         drawn.nFace = nFace;
         drawn.bInHand = 1;

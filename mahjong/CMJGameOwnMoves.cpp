@@ -12,6 +12,7 @@
 #include "engine/resource/ResourceManager.h"
 #include "net/CMJGameConnection.h"
 #include "net/CWaitCursor.h"
+#include "net/channel/ZelLog.h"
 #include "platform/GbkText.h"
 
 #include <algorithm>
@@ -361,7 +362,10 @@ int32_t CMJGame::DrawOwnTile()
     m_dwOwnDrawStatus = 0;
     if (!RequestDrawAndWait(reply, &m_dwOwnDrawStatus) || reply[kReplyFaceWord] == kFaceNoTile)
         return 0;
-    const int32_t nFace = SanitizeFace(reply[kReplyFaceWord]);
+    // Malformed: the turn goes on as after a draw that failed.
+    if (!CheckOwnHandFace(reply[kReplyFaceWord], "draw reply"))
+        return 0;
+    const int32_t nFace = reply[kReplyFaceWord];
     SetClaimChoice(0);
     // The discard nobody claimed joins its seat's discards; after a turn that
     // left no current tile there is nothing to move.
@@ -399,18 +403,22 @@ int32_t CMJGame::DrawOwnTile()
     return 1;
 }
 
+bool CMJGame::CheckOwnHandFace(int32_t nFace, std::string_view message)
+{
+    if (IsTileFace(nFace) || (IsOnlooker() && nFace == kFaceHidden))
+        return true;
+    LogRefusedMessage(std::string(message) + " refused: face " + std::to_string(nFace) + " is no tile");
+    return false;
+}
+
+void CMJGame::LogRefusedMessage(const std::string &text)
+{
+    ZelLog::Log("%s", text.c_str());
+}
+
 bool CMJGame::WasOwnDrawRefused() const
 {
-    switch (m_dwOwnDrawStatus) {
-    case 0:  // nothing went out
-    case kStatusDone:
-    case CMJGameConnection::kStatusNoTile:
-    case CGameConnection::kStatusTimedOut:
-    case CGameConnection::kStatusNotConnected:
-        return false;
-    default:
-        return true;
-    }
+    return CMJGameConnection::IsRefusal(m_dwOwnDrawStatus);
 }
 
 void CMJGame::MarkDrawnWildTile()

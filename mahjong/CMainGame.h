@@ -128,13 +128,13 @@ public:
     virtual void OnTakeOverTimer(uint32_t dwTimerId);
     // The own draw of a time-out. One the server refused is asked again by
     // timer 12 every second while the own seat is still due to draw, at most
-    // the claim seconds and one more times; one lost on the way, cut short
-    // by the connection or met with an empty wall is not.
+    // the claim seconds (30 at most) and one more times; one lost on the way,
+    // cut short by the connection, met with an empty wall or answered with a
+    // status the connection does not take for a refusal is not.
     void DrawOwnTileOrRetry();
     void OnOwnDrawRetry();
     void StopOwnDrawRetry() { StopPaneTimer(kTimerOwnDraw); }
     bool IsOwnDrawDue() const;
-    bool IsOwnDrawRetryRunning() const { return m_bOwnDrawRetryRunning; }
     virtual void AutoPlayTick();
     void LoadAIWeights() override;
     virtual int32_t AnalyseSuits(std::span<const int32_t, kFaceListSize> list, int32_t *pMainSuit, int32_t *pOddTile,

@@ -284,8 +284,12 @@ void CMainGame::OnHandTiles(Payload payload)
         return;
     std::array<int32_t, kFaceListSize> faces {};
     faces.fill(kFaceNone);
-    for (size_t i = 0; i < nCount; ++i)
-        faces[i] = SanitizeListFace(words.Word(3 + i));
+    for (size_t i = 0; i < nCount; ++i) {
+        const int32_t nFace = words.Word(3 + i);
+        if (nFace != kFaceNone && !CheckOwnHandFace(nFace, "own hand list"))
+            return;
+        faces[i] = nFace;
+    }
     // The list is the hand as the server held it when it sent it. An own
     // move made while it was on its way (the discard right after a network
     // check, whose list comes behind the table) leaves the hand holding

@@ -50,9 +50,12 @@ void CMainGame::OnTileDrawn(Payload payload)
     const int32_t nSeat = ChairToSeat(nChair);
     if (!words.IsValid() || !IsChair(nChair) || GetHandTile(nSeat, 0) == nullptr || !IsWallIndex(nWall))
         return;
+    const bool bOwnEcho = !IsOnlooker() && nSeat == kOwnSeat && HasDrawnTile(nSeat) != 0;
+    if (!bOwnEcho && nSeat == kOwnSeat && IsHandShown(nSeat) && !CheckOwnHandFace(words.Word(1), "draw push"))
+        return;
     HideOperateBar();
     StopTurnTimers();
-    if (!IsOnlooker() && nChair == SeatToChair(kOwnSeat) && HasDrawnTile(nSeat) != 0)
+    if (bOwnEcho)
         return;
     const int32_t nPrevious = GetNextSeat(nSeat);
     if (MJTile *pCurrent = GetCurrentTile(nPrevious); pCurrent != nullptr && pCurrent->bUsed != 0) {
@@ -183,6 +186,8 @@ void CMainGame::OnFlowerReplaced(Payload payload)
     if (!words.IsValid() || !IsChair(nChair) || GetHandTile(nSeat, 0) == nullptr || (bReplaced && !IsWallIndex(nWall)))
         return;
     if (IsOwnMoveEcho(kFlowerReplaced, nChair, words.Word(4)))
+        return;
+    if (bReplaced && nSeat == kOwnSeat && IsHandShown(nSeat) && !CheckOwnHandFace(nReplacement, "flower push"))
         return;
     StopTurnTimers();
     PlayActionVoice(nSeat, GetActionVoiceName(kVoiceFlower));

@@ -13,6 +13,10 @@
 namespace {
 
 constexpr uint32_t kSecondMs = 1000;
+// The longest claim window the own draw is asked again for, once a second.
+// The window's length comes from the server's rule word; a sane rule gives
+// a few seconds, and no table waits half a minute for a claim.
+constexpr int32_t kMaxClaimWindowSeconds = 30;
 
 }  // namespace
 
@@ -187,7 +191,7 @@ void CMainGame::DrawOwnTileOrRetry()
     StopOwnDrawRetry();
     if (DrawOwnTile() != 0 || !WasOwnDrawRefused() || !IsOwnDrawDue())
         return;
-    m_nOwnDrawRetriesLeft = std::max(GetClaimSeconds(), 0) + 1;
+    m_nOwnDrawRetriesLeft = std::clamp(GetClaimSeconds(), 0, kMaxClaimWindowSeconds) + 1;
     StartPaneTimer(kTimerOwnDraw, kTakeOverPeriodMs);
 }
 

@@ -57,6 +57,13 @@ inline constexpr int32_t kFaceNone = -1;
 inline constexpr int32_t kFaceLimit = 152;
 inline constexpr int32_t kHighestFace = 151;
 
+// A face of the set: a tile the player may hold and see. The hidden face is
+// none: the own hand never holds it for a seated player.
+inline bool IsTileFace(int32_t nFace)
+{
+    return nFace >= 0 && nFace < kFaceLimit;
+}
+
 // A face taken from a server message: anything but a real face, a hidden
 // face or (in a face list) an empty entry becomes a hidden face, so that no
 // later lookup by face can go out of range.

@@ -55,6 +55,23 @@ constexpr size_t kDiscardCountOffset = 100;
 
 CMJGameConnection::CMJGameConnection(IMJGameConnectionApp &app) : CGameConnection(app), m_mjApp(app) {}
 
+bool CMJGameConnection::IsRefusal(uint32_t dwStatus)
+{
+    // 1000/1001 bad request, 1010 not allowed now, 10000 not seated, 2100xx
+    // the table's move errors.
+    switch (dwStatus) {
+    case 1000:
+    case 1001:
+    case 1010:
+    case 10000:
+    case kStatusDiscardRefused:
+    case kStatusMoveRefused:
+        return true;
+    default:
+        return dwStatus / 100 == 2100 && dwStatus != kStatusChooseTiles;
+    }
+}
+
 bool CMJGameConnection::Request(std::string &strText, uint32_t dwCode, std::span<const uint8_t> body,
                                 uint32_t &dwStatus, std::vector<uint8_t> &reply, bool bWait)
 {

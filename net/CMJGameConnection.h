@@ -25,6 +25,18 @@ public:
     static constexpr uint32_t kDiscardFailed = 10100;
     // A draw or flower replacement the server cannot serve.
     static constexpr uint32_t kStatusNoTile = 229101;
+    // The server asks which tiles a claim takes: no refusal.
+    static constexpr uint32_t kStatusChooseTiles = 210050;
+    // The server's refusals of a discard, and of any other move made out of
+    // its time (a draw while its claim window is still open).
+    static constexpr uint32_t kStatusDiscardRefused = 229450;
+    static constexpr uint32_t kStatusMoveRefused = 229451;
+
+    // Whether a status is one of the server's answers that refuse a request
+    // as it stands, so that asking again later may succeed. Success, the
+    // connection's own statuses (no answer, not connected), an empty wall
+    // and statuses this client does not know are none.
+    static bool IsRefusal(uint32_t dwStatus);
 
     explicit CMJGameConnection(IMJGameConnectionApp &app);
 

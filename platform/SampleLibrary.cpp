@@ -19,7 +19,8 @@ bool IsSampleLibraryDisabled()
     return pszValue != nullptr && pszValue[0] != '\0' && std::strcmp(pszValue, "0") != 0;
 }
 
-// Dropped audio, in bytes, after which the heap's free pages are given back.
+// Audio dropped or converted, in bytes, after which the heap's free pages
+// are given back.
 constexpr uint64_t kHeapReturnBytes = 1024u * 1024u;
 
 // The mixer's chunk of a source, converted to the device's format.
@@ -81,6 +82,9 @@ bool SampleLibrary::ConvertSample(Sample& sample)
     if (pAudio && dwBytes != 0)
         std::memcpy(pAudio.get(), pLoaded->abuf, dwBytes);
     GetSdlAudio().Mix_FreeChunk(pLoaded);
+    // The loader's block, freed now, was many times the audio: counted as
+    // the audio, its pages go back with a dropped sample's.
+    m_qwFreedBytes += dwBytes;
     Mix_Chunk* pChunk = pAudio ? GetSdlAudio().Mix_QuickLoad_RAW(pAudio.get(), dwBytes) : nullptr;
     if (pChunk == nullptr)
         return false;
@@ -105,8 +109,20 @@ void SampleLibrary::DropSample(Sample& sample)
 
 void SampleLibrary::TrimToBudget(uint32_t hKeep)
 {
-    if (m_qwHeldBytes <= m_qwCacheBytes)
-        return;
+    if (m_qwHeldBytes > m_qwCacheBytes)
+        DropLeastRecent(hKeep);
+    // A dropped sample's audio, and the loader's blocks freed while
+    // converting, lie between blocks still in use, where the heap keeps
+    // their pages resident. Giving them back walks the whole heap (a few
+    // milliseconds in the program), so it waits for a few voices' worth.
+    if (m_qwFreedBytes >= kHeapReturnBytes) {
+        m_qwFreedBytes = 0;
+        malloc_trim(0);
+    }
+}
+
+void SampleLibrary::DropLeastRecent(uint32_t hKeep)
+{
     std::set<uint32_t> setPlaying;
     for (size_t i = 0; i < m_vecChannels.size(); ++i) {
         if (m_vecChannels[i].hSample != 0 && GetSdlAudio().Mix_Playing(static_cast<int>(i)) != 0)
@@ -123,16 +139,8 @@ void SampleLibrary::TrimToBudget(uint32_t hKeep)
         // What is left plays now: a load or play after it ends trims again.
         if (pOldest == nullptr)
             break;
-        m_qwDroppedBytes += pOldest->dwAudioBytes;
+        m_qwFreedBytes += pOldest->dwAudioBytes;
         DropSample(*pOldest);
-    }
-    // A dropped sample's audio, and the loader's blocks freed while
-    // converting, lie between blocks still in use, where the heap keeps
-    // their pages resident. Giving them back walks the whole heap (a few
-    // milliseconds in the program), so it waits for a few voices' worth.
-    if (m_qwDroppedBytes >= kHeapReturnBytes) {
-        m_qwDroppedBytes = 0;
-        malloc_trim(0);
     }
 }
 
@@ -173,17 +181,6 @@ uint32_t SampleLibrary::LoadSampleFile(const std::string& strPath, uint32_t dwMa
     sample.strPath = strPath;
     sample.dwMaxPlaybacks = dwMaxPlaybacks;
     return ConvertSample(sample) ? AddSample(std::move(sample)) : 0;
-}
-
-bool SampleLibrary::IsSampleHeld(uint32_t hSample) const
-{
-    return FindHeldChunk(hSample) != nullptr;
-}
-
-const Mix_Chunk* SampleLibrary::FindHeldChunk(uint32_t hSample) const
-{
-    auto it = m_mapSamples.find(hSample);
-    return it != m_mapSamples.end() ? it->second.pChunk : nullptr;
 }
 
 // -1 while the sample may still take a free channel; otherwise its channel

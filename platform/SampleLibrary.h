@@ -35,13 +35,17 @@ inline constexpr const char* kNoSampleLibraryVariable = "MJ_NO_SAMPLE_LIBRARY";
 // big is not one, and the mixer's loader takes an int length.
 constexpr uint64_t kMaxSampleBytes = 64u * 1024u * 1024u;
 
-// The converted samples held at once. A spoken voice of the table is about
-// a second of the mixer's 176,400 bytes a second; this holds some 25 of
-// them, the calls and tiles of the last few turns. A table's two voice
-// folders hold 110 voices (the four folders 220), some 17 MB converted; a
-// dropped one converts again in a millisecond or two. With this, the whole
-// program stays under 75 MiB resident over a long evening of play.
-constexpr uint64_t kSampleCacheBytes = 4u * 1024u * 1024u;
+// The converted samples held at once: a table's working set. A seat's
+// voice folder holds 55 voices; a table plays 46 of them (the 34 tile voices
+// of the tiles it discards and 12 calls and endings; never the flower tiles'
+// voices nor "hu0"), 6.74 MiB converted in the largest folder the assets
+// give, and the program's own effects add 0.5 MiB: 7.24 MiB. At the mixer's
+// 176,400 bytes a second a voice is about a second of audio, and a dropped
+// one converts again in a millisecond or two, so a cache below the working
+// set keeps converting the voices of every hand (4 MiB converted 766 times
+// in 40 hands). 8 MiB holds the whole working set of a table whose seats
+// share a folder, with room left for a few voices of a second folder.
+constexpr uint64_t kSampleCacheBytes = 8u * 1024u * 1024u;
 
 class ISampleLibrary {
 public:
@@ -74,13 +78,9 @@ public:
     void Stop() override;
     void Free() override;
 
-    // The converted bytes held now, and whether a sample is held converted
-    // (a dropped one converts again at its next play); for tests and the
-    // program's own figures.
+    // The converted bytes held now (a dropped sample converts again at its
+    // next play).
     uint64_t GetHeldBytes() const { return m_qwHeldBytes; }
-    bool IsSampleHeld(uint32_t hSample) const;
-    // The held chunk of a sample, or null.
-    const Mix_Chunk* FindHeldChunk(uint32_t hSample) const;
 
 private:
     struct FreeAudio {
@@ -113,8 +113,11 @@ private:
     bool ConvertSample(Sample& sample);
     void DropSample(Sample& sample);
     // Under a running guard: drops the samples played least recently until
-    // the held bytes fit the budget, keeping hKeep and any that is playing.
+    // the held bytes fit the budget, keeping hKeep and any that is playing,
+    // and gives the heap's free pages back after a mebibyte's worth of
+    // audio was dropped or converted.
     void TrimToBudget(uint32_t hKeep);
+    void DropLeastRecent(uint32_t hKeep);
     int FindChannelToReuse(uint32_t hSample, uint32_t dwMaxPlaybacks) const;
 
     uint64_t m_qwCacheBytes;
@@ -125,8 +128,8 @@ private:
     uint64_t m_qwStartSerial = 0;
     uint64_t m_qwUseSerial = 0;
     uint64_t m_qwHeldBytes = 0;
-    // Dropped since the heap last gave its free pages back.
-    uint64_t m_qwDroppedBytes = 0;
+    // Dropped or converted since the heap last gave its free pages back.
+    uint64_t m_qwFreedBytes = 0;
 };
 
 }  // namespace platform

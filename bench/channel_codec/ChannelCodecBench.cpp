@@ -12,16 +12,20 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "net/channel/ZelAes.h"
+#include "net/channel/ZelByteReader.h"
 #include "net/channel/ZelChannelKey.h"
 #include "net/channel/ZelCrc32.h"
 #include "net/channel/ZelFrame.h"
 #include "net/channel/ZelFrameAssembler.h"
 #include "net/channel/ZelLog.h"
 #include "net/channel/ZelMessageCodec.h"
+#include "net/channel/ZelTransform.h"
+#include "net/channel/ZelZlib.h"
 
 namespace {
 
@@ -136,6 +140,64 @@ void WholeMessage(benchmark::State &state)
     SetBytes(state, data.size());
 }
 
+// A hostile peer's compression layer: the channel's cap and one byte of
+// zeros, deflated (some 16 KiB), behind an idle cipher layer. Declaring the
+// cap as its size is the worst it can do: the stream then inflates to the
+// cap before it is refused; declaring less stops it sooner.
+std::vector<uint8_t> InflateBomb(uint32_t nDeclared)
+{
+    std::vector<uint8_t> zeros(kZelMaxMessageBytes + 1), deflated;
+    ZelDeflate(zeros, deflated);
+    std::vector<uint8_t> bytes(2 * kZelLayerHeaderBytes + deflated.size());
+    ZelStoreU32(bytes.data() + kZelLayerHeaderBytes, kZelFlagCompress);
+    ZelStoreU32(bytes.data() + kZelLayerHeaderBytes + 4, nDeclared);
+    ZelStoreU32(bytes.data() + kZelLayerHeaderBytes + 16, static_cast<uint32_t>(deflated.size()));
+    std::memcpy(bytes.data() + 2 * kZelLayerHeaderBytes, deflated.data(), deflated.size());
+    return bytes;
+}
+
+// The bomb through the receiving transform; bytes are the cap's, for the
+// ratio with zlib inflating the same stream as far.
+void BombOurs(benchmark::State &state)
+{
+    const std::vector<uint8_t> bomb = InflateBomb(static_cast<uint32_t>(state.range(0)));
+    ZelTransform transform(kZelChannelKey.data(), 128, kZelFlagCipher, 0);
+    for (auto _ : state) {
+        ZelByteBuffer buffer;
+        buffer.Assign(bomb);
+        if (transform.Process(buffer, kZelModeReceive) != ZelTransformStatus::InflateTooLarge) {
+            state.SkipWithError("the bomb was not refused");
+            return;
+        }
+    }
+    SetBytes(state, kZelMaxMessageBytes);
+}
+
+// zlib's own inflate of the same stream into a buffer of the cap and one
+// byte, which it fills.
+void BombZlib(benchmark::State &state)
+{
+    const std::vector<uint8_t> bomb = InflateBomb(0);
+    const auto stream = std::span<const uint8_t>(bomb).subspan(2 * kZelLayerHeaderBytes);
+    std::vector<uint8_t> out(kZelMaxMessageBytes + 1);
+    for (auto _ : state) {
+        z_stream z{};
+        inflateInit(&z);
+        z.next_in = const_cast<Bytef *>(stream.data());
+        z.avail_in = static_cast<uInt>(stream.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        inflate(&z, Z_SYNC_FLUSH);
+        inflateEnd(&z);
+        if (z.avail_out != 0) {
+            state.SkipWithError("zlib did not fill the buffer");
+            return;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetBytes(state, kZelMaxMessageBytes);
+}
+
 void Register(const std::string &name, void (*fn)(benchmark::State &))
 {
     for (int n : kSizes)
@@ -155,6 +217,13 @@ void RegisterAll()
     Register("AesDec_OpenSsl", AesOpenSsl<false>);
     for (int n : {16, 4000, 65536})
         benchmark::RegisterBenchmark("Message_EncodeDecode", WholeMessage)->Arg(n);
+    // Arguments: the size the bomb declares.
+    benchmark::RegisterBenchmark("InflateBomb_Ours", BombOurs)
+        ->Arg(int64_t(kZelMaxMessageBytes))
+        ->Arg(4000)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("InflateBomb_Zlib", BombZlib)->Arg(int64_t(kZelMaxMessageBytes))->Unit(
+        benchmark::kMillisecond);
 }
 
 // Throughput per benchmark: the median of its runs, never the aggregate rows
@@ -234,6 +303,11 @@ void PrintSummary(const std::map<std::string, double> &ours, const std::map<std:
         PrintRatio(("AES-128-ECB dec table vs EVP masked" + s).c_str(), get(ours, "AesDec_OursTable" + s),
                    get(masked, "AesDec_OpenSsl" + s), 0.9);
     }
+    // The bomb's bytes are the cap's on both sides: refused at the cap, it
+    // costs what zlib's own inflate of it does.
+    const std::string cap = "/" + std::to_string(kZelMaxMessageBytes);
+    PrintRatio("inflate bomb refused at the cap vs zlib", get(ours, "InflateBomb_Ours" + cap),
+               get(ours, "InflateBomb_Zlib" + cap), 0.8);
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ public:
     }
 
     // ---- the other table parts, recorded ----
+    void LogRefusedMessage(const std::string &text) override { Note("log " + text); }
     void PlayActionVoice(int32_t nSeat, std::string_view name) override
     {
         Note("voice " + std::to_string(nSeat) + " " + std::string(name));

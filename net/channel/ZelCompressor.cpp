@@ -2,7 +2,8 @@
 
 #include "net/channel/ZelCipher.h"
 
-ZelInflateStatus ZelCompressor::Process(std::span<const uint8_t> in, std::vector<uint8_t> &out, uint32_t dwFlags)
+ZelInflateStatus ZelCompressor::Process(std::span<const uint8_t> in, std::vector<uint8_t> &out, uint32_t dwFlags,
+                                        size_t nMaxOut)
 {
     out.clear();
     if (!(dwFlags & kZelFlagCompress))
@@ -10,6 +11,6 @@ ZelInflateStatus ZelCompressor::Process(std::span<const uint8_t> in, std::vector
     if (dwFlags & kZelFlagForward)
         return ZelDeflate(in, out) ? ZelInflateStatus::Ok : ZelInflateStatus::Failed;
     if (dwFlags & kZelFlagReverse)
-        return ZelInflate(in, out, kZelMaxMessageBytes);
+        return ZelInflate(in, out, nMaxOut);
     return ZelInflateStatus::Failed;
 }

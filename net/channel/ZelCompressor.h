@@ -12,5 +12,8 @@ public:
     virtual ~ZelCompressor() = default;
 
     // Failed without 0x400 or a direction bit; forward wins when both are set.
-    static ZelInflateStatus Process(std::span<const uint8_t> in, std::vector<uint8_t> &out, uint32_t dwFlags);
+    // Inflating stops (TooLarge) past nMaxOut bytes (the size the sender
+    // declared) or past the channel's message cap.
+    static ZelInflateStatus Process(std::span<const uint8_t> in, std::vector<uint8_t> &out, uint32_t dwFlags,
+                                    size_t nMaxOut = kZelMaxMessageBytes);
 };

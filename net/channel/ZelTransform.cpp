@@ -135,8 +135,14 @@ ZelTransformStatus ZelTransform::CompressReverse(ZelByteBuffer &buffer)
     }
     if (header.nBody != body.size())
         return ZelTransformStatus::LengthMismatch;
+    // The inner length is the size the sender deflated: a message declared
+    // past the cap is refused unread, and a stream is refused as soon as it
+    // inflates past what its header declared, so a small stream that would
+    // inflate to the cap costs no more than the size it owns up to.
+    if (!FitsLayer(header.nInner))
+        return ZelTransformStatus::InflateTooLarge;
     std::vector<uint8_t> inflated;
-    switch (ZelCompressor::Process(body, inflated, header.dwFlags | kZelFlagReverse)) {
+    switch (ZelCompressor::Process(body, inflated, header.dwFlags | kZelFlagReverse, header.nInner)) {
     case ZelInflateStatus::Ok: break;
     case ZelInflateStatus::TooLarge: return ZelTransformStatus::InflateTooLarge;
     case ZelInflateStatus::Failed: return ZelTransformStatus::InflateFailed;

@@ -4,14 +4,17 @@
 
 #include <algorithm>
 
+#include "platform/PixelPages.h"
+
 namespace {
 
 // Work areas as the channel has always used them: input in 32 KiB blocks into
-// 4 KiB output pieces when deflating, the reverse when inflating.
+// 4 KiB output pieces when deflating; 4 KiB input blocks when inflating.
 constexpr size_t kDeflateInputBlock = 32768;
 constexpr size_t kDeflateOutputPiece = 4096;
 constexpr size_t kInflateInputBlock = 4096;
-constexpr size_t kInflateOutputPiece = 32768;
+// Outputs up to this size are inflated on the heap.
+constexpr size_t kInflateMappedFrom = size_t(1) << 20;
 
 // Runs one input block through deflate; a zlib error ends the block.
 void DeflateBlock(z_stream &stream, std::span<const uint8_t> block, std::vector<uint8_t> &out)
@@ -30,28 +33,16 @@ void DeflateBlock(z_stream &stream, std::span<const uint8_t> block, std::vector<
     } while (stream.avail_out == 0);
 }
 
-// Returns false once the output passes nMaxOut; sets bEnded at the end of a
+// Runs one input block through inflate into the rest of the output room;
+// the room ends a byte past the cap, so filling it means the stream passed
+// the cap. A zlib error ends the block; bEnded is set at the end of a
 // finished stream, whose last bytes are kept.
-bool InflateBlock(z_stream &stream, std::span<const uint8_t> block, std::vector<uint8_t> &out,
-                  size_t nMaxOut, bool &bEnded)
+void InflateBlock(z_stream &stream, std::span<const uint8_t> block, bool &bEnded)
 {
-    uint8_t piece[kInflateOutputPiece];
     stream.next_in = const_cast<Bytef *>(block.data());
     stream.avail_in = static_cast<uInt>(block.size());
-    do {
-        stream.next_out = piece;
-        stream.avail_out = sizeof(piece);
-        int nResult = inflate(&stream, Z_SYNC_FLUSH);
-        size_t nProduced = sizeof(piece) - stream.avail_out;
-        if (nProduced > nMaxOut - out.size())
-            return false;
-        out.insert(out.end(), piece, piece + nProduced);
-        if (nResult == Z_STREAM_END)
-            bEnded = true;
-        if (nResult != Z_OK)
-            return true;
-    } while (stream.avail_out == 0);
-    return true;
+    if (inflate(&stream, Z_SYNC_FLUSH) == Z_STREAM_END)
+        bEnded = true;
 }
 
 }  // namespace
@@ -68,21 +59,44 @@ bool ZelDeflate(std::span<const uint8_t> data, std::vector<uint8_t> &out)
     return !out.empty();
 }
 
+// The output goes straight into fresh pages as large as the cap allows,
+// mapped in large pages: a stream touches only what it writes, a few faults
+// back all of it, and nothing is copied until the stream is known to fit.
+// A stream that passes the cap is refused after one byte more; growing a
+// heap block piece by piece instead faulted in and copied some three times
+// the cap for every such stream.
 ZelInflateStatus ZelInflate(std::span<const uint8_t> data, std::vector<uint8_t> &out, size_t nMaxOut)
 {
     out.clear();
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
+    nMaxOut = std::min(nMaxOut, kZelMaxMessageBytes);
+    const size_t nRoom = nMaxOut + 1;
+    // A small room is the output itself, which a mapping would only slow.
+    platform::PixelPages pages;
+    const bool bMapped = nRoom > kInflateMappedFrom;
+    if (bMapped && !pages.Reset((nRoom + sizeof(uint32_t) - 1) / sizeof(uint32_t)))
         return ZelInflateStatus::Failed;
-    bool bEnded = false;
-    for (size_t nPos = 0; nPos < data.size() && !bEnded; nPos += kInflateInputBlock) {
-        auto block = data.subspan(nPos, std::min(kInflateInputBlock, data.size() - nPos));
-        if (!InflateBlock(stream, block, out, nMaxOut, bEnded)) {
-            inflateEnd(&stream);
-            out.clear();
-            return ZelInflateStatus::TooLarge;
-        }
+    if (!bMapped)
+        out.resize(nRoom);
+    uint8_t *pOut = bMapped ? reinterpret_cast<uint8_t *>(pages.Data()) : out.data();
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        out.clear();
+        return ZelInflateStatus::Failed;
     }
+    stream.next_out = pOut;
+    stream.avail_out = static_cast<uInt>(nRoom);
+    bool bEnded = false;
+    for (size_t nPos = 0; nPos < data.size() && !bEnded && stream.avail_out != 0; nPos += kInflateInputBlock)
+        InflateBlock(stream, data.subspan(nPos, std::min(kInflateInputBlock, data.size() - nPos)), bEnded);
+    const size_t nFilled = nRoom - stream.avail_out;
     inflateEnd(&stream);
+    if (nFilled > nMaxOut) {
+        out.clear();
+        return ZelInflateStatus::TooLarge;
+    }
+    if (bMapped)
+        out.assign(pOut, pOut + nFilled);
+    else
+        out.resize(nFilled);
     return out.empty() ? ZelInflateStatus::Failed : ZelInflateStatus::Ok;
 }

@@ -19,6 +19,8 @@ enum class ZelInflateStatus {
 bool ZelDeflate(std::span<const uint8_t> data, std::vector<uint8_t> &out);
 
 // A broken or cut stream yields what was inflated before the fault. A
-// finished stream (from another deflater) keeps its last bytes.
+// finished stream (from another deflater) keeps its last bytes. The output
+// is refused (TooLarge) as soon as it passes nMaxOut, itself at most the
+// channel's message cap.
 ZelInflateStatus ZelInflate(std::span<const uint8_t> data, std::vector<uint8_t> &out,
                             size_t nMaxOut = kZelMaxMessageBytes);

@@ -126,6 +126,16 @@ std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t nAt, uint32_t dw
     return bytes;
 }
 
+// An idle cipher layer around a compression layer that declares nInner
+// bytes and holds n bytes deflated.
+std::vector<uint8_t> CompressedLayer(size_t n, uint32_t nInner)
+{
+    std::vector<uint8_t> deflated;
+    ZelDeflate(MessageBlock(n), deflated);
+    return Concat({Words({0, 0, 0, 0, 0}), Words({0x400, nInner, 0, 0, static_cast<uint32_t>(deflated.size())}),
+                   deflated});
+}
+
 std::vector<uint8_t> CompressedBomb()
 {
     std::vector<uint8_t> zeros(kZelMaxMessageBytes + 1), deflated;
@@ -159,6 +169,10 @@ TEST(ZelTransform, ReverseFailures)
         {"compressed garbage", Concat({Words({0, 28, 0, 0, 28}), Words({0x400, 9, 0, 0, 8}), garbage}),
          ZelTransformStatus::InflateFailed},
         {"inflates past the cap", CompressedBomb(), ZelTransformStatus::InflateTooLarge},
+        // The compression layer's inner length is what its sender deflated.
+        {"declares more than the cap", CompressedLayer(100, uint32_t(kZelMaxMessageBytes) + 1),
+         ZelTransformStatus::InflateTooLarge},
+        {"inflates past what it declares", CompressedLayer(100, 99), ZelTransformStatus::InflateTooLarge},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

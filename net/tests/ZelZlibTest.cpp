@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <cstdint>
 #include <random>
 
 namespace {
@@ -83,10 +84,24 @@ TEST(ZelZlib, InflateStopsAtTheCap)
     std::vector<uint8_t> zeros(1 << 20);
     std::vector<uint8_t> deflated, out;
     ASSERT_TRUE(ZelDeflate(zeros, deflated));
-    EXPECT_EQ(ZelInflate(deflated, out, 100000), ZelInflateStatus::TooLarge);
-    EXPECT_TRUE(out.empty());
-    EXPECT_EQ(ZelInflate(deflated, out, zeros.size()), ZelInflateStatus::Ok);
-    EXPECT_EQ(out.size(), zeros.size());
+    const size_t n = zeros.size();
+    const struct {
+        size_t nMaxOut;
+        ZelInflateStatus eStatus;
+    } rows[] = {
+        {100000, ZelInflateStatus::TooLarge},
+        {n - 1, ZelInflateStatus::TooLarge},
+        {n, ZelInflateStatus::Ok},
+        {n + 1, ZelInflateStatus::Ok},
+        {SIZE_MAX, ZelInflateStatus::Ok},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.nMaxOut);
+        EXPECT_EQ(ZelInflate(deflated, out, row.nMaxOut), row.eStatus);
+        EXPECT_EQ(out.size(), row.eStatus == ZelInflateStatus::Ok ? n : 0);
+        if (row.eStatus == ZelInflateStatus::Ok)
+            EXPECT_EQ(out, zeros);
+    }
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,9 +36,10 @@ struct Library {
 uint64_t ConvertedBytes(const std::vector<uint8_t>& wave)
 {
     Library probe(platform::kSampleCacheBytes);
-    const Mix_Chunk* pChunk = probe.library.FindHeldChunk(probe.library.LoadSample(wave, 3));
-    return pChunk != nullptr ? pChunk->alen : 0;
+    return probe.library.LoadSample(wave, 3) != 0 ? probe.library.GetHeldBytes() : 0;
 }
+
+using Opens = std::map<std::string, int>;
 
 TEST(SampleCacheTest, AConvertedSampleHoldsOnlyTheBytesItPlays)
 {
@@ -67,7 +71,10 @@ TEST(SampleCacheTest, AConvertedSampleHoldsOnlyTheBytesItPlays)
         } else {
             hSample = cache.library.LoadSample(wave, 3);
         }
-        const Mix_Chunk* pChunk = cache.library.FindHeldChunk(hSample);
+        // The chunk the mixer was handed to play.
+        const int nChannel = cache.library.PlaySample(hSample);
+        ASSERT_GE(nChannel, 1);
+        const Mix_Chunk* pChunk = Mix_GetChunk(nChannel);
         ASSERT_NE(pChunk, nullptr);
         // The audio the mixer plays: the sound's length in the mixer's format
         // (the resampler may round a few frames either way).
@@ -80,7 +87,7 @@ TEST(SampleCacheTest, AConvertedSampleHoldsOnlyTheBytesItPlays)
         EXPECT_LE(malloc_usable_size(pChunk->abuf), size_t(pChunk->alen) + 4096u);
         qwHeld += pChunk->alen;
         EXPECT_EQ(cache.library.GetHeldBytes(), qwHeld);
-        EXPECT_GE(cache.library.PlaySample(hSample), 1);
+        cache.library.Stop();
     }
 }
 
@@ -97,6 +104,7 @@ TEST(SampleCacheTest, PastTheBudgetTheSamplePlayedLeastRecentlyIsDroppedAndPlays
     ASSERT_GT(qwOne, 0u);
     Library cache(3 * qwOne + qwOne / 2);
     platform::SampleLibrary& library = cache.library;
+    soundtest::FileOpenCounter opens(dir.GetPath());
     const uint32_t hA = library.LoadSampleFile(paths[0], 3);
     const uint32_t hB = library.LoadSampleFile(paths[1], 3);
     const uint32_t hC = library.LoadSampleFile(paths[2], 3);
@@ -105,62 +113,124 @@ TEST(SampleCacheTest, PastTheBudgetTheSamplePlayedLeastRecentlyIsDroppedAndPlays
     // so that no channel keeps it.
     ASSERT_GE(library.PlaySample(hA), 1);
     library.Stop();
+    EXPECT_EQ(opens.TakeOpens(), (Opens { { "a.wav", 1 }, { "b.wav", 1 }, { "c.wav", 1 } }));
 
+    // Each step converts again only what an earlier step dropped.
     struct Step {
         const char* pszName;
         std::function<uint32_t()> act;  // the sample it loads or plays
-        std::vector<bool> held;         // A, B, C, D held afterwards
+        Opens converted;
     };
     uint32_t hD = 0;
     const Step steps[] = {
-        { "D loaded drops B", [&] { return hD = library.LoadSampleFile(paths[3], 3); }, { true, false, true, true } },
-        { "B played again drops C", [&] { return library.PlaySample(hB) >= 1 ? hB : 0; }, { true, true, false, true } },
-        { "C played again drops A", [&] { return library.PlaySample(hC) >= 1 ? hC : 0; }, { false, true, true, true } },
-        { "D played, nothing dropped", [&] { return library.PlaySample(hD) >= 1 ? hD : 0; }, { false, true, true, true } },
-        { "A played again drops B", [&] { return library.PlaySample(hA) >= 1 ? hA : 0; }, { true, false, true, true } },
+        { "D loaded drops B", [&] { return hD = library.LoadSampleFile(paths[3], 3); }, { { "d.wav", 1 } } },
+        { "B played again drops C", [&] { return library.PlaySample(hB) >= 1 ? hB : 0; }, { { "b.wav", 1 } } },
+        { "C played again drops A", [&] { return library.PlaySample(hC) >= 1 ? hC : 0; }, { { "c.wav", 1 } } },
+        { "D played, nothing dropped", [&] { return library.PlaySample(hD) >= 1 ? hD : 0; }, {} },
+        { "A played again drops B", [&] { return library.PlaySample(hA) >= 1 ? hA : 0; }, { { "a.wav", 1 } } },
+        { "C and D still held", [&] { return library.PlaySample(hC) >= 1 && library.PlaySample(hD) >= 1 ? hC : 0; },
+          {} },
+        { "B played again", [&] { return library.PlaySample(hB) >= 1 ? hB : 0; }, { { "b.wav", 1 } } },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.pszName);
         EXPECT_NE(step.act(), 0u);
         library.Stop();
-        const uint32_t handles[] = { hA, hB, hC, hD };
-        for (size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(library.IsSampleHeld(handles[i]), step.held[i]) << "sample " << char('A' + i);
+        EXPECT_EQ(opens.TakeOpens(), step.converted);
         EXPECT_EQ(library.GetHeldBytes(), 3 * qwOne);
     }
 }
 
 TEST(SampleCacheTest, APlayingSampleIsNeverDroppedForTheBudget)
 {
+    soundtest::ScratchDir dir;
+    const auto path = [&](const char* pszName) { return (dir.GetPath() / pszName).string(); };
     // Long enough that a loaded machine cannot let it end before the checks.
-    const uint32_t hLongMs = 10000;
-    const std::vector<uint8_t> shortWave = platform::MakeWave(100);
-    const uint64_t qwShort = ConvertedBytes(shortWave);
+    ASSERT_TRUE(platform::WriteWaveFile(path("long.wav"), 10000));
+    for (const char* pszName : { "first.wav", "second.wav", "third.wav" })
+        ASSERT_TRUE(platform::WriteWaveFile(path(pszName), 100));
+    const uint64_t qwShort = ConvertedBytes(platform::MakeWave(100));
     ASSERT_GT(qwShort, 0u);
     // One short sample fits; the long one alone is over.
     Library cache(qwShort + qwShort / 2);
     platform::SampleLibrary& library = cache.library;
-    const uint32_t hLong = library.LoadSample(platform::MakeWave(hLongMs), 3);
+    soundtest::FileOpenCounter opens(dir.GetPath());
+    const uint32_t hLong = library.LoadSampleFile(path("long.wav"), 3);
     const int nChannel = library.PlaySample(hLong);
     ASSERT_GE(nChannel, 1);
     ASSERT_EQ(Mix_Playing(nChannel), 1);
 
-    const uint32_t hFirst = library.LoadSample(shortWave, 3);
-    EXPECT_TRUE(library.IsSampleHeld(hLong));
-    EXPECT_TRUE(library.IsSampleHeld(hFirst));
-    const uint32_t hSecond = library.LoadSample(shortWave, 3);
-    EXPECT_TRUE(library.IsSampleHeld(hLong));
-    EXPECT_FALSE(library.IsSampleHeld(hFirst));
-    EXPECT_TRUE(library.IsSampleHeld(hSecond));
+    // Dropping a sample halts its channels: the long one plays on, and the
+    // first short one went in its stead.
+    const uint32_t hFirst = library.LoadSampleFile(path("first.wav"), 3);
+    const uint32_t hSecond = library.LoadSampleFile(path("second.wav"), 3);
+    EXPECT_EQ(Mix_Playing(nChannel), 1);
+    opens.TakeOpens();
+    EXPECT_GE(library.PlaySample(hSecond), 1);
+    EXPECT_EQ(opens.TakeOpens(), Opens {});
+    EXPECT_GE(library.PlaySample(hFirst), 1);
+    EXPECT_EQ(opens.TakeOpens(), (Opens { { "first.wav", 1 } }));
     EXPECT_EQ(Mix_Playing(nChannel), 1);
 
     // Once it no longer plays it goes like any other.
     library.Stop();
-    const uint32_t hThird = library.LoadSample(shortWave, 3);
-    EXPECT_FALSE(library.IsSampleHeld(hLong));
-    EXPECT_TRUE(library.IsSampleHeld(hThird));
+    EXPECT_NE(library.LoadSampleFile(path("third.wav"), 3), 0u);
+    opens.TakeOpens();
     EXPECT_GE(library.PlaySample(hLong), 1);
-    EXPECT_TRUE(library.IsSampleHeld(hLong));
+    EXPECT_EQ(opens.TakeOpens(), (Opens { { "long.wav", 1 } }));
+}
+
+// A table's voices and effects through the library's own budget, hand after
+// hand. The voices stand for the largest voice folder the assets give: the
+// 34 tile voices (0.92 s each on average) and 12 calls and endings (0.74 s)
+// a table plays, 6.74 MiB converted, and the program's 25 effects (0.12 s,
+// loaded from memory). Each hand plays 80 tile voices, 10 calls and 12
+// effects in a fixed pseudo-random order. Past the first ten hands no voice
+// is converted again.
+TEST(SampleCacheTest, ATablesVoicesAreConvertedOnceEach)
+{
+    soundtest::ScratchDir dir;
+    std::vector<std::string> tileVoices, callVoices;
+    for (int n = 0; n < 34; ++n) {
+        tileVoices.push_back((dir.GetPath() / ("t" + std::to_string(n) + ".wav")).string());
+        ASSERT_TRUE(platform::WriteWaveFile(tileVoices.back(), 880 + 2 * uint32_t(n)));
+    }
+    for (int n = 0; n < 12; ++n) {
+        callVoices.push_back((dir.GetPath() / ("c" + std::to_string(n) + ".wav")).string());
+        ASSERT_TRUE(platform::WriteWaveFile(callVoices.back(), 730 + 2 * uint32_t(n)));
+    }
+    Library cache(platform::kSampleCacheBytes);
+    platform::SampleLibrary& library = cache.library;
+    soundtest::FileOpenCounter opens(dir.GetPath());
+    // Loaded once by name, as the engine keeps each voice's handle.
+    std::vector<uint32_t> tiles, calls, effects;
+    for (const std::string& strPath : tileVoices)
+        tiles.push_back(library.LoadSampleFile(strPath, 3));
+    for (const std::string& strPath : callVoices)
+        calls.push_back(library.LoadSampleFile(strPath, 3));
+    for (int n = 0; n < 25; ++n)
+        effects.push_back(library.LoadSample(platform::MakeWave(110 + uint32_t(n)), 3));
+    ASSERT_EQ(std::count(tiles.begin(), tiles.end(), 0u) + std::count(calls.begin(), calls.end(), 0u) +
+                  std::count(effects.begin(), effects.end(), 0u),
+              0);
+    opens.TakeOpens();
+
+    std::mt19937 random(20261214);
+    const auto play = [&](const std::vector<uint32_t>& handles) {
+        library.PlaySample(handles[random() % handles.size()]);
+        library.Stop();
+    };
+    int nConvertedLate = 0;
+    for (int nHand = 1; nHand <= 40; ++nHand) {
+        for (int n = 0; n < 100; ++n)
+            play(n % 10 < 8 ? tiles : n % 10 == 8 ? calls : effects);
+        for (int n = 0; n < 2; ++n)
+            play(effects);
+        for (const auto& [strName, nCount] : opens.TakeOpens())
+            nConvertedLate += nHand > 10 ? nCount : 0;
+    }
+    EXPECT_EQ(nConvertedLate, 0);
+    EXPECT_LE(library.GetHeldBytes(), platform::kSampleCacheBytes);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // and leaves the table alone on a refusal or a lost request.
 #include "mahjong/tests/game/OwnMovesTestSupport.h"
 
+#include <array>
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <set>
 
 namespace {
@@ -171,6 +174,74 @@ TEST_F(OwnMovesCase, DrawGuardsTheReplyAndTheCurrentTile)
     Game().m_dwStatus = ScriptedMainGame::kStatusNoTile;
     EXPECT_EQ(Game().DrawOwnTile(), 0);
     EXPECT_EQ(Game().GetHandTile(kOwn, 0)->bUsed, 0);
+}
+
+// A face no tile has, in whatever reply or push would put it into the own
+// hand, is refused with its log line: the hand stays as it was and nothing
+// is offered on it. An onlooker's hand may hold hidden faces.
+TEST_F(OwnMovesCase, FaceOfNoTileNeverEntersTheOwnHand)
+{
+    const int32_t nOwnChair = Game().SeatToChair(kOwn);
+    const auto push = [](std::vector<int32_t> words) {
+        std::vector<uint8_t> bytes(words.size() * 4);
+        std::memcpy(bytes.data(), words.data(), bytes.size());
+        return bytes;
+    };
+    const struct {
+        const char *name;
+        std::function<void(int32_t nFace)> deliver;
+    } paths[] = {
+        {"draw reply", [&](int32_t nFace) {
+             Game().m_reply = {0, nFace, 21, CMJGameBase::kHuOptionBit, 0, 0, 0, 0};
+             EXPECT_EQ(Game().DrawOwnTile(), 0);
+         }},
+        {"flower reply", [&](int32_t nFace) {
+             const std::array<int32_t, 8> reply = {0, nFace, 21, CMJGameBase::kHuOptionBit, 0, 0, 0, 0};
+             Game().OnReplacementTileArrived(210008, reply);
+         }},
+        {"gang reply", [&](int32_t nFace) {
+             const std::array<int32_t, 8> reply = {0, nFace, 21, CMJGameBase::kHuOptionBit, 0, 0, 0, 0};
+             Game().OnReplacementTileArrived(210007, reply);
+         }},
+        {"draw push", [&](int32_t nFace) { Game().OnTileDrawn(push({nOwnChair, nFace, 21})); }},
+        {"flower push", [&](int32_t nFace) {
+             Game().OnFlowerReplaced(push({0, 0, 0, nOwnChair, kFlowerFace, nFace, 21}));
+         }},
+        {"own hand list", [&](int32_t nFace) {
+             Game().OnHandTiles(push({200002, nOwnChair, 3, Wan(2), nFace, Wan(3)}));
+         }},
+    };
+    for (const auto &path : paths) {
+        for (int32_t nFace : {152, kFaceHidden, -2, INT32_MIN, INT32_MAX}) {
+            SCOPED_TRACE(std::string(path.name) + " " + std::to_string(nFace));
+            SetOwnHand({-1, Wan(2), Wan(3), kFlowerFace});
+            Game().GetWallTile(21)->bUsed = 1;
+            const std::vector<int32_t> before = OwnFaces(0, 17);
+            Game().m_calls.clear();
+            path.deliver(nFace);
+            EXPECT_EQ(OwnFaces(0, 17), before);
+            EXPECT_FALSE(Game().Called("button 4=1"));
+            EXPECT_EQ(Game().GetWallTile(21)->bUsed, 1);
+            EXPECT_TRUE(Game().Called("log " + std::string(path.name) + " refused: face " + std::to_string(nFace) +
+                                      " is no tile"));
+        }
+    }
+
+    // The same paths with a real tile still put it into the hand.
+    SetOwnHand({-1, Wan(2), Wan(3)});
+    Game().m_reply = {0, Wan(6), 21, 0, 0, 0, 0, 0};
+    ASSERT_EQ(Game().DrawOwnTile(), 1);
+    EXPECT_EQ(Game().GetHandTile(kOwn, 0)->nFace, Wan(6));
+    SetOwnHand({-1, Wan(2), Wan(3)});
+    Game().OnTileDrawn(push({nOwnChair, Wan(7), 22}));
+    EXPECT_EQ(OwnFaces(0, 2), (std::vector<int32_t> {Wan(7), Wan(2), Wan(3)}));
+
+    // An onlooker may be shown a hand whose faces it may not see.
+    Game().m_bLooker = true;
+    SetOwnHand({-1, Wan(2), Wan(3)});
+    Game().m_calls.clear();
+    Game().OnHandTiles(push({200002, nOwnChair, 2, kFaceHidden, kFaceHidden}));
+    EXPECT_FALSE(Game().Called("log own hand list refused: face 200 is no tile"));
 }
 
 TEST_F(OwnMovesCase, DrawnFlowerWaitsForItsReplacementWithoutOffers)

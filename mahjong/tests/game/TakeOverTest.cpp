@@ -346,6 +346,8 @@ TEST_F(OwnTimeoutCase, OnlyARefusedDrawIsAskedAgainAndNotForEver)
         {"connection gone", 1031, false},
         {"nothing went out", 0, false},
         {"no tile left", ScriptedMainGame::kStatusNoTile, false},
+        {"a status the client does not know", 123456, false},
+        {"the server asks for the tiles", 210050, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -355,21 +357,38 @@ TEST_F(OwnTimeoutCase, OnlyARefusedDrawIsAskedAgainAndNotForEver)
         Game().m_calls.clear();
         Game().OnTurnTimeout();
         Fire(CMainGame::kTimerOwnDraw);
-        EXPECT_EQ(CountDraws(), row.bAskedAgain ? 2 : 1);
-        EXPECT_EQ(Game().IsOwnDrawRetryRunning(), row.bAskedAgain);
+        // Refused once more: the draw is still asked every second.
+        Fire(CMainGame::kTimerOwnDraw);
+        EXPECT_EQ(CountDraws(), row.bAskedAgain ? 3 : 1);
     }
 
     // Refused every time: asked the claim seconds and once more, a second
-    // apart, then left to the next time-out.
-    Game().StopTurnTimers();
-    LieUnclaimedOnOwnTurn();
-    Game().m_dwStatus = 229451;
-    Game().m_calls.clear();
-    Game().OnTurnTimeout();
-    for (int32_t n = 0; n < 2 * kClaimSeconds; ++n)
-        Fire(CMainGame::kTimerOwnDraw);
-    EXPECT_EQ(CountDraws(), 1 + kClaimSeconds + 1);
-    EXPECT_TRUE(Timers().empty());
+    // apart, then left to the next time-out. The claim seconds come from the
+    // server's rule word: a window past any sane rule's is asked for 30 s.
+    const struct {
+        int32_t nClaimSeconds;
+        long nDraws;
+    } windows[] = {
+        {kClaimSeconds, 1 + kClaimSeconds + 1},
+        {0, 1 + 0 + 1},
+        {-5, 1 + 0 + 1},
+        {30, 1 + 30 + 1},
+        {31, 1 + 30 + 1},
+        {INT32_MAX, 1 + 30 + 1},
+    };
+    for (const auto &window : windows) {
+        SCOPED_TRACE(window.nClaimSeconds);
+        SetStateWord(CGameRule::kStateClaimTime, window.nClaimSeconds);
+        Game().StopTurnTimers();
+        LieUnclaimedOnOwnTurn();
+        Game().m_dwStatus = 229451;
+        Game().m_calls.clear();
+        Game().OnTurnTimeout();
+        for (int32_t n = 0; n < 100; ++n)
+            Fire(CMainGame::kTimerOwnDraw);
+        EXPECT_EQ(CountDraws(), window.nDraws);
+        EXPECT_TRUE(Timers().empty());
+    }
 }
 
 // A chi pressed as the claim window closed: the server ignores it and the
