@@ -35,7 +35,7 @@ constexpr uint32_t kMinCodeBlockExponent = 4;
 // stream is made to cost.
 constexpr uint64_t kMaxTileParts = 4096;
 
-// Decompositions: part 1 allows 32, and a level below one pixel a side
+// Decompositions: the code stream allows 32, and a level below one pixel a side
 // holds nothing.
 constexpr uint32_t kMostLevelsAllowed = 32;
 constexpr uint32_t kLargestCodeBlockExponent = 10;
