@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "image/PixTypes.h"
+#include "image/testing/Jp2Fixtures.h"
 
 namespace bench {
 
@@ -296,35 +297,7 @@ inline Bytes MakeBudgetJpeg2000(float fRate, uint32_t nHeight = kBudgetHeight)
     coding.cp_disto_alloc = 1;
     coding.irreversible = fRate > 0 ? 1 : 0;
     coding.tcp_mct = 1;
-    struct Memory {
-        Bytes bytes;
-        size_t nPosition = 0;
-    } memory;
-    opj_codec_t *codec = opj_create_compress(OPJ_CODEC_JP2);
-    opj_stream_t *stream = opj_stream_default_create(OPJ_FALSE);
-    opj_stream_set_user_data(stream, &memory, nullptr);
-    opj_stream_set_write_function(stream, [](void *p, OPJ_SIZE_T n, void *h) -> OPJ_SIZE_T {
-        Memory *m = static_cast<Memory *>(h);
-        if (m->bytes.size() < m->nPosition + n)
-            m->bytes.resize(m->nPosition + n);
-        std::memcpy(m->bytes.data() + m->nPosition, p, n);
-        m->nPosition += n;
-        return n;
-    });
-    opj_stream_set_skip_function(stream, [](OPJ_OFF_T n, void *h) -> OPJ_OFF_T {
-        static_cast<Memory *>(h)->nPosition += static_cast<size_t>(n);
-        return n;
-    });
-    opj_stream_set_seek_function(stream, [](OPJ_OFF_T n, void *h) -> OPJ_BOOL {
-        static_cast<Memory *>(h)->nPosition = static_cast<size_t>(n);
-        return OPJ_TRUE;
-    });
-    const bool bDone = opj_setup_encoder(codec, &coding, image) && opj_start_compress(codec, image, stream) &&
-                       opj_encode(codec, stream) && opj_end_compress(codec, stream);
-    opj_stream_destroy(stream);
-    opj_destroy_codec(codec);
-    opj_image_destroy(image);
-    return bDone ? memory.bytes : Bytes{};
+    return fixtures::EncodeJpeg2000(image, coding, OPJ_CODEC_JP2);
 }
 
 }  // namespace bench

@@ -7,7 +7,7 @@
 #include "image/testing/GifFixtures.h"
 #include "image/testing/ImageFixtures.h"
 #include "image/testing/JpegFixtures.h"
-#include "Jp2Fixtures.h"
+#include "image/testing/Jp2Fixtures.h"
 #include "TiffFixtures.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "image/PixMemFile.h"
 #include "image/testing/AllocationMeter.h"
 #include "image/testing/J2kStreamWriter.h"
-#include "Jp2Fixtures.h"
+#include "image/testing/Jp2Fixtures.h"
 #include "TiffFixtures.h"
 
 namespace {

@@ -55,6 +55,24 @@ inline OPJ_BOOL MemoryStreamSeek(OPJ_OFF_T nPosition, void *pUser)
     return OPJ_TRUE;
 }
 
+// Encodes the picture into memory and frees it; empty when OpenJPEG fails.
+inline Bytes EncodeJpeg2000(opj_image_t *image, opj_cparameters_t &coding, OPJ_CODEC_FORMAT eCodec)
+{
+    opj_codec_t *codec = opj_create_compress(eCodec);
+    MemoryStream memory;
+    opj_stream_t *stream = opj_stream_default_create(OPJ_FALSE);
+    opj_stream_set_user_data(stream, &memory, nullptr);
+    opj_stream_set_write_function(stream, MemoryStreamWrite);
+    opj_stream_set_skip_function(stream, MemoryStreamSkip);
+    opj_stream_set_seek_function(stream, MemoryStreamSeek);
+    const bool bDone = opj_setup_encoder(codec, &coding, image) && opj_start_compress(codec, image, stream) &&
+                       opj_encode(codec, stream) && opj_end_compress(codec, stream);
+    opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    return bDone ? memory.bytes : Bytes{};
+}
+
 inline Bytes MakeJpeg2000(const Jp2Spec &spec)
 {
     std::vector<opj_image_cmptparm_t> parameters(spec.components.size());
@@ -84,19 +102,7 @@ inline Bytes MakeJpeg2000(const Jp2Spec &spec)
     coding.cp_disto_alloc = 1;
     coding.numresolution = 1;  // pictures one row high allow no more
     coding.tcp_mct = spec.bColorTransform ? 1 : 0;
-    opj_codec_t *codec = opj_create_compress(spec.eCodec);
-    MemoryStream memory;
-    opj_stream_t *stream = opj_stream_default_create(OPJ_FALSE);
-    opj_stream_set_user_data(stream, &memory, nullptr);
-    opj_stream_set_write_function(stream, MemoryStreamWrite);
-    opj_stream_set_skip_function(stream, MemoryStreamSkip);
-    opj_stream_set_seek_function(stream, MemoryStreamSeek);
-    const bool bDone = opj_setup_encoder(codec, &coding, image) && opj_start_compress(codec, image, stream) &&
-                       opj_encode(codec, stream) && opj_end_compress(codec, stream);
-    opj_stream_destroy(stream);
-    opj_destroy_codec(codec);
-    opj_image_destroy(image);
-    return bDone ? memory.bytes : Bytes{};
+    return EncodeJpeg2000(image, coding, spec.eCodec);
 }
 
 }  // namespace fixtures
