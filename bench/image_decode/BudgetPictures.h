@@ -19,6 +19,7 @@
 
 #include "image/PixTypes.h"
 #include "image/testing/Jp2Fixtures.h"
+#include "image/testing/JpegFixtures.h"
 
 namespace bench {
 
@@ -131,36 +132,24 @@ inline std::vector<jpeg_scan_info> MakeProgressiveScans(bool bThreeBands, int nT
 // Baseline with nScans 1, else 100 or 31 scans as above.
 inline Bytes MakeBudgetJpeg(int nScans)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char *pOut = nullptr;
-    unsigned long nOut = 0;
-    jpeg_mem_dest(&cinfo, &pOut, &nOut);
-    cinfo.image_width = kBudgetWidth;
-    cinfo.image_height = kBudgetHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
     std::vector<jpeg_scan_info> scans;
-    if (nScans > 1) {
+    if (nScans > 1)
         scans = nScans >= 100 ? MakeProgressiveScans(true, 10) : MakeProgressiveScans(false, 9);
-        cinfo.scan_info = scans.data();
-        cinfo.num_scans = static_cast<int>(scans.size());
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    const Bytes rows = BudgetRows(3, 8);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW pRow = const_cast<uint8_t *>(&rows[size_t{cinfo.next_scanline} * kBudgetWidth * 3]);
-        jpeg_write_scanlines(&cinfo, &pRow, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(pOut, pOut + nOut);
-    std::free(pOut);
-    return out;
+    const auto configure = [&scans](jpeg_compress_struct &cinfo) {
+        jpeg_set_quality(&cinfo, 90, TRUE);
+        if (!scans.empty()) {
+            cinfo.scan_info = scans.data();
+            cinfo.num_scans = static_cast<int>(scans.size());
+        }
+    };
+    const auto writeRows = [](jpeg_compress_struct &cinfo) {
+        const Bytes rows = BudgetRows(3, 8);
+        while (cinfo.next_scanline < cinfo.image_height) {
+            JSAMPROW pRow = const_cast<uint8_t *>(&rows[size_t{cinfo.next_scanline} * kBudgetWidth * 3]);
+            jpeg_write_scanlines(&cinfo, &pRow, 1);
+        }
+    };
+    return fixtures::CompressJpeg(kBudgetWidth, kBudgetHeight, 3, configure, writeRows);
 }
 
 inline Bytes MakeBudgetPng(int nBits, bool bInterlaced, uint32_t nHeight = kBudgetHeight)

@@ -22,7 +22,11 @@ struct JpegSpec {
     bool bProgressive = false;    // libjpeg's simple progression script
 };
 
-inline Bytes MakeJpeg(const JpegSpec &spec)
+// Compresses nWidth x nHeight samples into memory: configure sets the
+// parameters after libjpeg's defaults, writeRows writes every scan line
+// once compression has started.
+template <typename Configure, typename WriteRows>
+inline Bytes CompressJpeg(uint32_t nWidth, uint32_t nHeight, int nComponents, Configure configure, WriteRows writeRows)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -31,37 +35,48 @@ inline Bytes MakeJpeg(const JpegSpec &spec)
     unsigned char *pOut = nullptr;
     unsigned long nOut = 0;
     jpeg_mem_dest(&cinfo, &pOut, &nOut);
-    cinfo.image_width = spec.nWidth;
-    cinfo.image_height = spec.nHeight;
-    cinfo.input_components = spec.nComponents;
-    cinfo.in_color_space = spec.nComponents == 1 ? JCS_GRAYSCALE : (spec.nComponents == 4 ? JCS_CMYK : JCS_RGB);
+    cinfo.image_width = nWidth;
+    cinfo.image_height = nHeight;
+    cinfo.input_components = nComponents;
+    cinfo.in_color_space = nComponents == 1 ? JCS_GRAYSCALE : (nComponents == 4 ? JCS_CMYK : JCS_RGB);
     jpeg_set_defaults(&cinfo);
-    if (spec.bProgressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    cinfo.write_JFIF_header = spec.bJfif ? TRUE : FALSE;
-    cinfo.density_unit = spec.nDensityUnit;
-    cinfo.X_density = spec.nXDensity;
-    cinfo.Y_density = spec.nYDensity;
+    configure(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    if (!spec.app1.empty())
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, spec.app1.data(), static_cast<unsigned>(spec.app1.size()));
-    std::vector<uint8_t> row;
-    for (uint32_t x = 0; x < spec.nWidth; ++x)
-        row.insert(row.end(), spec.pixel.begin(), spec.pixel.end());
-    while (cinfo.next_scanline < cinfo.image_height) {
-        if (spec.bNoise) {
-            for (size_t i = 0; i < row.size(); ++i)
-                row[i] = static_cast<uint8_t>((i * 37 + cinfo.next_scanline * 91) * 2654435761u >> 24);
-        }
-        JSAMPROW pRow = row.data();
-        jpeg_write_scanlines(&cinfo, &pRow, 1);
-    }
+    writeRows(cinfo);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     Bytes out(pOut, pOut + nOut);
     std::free(pOut);
     return out;
+}
+
+inline Bytes MakeJpeg(const JpegSpec &spec)
+{
+    const auto configure = [&spec](jpeg_compress_struct &cinfo) {
+        if (spec.bProgressive)
+            jpeg_simple_progression(&cinfo);
+        jpeg_set_quality(&cinfo, 100, TRUE);
+        cinfo.write_JFIF_header = spec.bJfif ? TRUE : FALSE;
+        cinfo.density_unit = spec.nDensityUnit;
+        cinfo.X_density = spec.nXDensity;
+        cinfo.Y_density = spec.nYDensity;
+    };
+    const auto writeRows = [&spec](jpeg_compress_struct &cinfo) {
+        if (!spec.app1.empty())
+            jpeg_write_marker(&cinfo, JPEG_APP0 + 1, spec.app1.data(), static_cast<unsigned>(spec.app1.size()));
+        std::vector<uint8_t> row;
+        for (uint32_t x = 0; x < spec.nWidth; ++x)
+            row.insert(row.end(), spec.pixel.begin(), spec.pixel.end());
+        while (cinfo.next_scanline < cinfo.image_height) {
+            if (spec.bNoise) {
+                for (size_t i = 0; i < row.size(); ++i)
+                    row[i] = static_cast<uint8_t>((i * 37 + cinfo.next_scanline * 91) * 2654435761u >> 24);
+            }
+            JSAMPROW pRow = row.data();
+            jpeg_write_scanlines(&cinfo, &pRow, 1);
+        }
+    };
+    return CompressJpeg(spec.nWidth, spec.nHeight, spec.nComponents, configure, writeRows);
 }
 
 // One 12-byte directory entry; the value field is given as stored.
