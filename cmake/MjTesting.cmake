@@ -61,13 +61,16 @@ function(mj_unity_alone)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-# mj_add_tests(NAME exe DIR dir LIBS libs... [QT] [X11] [LONG])
+# mj_add_tests(NAME exe DIR dir LIBS libs... [QT] [X11] [LONG] [FULL_UNWIND])
 # Builds every .cpp of DIR into one GoogleTest program. QT gives it a main that
 # owns a QApplication; X11 runs it under the Xvfb fixture with the label x11.
 # LONG labels its tests long: scripts/test leaves them out unless asked
-# (scripts/test asan -L long runs them).
+# (scripts/test asan -L long runs them). FULL_UNWIND has a sanitizer build
+# unwind its allocations fully, for the narrow leak suppressions of
+# cmake/lsan-full.supp (see scripts/test-env): the tests of code that calls
+# fontconfig itself.
 function(mj_add_tests)
-  cmake_parse_arguments(T "QT;X11;LONG" "NAME;DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;X11;LONG;FULL_UNWIND" "NAME;DIR" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
   add_executable(${T_NAME} ${sources})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock)
@@ -79,6 +82,9 @@ function(mj_add_tests)
     mj_precompile_headers(${T_NAME} GTEST)
   endif()
   set(launcher ${MJ_TEST_ENV})
+  if(T_FULL_UNWIND)
+    list(APPEND launcher --full-unwind)
+  endif()
   set(properties ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
   set(labels)
   if(T_X11)
