@@ -1,5 +1,6 @@
 #include "AcceptanceTable.h"
 
+#include "ScreenPicture.h"
 #include "TableLayout.h"
 
 #include <unistd.h>
@@ -49,13 +50,13 @@ int64_t NowMs()
         .count();
 }
 
+// No guess at a display: another run's windows may be on ":0", and a test
+// that clicked into them would judge the wrong program.
 AcceptanceTable::AcceptanceTable(std::string strName, std::string strDisplay)
-    : m_strName(std::move(strName)), m_strDisplay(std::move(strDisplay))
+    : m_strName(std::move(strName)),
+      m_strDisplay(strDisplay.empty() ? EnvOr("DISPLAY", "") : std::move(strDisplay)),
+      m_screen(m_strDisplay)
 {
-    // No guess at a display: another run's windows may be on ":0", and a
-    // test that clicked into them would judge the wrong program.
-    if (m_strDisplay.empty())
-        m_strDisplay = EnvOr("DISPLAY", "");
     char pattern[] = "/tmp/mj-acceptance-XXXXXX";
     m_strWork = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
     m_strSignals = m_strWork + "/signals";
@@ -136,16 +137,12 @@ bool AcceptanceTable::Start(const TableSetup &setup)
     m_nPort = std::atoi(strLog.c_str() + strLog.find("127.0.0.1:") + 10);
     hall.insert(hall.end(), {"--server-port", std::to_string(m_nPort)});
 
-    // As scripts/play runs the client: the real window, no sound device, the
-    // fast unwinder of a sanitizer build (only the leak report needs the slow one).
+    // As scripts/play runs the client: the real window, no sound device.
     EnvList env = DisplayEnv();
     env.insert(env.end(), {{"QT_QPA_PLATFORM", "xcb"},
                            {"SDL_AUDIODRIVER", "dummy"},
                            {"MJ_SYSTEM_DIR", m_strWork + "/system"},
                            {"MJ_HALL_SOCKET", m_strWork + "/hall.sock"}});
-    const std::string strAsan = EnvOr("ASAN_OPTIONS", "");
-    if (!strAsan.empty())
-        env.emplace_back("ASAN_OPTIONS", strAsan + ":fast_unwind_on_malloc=1");
     env.insert(env.end(), setup.env.begin(), setup.env.end());
     return m_hall.Start(hall, env, m_strWork + "/hall.log");
 }
@@ -341,8 +338,14 @@ QSize AcceptanceTable::ScreenSize() const
 
 void AcceptanceTable::MoveTo(QPoint at)
 {
-    RunTool({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())},
-            DisplayEnv());
+    // --sync waits for the pointer to move, which it never does when it is
+    // there already: xdotool then gives up only after its own long time-out.
+    std::vector<std::string> argv = {"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(at.x()),
+                                     std::to_string(at.y())};
+    if (m_lastPointer == at)
+        argv.erase(argv.begin() + 2);
+    RunTool(argv, DisplayEnv());
+    m_lastPointer = at;
 }
 
 void AcceptanceTable::Click(QPoint at, int nButton)
@@ -373,16 +376,32 @@ void AcceptanceTable::Type(const std::string &strText)
 
 QImage AcceptanceTable::Grab(const std::string &strName)
 {
-    const std::string strPath = m_strArtifacts + "/" + strName + ".png";
-    RunTool({std::string(MJ_BUILD_DIR) + "/tools/screen-grab/screen-grab", strPath}, DisplayEnv());
-    return QImage(QString::fromStdString(strPath));
+    const QImage screen = m_screen.Read();
+    // zlib's fastest level: a scenario may look ten times a second.
+    constexpr int kFastPngQuality = 80;
+    screen.save(QString::fromStdString(m_strArtifacts + "/" + strName + ".png"), "PNG", kFastPngQuality);
+    return screen;
 }
 
 bool AcceptanceTable::Shows(const std::string &strImage, QPoint at)
 {
-    return RunTool({std::string(MJ_BUILD_DIR) + "/tools/screen-grab/screen-grab", "--expect", strImage,
-                    std::to_string(at.x()), std::to_string(at.y()), m_strWork + "/expect.png"},
-                   DisplayEnv()) == 0;
+    // The table draws a control shaded and may place its centre a pixel off
+    // by rounding: the brightness must correlate, within a little slack.
+    constexpr int kSlack = 2;
+    constexpr double kMatchCorrelation = 0.9;
+    auto [it, bNew] = m_pictures.try_emplace(strImage);
+    if (bNew)
+        it->second = QImage(QString::fromStdString(strImage));
+    const QImage &image = it->second;
+    const QRect around(at.x() - image.width() / 2 - kSlack, at.y() - image.height() / 2 - kSlack,
+                       image.width() + 2 * kSlack, image.height() + 2 * kSlack);
+    const QImage part = m_screen.Read(around);
+    if (part.size() == around.size())
+        return FindPicture(part, image, QRect(0, 0, 2 * kSlack + 1, 2 * kSlack + 1), kMatchCorrelation).has_value();
+    // Partly off the screen: the places that are on it.
+    return FindPicture(m_screen.Read(), image, QRect(around.topLeft(), QSize(2 * kSlack + 1, 2 * kSlack + 1)),
+                       kMatchCorrelation)
+        .has_value();
 }
 
 pid_t AcceptanceTable::ClientPid() const

@@ -3,7 +3,7 @@
 // stand-in hall and the client the hall starts, as scripts/play starts them,
 // on the X display of the test run. A test acts only as a player does
 // (pointer and keys on the real window through xdotool), looks at the screen
-// through screen-grab (each picture kept under MJ_ARTIFACT_DIR/acceptance/)
+// over its own X connection (each picture kept under MJ_ARTIFACT_DIR/acceptance/)
 // and reads what reached the server and the hall in the stand-ins' logs.
 //
 // The programs come from the build tree the suite was built in. With
@@ -17,12 +17,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "ScreenReader.h"
 
 struct TableSetup {
     std::string strTable;     // the table file both stand-ins read; empty: their defaults
@@ -99,7 +101,8 @@ public:
 
     // The whole screen now, kept as <name>.png beside the run's other pictures.
     QImage Grab(const std::string &strName);
-    // Whether image is drawn with its centre at point (screen-grab --expect).
+    // Whether image is drawn with its centre at point, as screen-grab --expect
+    // judges it.
     bool Shows(const std::string &strImage, QPoint at);
 
     bool IsClientRunning();
@@ -125,6 +128,10 @@ private:
     std::string m_strSignals;
     int m_nPort = 0;
     int m_nCaption = 0;
+    std::optional<QPoint> m_lastPointer;
+    ScreenReader m_screen;
+    // The pictures Shows looks for, read once.
+    std::map<std::string, QImage> m_pictures;
     ChildProcess m_server;
     ChildProcess m_hall;
 };

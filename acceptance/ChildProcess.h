@@ -34,6 +34,6 @@ private:
     std::optional<int> m_exitStatus;
 };
 
-// Runs a short helper (xdotool, screen-grab) to its end; its standard output
+// Runs a short helper (xdotool, cmake) to its end; its standard output
 // in strOut. The exit status, -1 when it could not run.
 int RunTool(const std::vector<std::string> &argv, const EnvList &env, std::string *pOut = nullptr);
