@@ -121,6 +121,7 @@ int main(int argc, char **argv)
     size_t nSeen = 0;
     int32_t nHandsLogged = 0;
     bool bScriptedReady = false;
+    bool bReadyLogged = false;
     timespec slice{0, 100 * 1000 * 1000};
     while (sigtimedwait(&signals, nullptr, &slice) < 0) {
         std::vector<CStandinRequest> requests = server.GetServer().GetRequests();
@@ -147,11 +148,17 @@ int main(int argc, char **argv)
         const int32_t nDrawAfterClose = server.WithGame([](CStandinGame &game) { return game.TakeDrawAfterClose(); });
         if (nDrawAfterClose >= 0)
             std::printf("server-standin: client drew %d ms after the claim window closed\n", int(nDrawAfterClose));
-        if (bReady && !bScriptedReady)
+        // A deal takes every seat's start: seats that pressed it and were
+        // dealt to between two looks were ready all the same.
+        const bool bDealt = nHand > nHandsLogged;
+        if ((bReady && !bScriptedReady) || (bDealt && !bReadyLogged)) {
             std::printf("server-standin: scripted seats ready\n");
+            bReadyLogged = true;
+        }
         bScriptedReady = bReady;
-        if (nHand > nHandsLogged) {
+        if (bDealt) {
             nHandsLogged = nHand;
+            bReadyLogged = false;
             std::printf("server-standin: hand %d dealt, banker at chair %d\n", int(nHand), int(nBanker));
         }
         std::fflush(stdout);
