@@ -1,9 +1,11 @@
 #pragma once
 // The most heap bytes held at once while a meter is open, above what was
 // held when it opened. It hooks the sanitizer runtime's allocator, so it
-// measures only in builds with AddressSanitizer; elsewhere IsAvailable() is
-// false and the tests that need it skip that check. One meter at a time,
-// on one thread.
+// measures only in sanitizer builds; elsewhere IsAvailable() is false and
+// the tests that need it skip that check. One meter at a time, opened and
+// read on one thread; the allocations of every thread count (the page view
+// lays out on Qt's pool too), so the counts are atomic.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,20 +23,23 @@ public:
     {
         static const bool s_bInstalled = Install();
         m_bAvailable = s_bInstalled;
-        State() = {0, 0, true};
+        Counts &c = State();
+        c.nHeld = 0;
+        c.nPeak = 0;
+        c.bOpen = true;
     }
     ~AllocationMeter() { State().bOpen = false; }
     AllocationMeter(const AllocationMeter &) = delete;
     AllocationMeter &operator=(const AllocationMeter &) = delete;
 
     bool IsAvailable() const { return m_bAvailable; }
-    uint64_t GetPeakBytes() const { return static_cast<uint64_t>(State().nPeak); }
+    uint64_t GetPeakBytes() const { return static_cast<uint64_t>(State().nPeak.load()); }
 
 private:
     struct Counts {
-        int64_t nHeld;
-        int64_t nPeak;
-        bool bOpen;
+        std::atomic<int64_t> nHeld;
+        std::atomic<int64_t> nPeak;
+        std::atomic<bool> bOpen;
     };
     static Counts &State()
     {
@@ -46,9 +51,10 @@ private:
         Counts &c = State();
         if (!c.bOpen)
             return;
-        c.nHeld += static_cast<int64_t>(nBytes);
-        if (c.nHeld > c.nPeak)
-            c.nPeak = c.nHeld;
+        const int64_t nHeld = c.nHeld.fetch_add(static_cast<int64_t>(nBytes)) + static_cast<int64_t>(nBytes);
+        int64_t nPeak = c.nPeak.load();
+        while (nHeld > nPeak && !c.nPeak.compare_exchange_weak(nPeak, nHeld)) {
+        }
     }
     // A block from before the meter opened and freed inside it lowers the
     // count; the tests open the meter before they make what they measure.
@@ -56,7 +62,7 @@ private:
     {
         Counts &c = State();
         if (c.bOpen && p != nullptr)
-            c.nHeld -= static_cast<int64_t>(__sanitizer_get_allocated_size(p));
+            c.nHeld.fetch_sub(static_cast<int64_t>(__sanitizer_get_allocated_size(p)));
     }
     static bool Install()
     {
