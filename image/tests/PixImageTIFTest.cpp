@@ -634,6 +634,15 @@ TEST(PixImageTIFTest, PagesAreReadOnlyAsFarAsTheirDataReaches)
 
 namespace {
 
+// ThreadSanitizer's calloc clears every block by hand, fresh pages too.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kCallocWritesEveryPage = true;
+#elif defined(__has_feature)
+constexpr bool kCallocWritesEveryPage = __has_feature(thread_sanitizer);
+#else
+constexpr bool kCallocWritesEveryPage = false;
+#endif
+
 // Sets a variable for the processes started while it lives.
 class ScopedEnvironment {
 public:
@@ -703,7 +712,10 @@ TEST(PixImageTIFTest, OrientationTouchesOnlyTheRowsDecoded)
     // AddressSanitizer (whose allocator maps large blocks afresh anyway)
     // the picture came from such a heap, all its pages present. Huge
     // pages: without them one write makes 4 KiB present, not 2 MiB, so the
-    // child turns them off.
+    // child turns them off. ThreadSanitizer's allocator writes every page
+    // of a calloc block, so there is nothing to count in its builds.
+    if (kCallocWritesEveryPage)
+        GTEST_SKIP() << "ThreadSanitizer's calloc writes every page of the picture";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ScopedEnvironment tunables("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072");
     for (const auto &row : rows) {
