@@ -1,5 +1,6 @@
 #include "controls/CHyperLinkStatic.h"
 
+#include "controls/PlainText.h"
 #include "platform/GbkText.h"
 
 #include <QMouseEvent>
@@ -7,6 +8,8 @@
 CHyperLinkStatic::CHyperLinkStatic(QWidget *pParent)
     : QLabel(pParent), m_crHover(platform::GetSysColor(platform::COLOR_HIGHLIGHT)), m_cursor(QCursor(Qt::PointingHandCursor))
 {
+    // Its text is a player's name as often as a fixed word of the program.
+    setTextFormat(Qt::PlainText);
     setAutoFillBackground(false);
     setCursor(*m_cursor);
     ApplyTextColour();
@@ -19,7 +22,7 @@ void CHyperLinkStatic::PreSubclassWindow()
     QFont linkFont = font();
     linkFont.setUnderline(m_bUnderline);
     setFont(linkFont);
-    setToolTip(QString::fromStdString(platform::GbkToUtf8(m_strText)));
+    SetPlainToolTip(this, QString::fromStdString(platform::GbkToUtf8(m_strText)));
     ApplyTextColour();
 }
 

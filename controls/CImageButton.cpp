@@ -1,5 +1,6 @@
 #include "controls/CImageButton.h"
 
+#include "controls/PlainText.h"
 #include "platform/GbkText.h"
 
 #include <QEnterEvent>
@@ -109,7 +110,7 @@ void CImageButton::SetTooltipText(const char *pszGbkText, bool bActivate)
 {
     if (pszGbkText == nullptr)
         return;
-    setToolTip(bActivate ? QString::fromStdString(platform::GbkToUtf8(pszGbkText)) : QString());
+    SetPlainToolTip(this, bActivate ? QString::fromStdString(platform::GbkToUtf8(pszGbkText)) : QString());
 }
 
 void CImageButton::SetCheck(int nState, bool bRepaint)

@@ -1,5 +1,6 @@
 #include "shell/CExitRequestDlg.h"
 
+#include "controls/PlainText.h"
 #include "mahjong/rules/CGameRule.h"
 #include "platform/GbkText.h"
 #include "shell/CMainApp.h"
@@ -35,7 +36,7 @@ CExitRequestDlg::CExitRequestDlg(CMainApp &app, QWidget *pParent)
       m_pReason(new QLineEdit(this))
 {
     setWindowTitle(FromUtf8(ShellTexts::kExitRequestTitle));
-    auto *pNote = new QLabel(FromUtf8(ShellTexts::kExitRequestNote), this);
+    QLabel *pNote = NewPlainLabel(this, FromUtf8(ShellTexts::kExitRequestNote));
     pNote->setWordWrap(true);
     pNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     MoveWindowScaled(pNote, 18, 12, 280, 50, false);

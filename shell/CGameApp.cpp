@@ -1,5 +1,6 @@
 #include "shell/CGameApp.h"
 
+#include "controls/PlainText.h"
 #include "net/CGameCommThread.h"
 #include "platform/GbkText.h"
 #include "platform/ProgramPaths.h"
@@ -10,7 +11,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QMessageBox>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -266,7 +266,7 @@ std::string CGameApp::BuildSignedUrl(const std::string &strAddress, bool bSigned
 bool CGameApp::AskToStartHall(const std::string &strGbkText)
 {
     QString text = QString::fromStdString(platform::GbkToUtf8(strGbkText));
-    return QMessageBox::question(nullptr, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return AskPlainQuestion(nullptr, QString(), text);
 }
 
 bool CGameApp::StartProgram(const std::string &strProgram, const std::vector<std::string> &args)

@@ -2,6 +2,7 @@
 // frame, the panes and the dialogs share: paths, waiting texts, boxes.
 #include "shell/CGameApp.h"
 
+#include "controls/PlainText.h"
 #include "net/CGameCommThread.h"
 #include "net/CGameConnection.h"
 #include "net/CommMessages.h"
@@ -20,7 +21,6 @@
 #include "shell/ShellTexts.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QUrl>
 #include <csignal>
 #include <filesystem>
@@ -58,8 +58,8 @@ bool StartLauncher(std::string strUtf8Url, std::function<void()> returned)
 
 void ShowErrorBox(std::u8string_view text)
 {
-    QMessageBox::critical(nullptr, QString(), QString::fromUtf8(reinterpret_cast<const char *>(text.data()),
-                                                                qsizetype(text.size())));
+    ShowPlainMessageBox(nullptr, QMessageBox::Critical, QString(),
+                        QString::fromUtf8(reinterpret_cast<const char *>(text.data()), qsizetype(text.size())));
 }
 
 }  // namespace
@@ -341,8 +341,9 @@ QWidget *CGameApp::GetMainWidget() const
 
 void CGameApp::ShowMessageBox(const std::string &strText)
 {
-    QMessageBox::information(GetMainWidget(), QString::fromStdString(platform::GbkToUtf8(m_strWindowTitle)),
-                             QString::fromStdString(platform::GbkToUtf8(strText)));
+    ShowPlainMessageBox(GetMainWidget(), QMessageBox::Information,
+                        QString::fromStdString(platform::GbkToUtf8(m_strWindowTitle)),
+                        QString::fromStdString(platform::GbkToUtf8(strText)));
 }
 
 void CGameApp::OnMainWindowClosed()

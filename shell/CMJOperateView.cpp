@@ -1,6 +1,7 @@
 #include "shell/CMJOperateView.h"
 
 #include "controls/ControlDrawing.h"
+#include "controls/PlainText.h"
 #include "net/CWaitCursor.h"
 #include "shell/CSkinLibrary.h"
 #include "shell/CSkinManager.h"
@@ -36,7 +37,7 @@ CMJOperateView::CMJOperateView(IOperateHost &host, QWidget *pParent) : CGameForm
         auto *pButton = new QPushButton(this);
         int nId = kButtonLooks[i].nId;
         pButton->setObjectName(QString::number(nId));
-        pButton->setToolTip(QString::fromUtf8(kButtonLooks[i].pszTip));
+        SetPlainToolTip(pButton, QString::fromUtf8(kButtonLooks[i].pszTip));
         pButton->setFlat(true);
         connect(pButton, &QPushButton::clicked, this, [this, nId] { OnButton(nId); });
         m_buttons[i] = pButton;

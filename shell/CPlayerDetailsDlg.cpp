@@ -1,6 +1,7 @@
 #include "shell/CPlayerDetailsDlg.h"
 
 #include "controls/CHyperLinkStatic.h"
+#include "controls/PlainText.h"
 #include "platform/GbkText.h"
 #include "platform/qt/SystemColors.h"
 #include "shell/IPaneAppHost.h"
@@ -84,7 +85,7 @@ CPlayerDetailsDlg::CPlayerDetailsDlg(IPaneAppHost &host, QWidget *pParent) : QDi
     const int nRowHeight = 22;
     int y = kPortraitY + kPortraitSize + 8;
     for (const FieldLayout &layout : kFieldLayout) {
-        auto *pLabel = new QLabel(QString::fromUtf8(layout.pszLabel), this);
+        QLabel *pLabel = NewPlainLabel(this, QString::fromUtf8(layout.pszLabel));
         pLabel->setGeometry(10, y, 60, nRowHeight - 2);
         pLabel->setAttribute(Qt::WA_TranslucentBackground);
         auto *pEdit = new QLineEdit(this);

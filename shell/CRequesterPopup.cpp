@@ -1,6 +1,7 @@
 #include "shell/CRequesterPopup.h"
 
 #include "controls/CHyperLinkStatic.h"
+#include "controls/PlainText.h"
 #include "platform/GbkText.h"
 #include "platform/qt/MessageLayer.h"
 #include "shell/IPaneAppHost.h"
@@ -32,11 +33,11 @@ QPixmap CRequesterPopup::LoadRequesterPortrait() const
 
 bool CRequesterPopup::OnInitDialog()
 {
-    auto *pTitle = new QLabel(m_layout.strTitle, this);
+    QLabel *pTitle = NewPlainLabel(this, m_layout.strTitle);
     pTitle->setGeometry(m_layout.title);
     pTitle->setStyleSheet("color: white; background: transparent;");
 
-    m_pPortrait = new QLabel(this);
+    m_pPortrait = NewPlainLabel(this);
     m_pPortrait->setGeometry(m_layout.portrait);
     m_pPortrait->setPixmap(LoadRequesterPortrait());
 

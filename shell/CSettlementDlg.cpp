@@ -1,6 +1,7 @@
 #include "shell/CSettlementDlg.h"
 
 #include "controls/CColumnListCtrl.h"
+#include "controls/PlainText.h"
 #include "mahjong/rules/CGameRule.h"
 #include "platform/GbkText.h"
 #include "shell/HallLayouts.h"
@@ -88,10 +89,10 @@ CSettlementWindow::CSettlementWindow(CSettlementDlg &owner, QWidget *pParent)
         pList->setShowGrid(true);
     }
     pPlayerList->setIconSize(QSize(16, 16));
-    pPortrait = new QLabel(this);
-    pName = new QLabel(this);
-    pScore = new QLabel(this);
-    pSilver = new QLabel(this);
+    pPortrait = NewPlainLabel(this);
+    pName = NewPlainLabel(this);
+    pScore = NewPlainLabel(this);
+    pSilver = NewPlainLabel(this);
     auto *pOk = new QPushButton(QString::fromUtf8(u8"确定"), this);
     pOk->setObjectName("1");
     m_pOk = pOk;

@@ -1,5 +1,6 @@
 #include "shell/CTimedBoxBase.h"
 
+#include "controls/PlainText.h"
 #include "platform/GbkText.h"
 #include "platform/qt/TimerService.h"
 #include "shell/BuiltinSound.h"
@@ -46,13 +47,13 @@ CTimedBoxBase::CTimedBoxBase(QWidget *pParent) : CCentredDialog(pParent), platfo
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     resize(kFormWidth, kFormHeight);
-    m_pIcon = new QLabel(this);
+    m_pIcon = NewPlainLabel(this);
     m_pIcon->setGeometry(kIconX, kIconY, kIconSize, kIconSize);
-    m_pText = new QLabel(this);
+    m_pText = NewPlainLabel(this);
     m_pText->setGeometry(kTextX, kTextY, kTextWidth, kTextHeight);
     m_pText->setWordWrap(true);
     m_pText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_pCount = new QLabel(QStringLiteral("10"), this);
+    m_pCount = NewPlainLabel(this, QStringLiteral("10"));
     m_pCount->setGeometry(kCountX, kCountY, kIconSize, 20);
     m_pOk = new QPushButton(FromUtf8(ShellTexts::kOk), this);
     m_pOk->setGeometry(kOkX, kButtonY, kButtonWidth, kButtonHeight);
@@ -89,7 +90,7 @@ void CTimedBoxBase::InitDialog()
 {
     setWindowTitle(FromGbk(m_strTitle));
     ApplyStyle();
-    m_pText->setText(FromGbk(m_strText));
+    SetPlainText(m_pText, FromGbk(m_strText));
     QPalette palette = m_pText->palette();
     palette.setColor(QPalette::WindowText,
                      QColor(int(m_crText & 0xFF), int((m_crText >> 8) & 0xFF), int((m_crText >> 16) & 0xFF)));

@@ -1,4 +1,5 @@
 #include "controls/CHyperLinkStatic.h"
+#include "controls/PlainText.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -12,7 +13,7 @@ TEST(HyperLinkStaticTest, TakesTheLayoutTextAsTextAndTooltip)
     link.setText(QString::fromUtf8(u8"同意"));
     link.PreSubclassWindow();
     EXPECT_EQ(link.GetLinkText(), "\xcd\xac\xd2\xe2");  // GBK
-    EXPECT_EQ(link.toolTip(), QString::fromUtf8(u8"同意"));
+    EXPECT_EQ(link.toolTip(), MakePlainToolTip(QString::fromUtf8(u8"同意")));
     EXPECT_FALSE(link.font().underline());
     EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
 
@@ -20,7 +21,7 @@ TEST(HyperLinkStaticTest, TakesTheLayoutTextAsTextAndTooltip)
     named.setText("layout");
     named.SetLinkText("own");
     named.PreSubclassWindow();
-    EXPECT_EQ(named.toolTip(), "own");
+    EXPECT_EQ(named.toolTip(), MakePlainToolTip("own"));
 }
 
 TEST(HyperLinkStaticTest, ColoursFollowTheHoverAndTheHighlightAtTheCall)

@@ -15,6 +15,8 @@ void HostEngineShell::ShowModalBox(const std::string &gbkText, const std::string
                                                             : QMessageBox::Information;
     QMessageBox box(eQtIcon, QString::fromStdString(platform::GbkToUtf8(gbkCaption)),
                     QString::fromStdString(platform::GbkToUtf8(gbkText)), QMessageBox::Ok, m_pMainWindow.data());
+    // A script's box may show what the server sent; Qt would guess markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -24,8 +24,10 @@ void ShowMessageBox(const std::string &strGbkText)
         g_fnMessageBox(strGbkText);
         return;
     }
-    QMessageBox::information(nullptr, QString(), QString::fromStdString(platform::GbkToUtf8(strGbkText)),
-                             QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, QString(), QString::fromStdString(platform::GbkToUtf8(strGbkText)),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 QPixmap GrabScreen()
