@@ -34,9 +34,19 @@ bool DecodeRecord(std::span<const uint8_t> record, std::string &strHost)
     return true;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+// The scheme is lower case once parsed; an invalid address has none to
+// trust.
+bool IsListedScheme(const QUrl &url)
 {
-    return text.size() >= prefix.size() && LowerAscii(text.substr(0, prefix.size())) == prefix;
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+// The host the connection goes to, as the list writes it: lower case, an
+// international name in its ASCII form, an IPv6 literal in its brackets.
+std::string GetHostText(const QUrl &url)
+{
+    const std::string strHost = url.host(QUrl::FullyEncoded).toStdString();
+    return strHost.find(':') != std::string::npos ? "[" + strHost + "]" : LowerAscii(strHost);
 }
 
 bool Contains(const std::vector<std::string> &list, std::string_view host)
@@ -106,25 +116,29 @@ bool WriteAdvertHostListFile(const std::string &strPath, const std::vector<std::
     return static_cast<bool>(out.flush());
 }
 
-bool IsUrlAllowedByHostList(std::string_view url, const std::function<std::vector<std::string>()> &loadList)
+QUrl ParseAdvertUrl(std::string_view utf8Url)
 {
-    if (StartsWithNoCase(url, "http://"))
-        url.remove_prefix(7);
-    url = url.substr(0, url.find('/'));
-    if (url.empty())
-        return false;
-    if (StartsWithNoCase(url, "javascript:"))
+    return QUrl(QString::fromUtf8(utf8Url.data(), static_cast<qsizetype>(utf8Url.size())), QUrl::StrictMode);
+}
+
+bool IsUrlAllowedByHostList(const QUrl &url, const std::function<std::vector<std::string>()> &loadList)
+{
+    if (url.isValid() && url.scheme() == QLatin1String("javascript"))
         return true;
+    if (!IsListedScheme(url) || url.host().isEmpty() || url.authority(QUrl::FullyEncoded).contains(u'@'))
+        return false;
     std::vector<std::string> list = loadList();
     if (list.empty())
         return false;
-    std::string strHost = LowerAscii(url);
-    if (Contains(list, strHost))
+    const std::string strHost = GetHostText(url);
+    const std::string strPort = url.port() >= 0 ? ":" + std::to_string(url.port()) : std::string();
+    if (Contains(list, strHost + strPort))
         return true;
+    // An address literal has no labels to drop.
     size_t nDot = strHost.find('.');
-    if (nDot == std::string::npos)
+    if (nDot == std::string::npos || strHost.front() == '[')
         return false;
-    if (Contains(list, std::string_view(strHost).substr(nDot + 1)))
+    if (Contains(list, strHost.substr(nDot + 1) + strPort))
         return true;
-    return Contains(list, GetLastTwoLabels(strHost));
+    return Contains(list, std::string(GetLastTwoLabels(strHost)) + strPort);
 }

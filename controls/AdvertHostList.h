@@ -5,6 +5,7 @@
 // AES-128-ECB ciphertext (kAdvertHostListKey) of one host name padded with
 // NULs. A record's host is its text up to the first NUL, at most 64 bytes,
 // lower-cased. A trailing record shorter than 64 bytes is ignored.
+#include <QUrl>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,10 +29,16 @@ std::vector<std::string> ReadAdvertHostListFile(const std::string &strPath);
 std::vector<uint8_t> EncodeAdvertHostList(const std::vector<std::string> &hosts);
 bool WriteAdvertHostListFile(const std::string &strPath, const std::vector<std::string> &hosts);
 
-// Whether an address may be opened. "http://" (any case) is dropped, the rest
-// is cut at its first '/'; an empty host is refused; "javascript:" (any case)
-// is allowed without asking for the list; otherwise the list is loaded and the
-// lower-cased host is looked up whole, without its first label and as its
-// last two labels. An empty list refuses every host, and a port stays part of
-// the host it follows.
-bool IsUrlAllowedByHostList(std::string_view url, const std::function<std::vector<std::string>()> &loadList);
+// An address as the view reads it from the program or a page: UTF-8 text
+// parsed once, strictly. The filter checks what this gives and the loader
+// fetches the same QUrl, so both see the one host the connection goes to.
+QUrl ParseAdvertUrl(std::string_view utf8Url);
+
+// Whether an address may be opened. A "javascript:" address is allowed
+// without asking for the list (the view runs no script). Otherwise the
+// address must be a valid http or https address without user information;
+// its host (lower case, an IPv6 literal in brackets) with ":port" where the
+// address names a port is looked up whole, without its first label and as
+// its last two labels, so a list entry "host:port" allows that host at that
+// port only. An empty list refuses every address.
+bool IsUrlAllowedByHostList(const QUrl &url, const std::function<std::vector<std::string>()> &loadList);

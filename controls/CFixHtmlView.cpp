@@ -40,7 +40,14 @@ bool IsJavascriptUrl(const std::string &strUrl)
 
 QUrl ToQUrl(const std::string &strUrl)
 {
-    return QUrl(QString::fromStdString(platform::GbkToUtf8(strUrl)));
+    return ParseAdvertUrl(platform::GbkToUtf8(strUrl));
+}
+
+// The text of an address Qt already parsed, which parses strictly back to
+// the same address.
+std::string ToGbkText(const QUrl &url)
+{
+    return platform::Utf8ToGbk(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
 // Only the web server's pages are shown: a file, a resource of the program
@@ -109,7 +116,9 @@ CFixHtmlView::~CFixHtmlView() = default;
 void CFixHtmlView::Navigate(const std::string &strUrl, uint32_t dwFlags, const char *pszTargetFrame,
                             const char *pszHeaders, const char *pPostData, uint32_t nPostLength)
 {
+    const QUrl url = ToQUrl(strUrl);
     HtmlRequest request;
+    request.url = url;
     request.strUrl = strUrl;
     request.strHeaders = pszHeaders != nullptr ? pszHeaders : "";
     if (pPostData != nullptr) {
@@ -119,6 +128,7 @@ void CFixHtmlView::Navigate(const std::string &strUrl, uint32_t dwFlags, const c
     }
     std::string strTarget = pszTargetFrame != nullptr ? pszTargetFrame : "";
     bool bCancel = false;
+    m_navigationUrl = url;
     OnBeforeNavigate2(strUrl, dwFlags, strTarget, request.postData, request.strHeaders, bCancel);
     if (bCancel || IsJavascriptUrl(strUrl))
         return;
@@ -137,7 +147,7 @@ void CFixHtmlView::Navigate(const std::string &strUrl, uint32_t dwFlags, const c
         return;
     }
     // As the loader fails an address it cannot fetch: no status.
-    if (const QUrl url = ToQUrl(strUrl); !IsFetchedScheme(url)) {
+    if (!IsFetchedScheme(url)) {
         LogRefusedUrl("page", url, "not an http or https address");
         HtmlResponse refused;
         ShowPage(strUrl, strTarget, refused);
@@ -154,12 +164,12 @@ void CFixHtmlView::Navigate(const std::string &strUrl, uint32_t dwFlags, const c
     });
 }
 
-void CFixHtmlView::OnBeforeNavigate2(const std::string &strUrl, uint32_t /*dwFlags*/,
+void CFixHtmlView::OnBeforeNavigate2(const std::string & /*strUrl*/, uint32_t /*dwFlags*/,
                                      const std::string & /*strTargetFrame*/,
                                      const std::vector<uint8_t> & /*postData*/, const std::string & /*strHeaders*/,
                                      bool &bCancel)
 {
-    if (m_nUrlFilter != 0 && !IsUrlAllowed(strUrl))
+    if (m_nUrlFilter != 0 && !IsUrlAllowed(m_navigationUrl))
         bCancel = true;
 }
 
@@ -172,9 +182,9 @@ void CFixHtmlView::OnDocumentComplete(const std::string & /*strUrl*/)
 {
 }
 
-bool CFixHtmlView::IsUrlAllowed(const std::string &strUrl)
+bool CFixHtmlView::IsUrlAllowed(const QUrl &url)
 {
-    return IsUrlAllowedByHostList(strUrl, [this]() {
+    return IsUrlAllowedByHostList(url, [this]() {
         std::vector<std::string> list;
         LoadUrlList(list);
         return list;
@@ -237,7 +247,7 @@ void CFixHtmlView::ShowPage(const std::string &strUrl, const std::string &strTar
     // The last page's pictures go with it.
     document()->clear();
     m_nPictureLayouts = 0;
-    document()->setBaseUrl(QUrl(QString::fromStdString(platform::GbkToUtf8(strUrl))));
+    document()->setBaseUrl(ToQUrl(strUrl));
     CHtmlPageBuilder::Build(CHtmlPageFilter::Read(DecodePage(response.body)), *document());
     OnDocumentComplete(strUrl);
 }
@@ -358,13 +368,14 @@ QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
         LogRefusedUrl("picture", url, "not an http or https address");
         return s_placeholder;
     }
-    if (m_nUrlFilter != 0 && !IsUrlAllowed(platform::Utf8ToGbk(url.toString().toStdString()))) {
+    if (m_nUrlFilter != 0 && !IsUrlAllowed(url)) {
         LogRefusedUrl("picture", url, "host not in the advert host list");
         return s_placeholder;
     }
     ++m_nPicturesAwaited;
     HtmlRequest request;
-    request.strUrl = platform::Utf8ToGbk(url.toString().toStdString());
+    request.url = url;
+    request.strUrl = ToGbkText(url);
     platform::HWND hWnd = GetHandle();
     uint64_t nNavigation = m_nNavigation;
     m_pLoader->Load(request, [hWnd, nNavigation, url](HtmlResponse response) {
@@ -379,11 +390,10 @@ QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
 
 void CFixHtmlView::doSetSource(const QUrl &name, QTextDocument::ResourceType /*type*/)
 {
-    Navigate(platform::Utf8ToGbk(name.toString().toStdString()));
+    Navigate(ToGbkText(name));
 }
 
 void CFixHtmlView::OnAnchorClicked(const QUrl &link)
 {
-    QUrl url = ResolveAgainstPage(link);
-    Navigate(platform::Utf8ToGbk(url.toString().toStdString()));
+    Navigate(ToGbkText(ResolveAgainstPage(link)));
 }

@@ -82,7 +82,8 @@ public:
                                  bool &bCancel);
     virtual void OnDocumentComplete(const std::string &strUrl);
 
-    virtual bool IsUrlAllowed(const std::string &strUrl);
+    // Checks the address as parsed: the one the loader is given.
+    virtual bool IsUrlAllowed(const QUrl &url);
     // Appends the hosts of the list file; returns the list's count.
     virtual int LoadUrlList(std::vector<std::string> &list);
 
@@ -109,6 +110,9 @@ private:
     int m_nUrlFilter = 0;
     std::string m_strUrlListFile;
     std::string m_strLocationUrl;
+    // The address of the navigation being raised, parsed once: the filter
+    // of the base before-navigate checks it, the loader fetches it.
+    QUrl m_navigationUrl;
     uint64_t m_nNavigation = 0;  // the latest navigation; older results are dropped
     std::set<QString> m_requestedPictures;
     int m_nPicturesAwaited = 0;

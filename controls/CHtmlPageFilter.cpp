@@ -3,6 +3,7 @@
 #include "controls/CHtmlPageStyle.h"
 #include "controls/CHtmlPageTree.h"
 #include "controls/HtmlCharacterReferences.h"
+#include "controls/PageLink.h"
 
 #include <QHash>
 #include <QSet>
@@ -742,7 +743,7 @@ void PageReader::ReadAttribute(const QString &element, const PageAttribute &attr
         return;
     }
     case AttributeKind::Link:
-        node.strHref = CHtmlPageStyle::ReadUrl(value).value_or(QString());
+        node.strHref = ReadPageLink(value).value_or(QString());
         return;
     case AttributeKind::Name:
         if (CHtmlPageStyle::IsName(value.trimmed()))

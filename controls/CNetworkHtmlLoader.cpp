@@ -1,6 +1,5 @@
 #include "controls/CNetworkHtmlLoader.h"
 
-#include "platform/GbkText.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
@@ -84,7 +83,7 @@ CNetworkHtmlLoader::~CNetworkHtmlLoader()
 
 void CNetworkHtmlLoader::Load(const HtmlRequest &request, Completion done)
 {
-    const QUrl url(QString::fromStdString(platform::GbkToUtf8(request.strUrl)));
+    const QUrl &url = request.url;
     // Qt Network reads files, the program's resources and data addresses
     // as readily as the web; only the web is fetched. Redirects stay with
     // Qt's default, which follows none to another scheme.

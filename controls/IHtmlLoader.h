@@ -4,13 +4,17 @@
 // most once, on the thread that made the request, and never after the loader
 // itself is gone. The view's completion only posts a window message, so no
 // page handling runs inside a blocking wait.
+#include <QUrl>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 struct HtmlRequest {
-    std::string strUrl;  // as the caller gave it
+    // What the loader fetches: the address as the view parsed it and, where
+    // the filter is on, checked it.
+    QUrl url;
+    std::string strUrl;  // its text as the caller gave it (GBK), for logs and records only
     std::string strHeaders;  // extra header lines, "Name: value\r\n" each
     std::vector<uint8_t> postData;
     bool bPost = false;

@@ -27,7 +27,6 @@ std::vector<std::string> Allowing(std::vector<std::string> list)
     return list;
 }
 
-}  // namespace
 
 TEST(AdvertHostListTest, RecordsDecodeToLowerCaseHostsAndAPartialTailIsIgnored)
 {
@@ -65,6 +64,13 @@ TEST(AdvertHostListTest, AHugeFileIsReadOnlyUpToTheCap)
     EXPECT_EQ(DecodeAdvertHostList(bytes).size(), 4096u);
 }
 
+bool IsAllowed(std::string_view url, const std::vector<std::string> &list)
+{
+    return IsUrlAllowedByHostList(ParseAdvertUrl(url), [&] { return Allowing(list); });
+}
+
+}  // namespace
+
 TEST(AdvertHostListTest, FilterRules)
 {
     const std::vector<std::string> list = {"ads.example.com", "example.net", "ad.host.org:8080", "about:blank"};
@@ -73,26 +79,62 @@ TEST(AdvertHostListTest, FilterRules)
         bool bAllowed;
     } rows[] = {
         {"http://ads.example.com/window/1/zq.htm", true},   // whole host
-        {"HTTP://ADS.Example.Com/x", true},                 // prefix and host ignore case
+        {"HTTP://ADS.Example.Com/x", true},                 // scheme and host ignore case
         {"http://www.ads.example.com/x", true},             // without its first label
         {"http://a.b.example.net/", true},                  // last two labels
         {"http://www.example.net", true},                   // no path at all
         {"http://example.org/", false},
-        {"https://ads.example.com/", false},                // only http:// is stripped
-        {"ads.example.com/page", true},                     // no scheme
-        {"http://ad.host.org:8080/p", true},                // the port is part of the host
+        {"https://ads.example.com/", true},
+        {"ftp://ads.example.com/", false},
+        {"ads.example.com/page", false},                    // no scheme: no host either
+        {"http://ad.host.org:8080/p", true},                // a listed port
         {"http://ad.host.org/p", false},
+        {"http://ad.host.org:9090/p", false},
         {"http://www.ad.host.org:8080/", true},
+        {"http://ads.example.com:8080/", false},            // a port the list does not name
+        {"http://ads.example.com:99999/", false},           // no port at all: invalid
         {"http:///x", false},                               // empty host
         {"", false},
-        {"about:blank", true},
+        {"about:blank", false},                             // not the web, listed or not
         {"javascript:void(0)", true},
         {"JavaScript:go('/x')", true},
-        {"localhost", false},                               // no dot, not listed
+        {"localhost", false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.url);
-        EXPECT_EQ(IsUrlAllowedByHostList(row.url, [&] { return Allowing(list); }), row.bAllowed);
+        EXPECT_EQ(IsAllowed(row.url, list), row.bAllowed);
+    }
+}
+
+// The host checked is the host the loader connects to: where the text up
+// to its first '/' and the parsed address disagree, the address wins.
+TEST(AdvertHostListTest, TheHostCheckedIsTheHostConnectedTo)
+{
+    struct Row {
+        const char *url;
+        std::vector<std::string> list;
+        bool bAllowed;
+    } rows[] = {
+        {"http://evil.example#@ads.example.com/x.png", {"example.com"}, false},           // reaches evil.example
+        {"http://localhost:8080#.ads.example.com/x.png", {"ads.example.com"}, false},     // reaches localhost
+        {"http://localhost:8080?.ads.example.com/x.png", {"ads.example.com"}, false},
+        {"http://ads.example.com/x#frag?q=1", {"ads.example.com"}, true},
+        {"http://evil.example@ads.example.com/", {"ads.example.com"}, false},             // user information
+        {"http://@ads.example.com/", {"ads.example.com"}, false},
+        {"http://evil.example\\.ads.example.com/x", {"example.com"}, false},              // a backslash in the host
+        {"http://ads.example.com\\@evil.example/", {"ads.example.com"}, false},
+        {"http://127.0.0.1:8080/a.png", {"127.0.0.1:8080"}, true},                        // a port
+        {"http://127.0.0.1:8081/a.png", {"127.0.0.1:8080"}, false},
+        {"http://127.0.0.1/a.png", {"127.0.0.1:8080"}, false},
+        {"http://[::1]:8080/", {"[::1]:8080"}, true},                                     // an IPv6 literal
+        {"http://[::1]/ads.example.com/", {"ads.example.com"}, false},
+        {"http://[::ffff:1.2.3.4]/", {"2.3.4]"}, false},
+        {"http://ads%2Eexample.com/", {"ads.example.com"}, false},                        // percent-encoding
+        {"http://evil.example%2F.ads.example.com/", {"example.com"}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(IsAllowed(row.url, row.list), row.bAllowed);
     }
 }
 
@@ -103,8 +145,8 @@ TEST(AdvertHostListTest, AnEmptyListRefusesAllButJavascriptWhichNeverLoadsIt)
         ++nLoads;
         return std::vector<std::string>();
     };
-    EXPECT_FALSE(IsUrlAllowedByHostList("http://ads.example.com/", empty));
+    EXPECT_FALSE(IsUrlAllowedByHostList(ParseAdvertUrl("http://ads.example.com/"), empty));
     EXPECT_EQ(nLoads, 1);
-    EXPECT_TRUE(IsUrlAllowedByHostList("javascript:x()", empty));
+    EXPECT_TRUE(IsUrlAllowedByHostList(ParseAdvertUrl("javascript:x()"), empty));
     EXPECT_EQ(nLoads, 1);
 }

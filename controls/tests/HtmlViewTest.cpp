@@ -14,6 +14,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,14 +109,55 @@ TEST_F(HtmlViewTest, FilterRefusesUnlistedHostsAndAMissingListRefusesAll)
     m_view.Navigate("https://ads.example.com/");
     m_view.Navigate("http://other.example.org/");
     m_view.Navigate("javascript:void(0)");  // allowed, but nothing to run
-    EXPECT_TRUE(m_pLoader->GetRequests().empty());
+    EXPECT_EQ(m_pLoader->GetRequests().size(), 1u);
     // The list is read again at every navigation.
     m_view.Navigate("http://ads.example.com/a.htm");
-    EXPECT_EQ(m_pLoader->GetRequestedUrls(), std::vector<std::string>{"http://ads.example.com/a.htm"});
-    std::vector<std::string> expected = {"cancel http://ads.example.com/", "cancel https://ads.example.com/",
+    EXPECT_EQ(m_pLoader->GetRequestedUrls(),
+              (std::vector<std::string>{"https://ads.example.com/", "http://ads.example.com/a.htm"}));
+    std::vector<std::string> expected = {"cancel http://ads.example.com/", "before https://ads.example.com/",
                                          "cancel http://other.example.org/", "before javascript:void(0)",
                                          "before http://ads.example.com/a.htm"};
     EXPECT_EQ(m_view.m_events, expected);
+}
+
+// The loader fetches the address the filter checked, parsed once: an
+// address the list's suffix rules would pass by its text but that reaches
+// another host is cancelled, and an address Qt reads only loosely is not
+// fetched at all.
+TEST_F(HtmlViewTest, TheLoaderIsGivenTheAddressTheFilterChecked)
+{
+    ASSERT_TRUE(WriteAdvertHostListFile(m_strListPath, {"ads.example.com"}));
+    m_view.SetUrlListFile(m_strListPath);
+    m_view.EnableUrlFilter(1);
+    m_view.Navigate("http://localhost:8080#.ads.example.com/x.htm");
+    m_view.Navigate("http://ads.example.com/a b.htm");
+    m_view.Navigate("http://ads.example.com/p.htm?q=1#top");
+    ASSERT_EQ(m_pLoader->GetRequests().size(), 1u);
+    const QUrl &url = m_pLoader->GetRequests()[0].request.url;
+    EXPECT_EQ(url.host(), "ads.example.com");
+    EXPECT_EQ(url.toString(QUrl::FullyEncoded), "http://ads.example.com/p.htm?q=1#top");
+    EXPECT_EQ(m_view.m_events[0], "cancel http://localhost:8080#.ads.example.com/x.htm");
+}
+
+// A link that no click could fetch stays the anchor's text.
+TEST_F(HtmlViewTest, OnlyWebAndRelativeLinksStayLinks)
+{
+    m_view.Navigate("http://ads.example.com/p.htm");
+    ASSERT_TRUE(m_pLoader->Complete(0, "<a href='next.htm'>a</a><a href='//ads.example.com/x'>b</a>"
+                                       "<a href='HTTPS://ads.example.com/'>c</a><a href='javascript:go()'>d</a>"
+                                       "<a href='file:///etc/hostname'>e</a><a href='mailto:x@example.com'>f</a>"
+                                       "<a href='data:text/html,x'>g</a>"));
+    DeliverPosted();
+    QStringList links;
+    for (QTextBlock block = m_view.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            links << it.fragment().text() + "=" + (format.isAnchor() ? format.anchorHref() : QString());
+        }
+    }
+    EXPECT_EQ(links.join(u' ').toStdString(),
+              "a=next.htm b=//ads.example.com/x c=HTTPS://ads.example.com/ defg=");
+    EXPECT_EQ(m_view.toPlainText(), "abcdefg");
 }
 
 TEST_F(HtmlViewTest, WithTheFilterOffNoListIsRead)
@@ -468,13 +512,14 @@ TEST_F(HtmlViewTest, WithTheFilterOnPicturesPassTheHostListToo)
     m_view.Navigate("http://ads.example.com/p.htm");
     ASSERT_TRUE(m_pLoader->Complete(0, "<p>x</p>"));
     DeliverPosted();
-    // The list's rules hold for pictures as for pages: a secure address is
-    // never a listed host.
+    // The list's rules hold for pictures as for pages, on the host the
+    // picture is fetched from.
     for (const char *pszPicture : {"a.png", "http://img.ads.example.com/b.png", "http://evil.example.org/c.png",
-                                   "https://ads.example.com/d.png"})
+                                   "https://ads.example.com/d.png", "http://evil.example.org#.ads.example.com/e.png",
+                                   "http://u@ads.example.com/f.png"})
         m_view.document()->resource(QTextDocument::ImageResource, QUrl(pszPicture));
     std::vector<std::string> expected = {"http://ads.example.com/p.htm", "http://ads.example.com/a.png",
-                                         "http://img.ads.example.com/b.png"};
+                                         "http://img.ads.example.com/b.png", "https://ads.example.com/d.png"};
     EXPECT_EQ(m_pLoader->GetRequestedUrls(), expected);
 }
 

@@ -48,6 +48,7 @@ std::optional<HtmlResponse> LoadWithin60s(CNetworkHtmlLoader &loader, const std:
 {
     std::optional<HtmlResponse> result;
     HtmlRequest request;
+    request.url = QUrl(QString::fromStdString(strUrl));
     request.strUrl = strUrl;
     loader.Load(request, [&](HtmlResponse response) { result = std::move(response); });
     QDeadlineTimer deadline(60000);
@@ -134,6 +135,7 @@ TEST(NetworkHtmlLoaderTest, AddressesOfOtherSchemesFailUnread)
         SCOPED_TRACE(strUrl);
         bool bCalledInside = false;
         HtmlRequest request;
+        request.url = QUrl(QString::fromStdString(strUrl));
         request.strUrl = strUrl;
         loader.Load(request, [&](HtmlResponse) { bCalledInside = true; });
         EXPECT_FALSE(bCalledInside);

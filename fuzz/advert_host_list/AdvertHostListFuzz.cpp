@@ -3,6 +3,7 @@
 // hosts found, with an address taken from the input's own tail.
 #include "controls/AdvertHostList.h"
 
+#include <QUrl>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -26,10 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
     std::string url(reinterpret_cast<const char *>(data), size % kAdvertHostRecordBytes);
-    IsUrlAllowedByHostList(url, [&] { return hosts; });
-    // Whatever a list holds, "http://" and a listed host pass.
-    if (!hosts.empty() && !hosts.front().empty() && hosts.front().find('/') == std::string::npos &&
-        !IsUrlAllowedByHostList("http://" + hosts.front() + "/", [&] { return hosts; }))
+    const QUrl parsed = ParseAdvertUrl(url);
+    // Whatever the list, an address passes only for the host it connects to:
+    // a web address passes only with a host and without user information.
+    if (IsUrlAllowedByHostList(parsed, [&] { return hosts; }) && parsed.scheme() != QLatin1String("javascript") &&
+        (parsed.host().isEmpty() || !parsed.userInfo().isEmpty()))
+        std::abort();
+    // A list naming exactly the host an address reaches lets it pass.
+    if (parsed.isValid() && parsed.scheme() == QLatin1String("http") && !parsed.host().isEmpty() &&
+        !parsed.authority(QUrl::FullyEncoded).contains(u'@') && !parsed.host().contains(u':') && parsed.port() < 0 &&
+        !IsUrlAllowedByHostList(parsed,
+                                [&] { return std::vector<std::string>{parsed.host(QUrl::FullyEncoded).toStdString()}; }))
         std::abort();
     return 0;
 }

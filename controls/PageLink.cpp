@@ -1,0 +1,17 @@
+#include "controls/PageLink.h"
+
+#include "controls/CHtmlPageStyle.h"
+
+#include <QUrl>
+
+std::optional<QString> ReadPageLink(QStringView value)
+{
+    std::optional<QString> address = CHtmlPageStyle::ReadUrl(value);
+    if (!address)
+        return std::nullopt;
+    // Parsed as the view parses a clicked link.
+    const QString strScheme = QUrl(*address).scheme().toLower();
+    if (!strScheme.isEmpty() && strScheme != QLatin1String("http") && strScheme != QLatin1String("https"))
+        return std::nullopt;
+    return address;
+}
