@@ -17,6 +17,7 @@ constexpr uint32_t kPlayerEnter = 211011;
 constexpr uint32_t kPlayerLeave = 211010;
 constexpr uint32_t kTablePlayers = 211028;
 constexpr uint32_t kChatText = 201210;
+constexpr uint32_t kTableNotice = 211138;
 // The server's user record in table messages: id, chair, portrait, name,
 // silver at these bytes.
 constexpr size_t kRecordBytes = 136;
@@ -29,6 +30,8 @@ constexpr size_t kTablePlayersHead = 64;
 // 201210: the speaker's id in word 0, the text from byte 48 in 128 bytes.
 constexpr size_t kChatBytes = 128;
 constexpr size_t kChatTextByte = 48;
+// 211138: the table number in word 1, the text from byte 8 to its NUL.
+constexpr size_t kNoticeTextByte = 8;
 
 void PutText(std::vector<uint8_t> &body, size_t nOffset, const std::string &strText)
 {
@@ -115,6 +118,10 @@ StandinScenarioPush CStandinScenarioRunner::Make(const StandinScenarioEvent &eve
         push.dwCode = kChatText;
         push.body = ChatBody(m_seated[nChair], event.strText);
         break;
+    case ScenarioAction::Notice:
+        push.dwCode = kTableNotice;
+        push.body = NoticeBody(event.strText);
+        break;
     case ScenarioAction::Onlooker:
         break;
     }
@@ -161,5 +168,13 @@ std::vector<uint8_t> CStandinScenarioRunner::ChatBody(int32_t nUserId, const std
     W::Set(body, 0, nUserId);
     W::Set(body, 2, m_nTableNo);
     PutText(body, kChatTextByte, strText);
+    return body;
+}
+
+std::vector<uint8_t> CStandinScenarioRunner::NoticeBody(const std::string &strText) const
+{
+    std::vector<uint8_t> body(kNoticeTextByte + strText.size() + 1, 0);
+    W::Set(body, 1, m_nTableNo);
+    PutText(body, kNoticeTextByte, strText);
     return body;
 }

@@ -36,6 +36,7 @@ private:
     std::vector<uint8_t> LeaveBody(int32_t nChair, int32_t nUserId) const;
     std::vector<uint8_t> ReseatBody() const;
     std::vector<uint8_t> ChatBody(int32_t nUserId, const std::string &strText) const;
+    std::vector<uint8_t> NoticeBody(const std::string &strText) const;
 
     StandinScenario m_scenario;
     int32_t m_nTableNo = 0;

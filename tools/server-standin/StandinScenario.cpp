@@ -11,6 +11,8 @@ namespace {
 // A user record's name holds 31 bytes and a NUL; the chat push's text field 79.
 constexpr size_t kNameBytes = 31;
 constexpr size_t kChatBytes = 79;
+// A notice has no fixed field; a few lines of text are all a scenario needs.
+constexpr size_t kNoticeBytes = 255;
 constexpr size_t kSignalChars = 64;
 constexpr uint32_t kLongestWaitMs = 10 * 60 * 1000;
 constexpr uint32_t kLargestCode = 999999;
@@ -118,6 +120,10 @@ bool ParseAction(std::string_view rest, StandinScenarioEvent &event)
     if (action == "chat") {
         event.eAction = ScenarioAction::Chat;
         return ParseChair(rest, event.nChair) && ParseText(rest, kChatBytes, event.strText);
+    }
+    if (action == "notice") {
+        event.eAction = ScenarioAction::Notice;
+        return ParseText(rest, kNoticeBytes, event.strText);
     }
     if (action == "onlooker") {
         event.eAction = ScenarioAction::Onlooker;

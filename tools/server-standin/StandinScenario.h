@@ -23,6 +23,8 @@
 //   reseat ID ID ID ID      the table is seated anew, chairs 0 to 3 (server,
 //                           push 211028); each ID is one the table knows
 //   chat CHAIR TEXT         the player there says TEXT (server, push 201210)
+//   notice TEXT             a notice to the table, which the client shows in
+//                           a timed box (server, push 211138)
 //   onlooker USERID CHAIR NAME  an onlooker comes to watch CHAIR (hall, type 4)
 // Names and texts are UTF-8 in the file. Anything else is refused with the
 // line's number.
@@ -35,7 +37,7 @@
 #include "tools/server-standin/CStandinGame.h"
 
 enum class ScenarioWhen { At, On, After };
-enum class ScenarioAction { Sit, Leave, Reseat, Chat, Onlooker };
+enum class ScenarioAction { Sit, Leave, Reseat, Chat, Notice, Onlooker };
 
 struct StandinScenarioEvent {
     int nLine = 0;

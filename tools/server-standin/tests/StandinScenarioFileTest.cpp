@@ -155,6 +155,28 @@ TEST_F(RunnerFixture, PushesEachEventOnceWhenItComesDue)
               desc.seats[2].strName);
 }
 
+// A notice goes to the table as the server words it: the text whole from
+// byte 8, markup and all, ended by its NUL.
+TEST_F(RunnerFixture, ANoticePushesItsTextAsWritten)
+{
+    StandinScenario scenario;
+    std::string strError;
+    ASSERT_TRUE(ParseScenario("on notice notice <img src=\"/dev/zero\"><b>B</b> 注意\n", scenario, strError))
+        << strError;
+    ASSERT_FALSE(ParseScenario("on notice notice\n", scenario, strError));
+    CStandinScenarioRunner runner(scenario, desc, signals.string());
+    const std::vector<CStandinRequest> requests = {Request(200110)};
+    EXPECT_TRUE(runner.Poll(requests, 100).empty());
+    std::ofstream(signals / "notice").put('\n');
+    const std::vector<StandinScenarioPush> pushes = runner.Poll(requests, 200);
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_EQ(pushes[0].dwCode, 211138u);
+    EXPECT_EQ(W::Get(pushes[0].body, 1), desc.nTableNo);
+    const std::string strText = "<img src=\"/dev/zero\"><b>B</b> " + platform::Gbk(u8"注意");
+    ASSERT_EQ(pushes[0].body.size(), 8 + strText.size() + 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(pushes[0].body.data() + 8)), strText);
+}
+
 TEST(StandinDealText, RefusesWhatIsNoTile)
 {
     StandinDealText text;
