@@ -743,6 +743,8 @@ void PageReader::ReadAttribute(const QString &element, const PageAttribute &attr
         return;
     }
     case AttributeKind::Link:
+        // A link a click could not fetch (no web or relative address) is
+        // dropped here, and its anchor stays plain text.
         node.strHref = ReadPageLink(value).value_or(QString());
         return;
     case AttributeKind::Name:
