@@ -11,7 +11,9 @@ std::optional<QString> ReadPageLink(QStringView value)
         return std::nullopt;
     // Parsed as the view parses a clicked link.
     const QString strScheme = QUrl(*address).scheme().toLower();
-    if (!strScheme.isEmpty() && strScheme != QLatin1String("http") && strScheme != QLatin1String("https"))
-        return std::nullopt;
-    return address;
+    for (const char *pszKept : {"", "http", "https", "velold", "velnew"}) {
+        if (strScheme == QLatin1String(pszKept))
+            return address;
+    }
+    return std::nullopt;
 }

@@ -139,14 +139,15 @@ TEST_F(HtmlViewTest, TheLoaderIsGivenTheAddressTheFilterChecked)
     EXPECT_EQ(m_view.m_events[0], "cancel http://localhost:8080#.ads.example.com/x.htm");
 }
 
-// A link that no click could fetch stays the anchor's text.
+// A link that no click could fetch stays the anchor's text; the panes'
+// own schemes for a web address stay links.
 TEST_F(HtmlViewTest, OnlyWebAndRelativeLinksStayLinks)
 {
     m_view.Navigate("http://ads.example.com/p.htm");
     ASSERT_TRUE(m_pLoader->Complete(0, "<a href='next.htm'>a</a><a href='//ads.example.com/x'>b</a>"
                                        "<a href='HTTPS://ads.example.com/'>c</a><a href='javascript:go()'>d</a>"
                                        "<a href='file:///etc/hostname'>e</a><a href='mailto:x@example.com'>f</a>"
-                                       "<a href='data:text/html,x'>g</a>"));
+                                       "<a href='data:text/html,x'>g</a><a href='velnew://h/r'>h</a>"));
     DeliverPosted();
     QStringList links;
     for (QTextBlock block = m_view.document()->begin(); block.isValid(); block = block.next()) {
@@ -156,8 +157,8 @@ TEST_F(HtmlViewTest, OnlyWebAndRelativeLinksStayLinks)
         }
     }
     EXPECT_EQ(links.join(u' ').toStdString(),
-              "a=next.htm b=//ads.example.com/x c=HTTPS://ads.example.com/ defg=");
-    EXPECT_EQ(m_view.toPlainText(), "abcdefg");
+              "a=next.htm b=//ads.example.com/x c=HTTPS://ads.example.com/ defg= h=velnew://h/r");
+    EXPECT_EQ(m_view.toPlainText(), "abcdefgh");
 }
 
 TEST_F(HtmlViewTest, WithTheFilterOffNoListIsRead)

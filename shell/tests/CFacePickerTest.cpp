@@ -1,6 +1,7 @@
 #include "shell/CFacePicker.h"
 
 #include "controls/CImageButton.h"
+#include "controls/PlainText.h"
 #include "platform/GbkText.h"
 #include "platform/testing/TempDir.h"
 #include "shell/ShellMessages.h"
@@ -53,7 +54,7 @@ TEST(CFacePicker, FacesOfTheFolderInNameOrder)
         faces.push_back(picker.GetButtonFace(i));
     EXPECT_EQ(faces, (std::vector<int>{1, 10, 2, 300}));
     EXPECT_EQ(picker.GetButton(1)->geometry(), QRect(24, 0, 24, 24));
-    EXPECT_EQ(picker.GetButton(0)->toolTip(), QString::fromUtf8(u8"微笑"));
+    EXPECT_EQ(picker.GetButton(0)->toolTip(), MakePlainToolTip(QString::fromUtf8(u8"微笑")));
     EXPECT_EQ(picker.GetButton(1)->toolTip(), "");
     EXPECT_EQ(picker.GetButton(0)->GetIcon(0).size(), QSize(20, 20));
     EXPECT_EQ(picker.GetButton(0)->GetIcon(0).pixel(0, 0), 0u);  // white is the mask
