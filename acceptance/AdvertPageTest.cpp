@@ -147,7 +147,8 @@ TEST(Acceptance, TheAdvertTabShowsTheStandInsPageAndItsLinkOpensInTheBrowserAt10
     setup.env = launcher.Env();
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
-    const TableLayout layout(table.PaneArea(), SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
+    const TableLayout layout(table.PaneArea(),
+                             SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
     const QRect pane = layout.AdvertPane();
     const QRect page = pane.adjusted(0, kTabStripHeight, 0, 0);
     const QRect strip(pane.topLeft(), QSize(pane.width(), kTabStripHeight));
@@ -178,5 +179,6 @@ TEST(Acceptance, TheAdvertTabShowsTheStandInsPageAndItsLinkOpensInTheBrowserAt10
         return LookAtPage(screen, page).None();
     }));
     table.Click(QPoint(strip.left() + 30, strip.center().y()));
-    EXPECT_TRUE(table.WaitFor("the advert page back", [&] { return LookAtPage(table.Grab("advert-again"), page).All(); }));
+    EXPECT_TRUE(table.WaitFor("the advert page back",
+                              [&] { return LookAtPage(table.Grab("advert-again"), page).All(); }));
 }

@@ -407,7 +407,8 @@ TEST_F(HtmlViewTest, BackgroundsArePaintedWithThePictureThatArrives)
             return std::find(tiles.corners.begin(), tiles.corners.end(), at) != tiles.corners.end();
         };
         EXPECT_TRUE(std::any_of(tiles.corners.begin(), tiles.corners.end(), [&has](QPoint at) {
-            return has(at + QPoint(16, 0)) && has(at + QPoint(0, 8)) && !has(at + QPoint(8, 0)) && !has(at + QPoint(0, 4));
+            return has(at + QPoint(16, 0)) && has(at + QPoint(0, 8)) && !has(at + QPoint(8, 0)) &&
+                   !has(at + QPoint(0, 4));
         })) << tiles.corners.size() << " corners";
         EXPECT_EQ(m_pLoader->GetRequests().size(), nFirst + 2);
     }

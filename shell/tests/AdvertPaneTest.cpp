@@ -200,8 +200,8 @@ TEST_F(AdHistoryViewTest, StartMessageRefillsNamesAndLoadsTheAdvertTheHostListAl
     m_pView->AddHandScore(1, 7);
     EXPECT_EQ(m_pView->GetBrowser()->GetUrlListFile(), m_dir.GetPath() + "hall/Share/advert/domain.dat");
     const std::string strAdvert = std::string("http://") + kAdvertHost + "/advert/window/1234/zq.htm";
-    for (const std::string &strUrl : {std::string("http://127.0.0.1:8124/zq.htm"), std::string("http://ads.example.com/"),
-                                      strAdvert}) {
+    const std::string strOtherPort = "http://127.0.0.1:8124/zq.htm";
+    for (const std::string &strUrl : {strOtherPort, std::string("http://ads.example.com/"), strAdvert}) {
         ASSERT_TRUE(platform::PostMessage(m_pView->GetHandle(), WM_GAME_START, 0, 0, Address(strUrl)));
         QCoreApplication::sendPostedEvents();
     }

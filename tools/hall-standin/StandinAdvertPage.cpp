@@ -53,7 +53,8 @@ void AddTo(CAdvertPageServer &server, int32_t nGameId)
     const QByteArray html = "text/html; charset=gb2312";
     server.AddFile(strFolder + QStringLiteral("zq.htm"), {html, ToBytes(platform::Gbk(kPage))});
     server.AddFile(strFolder + QStringLiteral("go.htm"), {html, ToBytes(platform::Gbk(kLinkedPage))});
-    server.AddFile(strFolder + QStringLiteral("picture.bmp"), {"image/bmp", MakeBmpBytes(kPictureSide, kPictureRgb, kSquareRgb)});
+    server.AddFile(strFolder + QStringLiteral("picture.bmp"),
+                   {"image/bmp", MakeBmpBytes(kPictureSide, kPictureRgb, kSquareRgb)});
     server.AddFile(strFolder + QStringLiteral("cell.bmp"), {"image/bmp", MakeBmpBytes(kCellTileSide, kCellRgb, kCellRgb)});
 }
 

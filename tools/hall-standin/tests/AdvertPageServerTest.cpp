@@ -129,7 +129,7 @@ TEST(HallStandinAdvert, TheRoomNamesTheAdvertRoot)
                                                       strRoot),
                                  snapshot),
               HallParseResult::Ok);
-    EXPECT_EQ(std::string(snapshot.room.szAdvertRoot, strnlen(snapshot.room.szAdvertRoot, sizeof(snapshot.room.szAdvertRoot))),
-              strRoot);
+    const char *pszRoot = snapshot.room.szAdvertRoot;
+    EXPECT_EQ(std::string(pszRoot, strnlen(pszRoot, sizeof(snapshot.room.szAdvertRoot))), strRoot);
     EXPECT_EQ(StandinAdvertPage::GetLinkUrl(8123, kGameId), "http://127.0.0.1:8123/advert/window/1234/go.htm");
 }
