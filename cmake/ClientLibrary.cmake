@@ -78,6 +78,13 @@ foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
     endif()
   endif()
 endforeach()
+# The ordinary page's reference picture (Qt's own HTML import of the page),
+# which the page tests read from the build folder.
+if(TARGET controls_tests)
+  configure_file(${CMAKE_SOURCE_DIR}/controls/tests/reference_page.png
+                 ${CMAKE_BINARY_DIR}/test-data/controls/reference_page.png COPYONLY)
+  target_compile_definitions(controls_tests PRIVATE MJ_TEST_DATA_DIR="${CMAKE_BINARY_DIR}/test-data/controls")
+endif()
 
 # Test files whose file-local helpers share a name with another file's.
 mj_unity_alone(

@@ -11,7 +11,10 @@
 #include "platform/qt/TimerService.h"
 #include "platform/qt/WidgetFonts.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QStringConverter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -277,6 +280,9 @@ void CFixHtmlView::LayOutPictures()
         return;
     m_bPicturesToLayOut = false;
     ++m_nPictureLayouts;
+    // Backgrounds took their brush while the page was written; they are
+    // tiled with what has come in the same pass.
+    CHtmlPageBuilder::SetBackgroundBrushes(*document());
     document()->markContentsDirty(0, document()->characterCount());
 }
 
@@ -393,7 +399,48 @@ void CFixHtmlView::doSetSource(const QUrl &name, QTextDocument::ResourceType /*t
     Navigate(ToGbkText(name));
 }
 
+// The browser tells only the address of a clicked link; whether it opens a
+// window of its own is read from the text under the pointer before the
+// browser handles the click.
+void CFixHtmlView::mouseReleaseEvent(QMouseEvent *pEvent)
+{
+    m_bClickOpensWindow = IsNewWindowLinkAt(pEvent->position().toPoint());
+    QTextBrowser::mouseReleaseEvent(pEvent);
+    m_bClickOpensWindow = false;
+}
+
+bool CFixHtmlView::IsNewWindowLinkAt(const QPoint &point) const
+{
+    const QPointF at(point.x() + horizontalScrollBar()->value(), point.y() + verticalScrollBar()->value());
+    const int nPosition = document()->documentLayout()->hitTest(at, Qt::ExactHit);
+    if (nPosition < 0)
+        return false;
+    const QTextBlock block = document()->findBlock(nPosition);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().contains(nPosition))
+            return it.fragment().charFormat().hasProperty(CHtmlPageBuilder::kNewWindowProperty);
+    }
+    return false;
+}
+
 void CFixHtmlView::OnAnchorClicked(const QUrl &link)
 {
-    Navigate(ToGbkText(ResolveAgainstPage(link)));
+    QUrl url = ResolveAgainstPage(link);
+    if (m_bClickOpensWindow) {
+        OpenNewWindow(url);
+        return;
+    }
+    Navigate(ToGbkText(url));
+}
+
+// The desktop's browser would open a file, a program's scheme or anything
+// else it is given: only a web page goes there.
+void CFixHtmlView::OpenNewWindow(const QUrl &url)
+{
+    if (!IsFetchedScheme(url)) {
+        LogRefusedUrl("new window", url, "not an http or https address");
+        return;
+    }
+    if (m_newWindow)
+        m_newWindow(platform::Utf8ToGbk(url.toString(QUrl::FullyEncoded).toStdString()));
 }

@@ -13,7 +13,11 @@
 // resource but a picture is answered empty. With the filter on, a picture
 // must pass IsUrlAllowed as well. A page reaches the browser only through
 // CHtmlPageFilter, which rebuilds it from what lays out in bounded time and
-// memory. Pictures of a page are fetched through the same loader as the
+// memory. A link whose target is a window of its own (target=_blank) is
+// not opened in the view: its http or https address goes to the owner's
+// new-window handler, which hands it to the desktop's browser (without a
+// handler it is dropped); any other scheme is refused with a log line.
+// Pictures of a page are fetched through the same loader as the
 // page references them, at most CHtmlPageFilter::kMaxPictures of them, and
 // decoded by the image layer (PNG, JPEG, GIF and BMP; see PagePicture.h). A
 // picture is decoded at the size its file declares and stored at most at
@@ -31,6 +35,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -61,6 +66,12 @@ public:
     // post data means the data's string length.
     void Navigate(const std::string &strUrl, uint32_t dwFlags = 0, const char *pszTargetFrame = nullptr,
                   const char *pszHeaders = nullptr, const char *pPostData = nullptr, uint32_t nPostLength = 0);
+
+    // Called with the address of a link that opens a window of its own.
+    void SetNewWindowHandler(std::function<void(const std::string &strUrl)> handler)
+    {
+        m_newWindow = std::move(handler);
+    }
 
     void SetUrlListFile(const std::string &strPath) { m_strUrlListFile = strPath; }
     const std::string &GetUrlListFile() const { return m_strUrlListFile; }
@@ -94,9 +105,12 @@ public:
 protected:
     QVariant loadResource(int nType, const QUrl &name) override;
     void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override;
+    void mouseReleaseEvent(QMouseEvent *pEvent) override;
 
 private:
     void OnAnchorClicked(const QUrl &link);
+    void OpenNewWindow(const QUrl &url);
+    bool IsNewWindowLinkAt(const QPoint &point) const;
     void ShowPage(const std::string &strUrl, const std::string &strTargetFrame, const HtmlResponse &response);
     void StorePicture(const QUrl &url, const HtmlResponse &response);
     QImage DecodePicture(const QUrl &url, const std::vector<uint8_t> &body);
@@ -107,6 +121,8 @@ private:
     QUrl ResolveAgainstPage(const QUrl &url) const;
 
     std::unique_ptr<IHtmlLoader> m_pLoader;
+    std::function<void(const std::string &)> m_newWindow;
+    bool m_bClickOpensWindow = false;  // while a click on such a link is handled
     int m_nUrlFilter = 0;
     std::string m_strUrlListFile;
     std::string m_strLocationUrl;

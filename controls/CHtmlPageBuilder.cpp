@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QPixmap>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 #include <QTextFrame>
@@ -196,6 +197,8 @@ void ApplyElementDefaults(const CHtmlPageNode &node, QTextCharFormat &format)
         if (!node.strHref.isEmpty()) {
             format.setAnchor(true);
             format.setAnchorHref(node.strHref);
+            if (node.bNewWindow)
+                format.setProperty(CHtmlPageBuilder::kNewWindowProperty, true);
             format.setForeground(QGuiApplication::palette().link());
             SetUnderline(format);
         }
@@ -350,12 +353,7 @@ void CHtmlPageBuilder::VisitElement(int nNode, const QTextCharFormat &inherited)
         QTextFrameFormat page = m_document.rootFrame()->frameFormat();
         if (node.style.backgroundColor)
             page.setBackground(*node.style.backgroundColor);
-        if (node.style.backgroundImage) {
-            page.setProperty(QTextFormat::BackgroundImageUrl, *node.style.backgroundImage);
-            const QBrush tiles = RequestBackground(*node.style.backgroundImage);
-            if (tiles.style() != Qt::NoBrush && !node.style.backgroundColor)
-                page.setBackground(tiles);
-        }
+        SetBackgroundPicture(page, node.style);
         m_document.rootFrame()->setFrameFormat(page);
         VisitChildren(nNode, format);
     } else if (FindBlockDefaults(node.name) != nullptr) {
@@ -409,6 +407,8 @@ void CHtmlPageBuilder::InsertPicture(const CHtmlPageNode &node, const QTextCharF
     if (format.isAnchor()) {
         picture.setAnchor(true);
         picture.setAnchorHref(format.anchorHref());
+        if (format.hasProperty(kNewWindowProperty))
+            picture.setProperty(kNewWindowProperty, true);
     }
     if (node.style.verticalAlign)
         picture.setVerticalAlignment(ToCharAlignment(*node.style.verticalAlign));
@@ -522,12 +522,7 @@ void CHtmlPageBuilder::VisitTable(int nNode, const QTextCharFormat &format)
         QTextTableCellFormat cellFormat = cellCharFormat.toTableCellFormat();
         if (cellStyle.backgroundColor)
             cellFormat.setBackground(*cellStyle.backgroundColor);
-        if (cellStyle.backgroundImage) {
-            cellFormat.setProperty(QTextFormat::BackgroundImageUrl, *cellStyle.backgroundImage);
-            const QBrush tiles = RequestBackground(*cellStyle.backgroundImage);
-            if (tiles.style() != Qt::NoBrush && !cellStyle.backgroundColor)
-                cellFormat.setBackground(tiles);
-        }
+        SetBackgroundPicture(cellFormat, cellStyle);
         if (cellStyle.verticalAlign)
             cellFormat.setVerticalAlignment(ToCharAlignment(*cellStyle.verticalAlign));
         const auto padding = [&cellStyle](Side eSide) { return cellStyle.paddings[static_cast<size_t>(SideIndex(eSide))]; };
@@ -606,15 +601,91 @@ void CHtmlPageBuilder::EnsureBlock(const QTextCharFormat &format)
 
 // A background picture is asked of the document as it is written, as the
 // browser asked when it read the page itself: the document's loader fetches
-// it (or refuses it), and what it holds then is tiled.
-QBrush CHtmlPageBuilder::RequestBackground(const QString &strUrl) const
+// it (or refuses it), and what it holds then is tiled. The format keeps the
+// address, by which a picture that arrives later becomes the brush
+// (SetBackgroundBrushes). Where the element has a colour of its own, the
+// colour is painted and the picture is never asked for.
+void CHtmlPageBuilder::SetBackgroundPicture(QTextFormat &format, const Values &style) const
 {
-    const QVariant picture = m_document.resource(QTextDocument::ImageResource, QUrl(strUrl));
+    if (!style.backgroundImage || style.backgroundColor)
+        return;
+    format.setProperty(QTextFormat::BackgroundImageUrl, *style.backgroundImage);
+    const QBrush tiles = GetBackgroundBrush(m_document, *style.backgroundImage);
+    if (tiles.style() != Qt::NoBrush)
+        format.setBackground(tiles);
+}
+
+QBrush CHtmlPageBuilder::GetBackgroundBrush(QTextDocument &document, const QString &strUrl)
+{
+    const QVariant picture = document.resource(QTextDocument::ImageResource, QUrl(strUrl));
     if (picture.userType() == QMetaType::QImage && !picture.value<QImage>().isNull())
         return QBrush(picture.value<QImage>());
     if (picture.userType() == QMetaType::QPixmap && !picture.value<QPixmap>().isNull())
         return QBrush(picture.value<QPixmap>());
     return QBrush();
+}
+
+// A format that asked for a picture gets what the document holds of it now.
+bool CHtmlPageBuilder::SetBackgroundBrush(QTextDocument &document, QTextFormat &format)
+{
+    if (!format.hasProperty(QTextFormat::BackgroundImageUrl))
+        return false;
+    const QBrush tiles = GetBackgroundBrush(document, format.stringProperty(QTextFormat::BackgroundImageUrl));
+    if (tiles.style() == Qt::NoBrush || tiles == format.background())
+        return false;
+    format.setBackground(tiles);
+    return true;
+}
+
+// The brushes were made of what the document held while it was written,
+// the loader's transparent pixel for a picture still on its way; the
+// pictures that came since replace them. The frames and cells first, then
+// the runs of text, whose places are all taken before any is changed.
+bool CHtmlPageBuilder::SetBackgroundBrushes(QTextDocument &document)
+{
+    bool bChanged = false;
+    std::vector<QTextFrame *> frames = {document.rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame *pFrame = frames.back();
+        frames.pop_back();
+        QTextFrameFormat frameFormat = pFrame->frameFormat();
+        if (SetBackgroundBrush(document, frameFormat)) {
+            pFrame->setFrameFormat(frameFormat);
+            bChanged = true;
+        }
+        if (auto *pTable = qobject_cast<QTextTable *>(pFrame)) {
+            for (int nRow = 0; nRow < pTable->rows(); ++nRow)
+                for (int nColumn = 0; nColumn < pTable->columns(); ++nColumn) {
+                    QTextTableCell cell = pTable->cellAt(nRow, nColumn);
+                    QTextCharFormat cellFormat = cell.format();
+                    if (cell.row() != nRow || cell.column() != nColumn || !SetBackgroundBrush(document, cellFormat))
+                        continue;
+                    cell.setFormat(cellFormat);
+                    bChanged = true;
+                }
+        }
+        for (QTextFrame *pChild : pFrame->childFrames())
+            frames.push_back(pChild);
+    }
+    struct Run {
+        int nPosition = 0;
+        int nLength = 0;
+        QTextCharFormat format;
+    };
+    std::vector<Run> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            QTextCharFormat format = it.fragment().charFormat();
+            if (SetBackgroundBrush(document, format))
+                runs.push_back(Run{it.fragment().position(), it.fragment().length(), format});
+        }
+    QTextCursor cursor(&document);
+    for (const Run &run : runs) {
+        cursor.setPosition(run.nPosition);
+        cursor.setPosition(run.nPosition + run.nLength, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(run.format);
+    }
+    return bChanged || !runs.empty();
 }
 
 QTextCharFormat CHtmlPageBuilder::MakeCharFormat(int nNode, const QTextCharFormat &inherited) const
@@ -627,13 +698,8 @@ QTextCharFormat CHtmlPageBuilder::MakeCharFormat(int nNode, const QTextCharForma
         format.setForeground(*style.color);
     if (style.backgroundColor && IsInline(node.name))
         format.setBackground(*style.backgroundColor);
-    if (style.backgroundImage && node.name != u"table" && node.name != u"td" && node.name != u"th" &&
-        node.name != u"body") {
-        format.setProperty(QTextFormat::BackgroundImageUrl, *style.backgroundImage);
-        const QBrush tiles = RequestBackground(*style.backgroundImage);
-        if (tiles.style() != Qt::NoBrush && !style.backgroundColor)
-            format.setBackground(tiles);
-    }
+    if (node.name != u"table" && node.name != u"td" && node.name != u"th" && node.name != u"body")
+        SetBackgroundPicture(format, style);
     ApplyFontSize(style, format);
     if (style.families)
         format.setFontFamilies(*style.families);

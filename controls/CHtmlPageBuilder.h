@@ -22,8 +22,15 @@ class QTextTable;
 
 class CHtmlPageBuilder {
 public:
+    // Set on a link's text and pictures when it opens a window of its own.
+    static constexpr int kNewWindowProperty = QTextFormat::UserProperty + 1;
+
     // Clears the document and writes the tree into it.
     static void Build(const CHtmlPageTree &tree, QTextDocument &document);
+    // Tiles the pictures the document now holds behind the page, the tables'
+    // cells and the runs of text that asked for them while it was written;
+    // true when a brush changed.
+    static bool SetBackgroundBrushes(QTextDocument &document);
 
 private:
     CHtmlPageBuilder(const CHtmlPageTree &tree, QTextDocument &document);
@@ -49,7 +56,9 @@ private:
 
     QTextCharFormat MakeCharFormat(int nNode, const QTextCharFormat &inherited) const;
     QTextBlockFormat MakeBlockFormat(int nNode) const;
-    QBrush RequestBackground(const QString &strUrl) const;
+    void SetBackgroundPicture(QTextFormat &format, const CHtmlPageStyle::Values &style) const;
+    static QBrush GetBackgroundBrush(QTextDocument &document, const QString &strUrl);
+    static bool SetBackgroundBrush(QTextDocument &document, QTextFormat &format);
 
     const CHtmlPageTree &m_tree;
     QTextDocument &m_document;

@@ -69,6 +69,7 @@ enum class AttributeKind {
     Box,      // a width or height: pixels or a percentage
     Picture,  // a picture's address, counted against the page's pictures
     Link,
+    LinkTarget,
     Name,
     Classes,
     Style,
@@ -108,7 +109,10 @@ AttributeKind GetAttributeKind(const QString &element, const QString &name)
     if (bTable && name == u"border")
         return AttributeKind::Border;
     if (element == u"a")
-        return name == u"href" ? AttributeKind::Link : name == u"name" ? AttributeKind::Name : AttributeKind::Dropped;
+        return name == u"href"     ? AttributeKind::Link
+               : name == u"target" ? AttributeKind::LinkTarget
+               : name == u"name"   ? AttributeKind::Name
+                                   : AttributeKind::Dropped;
     if (element == u"img" && name == u"src")
         return AttributeKind::Picture;
     if (element == u"font")
@@ -746,6 +750,11 @@ void PageReader::ReadAttribute(const QString &element, const PageAttribute &attr
         // A link a click could not fetch (no web or relative address) is
         // dropped here, and its anchor stays plain text.
         node.strHref = ReadPageLink(value).value_or(QString());
+        return;
+    case AttributeKind::LinkTarget:
+        // A page has no frames: any name but these opens a window.
+        node.bNewWindow = !value.trimmed().isEmpty() &&
+                          !CHtmlPageStyle::ReadKeyword(value, {u"_self", u"_parent", u"_top"}).has_value();
         return;
     case AttributeKind::Name:
         if (CHtmlPageStyle::IsName(value.trimmed()))

@@ -688,29 +688,42 @@ bool CHtmlPageStyle::MatchesCompound(const Compound &compound, const CHtmlPageTr
                        [&node](const QString &name) { return node.classes.contains(name); });
 }
 
-// Right to left, each compound on the nearest ancestor that fits; the
-// chains are at most kMaxSelectorCompounds long and the tree at most the
-// filter's depth, so no search needs to go back.
+// Right to left: the last compound on the element itself, the others on
+// its ancestors.
 bool CHtmlPageStyle::Matches(const Selector &selector, const CHtmlPageTree &tree, int nNode)
 {
-    size_t nCompound = selector.compounds.size() - 1;
-    if (!MatchesCompound(selector.compounds[nCompound], tree, nNode))
-        return false;
-    int nAt = nNode;
-    while (nCompound > 0) {
-        const bool bChild = selector.children[nCompound - 1];
-        --nCompound;
-        int nParent = tree.GetNode(nAt).nParent;
-        while (nParent > 0 && !MatchesCompound(selector.compounds[nCompound], tree, nParent)) {
-            if (bChild)
+    const size_t nLast = selector.compounds.size() - 1;
+    return MatchesCompound(selector.compounds[nLast], tree, nNode) && MatchesAncestors(selector, nLast, tree, nNode);
+}
+
+// Whether the compounds before nCompound fit the ancestors of nNode, on
+// which compound nCompound fits. Where the nearest fitting ancestor leaves
+// the rest unmatched, a farther one may still do, but only when a child
+// combinator lies further out: without one, a farther ancestor has fewer
+// ancestors to offer than the nearer. Chains are at most
+// kMaxSelectorCompounds long and the tree at most the filter's depth, so
+// this tries at most depth times depth ancestors.
+bool CHtmlPageStyle::MatchesAncestors(const Selector &selector, size_t nCompound, const CHtmlPageTree &tree,
+                                      int nNode)
+{
+    if (nCompound == 0)
+        return true;
+    const bool bChild = selector.children[nCompound - 1];
+    const bool bChildFurtherOut =
+        std::find(selector.children.begin(), selector.children.begin() + (nCompound - 1), true) !=
+        selector.children.begin() + (nCompound - 1);
+    const Compound &compound = selector.compounds[nCompound - 1];
+    for (int nParent = tree.GetNode(nNode).nParent; nParent > 0; nParent = tree.GetNode(nParent).nParent) {
+        if (MatchesCompound(compound, tree, nParent)) {
+            if (MatchesAncestors(selector, nCompound - 1, tree, nParent))
+                return true;
+            if (!bChildFurtherOut)
                 return false;
-            nParent = tree.GetNode(nParent).nParent;
         }
-        if (nParent <= 0)
+        if (bChild)
             return false;
-        nAt = nParent;
     }
-    return true;
+    return false;
 }
 
 void CHtmlPageStyle::ApplyTo(CHtmlPageTree &tree, int nDeclarations) const

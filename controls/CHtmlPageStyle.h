@@ -178,6 +178,7 @@ private:
     std::optional<Selector> ReadSelector(QStringView selector) const;
     static bool MatchesCompound(const Compound &compound, const CHtmlPageTree &tree, int nNode);
     static bool Matches(const Selector &selector, const CHtmlPageTree &tree, int nNode);
+    static bool MatchesAncestors(const Selector &selector, size_t nCompound, const CHtmlPageTree &tree, int nNode);
 
     PictureCounter m_countPicture;
     ElementTest m_isKeptElement;

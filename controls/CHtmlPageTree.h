@@ -21,6 +21,7 @@ struct CHtmlPageNode {
     QString strId;
     QStringList classes;
     QString strHref;      // a link's address, as written
+    bool bNewWindow = false;  // the link's target is a window of its own
     QString strAnchor;    // a link target's name
     QString strPicture;   // a picture's address (img src), as written
     int nColumnSpan = 1;  // cells, cut to the filter's limits

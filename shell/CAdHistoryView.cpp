@@ -8,6 +8,7 @@
 #include "shell/CSkinLibrary.h"
 #include "shell/ICursorPosition.h"
 #include "shell/IBrowserApp.h"
+#include "shell/ShellPaths.h"
 #include "shell/ShellText.h"
 
 #include <QFontMetrics>
@@ -48,9 +49,12 @@ void CAdHistoryView::OnInitialUpdate(std::unique_ptr<IHtmlLoader> pLoader)
     pPlaceholder->setObjectName(kBrowserPlaceholder);
     m_pBrowser = new CHtmlCtrl(nullptr, std::move(pLoader));
     m_pBrowser->CreateFromStatic(pPlaceholder);
-    // No host list is named, so the filter refuses every address but
-    // "javascript:" ones; the pane has always shipped that way.
+    // The hall's host list, which the tabbed pane names too: with none the
+    // filter refuses every address and the advert never shows.
     m_pBrowser->EnableUrlFilter(1);
+    m_pBrowser->SetUrlListFile(GetAdvertDomainPath());
+    // An advert's link to a window of its own opens in the desktop's browser.
+    m_pBrowser->SetNewWindowHandler([this](const std::string &strUrl) { m_pApp->OpenUrl(strUrl, false); });
     CreateTabs();
     platform::LogFont logFont = platform::GetDefaultGuiLogFont();
     logFont.lfHeight = -14;

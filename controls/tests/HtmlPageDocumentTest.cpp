@@ -241,6 +241,33 @@ TEST(HtmlPageDocumentTest, KeepsOnlyTheAllowlistWithinItsClamps)
     }
 }
 
+// A compound that fits a nearer ancestor on which the rest of the chain
+// fails is tried on the ancestors farther out, as CSS matches.
+TEST(HtmlPageDocumentTest, SelectorsTryFartherAncestorsWhereANearerOneFails)
+{
+    const struct {
+        const char *name;
+        const char *page;
+        const char *tree;
+    } rows[] = {
+        {"a child, then a descendant", "<style>div > span b{color:red}</style><div><span><b>x</b></span></div>"
+         "<div><span><span><b>y</b></span></span></div><p><span><span><b>z</b></span></span></p>",
+         "<div><span><b style=color:#ff0000>x</b></span></div><div><span><span><b style=color:#ff0000>y</b></span>"
+         "</span></div><p><span><span><b>z</b></span></span></p>"},
+        {"a descendant, then a child", "<style>div span > b{color:red}</style><div><p><span><i><b>x</b></i></span>"
+         "<span><b>y</b></span></p></div>",
+         "<div><p><span><i><b>x</b></i></span><span><b style=color:#ff0000>y</b></span></p></div>"},
+        {"two children", "<style>p > i > b{color:red}</style><p><i><i><b>x</b></i></i></p><p><i><b>y</b></i></p>",
+         "<p><i><i><b>x</b></i></i></p><p><i><b style=color:#ff0000>y</b></i></p>"},
+        {"a class farther out", "<style>.a > i b{color:red}</style><div class=a><i><u><i><b>x</b></i></u></i></div>",
+         "<div class=a><i><u><i><b style=color:#ff0000>x</b></i></u></i></div>"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Read(row.page).toStdString(), row.tree);
+    }
+}
+
 // A run of text gets a place to break every kMaxRunChars characters (a
 // reference is one); a blank starts a new run.
 TEST(HtmlPageDocumentTest, LongRunsOfTextGetBreaks)
@@ -463,16 +490,15 @@ QImage PaintReferencePage(QSizeF &size)
 }  // namespace
 
 // The reference page looks as it did when the browser read the page's
-// markup itself: same laid-out size, same pixels. The picture kept beside
-// this test was painted that way.
+// markup itself: same laid-out size, same pixels. The picture kept in the
+// tree (and copied to the build folder) was painted once from Qt's own HTML
+// import of this page, at the same width, with the same picture and the same
+// default font, as the bench's comparison row reads it.
 TEST(HtmlPageDocumentTest, AnOrdinaryPageLooksAsBefore)
 {
-    const QString strFixture = QStringLiteral(MJ_TEST_SOURCE_DIR "/reference_page.png");
     QSizeF size;
     const QImage painted = PaintReferencePage(size);
-    if (qEnvironmentVariableIsSet("MJ_WRITE_REFERENCE_PAGE"))
-        ASSERT_TRUE(painted.save(strFixture));
-    const QImage reference(strFixture);
+    const QImage reference(QStringLiteral(MJ_TEST_DATA_DIR "/reference_page.png"));
     ASSERT_FALSE(reference.isNull());
     EXPECT_EQ(size.toSize(), reference.size());
     EXPECT_EQ(painted.convertToFormat(QImage::Format_RGB32), reference.convertToFormat(QImage::Format_RGB32));

@@ -7,12 +7,14 @@
 #include "platform/qt/testing/FakeTimerService.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -204,6 +206,52 @@ TEST_F(HtmlViewTest, LinkClicksRunTheFilterAndResolveAgainstThePage)
     EXPECT_EQ(m_view.m_events[2], "cancel http://evil.example.org/");
 }
 
+namespace {
+
+// A player's click on the second character of the text, as the browser
+// gets it on its viewport.
+void ClickText(QTextBrowser &view, const QString &text)
+{
+    const QTextCursor found = view.document()->find(text);
+    ASSERT_FALSE(found.isNull()) << text.toStdString();
+    QTextCursor at(view.document());
+    at.setPosition(found.selectionStart() + 1);
+    const QPointF point = view.cursorRect(at).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, point, view.viewport()->mapToGlobal(point), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
+}
+
+}  // namespace
+
+// A link to a window of its own goes to the owner's handler, not into the
+// view and not past the filter's host list; only a web address does.
+TEST_F(HtmlViewTest, LinksToAWindowOfTheirOwnGoToTheNewWindowHandler)
+{
+    std::vector<std::string> opened;
+    m_view.SetNewWindowHandler([&opened](const std::string &strUrl) { opened.push_back(strUrl); });
+    ASSERT_TRUE(WriteAdvertHostListFile(m_strListPath, {"ads.example.com"}));
+    m_view.SetUrlListFile(m_strListPath);
+    m_view.EnableUrlFilter(1);
+    m_view.resize(300, 200);
+    m_view.show();
+    m_view.Navigate("http://ads.example.com/w/zq.htm");
+    ASSERT_TRUE(m_pLoader->Complete(0, "<a href=go.htm target=_blank>window</a><br>"
+                                       "<a href=http://shop.example.org/ target=shop>named</a><br>"
+                                       "<a href=file:///etc/passwd target=_blank>file</a><br>"
+                                       "<a href=here.htm target=_self>itself</a>"));
+    DeliverPosted();
+    for (const char *pszText : {"window", "named", "file", "itself"})
+        ClickText(m_view, QString::fromLatin1(pszText));
+    DeliverPosted();
+    const std::vector<std::string> expected = {"http://ads.example.com/w/go.htm", "http://shop.example.org/"};
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(m_pLoader->GetRequestedUrls(),
+              (std::vector<std::string>{"http://ads.example.com/w/zq.htm", "http://ads.example.com/w/here.htm"}));
+}
+
 TEST_F(HtmlViewTest, PicturesOfAPageAreFetchedOnceThroughTheLoader)
 {
     m_view.resize(200, 200);
@@ -308,7 +356,7 @@ TEST_F(HtmlViewTest, PicturesAreDecodedAtTheirShownSizeWithinTheBudget)
         {"c.png", {30, 30}, {30, 30}},  // shown at its own size
         {"d.png", {kSide, kSide}, {kSide, kSide}},  // never above its own size
         {"over.png", {kSide + 1, kSide}, {1, 1}},  // over the budget, however small it is shown
-        {"bg.png", {16, 8}, {16, 8}},   // a background is tiled at its own size
+        {"bg.png", {16, 8}, {16, 8}},   // a background at its own size, as it is tiled (painted: see below)
     };
     for (const auto &row : rows) {
         const auto it = std::find(urls.begin(), urls.end(), std::string("http://h.example.com/") + row.url);
@@ -320,6 +368,94 @@ TEST_F(HtmlViewTest, PicturesAreDecodedAtTheirShownSizeWithinTheBudget)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.url);
         EXPECT_EQ(StoredPicture(*m_view.document(), row.url).size(), row.stored);
+    }
+}
+
+namespace {
+
+// A background of 16 x 8 teal pixels with one red corner, whose tiles show
+// where each starts.
+std::string MakeTileWithCorner()
+{
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 128));
+    image.setPixelColor(0, 0, Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+struct PaintedTiles {
+    int nTeal = 0;
+    std::vector<QPoint> corners;
+};
+
+PaintedTiles CountTiles(const QImage &image)
+{
+    PaintedTiles tiles;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor color = image.pixelColor(x, y);
+            if (color == QColor(0, 128, 128))
+                ++tiles.nTeal;
+            else if (color == QColor(Qt::red))
+                tiles.corners.push_back(QPoint(x, y));
+        }
+    return tiles;
+}
+
+}  // namespace
+
+// Each kind of background is fetched once and painted once it has come,
+// tiled at the picture's own size; an element with a colour of its own
+// shows the colour and never fetches the picture.
+TEST_F(HtmlViewTest, BackgroundsArePaintedWithThePictureThatArrives)
+{
+    const struct {
+        const char *name;
+        const char *page;
+        bool bFetched;
+    } rows[] = {
+        {"the page's", "<body background=bg.png>x<br>x<br>x<br>x", true},
+        {"a table's", "<table background=bg.png width=120 height=60><tr><td>x</table>", true},
+        {"a cell's", "<table><tr><td background=bg.png width=120 height=60>x</table>", true},
+        {"a heading cell's", "<table><tr><th style='background-image:url(bg.png)' width=120 height=60>x</table>", true},
+        {"a run of text's", "<span style='background-image:url(bg.png);font-size:40px'>xxxxxxxx</span>", true},
+        {"a block's", "<div style='background-image:url(bg.png);font-size:40px'>xxxxxxxx</div>", true},
+        {"under a colour", "<table><tr><td background=bg.png bgcolor=#FFFF00 width=120 height=60>x</table>", false},
+    };
+    const std::string strTile = MakeTileWithCorner();
+    m_view.resize(300, 200);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t nFirst = m_pLoader->GetRequests().size();
+        m_view.Navigate("http://h.example.com/p.htm");
+        ASSERT_TRUE(m_pLoader->Complete(nFirst, row.page));
+        DeliverPosted();
+        m_view.grab();
+        const std::vector<std::string> urls = m_pLoader->GetRequestedUrls();
+        const std::vector<std::string> asked(urls.begin() + static_cast<std::ptrdiff_t>(nFirst) + 1, urls.end());
+        if (!row.bFetched) {
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(CountTiles(m_view.grab().toImage()).nTeal, 0);
+            continue;
+        }
+        ASSERT_EQ(asked, std::vector<std::string>{"http://h.example.com/bg.png"});
+        ASSERT_TRUE(m_pLoader->Complete(nFirst + 1, strTile));
+        DeliverPosted();
+        const PaintedTiles tiles = CountTiles(m_view.grab().toImage());
+        EXPECT_GE(tiles.nTeal, 16 * 8 * 4);
+        // Corners a tile apart, along a row and down a column.
+        const auto has = [&tiles](QPoint at) {
+            return std::find(tiles.corners.begin(), tiles.corners.end(), at) != tiles.corners.end();
+        };
+        EXPECT_TRUE(std::any_of(tiles.corners.begin(), tiles.corners.end(), [&has](QPoint at) {
+            return has(at + QPoint(16, 0)) && has(at + QPoint(0, 8)) && !has(at + QPoint(8, 0)) &&
+                   !has(at + QPoint(0, 4));
+        })) << tiles.corners.size() << " corners";
+        EXPECT_EQ(m_pLoader->GetRequests().size(), nFirst + 2);
     }
 }
 

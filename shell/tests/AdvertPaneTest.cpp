@@ -1,11 +1,13 @@
 #include "controls/testing/FakeHtmlLoader.h"
 #include "platform/GbkText.h"
+#include "platform/testing/TempDir.h"
 #include "platform/qt/testing/FakeTimerService.h"
 #include "shell/AdvertMessages.h"
 #include "shell/CAdHistoryView.h"
 #include "shell/CTopAdvertView.h"
 #include "shell/testing/FakeAdvertPaneApp.h"
 #include "shell/testing/FakeCursorPosition.h"
+#include "tools/hall-standin/HallStandinFiles.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -37,6 +39,14 @@ class AdHistoryViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The hall's files, whose host list names the advert server by
+        // address and port; the pane finds them through the shared ini.
+        setenv("MJ_SYSTEM_DIR", m_dir.GetPath().c_str(), 1);
+        HallFiles files;
+        files.strSystemDir = m_dir.GetPath();
+        files.strHallRoot = m_dir.GetPath() + "hall/";
+        files.advertHosts = {kAdvertHost};
+        ASSERT_TRUE(WriteHallFiles(files));
         platform::SetTimerService(&m_timers);
         auto loader = std::make_unique<FakeHtmlLoader>();
         m_pLoader = loader.get();
@@ -50,6 +60,7 @@ protected:
     {
         m_pView.reset();
         platform::SetTimerService(nullptr);
+        unsetenv("MJ_SYSTEM_DIR");
     }
 
     bool IsReturnTimerRunning() const
@@ -57,6 +68,9 @@ protected:
         return m_timers.IsTimerRunning(m_pView->GetHandle(), CAdHistoryView::kReturnTimerId);
     }
 
+    static constexpr const char *kAdvertHost = "127.0.0.1:8123";
+
+    platform::testing::TempDir m_dir;
     platform::FakeTimerService m_timers;
     FakeAdvertPaneApp m_app;
     FakeCursorPosition m_cursor;
@@ -178,16 +192,25 @@ TEST_F(AdHistoryViewTest, BoardRowsFollowOccupiedChairsButScoresAreWrittenByChai
     EXPECT_EQ(m_pView->GetTotal(0), 0);
 }
 
-TEST_F(AdHistoryViewTest, StartMessageRefillsNamesAndTheFilterRefusesTheAdvert)
+// The start message's address is loaded when the hall's host list holds
+// its host and port; another server or port is refused.
+TEST_F(AdHistoryViewTest, StartMessageRefillsNamesAndLoadsTheAdvertTheHostListAllows)
 {
     m_app.seatNames = {"", "north", "", ""};
     m_pView->AddHandScore(1, 7);
-    ASSERT_TRUE(platform::PostMessage(m_pView->GetHandle(), WM_GAME_START, 0, 0, Address("http://127.0.0.1/zq.htm")));
+    EXPECT_EQ(m_pView->GetBrowser()->GetUrlListFile(), m_dir.GetPath() + "hall/Share/advert/domain.dat");
+    const std::string strAdvert = std::string("http://") + kAdvertHost + "/advert/window/1234/zq.htm";
+    const std::string strOtherPort = "http://127.0.0.1:8124/zq.htm";
+    for (const std::string &strUrl : {strOtherPort, std::string("http://ads.example.com/"), strAdvert}) {
+        ASSERT_TRUE(platform::PostMessage(m_pView->GetHandle(), WM_GAME_START, 0, 0, Address(strUrl)));
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_EQ(m_pView->GetAdvertUrl(), strAdvert);
+    EXPECT_EQ(m_pLoader->GetRequestedUrls(), std::vector<std::string>{strAdvert});
+    ASSERT_TRUE(m_pLoader->Complete(0, "<p>advert</p>"));
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(m_pView->GetAdvertUrl(), "http://127.0.0.1/zq.htm");
-    // No host list is named: the address never reaches the loader.
-    EXPECT_TRUE(m_pLoader->GetRequests().empty());
-    EXPECT_EQ(m_pView->GetBrowser()->GetLocationUrl(), "");
+    EXPECT_EQ(m_pView->GetBrowser()->GetLocationUrl(), strAdvert);
+    EXPECT_EQ(m_pView->GetBrowser()->toPlainText(), "advert");
     ASSERT_EQ(m_pView->GetScoreList()->GetItemCount(), 1);
     EXPECT_EQ(m_pView->GetScoreList()->GetItemText(0, 2), "7");
 }

@@ -13,20 +13,26 @@
 // for a file NAME in the --signals folder). Every message the program sends
 // the hall is written to standard output.
 //
-// It writes the hall's files under the root (and qarn.ini into $MJ_SYSTEM_DIR
+// It serves the stand-ins' advert page on 127.0.0.1 (the room's advert root,
+// whose address and port the hall's advert host list holds), writes the
+// hall's files under the root (and qarn.ini into $MJ_SYSTEM_DIR
 // or the default system directory), listens on the hall link, starts the
 // client with the hall's command line, answers it (snapshot, details,
 // signature) and ends when the client goes away.
 #include "platform/GbkText.h"
 #include "platform/ProgramPaths.h"
 #include "platform/qt/HallLink.h"
+#include "tools/hall-standin/CAdvertPageServer.h"
 #include "tools/hall-standin/CHallScenarioRunner.h"
 #include "tools/hall-standin/CHallStandin.h"
 #include "tools/hall-standin/HallClientLauncher.h"
 #include "tools/hall-standin/HallPayloadBuilder.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 #include "tools/hall-standin/HallStandinSnapshot.h"
+#include "tools/hall-standin/StandinAdvertPage.h"
 #include "tools/server-standin/StandinTableDesc.h"
+
+#include <QCoreApplication>
 
 #include <sys/wait.h>
 
@@ -121,25 +127,38 @@ int main(int argc, char **argv)
         options.strRoot = (std::filesystem::temp_directory_path() / "mjhall").string();
     if (options.strRoot.back() != '/')
         options.strRoot += '/';
+    // The advert server's thread runs Qt's event loop; this thread only waits.
+    QCoreApplication application(argc, argv);
+    CAdvertPageServer advert;
+    StandinAdvertPage::AddTo(advert, options.fields.nGameId);
+    if (!advert.Start()) {
+        std::fprintf(stderr, "hall-standin: cannot serve the advert page on 127.0.0.1\n");
+        return 1;
+    }
+    const std::string strAdvertRoot = StandinAdvertPage::GetRoot(advert.GetPort());
     HallFiles files;
     files.strSystemDir = platform::GetSystemDir();
     files.strHallRoot = options.strRoot;
     files.nUserId = options.fields.nUserId;
     files.portraitIds = { 0, 1, 2, 3, 4, 5, 6, 7 };
+    // The advert server's address with its port, which the pane's filter
+    // compares with the address it is asked to open.
+    files.advertHosts.push_back("127.0.0.1:" + std::to_string(advert.GetPort()));
     if (!WriteHallFiles(files)) {
         std::fprintf(stderr, "hall-standin: cannot write the hall's files under %s\n", options.strRoot.c_str());
         return 1;
     }
     std::string strSocket = platform::HallLink::GetSocketPath(options.fields.dwHallWindow);
     CHallStandin hall(options.fields.dwHallWindow);
-    hall.SetSnapshot(BuildStandinSnapshot(options.fields, options.table, options.scenario));
+    hall.SetSnapshot(BuildStandinSnapshot(options.fields, options.table, options.scenario, strAdvertRoot));
     hall.SetSign(options.fields.nUserId, options.strSign);
     if (!hall.Start(strSocket)) {
         std::fprintf(stderr, "hall-standin: cannot listen on %s\n", strSocket.c_str());
         return 1;
     }
     std::string strLine = MakeHallCommandLine(options.fields);
-    std::printf("hall-standin: listening on %s\nhall-standin: command line %s\n", strSocket.c_str(), strLine.c_str());
+    std::printf("hall-standin: listening on %s\nhall-standin: command line %s\nhall-standin: advert root %s\n",
+                strSocket.c_str(), strLine.c_str(), strAdvertRoot.c_str());
     std::fflush(stdout);
     CHallScenarioRunner runner(hall, options.scenario, options.strSignals);
     runner.Start();

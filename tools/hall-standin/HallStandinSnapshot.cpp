@@ -4,8 +4,11 @@
 #include "tools/hall-standin/HallPayloadBuilder.h"
 #include "tools/server-standin/StandinPlayerStart.h"
 
+#include <algorithm>
+#include <cstring>
+
 std::vector<uint8_t> BuildStandinSnapshot(const HallCommandFields &fields, const StandinTableDesc &table,
-                                          const StandinScenario &scenario)
+                                          const StandinScenario &scenario, const std::string &strAdvertRoot)
 {
     std::vector<UserRecord> seated;
     for (int32_t nChair = 0; nChair < 4; ++nChair) {
@@ -18,5 +21,6 @@ std::vector<uint8_t> BuildStandinSnapshot(const HallCommandFields &fields, const
     room.nOption1 = fields.nOption1;
     room.nOption2 = fields.nOption2;
     room.nHasLevelTitles = 1;
+    std::memcpy(room.szAdvertRoot, strAdvertRoot.data(), std::min(strAdvertRoot.size(), sizeof(room.szAdvertRoot) - 1));
     return BuildTableSnapshot(room, fields.nTableNo, seated, {}, platform::Gbk(StandinPlayerStart::kLevelTitles));
 }

@@ -6,6 +6,11 @@
 // screen with its centre at X,Y (0 yes, 3 not yet): the smoke test waits
 // for a control to show at the place the table's layout gives it.
 //
+// screen-grab --area X Y WIDTH HEIGHT RRGGBB FILE: writes that part of the
+// screen as a PNG file; the exit status says whether the colour is drawn in
+// it (0 yes, 3 not yet): the play script keeps the advert pane's picture
+// once its page shows.
+//
 // screen-grab --wait IMAGE X Y: the timer of the start-up bench. It connects
 // to the screen, prints "ready" and then looks at the place every 10 ms until
 // IMAGE shows there; it prints "shown MICROSECONDS" (the wall clock, since the
@@ -17,6 +22,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <QScreen>
 #include <algorithm>
 #include <chrono>
@@ -137,9 +143,24 @@ int GrabToFile(QScreen *pScreen, const char *pFile, const char *pExpectedName, c
     return kExitNotShown;
 }
 
+int GrabAreaToFile(QScreen *pScreen, const QRect &area, QRgb colour, const char *pFile)
+{
+    const QImage picture = pScreen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    if (picture.isNull() || !picture.save(QString::fromLocal8Bit(pFile), "PNG")) {
+        std::fprintf(stderr, "screen-grab: cannot write %s\n", pFile);
+        return 1;
+    }
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                return 0;
+    return kExitNotShown;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: screen-grab [--expect IMAGE X Y] FILE.png\n"
+                         "       screen-grab --area X Y WIDTH HEIGHT RRGGBB FILE.png\n"
                          "       screen-grab --wait IMAGE X Y\n");
     return 2;
 }
@@ -150,8 +171,20 @@ int main(int argc, char **argv)
 {
     const bool bWait = argc == 5 && std::strcmp(argv[1], "--wait") == 0;
     const bool bExpect = argc == 6 && std::strcmp(argv[1], "--expect") == 0;
-    if (!bWait && !bExpect && argc != 2)
+    const bool bArea = argc == 8 && std::strcmp(argv[1], "--area") == 0;
+    if (!bWait && !bExpect && !bArea && argc != 2)
         return Usage();
+    QRect area;
+    QRgb colour = 0;
+    if (bArea) {
+        int nLeft = 0, nTop = 0, nWidth = 0, nHeight = 0;
+        char *pEnd = nullptr;
+        colour = QRgb(std::strtoul(argv[6], &pEnd, 16));
+        if (!ParseInt(argv[2], nLeft) || !ParseInt(argv[3], nTop) || !ParseInt(argv[4], nWidth) ||
+            !ParseInt(argv[5], nHeight) || nWidth == 0 || nHeight == 0 || std::strlen(argv[6]) != 6 || *pEnd != '\0')
+            return Usage();
+        area = QRect(nLeft, nTop, nWidth, nHeight);
+    }
     int nX = 0, nY = 0;
     if ((bWait || bExpect) && (!ParseInt(argv[3], nX) || !ParseInt(argv[4], nY)))
         return Usage();
@@ -171,5 +204,7 @@ int main(int argc, char **argv)
     }
     if (bWait)
         return WaitForImage(pScreen, expected, nX, nY);
+    if (bArea)
+        return GrabAreaToFile(pScreen, area, colour, argv[7]);
     return GrabToFile(pScreen, argv[argc - 1], argv[bExpect ? 2 : 1], bExpect ? &expected : nullptr, nX, nY);
 }

@@ -1,0 +1,48 @@
+#pragma once
+// The stand-ins' advert server: a few fixed files over HTTP/1.0, for the
+// table's advert pane. It listens on the loopback interface only, on a free
+// port, and runs its own thread with an event loop, so that the hall's
+// blocking waits never hold a request. A request is read up to its blank
+// line, at most kMaxRequestBytes; a GET of a known path gets its file, any
+// other request 404 or 400, and every answer closes the connection. At most
+// kMaxConnections are open at once; one more is closed unanswered.
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class QObject;
+class QThread;
+
+class CAdvertPageServer {
+public:
+    static constexpr int kMaxRequestBytes = 8 * 1024;
+    static constexpr int kMaxConnections = 16;
+
+    struct File {
+        QByteArray type;  // the Content-Type
+        QByteArray body;
+    };
+
+    CAdvertPageServer();
+    ~CAdvertPageServer();
+    CAdvertPageServer(const CAdvertPageServer &) = delete;
+    CAdvertPageServer &operator=(const CAdvertPageServer &) = delete;
+
+    // Before Start: the file served at that path ("/a/b.htm").
+    void AddFile(const QString &strPath, File file);
+    // Listens on 127.0.0.1; false when it cannot.
+    bool Start();
+    void Stop();
+    // The port listened on, 0 before Start.
+    uint16_t GetPort() const { return m_nPort; }
+
+private:
+    std::map<QString, File> m_files;
+    std::unique_ptr<QThread> m_pThread;
+    QObject *m_pContext = nullptr;  // lives in the thread; its children are the server's
+    uint16_t m_nPort = 0;
+};
