@@ -1,4 +1,5 @@
 #include "shell/CAdHistoryView.h"
+#include "controls/ColumnFit.h"
 
 #include "platform/GbkText.h"
 #include "platform/qt/TimerService.h"
@@ -13,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
+#include <QTextDocument>
 #include <algorithm>
 #include <vector>
 
@@ -117,7 +119,10 @@ void CAdHistoryView::RefillScoreNames(int nResetTotals)
         int nRow = m_pScores->InsertItem(m_pScores->GetItemCount(), m_seatNames[nChair]);
         m_pScores->SetItemText(nRow, 1, FormatInt(m_lastHand[nChair]));
         m_pScores->SetItemText(nRow, 2, FormatInt(m_totals[nChair]));
+        if (QTableWidgetItem *pName = m_pScores->item(nRow, 0))
+            pName->setToolTip(Qt::convertFromPlainText(pName->text(), Qt::WhiteSpaceNoWrap));
     }
+    FitScoreColumns();
 }
 
 void CAdHistoryView::AddHandScore(int nChair, int nAmount)
@@ -145,6 +150,7 @@ void CAdHistoryView::WriteScoreRows()
         m_pScores->SetItemText(i, 1, FormatInt(m_lastHand[i]));
         m_pScores->SetItemText(i, 2, FormatInt(m_totals[i]));
     }
+    FitScoreColumns();
 }
 
 std::string CAdHistoryView::GetScoreRowName(int nRow) const
@@ -229,12 +235,23 @@ void CAdHistoryView::OnLayout()
     m_pScores->setGeometry(0, h, cx, std::max(0, cy - h));
     // The halves and quarters of the list's inside: of its outer width they
     // overran the frame and brought a scroll bar that hid the last row.
-    const int nInside = std::max(0, cx - 2 * m_pScores->frameWidth());
-    m_pScores->setColumnWidth(0, nInside / 2);
-    m_pScores->setColumnWidth(1, nInside / 4);
-    m_pScores->setColumnWidth(2, nInside - nInside / 2 - nInside / 4);
+    FitScoreColumns();
     FitScoreRows();
     update();
+}
+
+void CAdHistoryView::FitScoreColumns()
+{
+    const int nInside = std::max(0, m_pScores->width() - 2 * m_pScores->frameWidth());
+    if (m_pScores->columnCount() != 3)
+        return;
+    // Halves and quarters where the amounts fit them; a large amount takes
+    // what it needs from the name, which is then cut (its tooltip whole).
+    const std::vector<int> preferred = {nInside / 2, nInside / 4, nInside - nInside / 2 - nInside / 4};
+    const std::vector<int> widths =
+        FitColumnWidths({preferred, MeasureColumnTexts(*m_pScores, kScoreCellPadding), nInside, 0, 0});
+    for (size_t i = 0; i < widths.size(); ++i)
+        m_pScores->setColumnWidth(int(i), widths[i]);
 }
 
 void CAdHistoryView::FitScoreRows()
