@@ -3,6 +3,7 @@
 #include "controls/CColumnListCtrl.h"
 #include "controls/CNotifyPopup.h"
 #include "controls/COwnerDrawMenu.h"
+#include "controls/ColumnFit.h"
 #include "controls/MenuFlags.h"
 #include "net/IGameChatView.h"
 #include "platform/GbkText.h"
@@ -23,6 +24,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <algorithm>
 #include <numeric>
 #include <cstring>
@@ -209,24 +211,13 @@ void CGamePlayerView::FitColumns()
     }
     if (nPixels != m_normalFont.pixelSize() || nIcon != m_pList->iconSize().width())
         ApplyListFont(nPixels, nIcon);
-    std::vector<int> widths = m_specWidths;
-    if (nRoom < nSpec) {
-        // Every column keeps what its texts need and gives up the rest of
-        // its own width in proportion; with too little even for that, all
-        // share the room as their own widths do.
-        const int nNeeds = sum(needs);
-        for (int i = 0; i < nColumns; ++i) {
-            const size_t n = size_t(i);
-            const int nNeed = std::min(needs[n], m_specWidths[n]);
-            if (nRoom >= nNeeds)
-                widths[n] = nNeed + (m_specWidths[n] - nNeed) * (nRoom - nNeeds) / std::max(nSpec - nNeeds, 1);
-            else
-                widths[n] = std::max(m_specWidths[n] * std::max(nRoom, 0) / nSpec, 1);
-        }
-        // What the divisions leave goes to the names.
-        widths[0] += std::max(nRoom - sum(widths), 0);
-    }
-    for (int i = 0; i < nColumns; ++i)
+    // Even then a long name may not fit: the amounts stay whole and the
+    // name gives way, down to its title's width.
+    const QTableWidgetItem *pNameHeader = m_pList->horizontalHeaderItem(0);
+    const int nMinName =
+        kCellPadding + (pNameHeader != nullptr ? QFontMetrics(font).horizontalAdvance(pNameHeader->text()) : 0);
+    const std::vector<int> widths = FitColumnWidths({m_specWidths, needs, nRoom, 0, nMinName});
+    for (int i = 0; i < nColumns && size_t(i) < widths.size(); ++i)
         m_pList->setColumnWidth(i, widths[size_t(i)]);
     m_bFitting = false;
 }
@@ -330,6 +321,10 @@ void CGamePlayerView::AddUserRow(UserRecord &record)
     int nRow = m_pList->InsertItem(m_pList->GetItemCount(), strName);
     if (nRow < 0)
         return;
+    // A long name is cut to what its column has left; the row's tooltip
+    // shows it whole, as plain text.
+    if (QTableWidgetItem *pName = m_pList->item(nRow, 0))
+        pName->setToolTip(Qt::convertFromPlainText(pName->text(), Qt::WhiteSpaceNoWrap));
     SetRowScores(nRow, record);
     m_pList->SetItemData(nRow, uintptr_t(dwUserId));
     if (record.nLookOn != 0)
@@ -588,16 +583,30 @@ RequestPopupGeometry CGamePlayerView::MakePopupGeometry(QSize baseSize, bool bHe
 {
     const QWidget *pMain = window();
     QScreen *pScreen = pMain->screen() != nullptr ? pMain->screen() : QGuiApplication::primaryScreen();
-    QRect workArea = pScreen != nullptr ? pScreen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QRect workArea = GetPopupWorkArea();
     double dDpiX = pScreen != nullptr ? pScreen->logicalDotsPerInchX() : 96.0;
     double dDpiY = pScreen != nullptr ? pScreen->logicalDotsPerInchY() : 96.0;
     return MakeRequestPopupGeometry(pMain->frameGeometry(), workArea, dDpiX, dDpiY, baseSize,
                                     bHeightByX ? PopupHeightScale::Horizontal : PopupHeightScale::Vertical);
 }
 
+QRect CGamePlayerView::GetPopupWorkArea() const
+{
+    const QWidget *pMain = window();
+    QScreen *pScreen = pMain->screen() != nullptr ? pMain->screen() : QGuiApplication::primaryScreen();
+    return pScreen != nullptr ? pScreen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
 bool CGamePlayerView::OpenRequestPopup(CNotifyPopup *pPopup, QSize baseSize, bool bHeightByX)
 {
     RequestPopupGeometry geometry = MakePopupGeometry(baseSize, bHeightByX);
+    // An exit request and a look-on request may come at once: each rests
+    // clear of those still open, not over them at the same corner.
+    std::erase_if(m_requestPopups, [](const QPointer<CNotifyPopup> &pOpen) { return pOpen.isNull(); });
+    std::vector<QRect> open;
+    for (const QPointer<CNotifyPopup> &pOpen : m_requestPopups)
+        open.push_back(pOpen->GetRestingRect());
+    geometry.nBottomLift = StackRequestPopup(geometry, GetPopupWorkArea(), open);
     pPopup->SetGradientStartColour(kRequestPopupColour);
     pPopup->SetGradientEndColour(kRequestPopupColour);
     pPopup->SetSize(geometry.nWidth, geometry.nHeight);
@@ -608,6 +617,7 @@ bool CGamePlayerView::OpenRequestPopup(CNotifyPopup *pPopup, QSize baseSize, boo
         delete pPopup;
         return false;
     }
+    m_requestPopups.emplace_back(pPopup);
     return true;
 }
 
