@@ -60,7 +60,9 @@ std::vector<int> MeasureColumnTexts(const QTableWidget &list, int nPadding)
             if (pItem == nullptr)
                 continue;
             const int nIcon = pItem->icon().isNull() ? 0 : list.iconSize().width() + kIconGap;
-            nWidth = std::max(nWidth, nIcon + QFontMetrics(pItem->font()).horizontalAdvance(pItem->text()));
+            // An item without a font of its own draws in the list's.
+            const QFont font = pItem->data(Qt::FontRole).isValid() ? pItem->font() : list.font();
+            nWidth = std::max(nWidth, nIcon + QFontMetrics(font).horizontalAdvance(pItem->text()));
         }
         widths.push_back(nWidth + nPadding);
     }

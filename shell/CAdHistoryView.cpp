@@ -247,9 +247,20 @@ void CAdHistoryView::FitScoreColumns()
         return;
     // Halves and quarters where the amounts fit them; a large amount takes
     // what it needs from the name, which is then cut (its tooltip whole).
+    // Two ten-digit amounts need more than the narrowest column has: the
+    // board's font then steps down until they fit.
     const std::vector<int> preferred = {nInside / 2, nInside / 4, nInside - nInside / 2 - nInside / 4};
-    const std::vector<int> widths =
-        FitColumnWidths({preferred, MeasureColumnTexts(*m_pScores, kScoreCellPadding), nInside, 0, 0});
+    QFont font = m_boardFont;
+    std::vector<int> needs;
+    for (int nPixels = std::max(m_boardFont.pixelSize(), int(kMinScorePixels));; --nPixels) {
+        font.setPixelSize(nPixels);
+        if (m_pScores->font() != font)
+            m_pScores->setFont(font);
+        needs = MeasureColumnTexts(*m_pScores, kScoreCellPadding);
+        if (needs[1] + needs[2] + kLeastScoreName <= nInside || nPixels <= kMinScorePixels)
+            break;
+    }
+    const std::vector<int> widths = FitColumnWidths({preferred, needs, nInside, 0, kLeastScoreName});
     for (size_t i = 0; i < widths.size(); ++i)
         m_pScores->setColumnWidth(int(i), widths[i]);
 }

@@ -28,8 +28,13 @@ public:
     static constexpr uint32_t kReturnPeriodMs = 5000;
     static constexpr int kTabStripHeight = 24;
     static constexpr int kScoreRowHeight = 22;
-    // Room a score cell takes beside its text.
-    static constexpr int kScoreCellPadding = 12;
+    // Room a score cell takes beside its text (the style's margins and a
+    // grid line take 7).
+    static constexpr int kScoreCellPadding = 8;
+    // The smallest font the board steps down to for large amounts, and the
+    // least its names keep beside them.
+    static constexpr int kMinScorePixels = 9;
+    static constexpr int kLeastScoreName = 24;
 
     // The pane builds its children at once (its initial update). Without a
     // loader the browser fetches through Qt Network.

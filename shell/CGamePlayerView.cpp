@@ -37,8 +37,9 @@ constexpr int kPlayerMenuId = 130;
 constexpr int kSmallIconSize = 16;
 constexpr int kLargeIconSize = 32;
 constexpr int kBoldWeight = 700;
-// Room a list cell takes beside its text, and between its icon and text.
-constexpr int kCellPadding = 12;
+// Room a list cell takes beside its text (the style's margins and a grid
+// line take 7), and between its icon and text.
+constexpr int kCellPadding = 8;
 constexpr int kIconGap = 4;
 // The smallest font the list steps down to in a narrow pane.
 constexpr int kMinFontPixels = 9;
@@ -212,10 +213,10 @@ void CGamePlayerView::FitColumns()
     if (nPixels != m_normalFont.pixelSize() || nIcon != m_pList->iconSize().width())
         ApplyListFont(nPixels, nIcon);
     // Even then a long name may not fit: the amounts stay whole and the
-    // name gives way, down to its title's width.
-    const QTableWidgetItem *pNameHeader = m_pList->horizontalHeaderItem(0);
-    const int nMinName =
-        kCellPadding + (pNameHeader != nullptr ? QFontMetrics(font).horizontalAdvance(pNameHeader->text()) : 0);
+    // name gives way, down to its portrait and an ellipsis. Where even the
+    // amounts need more than the pane, the list scrolls sideways to the
+    // last column.
+    const int nMinName = nIcon + kIconGap + kCellPadding + QFontMetrics(font).horizontalAdvance(QStringLiteral("…"));
     const std::vector<int> widths = FitColumnWidths({m_specWidths, needs, nRoom, 0, nMinName});
     for (int i = 0; i < nColumns && size_t(i) < widths.size(); ++i)
         m_pList->setColumnWidth(i, widths[size_t(i)]);

@@ -137,7 +137,7 @@ TEST_F(AdHistoryViewTest, TheScoreBoardKeepsLargeAmountsWholeBesideLongNames)
         for (int nRow = 0; nRow < 4; ++nRow) {
             for (int nCol = 1; nCol < 3; ++nCol) {
                 const QTableWidgetItem *pItem = pList->item(nRow, nCol);
-                EXPECT_GE(pList->columnWidth(nCol), QFontMetrics(pItem->font()).horizontalAdvance(pItem->text()) + 8)
+                EXPECT_GE(pList->columnWidth(nCol), QFontMetrics(pList->font()).horizontalAdvance(pItem->text()) + 8)
                     << pItem->text().toStdString();
             }
             EXPECT_NE(pList->item(nRow, 0)->toolTip().toStdString().find(m_app.seatNames[size_t(nRow)]),
