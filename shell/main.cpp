@@ -5,6 +5,7 @@
 #include "platform/qt/ToolkitTranslation.h"
 #include "platform/qt/WidgetFonts.h"
 #include "shell/CMainApp.h"
+#include "shell/CTextProbe.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -37,6 +38,8 @@ int main(int argc, char **argv)
     // The application object after Qt's: it measures the screen and makes
     // widgets. Its exit runs also after a failed start.
     CMainApp app;
+    // Only the acceptance scenarios set it: they read what the lists show.
+    const std::unique_ptr<CTextProbe> pProbe = CTextProbe::StartFromEnvironment();
     int nResult = 0;
     if (app.InitInstance(CGameApp::JoinCommandLine(argc, argv)))
         nResult = application.exec();
