@@ -132,7 +132,8 @@ TEST(Acceptance, RichTableWithLongNamesShowsEveryAmountWholeAt1024x768)
     })) << strWhy;
 
     table.Click(layout.StartButton());
-    ASSERT_TRUE(table.WaitFor("the hand dealt", [&] { return table.ServerLog().find("hand 1 dealt") != std::string::npos; }));
+    ASSERT_TRUE(table.WaitFor("the hand dealt",
+                              [&] { return table.ServerLog().find("hand 1 dealt") != std::string::npos; }));
     EXPECT_TRUE(table.WaitFor("every seat plate's name on one line", [&] {
         const QImage dealt = table.Grab("dealt");
         strWhy.clear();

@@ -103,7 +103,8 @@ CTextProbe::~CTextProbe()
 {
     if (m_pNotifier == nullptr)
         return;
-    signal(SIGUSR1, SIG_DFL);
+    // A late request finds nobody to answer it; it must not end the program.
+    signal(SIGUSR1, SIG_IGN);
     delete m_pNotifier;
     close(g_signalPipe[0]);
     close(g_signalPipe[1]);

@@ -104,7 +104,7 @@ TEST(ColumnFitTest, AmountsKeepTheirNeedsAndTheNamesTakeWhatIsLeft)
         std::vector<int> expected;
     };
     // Names need 300, level 40, score 90, silver 110, an empty column its
-    // title's 50; the spec prefers 140, 60, 80, 60, 100.
+    // title's 50; the column spec prefers 140, 60, 80, 60, 100.
     const std::vector<int> preferred = {140, 60, 80, 60, 100};
     const std::vector<int> needs = {300, 40, 90, 110, 50};
     const Row rows[] = {

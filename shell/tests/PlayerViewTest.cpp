@@ -136,7 +136,7 @@ TEST_F(PlayerViewTest, ColumnsFollowTheRoomOptionAndRowsShowEveryRecord)
         Start(view);
         CColumnListCtrl &list = view.GetList();
         ASSERT_EQ(list.columnCount(), 5);
-        // Past the widths of the spec, the names take what is left.
+        // Past the column spec's widths, the names take what is left.
         EXPECT_GE(list.columnWidth(0), row.widths[0]);
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(Utf8(list.horizontalHeaderItem(i)->text()), row.titles[size_t(i)]);
