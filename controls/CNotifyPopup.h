@@ -50,6 +50,8 @@ public:
     int GetLeft() const { return m_nX; }
     int GetBottom() const { return m_nBottom; }
     void SetSize(int nWidth, int nHeight);
+    // Where the pop-up rests once fully shown.
+    QRect GetRestingRect() const { return QRect(m_nX, m_nBottom - m_nHeight, m_nWidth, m_nHeight); }
     void SetStayTime(int nSeconds) { m_nStayMs = nSeconds * 1000; }
     void SetGradientStartColour(platform::COLORREF cr) { m_crStart = cr; }
     void SetGradientEndColour(platform::COLORREF cr) { m_crEnd = cr; }

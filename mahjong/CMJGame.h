@@ -444,6 +444,9 @@ public:
     void InitDiscardRows() override;
     void InitFlowerRows() override;
     void RestoreHands() override;
+    // The own hand's tiles as they were before the last scene reset, in the
+    // places the reset laid out.
+    void KeepOwnHandFromBeforeReset();
     virtual int32_t GetNormalLineY() const;
     virtual int32_t GetRaisedLineY() const;
     // The strip and cell a record shows in its row (kind), for its seat.
@@ -493,13 +496,6 @@ public:
 
 protected:
     // ---- own claims, draw and discard ----
-    // Whether a face that a server message puts into the own hand may go
-    // there: a seated player's tiles are tiles of the set, an onlooker's may
-    // be hidden. A refused face gets its log line, naming the message.
-    bool CheckOwnHandFace(int32_t nFace, std::string_view message);
-    // Lines about server messages refused as malformed; the channel's log,
-    // which is always written.
-    virtual void LogRefusedMessage(const std::string &text);
     int32_t ExecuteChi() override;
     int32_t ExecuteConcealedGang(int32_t nFace) override;
     int32_t ExecuteAddedGang(int32_t nFace) override;
@@ -554,6 +550,7 @@ protected:
     engine::GameEntity *m_pNoteBoard = nullptr;
     engine::GameEntity *m_pMoneyIcon = nullptr;
     std::array<engine::GameEntity *, kSeatCount> m_seatPlates {};
+    HandRow m_ownHandBeforeReset {};
     std::array<std::array<int32_t, kStatusIconsPerSeat>, kSeatCount> m_statusWords {};
     std::array<std::array<engine::GameEntity *, kStatusIconsPerSeat>, kSeatCount> m_statusIcons {};
     engine::GameEntity *m_pAutoPlayMarker = nullptr;

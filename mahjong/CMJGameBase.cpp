@@ -2,6 +2,7 @@
 
 #include "mahjong/rules/CGameRule.h"
 #include "mahjong/rules/RuleWrappers.h"
+#include "net/channel/ZelLog.h"
 #include "platform/qt/WidgetFonts.h"
 
 #include <algorithm>
@@ -330,4 +331,26 @@ const QFont &CMJGameBase::GetSeatFont(int32_t nSeat) const
 int32_t CMJGameBase::GetSeatFontEscapement(int32_t nSeat) const
 {
     return IsSeat(nSeat) ? kSeatFontEscapement[static_cast<size_t>(nSeat)] : 0;
+}
+
+bool CMJGameBase::CheckOwnHandFace(int32_t nFace, std::string_view message)
+{
+    if (IsTileFace(nFace) || (IsOnlooker() && nFace == kFaceHidden))
+        return true;
+    LogRefusedMessage(std::string(message) + " refused: face " + std::to_string(nFace) + " is no tile");
+    return false;
+}
+
+bool CMJGameBase::CheckOwnHandFaces(std::span<const int32_t> faces, int32_t nCount, std::string_view message)
+{
+    const size_t nChecked = std::min(faces.size(), static_cast<size_t>(std::max(nCount, 0)));
+    for (size_t i = 0; i < nChecked; ++i)
+        if (!CheckOwnHandFace(faces[i], message))
+            return false;
+    return true;
+}
+
+void CMJGameBase::LogRefusedMessage(const std::string &text)
+{
+    ZelLog::Log("%s", text.c_str());
 }

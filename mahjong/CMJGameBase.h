@@ -451,6 +451,16 @@ public:
     virtual void DrawDiceFrame(int32_t nDie1, int32_t nDie2, int32_t nFrame);
     virtual void ShowDealtHands();
     virtual void RestoreHands();
+    // Whether a face that a server message puts into the own hand may go
+    // there: a seated player's tiles are tiles of the set, an onlooker's may
+    // be hidden. A refused face gets its log line, naming the message.
+    bool CheckOwnHandFace(int32_t nFace, std::string_view message);
+    // The first nCount faces of an own hand list the same way: the first
+    // refused one ends the check.
+    bool CheckOwnHandFaces(std::span<const int32_t> faces, int32_t nCount, std::string_view message);
+    // Lines about server messages refused as malformed; the channel's log,
+    // which is always written.
+    virtual void LogRefusedMessage(const std::string &text);
 
     // ---- hooks the table's other parts fill ----
     virtual bool RequestPengAnnounce() { return false; }

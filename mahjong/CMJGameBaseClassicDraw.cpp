@@ -485,20 +485,25 @@ void CMJGameBase::RestoreHands()
     }
     if (m_pRule == nullptr)
         return;
+    std::array<int32_t, CGameRule::kHandWords> faces {};
+    faces.fill(kFaceHidden);
+    if (!IsOnlooker())
+        m_pRule->GetOwnHandTiles(faces);
+    // The count comes from the server: it never runs past the hand's places.
+    const int32_t nRowLimit = GetRowLimit18();
+    const int32_t nTold = std::clamp(m_pRule->GetHandTileCount(m_classicRuleHost.GetMyChair()), 0, nRowLimit);
+    // A snapshot's face of no tile leaves the hand as it was, as the own
+    // hand list's does.
+    if (!IsOnlooker() && !CheckOwnHandFaces(faces, nTold, "own hand snapshot"))
+        return;
     if (m_pRule->TestOption100()) {
         if (MJTile *pDrawn = GetHandTile(ChairToSeat(m_pRule->GetStateWord13()), 0)) {
             pDrawn->bUsed = 1;
             pDrawn->bInHand = 1;
         }
     }
-    std::array<int32_t, CGameRule::kHandWords> faces {};
-    faces.fill(kFaceHidden);
-    if (!IsOnlooker())
-        m_pRule->GetOwnHandTiles(faces);
-    // The count comes from the server: it never runs past the hand's places.
     const int32_t nFirst = HasDrawnTile(kOwnSeat) != 0 ? 0 : 1;
-    const int32_t nCount =
-        std::clamp(m_pRule->GetHandTileCount(m_classicRuleHost.GetMyChair()), 0, GetRowLimit18() - nFirst);
+    const int32_t nCount = std::min(nTold, nRowLimit - nFirst);
     for (int32_t i = 0; i < nCount; ++i) {
         MJTile &tile = *GetHandTile(kOwnSeat, nFirst + i);
         tile.bUsed = 1;

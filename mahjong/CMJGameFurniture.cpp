@@ -6,6 +6,7 @@
 
 #include "mahjong/IMJGameHost.h"
 #include "mahjong/IMainTableView.h"
+#include "mahjong/PlateCaption.h"
 #include "mahjong/TablePlacement.h"
 #include "mahjong/rules/CGameRule.h"
 
@@ -389,9 +390,12 @@ void CMJGame::ShowSeatText(int32_t nSeat)
         caption.clear();
     const int32_t nSize = GetFontSize();
     SetTextColor(bHighlight ? kPlateHighlightColor : kPlateTextColor);
-    const int32_t nTextWidth = std::min(nSize * static_cast<int32_t>(caption.size()) / 2, kPlateWidth);
+    // A name longer than the plate would wrap, its second line onto the
+    // seat's hand: it stays on one line, cut with "…".
+    const PlateCaption plate = FitPlateCaption(caption, nSize, kPlateWidth);
+    const int32_t nTextWidth = plate.nWidth;
     int32_t x = kPlateWidth / 2 - nTextWidth / 2;
-    WriteTextOnPlane(pPlate->GetId(), x, kPlateHeight / 2 - nSize / 2, caption, nullptr);
+    WriteTextOnPlane(pPlate->GetId(), x, kPlateHeight / 2 - nSize / 2, plate.strText, nullptr);
     // The plate is a clear plane: only its text needs the room.
     const engine::Rect text = GetPlateTextRect(nSeat, nTextWidth, nSize);
     MoveEntity(pPlate, CentreX(text), CentreY(text));

@@ -329,6 +329,21 @@ void CMJGame::InitFlowerRows()
 }
 
 
+void CMJGame::KeepOwnHandFromBeforeReset()
+{
+    HandRow &row = *GetHandRow(kOwnSeat);
+    for (size_t i = 0; i < row.size(); ++i) {
+        const MJTile &kept = m_ownHandBeforeReset[i];
+        MJTile &tile = row[i];
+        tile.nFace = kept.nFace;
+        tile.bUsed = kept.bUsed;
+        tile.bInHand = kept.bInHand;
+        tile.bDisabled = kept.bDisabled;
+        tile.bHighlight = kept.bHighlight;
+        tile.nMeldType = kept.nMeldType;
+    }
+}
+
 void CMJGame::RestoreHands()
 {
     CGameRule *pRule = GetGameRule();
@@ -341,6 +356,17 @@ void CMJGame::RestoreHands()
         return;
     const int32_t nOwnChair = SeatToChair(kOwnSeat);
     const int32_t n = std::clamp(pRule->GetHandTileCount(nOwnChair), 0, kMaxRestoredHand);
+    std::array<int32_t, kFaceListSize> list;
+    list.fill(kFaceNone);
+    if (!IsOnlooker())
+        pRule->GetOwnHandTiles(list);
+    // A face of no tile would stand in the hand as a blank that the turn's
+    // time-out then discards: the snapshot's hand is refused whole, as the
+    // own hand list is, before any of it is marked.
+    if (!IsOnlooker() && !CheckOwnHandFaces(list, n, "own hand snapshot")) {
+        KeepOwnHandFromBeforeReset();
+        return;
+    }
     // An onlooker's wall restore has already wiped the option word, so a
     // full hand of fourteen stands for the drawn tile.
     if (pRule->TestOption100() || (IsOnlooker() && n == kMaxRestoredHand)) {
@@ -350,10 +376,6 @@ void CMJGame::RestoreHands()
         }
     }
     int32_t nPos = HasDrawnTile(kOwnSeat) != 0 ? 0 : 1;
-    std::array<int32_t, kFaceListSize> list;
-    list.fill(kFaceNone);
-    if (!IsOnlooker())
-        pRule->GetOwnHandTiles(list);
     for (int32_t i = 0; i < n; ++i, ++nPos) {
         MJTile *pTile = GetHandTile(kOwnSeat, nPos);
         if (pTile == nullptr || nPos >= GetRowLimit18())

@@ -12,7 +12,6 @@
 #include "engine/resource/ResourceManager.h"
 #include "net/CMJGameConnection.h"
 #include "net/CWaitCursor.h"
-#include "net/channel/ZelLog.h"
 #include "platform/GbkText.h"
 
 #include <algorithm>
@@ -401,19 +400,6 @@ int32_t CMJGame::DrawOwnTile()
         SetHuOption(reply[kReplyFlagsWord]);
     }
     return 1;
-}
-
-bool CMJGame::CheckOwnHandFace(int32_t nFace, std::string_view message)
-{
-    if (IsTileFace(nFace) || (IsOnlooker() && nFace == kFaceHidden))
-        return true;
-    LogRefusedMessage(std::string(message) + " refused: face " + std::to_string(nFace) + " is no tile");
-    return false;
-}
-
-void CMJGame::LogRefusedMessage(const std::string &text)
-{
-    ZelLog::Log("%s", text.c_str());
 }
 
 bool CMJGame::WasOwnDrawRefused() const

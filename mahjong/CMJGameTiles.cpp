@@ -159,6 +159,8 @@ void CMJGame::CancelDealChain()
 
 void CMJGame::ResetScene()
 {
+    // What the own hand held, for a restore whose own faces are refused.
+    m_ownHandBeforeReset = *GetHandRow(kOwnSeat);
     CancelDealChain();
     StopTransientEntities();
     // The pictures kept off the last hand's win effects go back.

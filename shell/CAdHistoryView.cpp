@@ -1,4 +1,6 @@
 #include "shell/CAdHistoryView.h"
+#include "controls/ColumnFit.h"
+#include "controls/PlainText.h"
 
 #include "platform/GbkText.h"
 #include "platform/qt/TimerService.h"
@@ -14,6 +16,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
+#include <QTextDocument>
 #include <algorithm>
 #include <vector>
 
@@ -121,7 +124,10 @@ void CAdHistoryView::RefillScoreNames(int nResetTotals)
         int nRow = m_pScores->InsertItem(m_pScores->GetItemCount(), m_seatNames[nChair]);
         m_pScores->SetItemText(nRow, 1, FormatInt(m_lastHand[nChair]));
         m_pScores->SetItemText(nRow, 2, FormatInt(m_totals[nChair]));
+        if (QTableWidgetItem *pName = m_pScores->item(nRow, 0))
+            pName->setToolTip(MakePlainToolTip(pName->text()));
     }
+    FitScoreColumns();
 }
 
 void CAdHistoryView::AddHandScore(int nChair, int nAmount)
@@ -149,6 +155,7 @@ void CAdHistoryView::WriteScoreRows()
         m_pScores->SetItemText(i, 1, FormatInt(m_lastHand[i]));
         m_pScores->SetItemText(i, 2, FormatInt(m_totals[i]));
     }
+    FitScoreColumns();
 }
 
 std::string CAdHistoryView::GetScoreRowName(int nRow) const
@@ -233,12 +240,34 @@ void CAdHistoryView::OnLayout()
     m_pScores->setGeometry(0, h, cx, std::max(0, cy - h));
     // The halves and quarters of the list's inside: of its outer width they
     // overran the frame and brought a scroll bar that hid the last row.
-    const int nInside = std::max(0, cx - 2 * m_pScores->frameWidth());
-    m_pScores->setColumnWidth(0, nInside / 2);
-    m_pScores->setColumnWidth(1, nInside / 4);
-    m_pScores->setColumnWidth(2, nInside - nInside / 2 - nInside / 4);
+    FitScoreColumns();
     FitScoreRows();
     update();
+}
+
+void CAdHistoryView::FitScoreColumns()
+{
+    const int nInside = std::max(0, m_pScores->width() - 2 * m_pScores->frameWidth());
+    if (m_pScores->columnCount() != 3)
+        return;
+    // Halves and quarters where the amounts fit them; a large amount takes
+    // what it needs from the name, which is then cut (its tooltip whole).
+    // Two ten-digit amounts need more than the narrowest column has: the
+    // board's font then steps down until they fit.
+    const std::vector<int> preferred = {nInside / 2, nInside / 4, nInside - nInside / 2 - nInside / 4};
+    QFont font = m_boardFont;
+    std::vector<int> needs;
+    for (int nPixels = std::max(m_boardFont.pixelSize(), int(kMinScorePixels));; --nPixels) {
+        font.setPixelSize(nPixels);
+        if (m_pScores->font() != font)
+            m_pScores->setFont(font);
+        needs = MeasureColumnTexts(*m_pScores, kScoreCellPadding);
+        if (needs[1] + needs[2] + kLeastScoreName <= nInside || nPixels <= kMinScorePixels)
+            break;
+    }
+    const std::vector<int> widths = FitColumnWidths({preferred, needs, nInside, 0, kLeastScoreName});
+    for (size_t i = 0; i < widths.size(); ++i)
+        m_pScores->setColumnWidth(int(i), widths[i]);
 }
 
 void CAdHistoryView::FitScoreRows()

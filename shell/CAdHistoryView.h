@@ -28,6 +28,13 @@ public:
     static constexpr uint32_t kReturnPeriodMs = 5000;
     static constexpr int kTabStripHeight = 24;
     static constexpr int kScoreRowHeight = 22;
+    // Room a score cell takes beside its text (the style's margins and a
+    // grid line take 7).
+    static constexpr int kScoreCellPadding = 8;
+    // The smallest font the board steps down to for large amounts, and the
+    // least its names keep beside them.
+    static constexpr int kMinScorePixels = 9;
+    static constexpr int kLeastScoreName = 24;
 
     // The pane builds its children at once (its initial update). Without a
     // loader the browser fetches through Qt Network.
@@ -71,6 +78,8 @@ private:
     void CreateTabs();
     void CreateScoreList();
     void FitScoreRows();
+    // The amounts whole, the names in what is left.
+    void FitScoreColumns();
     platform::LRESULT OnTabNotify(const TabNotifyRecord &record);
     void OnGameStart(std::unique_ptr<platform::MessagePayload> payload);
     bool IsCursorInside() const;

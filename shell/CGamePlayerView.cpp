@@ -3,6 +3,8 @@
 #include "controls/CColumnListCtrl.h"
 #include "controls/CNotifyPopup.h"
 #include "controls/COwnerDrawMenu.h"
+#include "controls/ColumnFit.h"
+#include "controls/PlainText.h"
 #include "controls/MenuFlags.h"
 #include "net/IGameChatView.h"
 #include "platform/GbkText.h"
@@ -23,6 +25,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <algorithm>
 #include <numeric>
 #include <cstring>
@@ -35,8 +38,9 @@ constexpr int kPlayerMenuId = 130;
 constexpr int kSmallIconSize = 16;
 constexpr int kLargeIconSize = 32;
 constexpr int kBoldWeight = 700;
-// Room a list cell takes beside its text, and between its icon and text.
-constexpr int kCellPadding = 12;
+// Room a list cell takes beside its text (the style's margins and a grid
+// line take 7), and between its icon and text.
+constexpr int kCellPadding = 8;
 constexpr int kIconGap = 4;
 // The smallest font the list steps down to in a narrow pane.
 constexpr int kMinFontPixels = 9;
@@ -209,24 +213,13 @@ void CGamePlayerView::FitColumns()
     }
     if (nPixels != m_normalFont.pixelSize() || nIcon != m_pList->iconSize().width())
         ApplyListFont(nPixels, nIcon);
-    std::vector<int> widths = m_specWidths;
-    if (nRoom < nSpec) {
-        // Every column keeps what its texts need and gives up the rest of
-        // its own width in proportion; with too little even for that, all
-        // share the room as their own widths do.
-        const int nNeeds = sum(needs);
-        for (int i = 0; i < nColumns; ++i) {
-            const size_t n = size_t(i);
-            const int nNeed = std::min(needs[n], m_specWidths[n]);
-            if (nRoom >= nNeeds)
-                widths[n] = nNeed + (m_specWidths[n] - nNeed) * (nRoom - nNeeds) / std::max(nSpec - nNeeds, 1);
-            else
-                widths[n] = std::max(m_specWidths[n] * std::max(nRoom, 0) / nSpec, 1);
-        }
-        // What the divisions leave goes to the names.
-        widths[0] += std::max(nRoom - sum(widths), 0);
-    }
-    for (int i = 0; i < nColumns; ++i)
+    // Even then a long name may not fit: the amounts stay whole and the
+    // name gives way, down to its portrait and an ellipsis. Where even the
+    // amounts need more than the pane, the list scrolls sideways to the
+    // last column.
+    const int nMinName = nIcon + kIconGap + kCellPadding + QFontMetrics(font).horizontalAdvance(QStringLiteral("…"));
+    const std::vector<int> widths = FitColumnWidths({m_specWidths, needs, nRoom, 0, nMinName});
+    for (int i = 0; i < nColumns && size_t(i) < widths.size(); ++i)
         m_pList->setColumnWidth(i, widths[size_t(i)]);
     m_bFitting = false;
 }
@@ -330,6 +323,10 @@ void CGamePlayerView::AddUserRow(UserRecord &record)
     int nRow = m_pList->InsertItem(m_pList->GetItemCount(), strName);
     if (nRow < 0)
         return;
+    // A long name is cut to what its column has left; the row's tooltip
+    // shows it whole, as plain text.
+    if (QTableWidgetItem *pName = m_pList->item(nRow, 0))
+        pName->setToolTip(MakePlainToolTip(pName->text()));
     SetRowScores(nRow, record);
     m_pList->SetItemData(nRow, uintptr_t(dwUserId));
     if (record.nLookOn != 0)
@@ -588,16 +585,30 @@ RequestPopupGeometry CGamePlayerView::MakePopupGeometry(QSize baseSize, bool bHe
 {
     const QWidget *pMain = window();
     QScreen *pScreen = pMain->screen() != nullptr ? pMain->screen() : QGuiApplication::primaryScreen();
-    QRect workArea = pScreen != nullptr ? pScreen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QRect workArea = GetPopupWorkArea();
     double dDpiX = pScreen != nullptr ? pScreen->logicalDotsPerInchX() : 96.0;
     double dDpiY = pScreen != nullptr ? pScreen->logicalDotsPerInchY() : 96.0;
     return MakeRequestPopupGeometry(pMain->frameGeometry(), workArea, dDpiX, dDpiY, baseSize,
                                     bHeightByX ? PopupHeightScale::Horizontal : PopupHeightScale::Vertical);
 }
 
+QRect CGamePlayerView::GetPopupWorkArea() const
+{
+    const QWidget *pMain = window();
+    QScreen *pScreen = pMain->screen() != nullptr ? pMain->screen() : QGuiApplication::primaryScreen();
+    return pScreen != nullptr ? pScreen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
 bool CGamePlayerView::OpenRequestPopup(CNotifyPopup *pPopup, QSize baseSize, bool bHeightByX)
 {
     RequestPopupGeometry geometry = MakePopupGeometry(baseSize, bHeightByX);
+    // An exit request and a look-on request may come at once: each rests
+    // clear of those still open, not over them at the same corner.
+    std::erase_if(m_requestPopups, [](const QPointer<CNotifyPopup> &pOpen) { return pOpen.isNull(); });
+    std::vector<QRect> open;
+    for (const QPointer<CNotifyPopup> &pOpen : m_requestPopups)
+        open.push_back(pOpen->GetRestingRect());
+    geometry.nBottomLift = StackRequestPopup(geometry, GetPopupWorkArea(), open);
     pPopup->SetGradientStartColour(kRequestPopupColour);
     pPopup->SetGradientEndColour(kRequestPopupColour);
     pPopup->SetSize(geometry.nWidth, geometry.nHeight);
@@ -608,6 +619,7 @@ bool CGamePlayerView::OpenRequestPopup(CNotifyPopup *pPopup, QSize baseSize, boo
         delete pPopup;
         return false;
     }
+    m_requestPopups.emplace_back(pPopup);
     return true;
 }
 

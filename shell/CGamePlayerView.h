@@ -14,6 +14,7 @@
 #include <array>
 #include <vector>
 #include <QPoint>
+#include <QPointer>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -87,6 +88,8 @@ public:
     uint32_t GetCurrentUserId() const { return m_dwCurrentUserId; }
     // Geometry of a request pop-up over this pane's main window.
     RequestPopupGeometry MakePopupGeometry(QSize baseSize, bool bHeightByX) const;
+    // The work area of the main window's screen, where the pop-ups rise.
+    QRect GetPopupWorkArea() const;
 
 protected:
     virtual void SetupColumns();
@@ -119,9 +122,9 @@ protected:
 
 private:
     void ApplyRowFont(int nRow, bool bOwnRow);
-    // The columns as their column spec gives them where the list has the
-    // room; in a narrower list they share what there is, so that every
-    // column shows without a horizontal scroll bar.
+    // The columns fill the list: as their column spec gives them, the name
+    // column taking what is left over; in a narrower list the amounts keep
+    // what their texts need and the name column gives way.
     void FitColumns();
     // A fit once the texts changed so far are all in: before the list is
     // next painted, not once for every cell.
@@ -148,5 +151,7 @@ private:
     bool m_bFitDue = false;
     uint64_t m_nFitCount = 0;
     std::set<uint32_t> m_allowedLookers;
+    // The request pop-ups this pane opened that are still on screen.
+    std::vector<QPointer<CNotifyPopup>> m_requestPopups;
     uint64_t m_nStartSequence = 0;
 };

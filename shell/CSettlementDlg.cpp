@@ -89,6 +89,8 @@ CSettlementWindow::CSettlementWindow(CSettlementDlg &owner, QWidget *pParent)
         pList->setShowGrid(true);
     }
     pPlayerList->setIconSize(QSize(16, 16));
+    pPlayerList->viewport()->installEventFilter(this);
+    pFanList->viewport()->installEventFilter(this);
     pPortrait = NewPlainLabel(this);
     pName = NewPlainLabel(this);
     pScore = NewPlainLabel(this);
@@ -114,6 +116,7 @@ void CSettlementWindow::LayOut(int nListHeight, int nFanHeight)
     pScore->setGeometry(kLabelLeft, nBelow + 65, m_nLabelWidth, 20);
     pSilver->setGeometry(kLabelLeft, nBelow + 90, m_nLabelWidth, 20);
     m_pOk->setGeometry(m_nWindowWidth / 2 - 40, height() - 40, 80, 28);
+    FillListWidths();
 }
 
 int CSettlementWindow::GetFanListLeft() const
@@ -196,13 +199,32 @@ void CSettlementWindow::FitWidths(const std::vector<std::array<std::string, 2>> 
         if (!widths.fans.empty())
             widths.fans[0] = std::max(kLeastNameWidth, widths.fans[0] - (fansNeed(widths) - widths.nWindow));
     }
-    for (size_t i = 0; i < widths.players.size(); ++i)
-        pPlayerList->setColumnWidth(int(i), widths.players[i]);
-    for (size_t i = 0; i < widths.fans.size(); ++i)
-        pFanList->setColumnWidth(int(i), widths.fans[i]);
+    m_playerWidths = widths.players;
+    m_fanWidths = widths.fans;
     m_nWindowWidth = widths.nWindow;
     m_nLabelWidth = widths.nLabels;
     LayOut(pPlayerList->height(), pFanList->height());
+}
+
+void CSettlementWindow::FillListWidths()
+{
+    const auto fill = [](CColumnListCtrl &list, const std::vector<int> &widths) {
+        if (widths.empty() || int(widths.size()) != list.columnCount())
+            return;
+        const int nOthers = std::accumulate(widths.begin() + 1, widths.end(), 0);
+        list.setColumnWidth(0, std::max(widths[0], list.viewport()->width() - nOthers));
+        for (size_t i = 1; i < widths.size(); ++i)
+            list.setColumnWidth(int(i), widths[i]);
+    };
+    fill(*pPlayerList, m_playerWidths);
+    fill(*pFanList, m_fanWidths);
+}
+
+bool CSettlementWindow::eventFilter(QObject *pWatched, QEvent *pEvent)
+{
+    if (pEvent->type() == QEvent::Resize && (pWatched == pPlayerList->viewport() || pWatched == pFanList->viewport()))
+        FillListWidths();
+    return QDialog::eventFilter(pWatched, pEvent);
 }
 
 void CSettlementWindow::FitLists(int nFanRows)

@@ -51,6 +51,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *pEvent) override;
     void showEvent(QShowEvent *pEvent) override;
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
     void reject() override {}
 
 private:
@@ -66,8 +67,15 @@ private:
     Widths MeasureWidths(const std::vector<std::array<std::string, 2>> &fanRows,
                          const std::vector<std::string> &labelTexts);
     int GetFanListLeft() const;
+    // The lists' columns as fitted, the first of each (the names) widened
+    // to what its list shows beside the others: a window made wide by
+    // long names or labels leaves no grey band in either list, whether or
+    // not its scroll bar shows.
+    void FillListWidths();
 
     CSettlementDlg &m_owner;
+    std::vector<int> m_playerWidths;
+    std::vector<int> m_fanWidths;
     QPushButton *m_pOk = nullptr;
     int m_nWindowWidth;
     int m_nLabelWidth;

@@ -5,6 +5,8 @@ namespace {
 // The gap kept between the pop-up and the main window's right and bottom edges.
 constexpr int kEdgeGap = 10;
 constexpr double kBaseDpi = 96.0;
+// The gap between request pop-ups open at once.
+constexpr int kStackGap = 4;
 
 }  // namespace
 
@@ -29,4 +31,22 @@ RequestPopupGeometry MakeRequestPopupGeometry(const QRect &mainWindow, const QRe
     geometry.nLeft = nMainRight - geometry.nWidth - ScaleByDpiValue(kEdgeGap, dDpiX);
     geometry.nBottomLift = ScaleByDpiValue(kEdgeGap, dDpiY) + (nWorkBottom - nMainBottom);
     return geometry;
+}
+
+int StackRequestPopup(const RequestPopupGeometry &geometry, const QRect &workArea, std::span<const QRect> open)
+{
+    const int nWorkBottom = workArea.y() + workArea.height();
+    int nLift = geometry.nBottomLift;
+    // Each pass rises above one pop-up it covers: at most one pass each.
+    for (size_t nPass = 0; nPass <= open.size(); ++nPass) {
+        const QRect place(geometry.nLeft, nWorkBottom - nLift - geometry.nHeight, geometry.nWidth, geometry.nHeight);
+        const QRect *pCovered = nullptr;
+        for (const QRect &other : open)
+            if (place.intersects(other.adjusted(-kStackGap, -kStackGap, kStackGap, kStackGap)))
+                pCovered = &other;
+        if (pCovered == nullptr)
+            return place.top() >= workArea.top() ? nLift : geometry.nBottomLift;
+        nLift = nWorkBottom - (pCovered->top() - kStackGap);
+    }
+    return geometry.nBottomLift;
 }

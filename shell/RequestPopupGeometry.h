@@ -5,6 +5,7 @@
 // resolution, so that it can be checked without a screen.
 #include <QRect>
 #include <QSize>
+#include <span>
 
 struct RequestPopupGeometry {
     int nLeft = 0;
@@ -23,3 +24,9 @@ RequestPopupGeometry MakeRequestPopupGeometry(const QRect &mainWindow, const QRe
 
 // n scaled by dDpi / 96, truncated, as the system's scaling does.
 int ScaleByDpiValue(int n, double dDpi);
+
+// The bottom lift that keeps a pop-up of this geometry clear of the request
+// pop-ups already open (their resting rectangles): it rises to just above
+// each one it would cover, as long as it stays within the work area;
+// where the work area has no such room it keeps its own place.
+int StackRequestPopup(const RequestPopupGeometry &geometry, const QRect &workArea, std::span<const QRect> open);

@@ -2,8 +2,10 @@
 #include "net/channel/ZelLog.h"
 #include "platform/IniFile.h"
 #include "platform/SoundDevice.h"
+#include "platform/qt/ToolkitTranslation.h"
 #include "platform/qt/WidgetFonts.h"
 #include "shell/CMainApp.h"
+#include "shell/CTextProbe.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -25,6 +27,9 @@ int main(int argc, char **argv)
     platform::SetIniNoteSink([](const std::string &strLine) { ZelLog::Write(strLine.c_str()); });
     QApplication application(argc, argv);
     QImageReader::setAllocationLimit(kMaxQtImageMegabytes);
+    // Every word of the program is Chinese; Qt's own menus and buttons too.
+    if (!platform::InstallToolkitTranslation())
+        ZelLog::Write("Qt's own texts stay in English: no qtbase catalogue for the program's language");
     platform::ShareWidgetFontFiles();
     // A control given no font of its own draws with the system's GUI font,
     // as on the system's Windows, not with the desktop's Latin face: that face
@@ -33,6 +38,8 @@ int main(int argc, char **argv)
     // The application object after Qt's: it measures the screen and makes
     // widgets. Its exit runs also after a failed start.
     CMainApp app;
+    // Only the acceptance scenarios set it: they read what the lists show.
+    const std::unique_ptr<CTextProbe> pProbe = CTextProbe::StartFromEnvironment();
     int nResult = 0;
     if (app.InitInstance(CGameApp::JoinCommandLine(argc, argv)))
         nResult = application.exec();

@@ -1,6 +1,7 @@
 #include "controls/CColumnListCtrl.h"
 
 #include "platform/GbkText.h"
+#include "controls/ColumnFit.h"
 #include "controls/ControlText.h"
 
 #include <gtest/gtest.h>
@@ -89,4 +90,35 @@ TEST(ColumnListTest, ItemDataSelectionAndStyles)
     list.AddExtendedStyle(CColumnListCtrl::LVS_EX_FULLROWSELECT);
     EXPECT_EQ(list.GetExtendedStyle(), 0x21u);
     EXPECT_TRUE(list.showGrid());
+}
+
+// The widths of a list that shows amounts: every column but the names gets
+// what its texts need, the names give way; with room to spare the columns
+// grow toward their preferred widths and the names take what is left, so
+// the columns always fill the room they can.
+TEST(ColumnFitTest, AmountsKeepTheirNeedsAndTheNamesTakeWhatIsLeft)
+{
+    struct Row {
+        const char *pszName;
+        int nRoom;
+        std::vector<int> expected;
+    };
+    // Names need 300, level 40, score 90, silver 110, an empty column its
+    // title's 50; the column spec prefers 140, 60, 80, 60, 100.
+    const std::vector<int> preferred = {140, 60, 80, 60, 100};
+    const std::vector<int> needs = {300, 40, 90, 110, 50};
+    const Row rows[] = {
+        {"room past every preferred width", 800, {440, 60, 90, 110, 100}},
+        {"room just for every preferred width", 660, {300, 60, 90, 110, 100}},
+        {"between the needs and the preferred widths", 620, {301, 48, 90, 110, 71}},
+        {"room for the needs alone", 590, {300, 40, 90, 110, 50}},
+        {"names give way", 400, {110, 40, 90, 110, 50}},
+        {"names keep their least", 250, {60, 40, 90, 110, 50}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pszName);
+        EXPECT_EQ(FitColumnWidths({preferred, needs, row.nRoom, 0, 60}), row.expected);
+    }
+    EXPECT_TRUE(FitColumnWidths({{1, 2}, {1}, 100, 0, 0}).empty());
+    EXPECT_TRUE(FitColumnWidths({{1}, {1}, 100, 1, 0}).empty());
 }

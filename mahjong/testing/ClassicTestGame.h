@@ -61,6 +61,7 @@ public:
         Note("button " + std::to_string(nCode) + "=" + std::to_string(bEnable));
     }
     void ShowFlowerRow(int32_t nSeat) override { Note("flowers " + std::to_string(nSeat)); }
+    void LogRefusedMessage(const std::string &text) override { Note("log " + text); }
     void RestoreWall() override { Note("restore wall"); }
 
     std::array<int32_t, kGangReplyWords> m_gangReply {};

@@ -64,10 +64,12 @@ public:
         RefreshRows(100);
     }
     int32_t GetDealerDieCount() const { return static_cast<int32_t>(m_dealerDice.size()); }
+    void LogRefusedMessage(const std::string &text) override { m_refusals.push_back(text); }
 
     bool m_bLooker = false;
     bool m_bDealFinished = false;
     bool m_bPlayDealEnd = false;
     std::vector<uint32_t> m_commands;
+    std::vector<std::string> m_refusals;
 
 };

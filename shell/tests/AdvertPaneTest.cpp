@@ -132,6 +132,36 @@ TEST_F(AdHistoryViewTest, TheScoreBoardShowsFourWholeRowsWithoutScrolling)
     }
 }
 
+// Seven- and ten-digit amounts beside 31-byte names at the right-hand
+// column's width of each screen: every amount shows whole, the names give
+// way and their tooltips hold them whole.
+TEST_F(AdHistoryViewTest, TheScoreBoardKeepsLargeAmountsWholeBesideLongNames)
+{
+    const std::string strLong(30, 'W');
+    m_app.seatNames = {strLong + "0", strLong + "1", strLong + "2", strLong + "3"};
+    m_pView->RefillScoreNames(1);
+    m_pView->SetScores({-1920000000, 1000000, 24000000, -630000000}, {-2147483647, 1920000000, 24000000, 7});
+    ClickTab(*m_pView->GetTabCtrl(), 1);
+    CColumnListCtrl *pList = m_pView->GetScoreList();
+    ASSERT_EQ(pList->GetItemCount(), 4);
+    for (int nScreenWidth : {1024, 1366, 1920}) {
+        SCOPED_TRACE(nScreenWidth);
+        m_pView->resize(nScreenWidth * 4 / 18 - 8, 138);
+        QCoreApplication::processEvents();
+        for (int nRow = 0; nRow < 4; ++nRow) {
+            for (int nCol = 1; nCol < 3; ++nCol) {
+                const QTableWidgetItem *pItem = pList->item(nRow, nCol);
+                EXPECT_GE(pList->columnWidth(nCol), QFontMetrics(pList->font()).horizontalAdvance(pItem->text()) + 8)
+                    << pItem->text().toStdString();
+            }
+            EXPECT_NE(pList->item(nRow, 0)->toolTip().toStdString().find(m_app.seatNames[size_t(nRow)]),
+                      std::string::npos);
+        }
+        EXPECT_EQ(pList->columnWidth(0) + pList->columnWidth(1) + pList->columnWidth(2),
+                  pList->width() - 2 * pList->frameWidth());
+    }
+}
+
 TEST_F(AdHistoryViewTest, ScoreTabReturnsToTheAdvertOnceTheMouseHasLeft)
 {
     ClickTab(*m_pView->GetTabCtrl(), 1);

@@ -136,9 +136,12 @@ TEST_F(PlayerViewTest, ColumnsFollowTheRoomOptionAndRowsShowEveryRecord)
         Start(view);
         CColumnListCtrl &list = view.GetList();
         ASSERT_EQ(list.columnCount(), 5);
+        // Past the column spec's widths, the names take what is left.
+        EXPECT_GE(list.columnWidth(0), row.widths[0]);
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(Utf8(list.horizontalHeaderItem(i)->text()), row.titles[size_t(i)]);
-            EXPECT_EQ(list.columnWidth(i), row.widths[size_t(i)]);
+            if (i > 0)
+                EXPECT_EQ(list.columnWidth(i), row.widths[size_t(i)]);
         }
         EXPECT_FALSE(view.GetRelationColours());
         ASSERT_EQ(list.GetItemCount(), 4);
@@ -199,8 +202,78 @@ TEST_F(PlayerViewTest, ColumnsShareANarrowPaneWithoutAHorizontalScrollBar)
         view.resize(500, 300);
         QApplication::processEvents();
         const int kSpec[2][5] = {{140, 60, 80, 60, 100}, {140, 80, 60, 60, 100}};
-        for (int i = 0; i < 5; ++i)
+        for (int i = 1; i < 5; ++i)
             EXPECT_EQ(list.columnWidth(i), kSpec[bOption4 ? 1 : 0][i]) << i;
+        EXPECT_GE(list.columnWidth(0), kSpec[0][0]);
+    }
+}
+
+// The list's columns side by side fill its inside, whatever its width.
+int ColumnsWidth(const CColumnListCtrl &list)
+{
+    int nSum = 0;
+    for (int i = 0; i < list.columnCount(); ++i)
+        nSum += list.columnWidth(i);
+    return nSum;
+}
+
+// Whether the cell shows its text whole: the column holds the text (in the
+// cell's font) beside its icon.
+bool ShowsWhole(const CColumnListCtrl &list, int nRow, int nCol)
+{
+    const QTableWidgetItem *pItem = list.item(nRow, nCol);
+    if (pItem == nullptr)
+        return true;
+    const int nIcon = pItem->icon().isNull() ? 0 : list.iconSize().width() + 4;
+    return list.columnWidth(nCol) >= nIcon + QFontMetrics(pItem->font()).horizontalAdvance(pItem->text()) + 8;
+}
+
+// Players with 31-byte names, rich in silver and score, in the list of a
+// 1024 x 768 screen and wider: every amount shows whole from the first look,
+// the names give way (the whole name in the row's tooltip) and the empty
+// 旁观对象 column keeps only its title. Grown to a wide pane, the columns
+// fill it again.
+TEST_F(PlayerViewTest, AmountsStayWholeAndLongNamesGiveWay)
+{
+    const std::string strLong(31, 'W');
+    const int32_t kAmounts[4][2] = {{24000000, 1920000000}, {-8000000, -630000000}, {7, 1000000}, {0, -2147483647}};
+    for (int nChair = 0; nChair < 4; ++nChair) {
+        UserRecord &seat = host.SetSeat(nChair, 101 + nChair, strLong.substr(0, 30) + char('0' + nChair));
+        seat.nScore = kAmounts[nChair][0];
+        seat.nSilver = kAmounts[nChair][1];
+    }
+    host.lookers = {};
+    for (bool bOption4 : {false, true}) {
+        SCOPED_TRACE(bOption4);
+        host.bRoomOption4 = bOption4;
+        CPlayerView view(host);
+        view.resize(220, 300);
+        platform::SendMessage(view.GetHandle(), WM_GAME_START, 0, 0);
+        view.show();
+        QApplication::processEvents();
+        CColumnListCtrl &list = view.GetList();
+        ASSERT_EQ(list.GetItemCount(), 4);
+        for (const int nWidth : {220, 260, 1130, 240}) {
+            SCOPED_TRACE(nWidth);
+            view.resize(nWidth, 300);
+            QApplication::processEvents();
+            for (int nRow = 0; nRow < 4; ++nRow) {
+                for (const char8_t *pszColumn : {u8"级别", u8"积分", u8"银子"}) {
+                    const int nCol = list.FindColumn(Gbk(pszColumn));
+                    EXPECT_TRUE(ShowsWhole(list, nRow, nCol)) << list.GetItemText(nRow, nCol);
+                }
+                EXPECT_NE(Utf8(list.item(nRow, 0)->toolTip()).find(list.GetItemText(nRow, 0)), std::string::npos);
+            }
+            const int nWatched = list.FindColumn(Gbk(u8"旁观对象"));
+            const QFontMetrics header(list.horizontalHeader()->font());
+            if (nWidth < 500)
+                EXPECT_LE(list.columnWidth(nWatched),
+                          header.horizontalAdvance(list.horizontalHeaderItem(nWatched)->text()) + 16);
+            if (nWidth < 500)
+                EXPECT_FALSE(ShowsWhole(list, 0, 0)) << "31-byte names need more than the pane";
+            else
+                EXPECT_EQ(ColumnsWidth(list), list.viewport()->width());
+        }
     }
 }
 
@@ -609,6 +682,59 @@ TEST_F(PlayerViewTest, ExitRequestPopupComesFromTheFactoryWithTheRequest)
         timers.Advance(1000);
     }
     platform::SetTimerService(nullptr);
+}
+
+// An exit request and a look-on request that come together rest apart, both
+// within the work area, the later clear of the earlier; the pure stacking
+// rule rises past each pop-up it would cover and keeps its own place where
+// the work area has no room above.
+TEST_F(PlayerViewTest, RequestPopupsOpenTogetherRestApart)
+{
+    platform::FakeTimerService timers;
+    platform::SetTimerService(&timers);
+    {
+        CPlayerView view(host);
+        Start(view);
+        CNotifyPopup *pExit = nullptr;
+        view.SetExitPopupFactory([&](platform::HWND, uint32_t, std::span<const uint8_t>) { return pExit = new CNotifyPopup; });
+        view.ShowExitRequestPopup(102, std::vector<uint8_t>(64, 7));
+        view.ShowLookOnRequest(201);
+        CLookOnRequestPopup *pLookOn = FindLookOnPopup();
+        ASSERT_NE(pExit, nullptr);
+        ASSERT_NE(pLookOn, nullptr);
+        const QRect work = view.GetPopupWorkArea();
+        const QRect exit = pExit->GetRestingRect();
+        const QRect lookOn = pLookOn->GetRestingRect();
+        EXPECT_FALSE(exit.intersects(lookOn));
+        EXPECT_TRUE(work.contains(exit)) << exit.y() << "+" << exit.height();
+        EXPECT_TRUE(work.contains(lookOn)) << lookOn.y() << "+" << lookOn.height();
+        pExit->HideNow();
+        pLookOn->HideNow();
+        timers.Advance(2000);
+    }
+    platform::SetTimerService(nullptr);
+
+    const RequestPopupGeometry geometry {854, 160, 80, 10};
+    const QRect work(0, 0, 1024, 740);
+    const QRect first(800, 740 - 10 - 125, 215, 125);
+    const QRect second(810, first.top() - 4 - 80, 200, 80);
+    struct Row {
+        const char *pszName;
+        QRect work;
+        std::vector<QRect> open;
+        int nLift;
+    };
+    const Row rows[] = {
+        {"none open", work, {}, 10},
+        {"one open", work, {first}, 740 - first.top() + 4},
+        {"two stacked", work, {second, first}, 740 - second.top() + 4},
+        {"one elsewhere", work, {QRect(0, 0, 100, 100)}, 10},
+        {"no room above", QRect(0, 600, 1024, 140), {first}, 10},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pszName);
+        EXPECT_EQ(StackRequestPopup(geometry, row.work, row.open), row.nLift);
+    }
 }
 
 CExitAnswerPopup *FindExitPopup()

@@ -7,6 +7,7 @@
 #include "mahjong/rules/testing/FakeRuleHost.h"
 #include "platform/GbkText.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -417,6 +418,52 @@ TEST_F(SettlementTest, LargestValuesShowWhole)
             }
         }
         EXPECT_EQ(Label(pWindow->pSilver), Gbk(nValue < 0 ? u8"输：2147483648两" : u8"赢：2147483647两"));
+        dialog.Close(true);
+    }
+}
+
+// Names of every length a record holds make the window as wide as they
+// need: both lists' columns reach their right edge at each width, for every
+// chair shown, so no grey band shows beside the grid.
+TEST_F(SettlementTest, ListsFillTheWindowAtEveryWidthTheNamesGive)
+{
+    QWidget table;
+    table.setGeometry(40, 30, 600, 500);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    const auto columnsWidth = [](const CColumnListCtrl &list) {
+        int nSum = 0;
+        for (int i = 0; i < list.columnCount(); ++i)
+            nSum += list.columnWidth(i);
+        return nSum;
+    };
+    for (size_t nLength : {1u, 12u, 20u, 26u, 31u}) {
+        SCOPED_TRACE(nLength);
+        for (int c = 0; c < 4; ++c)
+            host.SetSeat(c, 100 + c, std::string(nLength, char('A' + c)));
+        HandFixture hand;
+        hand.words[165] = 1;
+        hand.words[169] = 2;
+        hand.words[170] = 0;
+        const int32_t kSilver[4] = {1920000000, -640000000, -640000000, -640000000};
+        for (size_t c = 0; c < 4; ++c) {
+            hand.words[72 + c] = kSilver[c] / 80;
+            hand.words[80 + c] = kSilver[c];
+        }
+        hand.seats[0][3] = 2;
+        hand.seats[0][4] = 4;
+        hand.Load(dialog);
+        dialog.Open(&table);
+        CSettlementWindow *pWindow = dialog.GetWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow));
+        for (int nChair : {0, 1, 2}) {
+            SCOPED_TRACE(nChair);
+            dialog.ShowItems(nChair);
+            QApplication::processEvents();
+            for (CColumnListCtrl *pList : {pWindow->pPlayerList, pWindow->pFanList})
+                EXPECT_EQ(columnsWidth(*pList), pList->viewport()->width())
+                    << pWindow->width() << " wide, list " << pList->objectName().toStdString();
+        }
         dialog.Close(true);
     }
 }

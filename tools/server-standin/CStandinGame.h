@@ -129,7 +129,9 @@ struct StandinSeat {
     bool bOffline = false;
     bool bSilent = false;  // a scripted seat that stops moving
     int32_t nScore = 0;
-    int32_t nSilver = StandinPlayerStart::kSilver;
+    // Kept in 64 bits: a large stake pays more than a word holds, and only
+    // what goes on the wire is clamped.
+    int64_t nSilver = StandinPlayerStart::kSilver;
 };
 
 // What the last settlement said.
@@ -190,6 +192,9 @@ public:
     // How long after a window closed by nClaimCloseMs the client's draw
     // came, on the table's clock; -1 until it has come. Taking it clears it.
     int32_t TakeDrawAfterClose();
+    // How many silver words the settlements since the last call clamped to
+    // the wire's 32 bits.
+    int32_t TakeClampedPayments();
     // The 1249-word snapshot as that client would get it.
     CMainGameRule::TableSnapshot MakeSnapshot(int nClient) const;
 
@@ -268,6 +273,9 @@ private:
     std::vector<uint8_t> HandEndBody(int32_t nWinner, int32_t nFrom, int32_t nFace, bool bSelfDrawn,
                                      bool bRobbing, std::array<int32_t, 4> &scoreChange) const;
     std::vector<uint8_t> HandTilesBody(int32_t nChair) const;
+    // A silver amount as the wire's signed word carries it, counting each
+    // clamp for the log.
+    int32_t ClampPayment(int64_t nSilver) const;
     bool CanSee(int nClient, int32_t nChair) const;
     int32_t FaceFor(int nClient, int32_t nChair, int32_t nFace) const;
     void PushTo(int nClient, uint32_t dwCode, std::vector<uint8_t> body);
@@ -319,6 +327,7 @@ private:
     bool m_bCloseAfterClientDraw = false;
     uint32_t m_dwClosedAfterDraw = 0;  // that window's end; 0 when none is due
     int32_t m_nDrawAfterCloseMs = -1;
+    mutable int32_t m_nClampedPayments = 0;
     std::array<int32_t, 4> m_claimFlags{};
     std::array<Claim, 4> m_claims{};
     // The last claim made, so a retried request learns it went through.

@@ -195,9 +195,9 @@ std::vector<uint8_t> CStandinGame::HandEndBody(int32_t nWinner, int32_t nFrom, i
     for (size_t n = 0; n < 4; ++n) {
         const StandinSeat &seat = m_seats[n];
         W::Set(body, 40 + n, seat.nScore);
-        W::Set(body, 48 + n, seat.nSilver);
+        W::Set(body, 48 + n, ClampPayment(seat.nSilver));
         W::Set(body, 72 + n, scoreChange[n]);
-        W::Set(body, 80 + n, scoreChange[n] * m_desc.nSilverStake);
+        W::Set(body, 80 + n, ClampPayment(int64_t(scoreChange[n]) * m_desc.nSilverStake));
         W::Set(body, 96 + n, StandinPlayerStart::kLevelId);
         std::memcpy(body.data() + 104 * 4 + n * 16, strTitle.data(), std::min<size_t>(strTitle.size(), 15));
         W::Set(body, 165 + n, int32_t(n) == nWinner ? 1 : 0);

@@ -370,6 +370,21 @@ void CStandinGame::CloseClaimWindowAfterDraw(int32_t nChair)
     m_dwClosedAfterDraw = m_dwClaimEnd;
 }
 
+int32_t CStandinGame::ClampPayment(int64_t nSilver) const
+{
+    const int64_t nClamped = std::clamp<int64_t>(nSilver, INT32_MIN, INT32_MAX);
+    if (nClamped != nSilver)
+        ++m_nClampedPayments;
+    return int32_t(nClamped);
+}
+
+int32_t CStandinGame::TakeClampedPayments()
+{
+    const int32_t nCount = m_nClampedPayments;
+    m_nClampedPayments = 0;
+    return nCount;
+}
+
 int32_t CStandinGame::TakeDrawAfterClose()
 {
     const int32_t nMs = m_nDrawAfterCloseMs;
@@ -438,7 +453,7 @@ void CStandinGame::Hu(int32_t nChair, int32_t nFrom, int32_t nFace, bool bRobbin
     m_result.nScoreChange = scoreChange;
     for (size_t n = 0; n < 4; ++n) {
         m_seats[n].nScore += scoreChange[n];
-        m_seats[n].nSilver += scoreChange[n] * m_desc.nSilverStake;
+        m_seats[n].nSilver += int64_t(scoreChange[n]) * m_desc.nSilverStake;
     }
     PushAll(kHandEnd, m_result.body);
     if (nChair != m_nBanker)

@@ -148,6 +148,9 @@ int main(int argc, char **argv)
         const int32_t nDrawAfterClose = server.WithGame([](CStandinGame &game) { return game.TakeDrawAfterClose(); });
         if (nDrawAfterClose >= 0)
             std::printf("server-standin: client drew %d ms after the claim window closed\n", int(nDrawAfterClose));
+        const int32_t nClamped = server.WithGame([](CStandinGame &game) { return game.TakeClampedPayments(); });
+        if (nClamped > 0)
+            std::printf("server-standin: %d silver amounts clamped to 32 bits\n", int(nClamped));
         // A deal takes every seat's start: seats that pressed it and were
         // dealt to between two looks were ready all the same.
         const bool bDealt = nHand > nHandsLogged;

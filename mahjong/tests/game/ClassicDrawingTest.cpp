@@ -21,10 +21,12 @@ public:
     int32_t GetOwnHandTiles(std::span<int32_t, kHandWords> out) const override
     {
         for (size_t i = 0; i < out.size(); ++i)
-            out[i] = static_cast<int32_t>(i);
+            out[i] = i < m_faces.size() ? m_faces[i] : static_cast<int32_t>(i);
         return m_nCount;
     }
     int32_t m_nCount = 0;
+    // Faces the own hand list starts with; the rest count up from there.
+    std::vector<int32_t> m_faces;
 };
 
 // A strip whose cell c has the colour (c, 100, 200) with a one-pixel key
@@ -264,6 +266,42 @@ TEST_F(ClassicDrawingTest, RestoredOwnHandNeverRunsPastItsPlaces)
     m_game.RestoreHands();
     EXPECT_EQ(m_game.GetLastHandTile(CMJGameBase::kOwnSeat), 13);
     EXPECT_EQ(m_game.GetHandTile(CMJGameBase::kOwnSeat, 5)->nFace, kFaceHidden);
+}
+
+// A snapshot whose own hand holds a face of no tile leaves a seated
+// player's hand as the last restore left it, with the refusal logged; an
+// onlooker still gets hidden faces.
+TEST_F(ClassicDrawingTest, RestoredOwnHandRefusesFacesOfNoTile)
+{
+    const auto ownFaces = [&] {
+        std::vector<int32_t> faces;
+        for (int32_t nPos = 0; nPos < 18; ++nPos) {
+            const MJTile &t = *m_game.GetHandTile(CMJGameBase::kOwnSeat, nPos);
+            if (t.bUsed != 0)
+                faces.push_back(t.nFace);
+        }
+        return faces;
+    };
+    m_host.m_nMyChair = 0;
+    m_rule.m_nCount = 13;
+    m_game.RestoreHands();
+    const std::vector<int32_t> before = ownFaces();
+    ASSERT_EQ(before.size(), 13u);
+    for (const int32_t nBad : {152, 200, -5, INT32_MAX, 1000, -2, 255, INT32_MIN}) {
+        SCOPED_TRACE(nBad);
+        m_game.m_calls.clear();
+        m_rule.m_faces = {4, 5, nBad};
+        m_game.RestoreHands();
+        EXPECT_EQ(ownFaces(), before);
+        EXPECT_EQ(m_game.m_calls,
+                  (std::vector<std::string> {"log own hand snapshot refused: face " + std::to_string(nBad) +
+                                             " is no tile"}));
+    }
+    m_game.m_calls.clear();
+    m_game.SetOnlooker(true);
+    m_game.RestoreHands();
+    EXPECT_EQ(ownFaces(), std::vector<int32_t>(13, kFaceHidden));
+    EXPECT_TRUE(m_game.m_calls.empty());
 }
 
 }  // namespace

@@ -149,6 +149,45 @@ TEST_F(RestoreTest, OnlookerSeesHiddenTilesAndSendsNothing)
     }
 }
 
+// Own-hand faces of no tile in a snapshot (a hostile server's enter reply
+// or network check) never stand in a seated player's hand: the hand stays
+// as the last restore left it and the refusal is logged, as the own hand
+// list's is. An onlooker's hand is hidden faces whatever the list holds.
+TEST_F(RestoreTest, SnapshotFacesOfNoTileLeaveTheOwnHandAsItWas)
+{
+    const std::initializer_list<int32_t> kHostile = {152, 200, -5, INT32_MAX, 1000, -2, 255, INT32_MIN,
+                                                     3,   30,  60, 61,        62};
+    const auto ownFaces = [&] {
+        std::vector<int32_t> faces;
+        for (int32_t nPos = 0; nPos < 18; ++nPos) {
+            const MJTile &t = *Game().GetHandTile(3, nPos);
+            if (t.bUsed != 0 && t.bInHand != 0)
+                faces.push_back(t.nFace);
+        }
+        return faces;
+    };
+    Start(kLarge);
+    TypicalSnapshot();
+    Game().RefreshTable();
+    const std::vector<int32_t> before = ownFaces();
+    ASSERT_EQ(before.size(), 13u);
+    ASSERT_TRUE(Game().m_refusals.empty());
+
+    TypicalSnapshot();
+    SetOwnHand(kHostile);
+    Game().RefreshTable();
+    EXPECT_EQ(ownFaces(), before);
+    EXPECT_EQ(Game().m_refusals, (std::vector<std::string> {"own hand snapshot refused: face 152 is no tile"}));
+
+    Game().m_refusals.clear();
+    Game().m_bLooker = true;
+    TypicalSnapshot();
+    SetOwnHand(kHostile);
+    Game().RefreshTable();
+    EXPECT_EQ(ownFaces(), std::vector<int32_t>(13, kFaceHidden));
+    EXPECT_TRUE(Game().m_refusals.empty());
+}
+
 TEST_F(RestoreTest, WallIsClearedFromTheBreakToTheFront)
 {
     Start(kLarge);

@@ -5,11 +5,14 @@
 
 #include "engine/core/ButtonFrame.h"
 #include "engine/core/PlaneEntity.h"
+#include "mahjong/PlateCaption.h"
+#include "platform/GbkText.h"
 #include "platform/qt/ScreenCapture.h"
 
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -313,6 +316,51 @@ TEST_F(TableFurnitureTest, SeatPlatesSitBesideTheirSeats)
             for (const engine::Rect &tile : tiles)
                 EXPECT_TRUE(engine::IntersectRect(text, tile).IsEmpty());
         }
+    }
+}
+
+// Names as long as a record holds (31 bytes) stay on one line of their
+// plate, cut with "…" where the plate ends; a second line would lie on the
+// seat's hand. A short name shows whole.
+TEST_F(TableFurnitureTest, LongNamesStayOnOneLineOfTheirPlate)
+{
+    struct Case {
+        const char *pszName;
+        std::string strCaption;
+        bool bCut;
+    };
+    const Case cases[] = {
+        {"31 letters", std::string(31, 'W'), true},
+        {"15 characters and a letter", platform::Gbk(u8"麻将高手麻将高手麻将高手麻将高") + "W", true},
+        {"two characters", platform::Gbk(u8"东家"), false},
+    };
+    const int32_t nSize = Game().GetFontSize();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_app.m_captions = {c.strCaption, c.strCaption, c.strCaption, c.strCaption};
+        for (int32_t nSeat = 0; nSeat < 4; ++nSeat) {
+            SCOPED_TRACE(nSeat);
+            Game().ShowSeatText(nSeat);
+            const engine::PixelPlane plane = engine::PlaneEntity(*Game().GetSeatPlate(nSeat)).GetPlane();
+            ASSERT_FALSE(plane.IsEmpty());
+            // The plate is clear where no text is: its corner is.
+            const uint32_t dwClear = plane.GetRow(0)[0];
+            int32_t nTop = plane.nHeight, nBottom = -1, nRight = -1;
+            for (int32_t y = 0; y < plane.nHeight; ++y)
+                for (int32_t x = 0; x < plane.nWidth; ++x)
+                    if (plane.GetRow(y)[x] != dwClear) {
+                        nTop = std::min(nTop, y);
+                        nBottom = std::max(nBottom, y);
+                        nRight = std::max(nRight, x);
+                    }
+            ASSERT_GE(nBottom, nTop) << "no text drawn";
+            EXPECT_LT(nBottom - nTop, nSize) << "more than one line";
+            EXPECT_LT(nRight, plane.nWidth);
+        }
+        const PlateCaption plate = FitPlateCaption(c.strCaption, nSize, 200);
+        EXPECT_LE(plate.nWidth, 200);
+        EXPECT_EQ(plate.strText.ends_with(platform::Gbk(u8"…")), c.bCut) << plate.strText;
+        EXPECT_EQ(plate.strText == c.strCaption, !c.bCut);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "tools/server-standin/tests/StandinTableFixture.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstring>
 #include <functional>
 
@@ -166,6 +168,53 @@ TEST_F(StandinGameTest, WholeSeededHandsRunToSettlementAndReplayTheSame)
     for (const auto &push : m_pClient->PushesOf(kDrawn)) {
         EXPECT_NE(W::Get(push.body, 0), 0);
         EXPECT_EQ(W::Get(push.body, 1), TileRules::kHiddenFace);
+    }
+}
+
+// The silver a hand pays is the score change times the silver stake, worked
+// out in 64 bits: a stake of a million on a million-point stake pays more
+// than a word holds, and the settlement carries each amount clamped to the
+// word's range, in its own sign, with each clamp counted for the log.
+TEST_F(StandinGameTest, PaymentsBeyondAWordAreClampedInTheirSign)
+{
+    struct Row {
+        const char *pszName;
+        int32_t nSilverStake;
+        int32_t nPointStake;
+        bool bClamps;
+    };
+    const Row rows[] = {
+        {"ordinary stakes", 100, 1, false},
+        {"a million on a million", 1000000, 1000000, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pszName);
+        StandinTableDesc desc = MakeDefaultTableDesc();
+        desc.dwSeed = 7;
+        desc.nSilverStake = row.nSilverStake;
+        desc.nPointStake = row.nPointStake;
+        SetUpTable(desc);
+        EnterAndDeal();
+        PlayHands(*this, *m_pClient, *m_pGame, 3, [&] { Advance(500); }, [] {});
+        ASSERT_EQ(m_pClient->GetHandsEnded(), 3);
+        std::array<int64_t, 4> silver;
+        silver.fill(StandinPlayerStart::kSilver);
+        bool bClamped = false;
+        const auto clamp = [&](int64_t n) {
+            const int64_t nClamped = std::clamp<int64_t>(n, INT32_MIN, INT32_MAX);
+            bClamped = bClamped || nClamped != n;
+            return int32_t(nClamped);
+        };
+        for (const auto &push : m_pClient->PushesOf(kHandEnd))
+            for (size_t n = 0; n < 4; ++n) {
+                const int64_t nPaid = int64_t(W::Get(push.body, 72 + n)) * row.nSilverStake;
+                EXPECT_EQ(W::Get(push.body, 48 + n), clamp(silver[n])) << "chair " << n;
+                EXPECT_EQ(W::Get(push.body, 80 + n), clamp(nPaid)) << "chair " << n;
+                silver[n] += nPaid;
+            }
+        EXPECT_EQ(bClamped, row.bClamps);
+        EXPECT_EQ(m_pGame->TakeClampedPayments() > 0, row.bClamps);
+        EXPECT_EQ(m_pGame->TakeClampedPayments(), 0) << "each clamp is told once";
     }
 }
 
