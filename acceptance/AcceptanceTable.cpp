@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -205,6 +207,15 @@ bool AcceptanceTable::WaitForSettledTable()
         last = std::move(now);
         return bStill;
     });
+}
+
+std::unique_ptr<AcceptanceTable> StartSettledTable(const std::string &strDisplay, std::string strName,
+                                                   const TableSetup &setup)
+{
+    auto pTable = std::make_unique<AcceptanceTable>(std::move(strName), strDisplay);
+    if (!pTable->Start(setup) || !pTable->WaitForTable() || !pTable->WaitForSettledTable())
+        return nullptr;
+    return pTable;
 }
 
 int AcceptanceTable::SeatOfChair(int nChair, int nOwnChair)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -135,6 +136,12 @@ private:
     ChildProcess m_server;
     ChildProcess m_hall;
 };
+
+// A table started with setup on strDisplay (empty: the test display), shown
+// and at rest (WaitForSettledTable), its pictures under strName; nullptr
+// when it did not get there, after the log has said what was not seen.
+std::unique_ptr<AcceptanceTable> StartSettledTable(const std::string &strDisplay, std::string strName,
+                                                   const TableSetup &setup = TableSetup());
 
 // Milliseconds since the steady clock's start, for the logs' times.
 int64_t NowMs();

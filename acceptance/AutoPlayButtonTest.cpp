@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -71,14 +72,13 @@ TEST(Acceptance, AutoPlayButtonSwitchesItOnAndOffAndTheClothSwitchesItOff)
 {
     PrivateDisplay display(QSize(1920, 1080));
     ASSERT_FALSE(display.Get().empty());
-    AcceptanceTable table("auto-play-button", display.Get());
     // The longest turn: the own turn's time-out, which discards and counts
     // towards take-over, comes late.
     TableSetup setup;
     setup.strTable = "client = 0\nbanker = 0\nturn = 99\n";
-    ASSERT_TRUE(table.Start(setup));
-    ASSERT_TRUE(table.WaitForTable());
-    ASSERT_TRUE(table.WaitForSettledTable());
+    const std::unique_ptr<AcceptanceTable> pTable = StartSettledTable(display.Get(), "auto-play-button", setup);
+    ASSERT_TRUE(pTable);
+    AcceptanceTable &table = *pTable;
     const TableLayout layout(table.PaneArea(), SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
     table.Click(layout.StartButton());
     ASSERT_TRUE(table.WaitFor("the hand dealt", [&] { return table.ServerLog().find("hand 1 dealt") != std::string::npos; }));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -42,13 +43,12 @@ constexpr int kFaceCell = 24;
 
 TEST(Acceptance, ChatTypedSaidByOthersAndFaces)
 {
-    AcceptanceTable table("chat");
     TableSetup setup;
     setup.strScenario = "on other chat 1 hello from the south\n";
-    ASSERT_TRUE(table.Start(setup));
-    ASSERT_TRUE(table.WaitForTable());
     // The scripted seats' ready lines come into the chat first.
-    ASSERT_TRUE(table.WaitForSettledTable());
+    const std::unique_ptr<AcceptanceTable> pTable = StartSettledTable(std::string(), "chat", setup);
+    ASSERT_TRUE(pTable);
+    AcceptanceTable &table = *pTable;
     const TableLayout layout(table.PaneArea(),
                              SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
     const QRect lines = layout.ChatPane().adjusted(0, 0, 0, -TableLayout::kInputHeight);

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -193,11 +194,10 @@ TEST(Acceptance, SmallerWindowKeepsTheRightHandColumnAt1920x1080)
 {
     PrivateDisplay display(QSize(1920, 1080));
     ASSERT_FALSE(display.Get().empty());
-    AcceptanceTable table("pane-resize-1920x1080", display.Get());
-    ASSERT_TRUE(table.Start());
-    ASSERT_TRUE(table.WaitForTable());
     // The scripted seats' rows and ready lines are in before the checks.
-    ASSERT_TRUE(table.WaitForSettledTable());
+    const std::unique_ptr<AcceptanceTable> pTable = StartSettledTable(display.Get(), "pane-resize-1920x1080");
+    ASSERT_TRUE(pTable);
+    AcceptanceTable &table = *pTable;
     const QPoint origin = table.TableWindow().topLeft();
     for (const QSize size : {QSize(1400, 900), QSize(1100, 800)}) {
         const std::string strSize = std::to_string(size.width()) + "x" + std::to_string(size.height());

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 namespace {
 
 // Text changes a plate or a row this much when a name comes or goes.
@@ -16,15 +19,14 @@ constexpr int kHisChair = 3;
 
 TEST(Acceptance, SeatsFollowPlayersWhoSitLeaveAndAreReseated)
 {
-    AcceptanceTable table("seats");
     TableSetup setup;
     setup.strScenario = "empty 3\n"
                         "on sit sit 3 300001 新来的\n"
                         "on leave leave 3\n"
                         "on reseat reseat 100001 200002 300001 200001\n";
-    ASSERT_TRUE(table.Start(setup));
-    ASSERT_TRUE(table.WaitForTable());
-    ASSERT_TRUE(table.WaitForSettledTable());
+    const std::unique_ptr<AcceptanceTable> pTable = StartSettledTable(std::string(), "seats", setup);
+    ASSERT_TRUE(pTable);
+    AcceptanceTable &table = *pTable;
     const TableLayout layout(table.PaneArea(),
                              SkinLayout::Read(AcceptanceTable::ProgramDir() + "/skins/skin1/skin.ini"));
     auto row = [&](int nRow) { return QRect(layout.PlayerRow(nRow) - QPoint(30, 8), QSize(100, 16)); };

@@ -160,6 +160,7 @@ add_test(NAME play_smoke
           --within 60 --build-dir ${CMAKE_BINARY_DIR} --shots ${MJ_ARTIFACT_DIR}/play
           --table ${CMAKE_BINARY_DIR}/play-smoke-table.txt)
 set_tests_properties(play_smoke PROPERTIES LABELS x11 FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb_display TIMEOUT 600
+  COST ${MJ_TEST_DISPLAY_COST}
   ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
 
 # The table captured on the X server (ctest's Xvfb fixture).

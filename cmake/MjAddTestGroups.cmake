@@ -1,7 +1,8 @@
 # Run after a test program is built (cmake -P): lists its GoogleTest cases
-# and writes the ctest file that registers them. Each suite is one ctest
-# test, "Suite.*", that runs all of the suite's cases in one process; the
-# heavy cases run one process each, "Suite.Case".
+# and writes the ctest file that registers them. The light suites run a few
+# together, all their cases in one process, as one ctest test named by its
+# filter, "SuiteA.*:SuiteB.*"; the heavy cases run one process each,
+# "Suite.Case".
 #
 # -D CONFIG= a file that sets
 #   EXECUTABLE  the test program
@@ -10,6 +11,7 @@
 #   HEAVY       list of "seconds regex": cases matching the regex (on
 #               Suite.Case) run alone, with that time-out (the largest match)
 #   TIMEOUT     the time-out of a single case or a group of light ones
+#   GROUP_SUITES  how many light suites share a process
 #   PROPERTIES  further test properties (a list of name value ...)
 #   LABELS      the tests' labels
 cmake_minimum_required(VERSION 3.25)
@@ -80,6 +82,30 @@ function(add_group name filter seconds cost)
   set(script "${script}" PARENT_SCOPE)
 endfunction()
 
+# The light suites go together, GROUP_SUITES of them in one process, in the
+# program's order: a test program's start and its leak check at exit cost a
+# second of processor time under the sanitizers, more than most suites. The
+# test is named by its filter, so "ctest -R Suite" still selects the suite.
+set(group_positive)
+set(group_negative)
+set(group_count 0)
+function(flush_group)
+  if(group_count EQUAL 0)
+    return()
+  endif()
+  list(JOIN group_positive ":" name)
+  set(filter "${name}")
+  if(group_negative)
+    list(JOIN group_negative ":" negative)
+    string(APPEND filter "-${negative}")
+  endif()
+  add_group("${name}" "${filter}" ${TIMEOUT} 0)
+  set(script "${script}" PARENT_SCOPE)
+  set(group_positive PARENT_SCOPE)
+  set(group_negative PARENT_SCOPE)
+  set(group_count 0 PARENT_SCOPE)
+endfunction()
+
 foreach(suite IN LISTS suites)
   set(shared)
   set(alone)
@@ -93,12 +119,13 @@ foreach(suite IN LISTS suites)
     endif()
   endforeach()
   if(shared)
-    set(filter "${suite}.*")
-    if(alone)
-      list(JOIN alone ":" negative)
-      string(APPEND filter "-${negative}")
+    list(APPEND group_positive "${suite}.*")
+    list(APPEND group_negative ${alone})
+    math(EXPR group_count "${group_count} + 1")
+    if(group_count GREATER_EQUAL GROUP_SUITES)
+      flush_group()
     endif()
-    add_group("${suite}.*" "${filter}" ${TIMEOUT} 0)
   endif()
 endforeach()
+flush_group()
 file(WRITE "${CTEST_FILE}" "${script}")

@@ -22,13 +22,22 @@ add_test(NAME xvfb_fixture_repeated_run
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/tests/xvfb-fixture-test ${CMAKE_SOURCE_DIR}/scripts/xvfb-fixture)
 set_tests_properties(xvfb_fixture_repeated_run PROPERTIES LABELS x11 TIMEOUT 300)
 
-# How the GoogleTest cases become ctest tests. Starting a test program costs
-# more than most of its cases (ASan's start, Qt's set-up), so each suite runs
-# as one ctest test, "Suite.*", all its cases in one process. Fixtures
-# restore what they change (timer service, engine hooks, the environment),
-# so the cases of a suite share a process safely. A heavy case runs in a
-# process of its own, "Suite.Case", so that the heavy ones spread over the
-# cores and none holds up a group.
+# How the GoogleTest cases become ctest tests. Starting a test program and
+# its leak check at exit cost about a second of processor time (ASan's start,
+# Qt's set-up), more than most suites, so MJ_TEST_GROUP_SUITES light suites
+# of a program run as one ctest test, all their cases in one process, named
+# by their filter ("SuiteA.*:SuiteB.*"). Fixtures restore what they change
+# (timer service, engine hooks, the environment), so the cases of a program
+# share a process safely, as they do when the program runs whole. A heavy
+# case runs in a process of its own, "Suite.Case", so that the heavy ones
+# spread over the cores and none holds up a group.
+set(MJ_TEST_GROUP_SUITES 8)
+# The tests on the shared display (x11, acceptance) take it one at a time:
+# a chain as long as a fair share of the run. Ranked above every heavy case,
+# the chain starts with the run and the other tests go beside it; ranked
+# last (the order of a clean tree, which has no costs measured yet), it ran
+# alone at the end while the other cores idled.
+set(MJ_TEST_DISPLAY_COST 2000)
 # A group's time-out: light cases by the dozen on a machine loaded ten
 # times over (a group takes seconds of processor time).
 set(MJ_TEST_TIMEOUT 900)
@@ -92,7 +101,7 @@ function(mj_add_tests)
     # One display serves every x11 test: a capture that runs beside another
     # test's window reads that window's pixels, so they take turns.
     list(APPEND labels x11)
-    list(APPEND properties FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb_display)
+    list(APPEND properties FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb_display COST ${MJ_TEST_DISPLAY_COST})
   endif()
   if(T_LONG)
     list(APPEND labels long)
@@ -107,6 +116,7 @@ set(LAUNCHER [==[${launcher}]==])
 set(CTEST_FILE [==[${base}_tests.cmake]==])
 set(HEAVY [==[${MJ_TESTS_HEAVY}]==])
 set(TIMEOUT ${MJ_TEST_TIMEOUT})
+set(GROUP_SUITES ${MJ_TEST_GROUP_SUITES})
 set(PROPERTIES [==[${properties}]==])
 set(LABELS [==[${labels}]==])
 ")
@@ -130,11 +140,12 @@ endfunction()
 # kept regression of its own: slow/NAME beside slow/NAME.bound, whose line
 # "max_ms=N max_mb=M" (the others say why) bounds its replay's processor time
 # and the memory it may take above the picture the input declares. Every
-# build replays it as a test of its own (label fuzz). Its bound is a figure
-# of speed, judged only in optimised builds without sanitizers, where time
-# and memory mean what they will mean for the program, by a second test
-# labelled bound: no default run takes it (the test presets and scripts/test
-# leave the label out), scripts/bench runs it.
+# build replays the target's slow inputs in one test (label fuzz), each
+# named in its output before it runs. An input's bound is a figure of speed,
+# judged only in optimised builds without sanitizers, where time and memory
+# mean what they will mean for the program, by a test of its own labelled
+# bound: no default run takes it (the test presets and scripts/test leave
+# the label out), scripts/bench runs it.
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$" AND NOT MJ_SANITIZE AND NOT MJ_TSAN AND NOT MJ_FUZZ)
   set(MJ_FUZZ_CHECK_BOUNDS ON)
 else()
@@ -160,6 +171,7 @@ function(mj_add_fuzz)
   set_tests_properties(fuzz_replay_${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300
     ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
   file(GLOB bounds CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/slow/*.bound)
+  set(inputs)
   foreach(bound ${bounds})
     string(REGEX REPLACE "\\.bound$" "" input ${bound})
     get_filename_component(input_name ${input} NAME)
@@ -167,10 +179,7 @@ function(mj_add_fuzz)
     if(NOT limits)
       message(FATAL_ERROR "${bound}: expected a line \"max_ms=N max_mb=M\"")
     endif()
-    add_test(NAME fuzz_slow_${F_NAME}_${input_name}
-      COMMAND ${MJ_TEST_ENV} $<TARGET_FILE:replay_${F_NAME}> ${input})
-    set_tests_properties(fuzz_slow_${F_NAME}_${input_name} PROPERTIES LABELS fuzz TIMEOUT 300
-      ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
+    list(APPEND inputs ${input})
     if(MJ_FUZZ_CHECK_BOUNDS)
       string(REGEX REPLACE "^max_ms=([0-9]+) max_mb=([0-9]+)$" "--max-ms;\\1;--max-mb;\\2" limit_args "${limits}")
       add_test(NAME fuzz_bound_${F_NAME}_${input_name}
@@ -179,6 +188,13 @@ function(mj_add_fuzz)
         ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
     endif()
   endforeach()
+  # The slow inputs replay in one process, as the corpus does: the program's
+  # start (Qt's, the sanitizers') costs more than most of them.
+  if(inputs)
+    add_test(NAME fuzz_slow_${F_NAME} COMMAND ${MJ_TEST_ENV} $<TARGET_FILE:replay_${F_NAME}> ${inputs})
+    set_tests_properties(fuzz_slow_${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 900
+      ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
+  endif()
 endfunction()
 
 # mj_add_bench(NAME exe SOURCES files... LIBS libs...)

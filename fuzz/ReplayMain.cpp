@@ -101,6 +101,9 @@ bool ReplayFile(const std::filesystem::path &path, const Bounds &bounds)
         return false;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Named first: an input that crashes the replay ends the run's output.
+    std::printf("replaying %s\n", path.c_str());
+    std::fflush(stdout);
     const uint64_t nResident = ReadResidentBytes();
     uint64_t nMs = RunTimed(bytes);
     if (!bounds.bActive)

@@ -9,7 +9,6 @@
 #include <jpeglib.h>
 #include <openjpeg.h>
 #include <png.h>
-#include <tiffio.h>
 
 #include <cmath>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "image/PixTypes.h"
 #include "image/testing/Jp2Fixtures.h"
 #include "image/testing/JpegFixtures.h"
+#include "image/testing/TiffFixtures.h"
 
 namespace bench {
 
@@ -191,47 +191,20 @@ struct BudgetTiff {
 
 inline Bytes MakeBudgetTiff(const BudgetTiff &spec)
 {
-    struct Memory {
-        Bytes bytes;
-        toff_t nPosition = 0;
-    } memory;
-    TIFF *t = TIFFClientOpen(
-        "budget", "w", &memory,
-        [](thandle_t, void *, tmsize_t) -> tmsize_t { return 0; },
-        [](thandle_t h, void *p, tmsize_t n) -> tmsize_t {
-            Memory *m = static_cast<Memory *>(h);
-            if (m->bytes.size() < m->nPosition + n)
-                m->bytes.resize(m->nPosition + n);
-            std::memcpy(m->bytes.data() + m->nPosition, p, static_cast<size_t>(n));
-            m->nPosition += n;
-            return n;
-        },
-        [](thandle_t h, toff_t o, int whence) -> toff_t {
-            Memory *m = static_cast<Memory *>(h);
-            m->nPosition = whence == SEEK_SET ? o : whence == SEEK_CUR ? m->nPosition + o : m->bytes.size() + o;
-            return m->nPosition;
-        },
-        [](thandle_t) { return 0; }, [](thandle_t h) -> toff_t { return static_cast<Memory *>(h)->bytes.size(); },
-        [](thandle_t, void **, toff_t *) { return 0; }, [](thandle_t, void *, toff_t) {});
-    if (t == nullptr)
-        return {};
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kBudgetWidth);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, spec.nHeight);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spec.nSamples);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, spec.nBits);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, spec.nPhotometric);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, spec.nCompression);
-    TIFFSetField(t, TIFFTAG_ORIENTATION, spec.nOrientation);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+    fixtures::TiffPage page;
+    page.nWidth = kBudgetWidth;
+    page.nHeight = spec.nHeight;
+    page.nSamples = spec.nSamples;
+    page.nBits = spec.nBits;
+    page.nPhotometric = spec.nPhotometric;
+    page.nOrientation = spec.nOrientation;
+    page.nRowsPerStrip = 16;
+    page.nCompression = spec.nCompression;
     if (spec.nCompression != COMPRESSION_NONE)
-        TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-    Bytes rows = BudgetRows(spec.nSamples, spec.nBits);
-    const size_t nLine = size_t{kBudgetWidth} * spec.nSamples * spec.nBits / 8;
-    for (uint32_t y = 0; y < spec.nHeight; ++y)
-        TIFFWriteScanline(t, &rows[y * nLine], y, 0);
-    TIFFClose(t);
-    return memory.bytes;
+        page.nPredictor = PREDICTOR_HORIZONTAL;
+    page.data = BudgetRows(spec.nSamples, spec.nBits);
+    page.data.resize(size_t{kBudgetWidth} * spec.nHeight * spec.nSamples * spec.nBits / 8);
+    return fixtures::MakeTiff(page);
 }
 
 inline Bytes MakeBudgetGif()

@@ -185,8 +185,8 @@ bool SceneRenderer::Resize(int32_t nWidth, int32_t nHeight)
     // Zeroed as they come: the first frame and the background overwrite
     // them, so they are not filled here. Without memory the old screen stays.
     const size_t nPixels = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
-    platform::PixelPages pixels;
-    if (!pixels.Reset(2 * nPixels))
+    platform::LargePages pixels;
+    if (!pixels.Reset(2 * nPixels * sizeof(uint32_t)))
         return false;
     m_screenPixels = std::move(pixels);
     m_view.nScreenWidth = nWidth;
@@ -195,8 +195,9 @@ bool SceneRenderer::Resize(int32_t nWidth, int32_t nHeight)
     m_view.nHalfHeight = nHeight / 2;
     ClampView();
     SetupLayerViews();
-    m_backBuffer = PixelPlane{m_screenPixels.Data(), nWidth, nHeight};
-    m_backgroundPlane = PixelPlane{m_screenPixels.Data() + nPixels, nWidth, nHeight};
+    uint32_t *pPixels = static_cast<uint32_t *>(m_screenPixels.Data());
+    m_backBuffer = PixelPlane{pPixels, nWidth, nHeight};
+    m_backgroundPlane = PixelPlane{pPixels + nPixels, nWidth, nHeight};
     if ((m_dwBackgroundFlags & kBackgroundPrerender) != 0)
         RenderBackground(m_backgroundPlane, ScreenRect());
     // New buffers hold nothing of the old screen.

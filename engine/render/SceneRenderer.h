@@ -31,7 +31,7 @@
 #include "engine/core/PixelPlane.h"
 #include "engine/core/Rect.h"
 #include "engine/render/RenderLayer.h"
-#include "platform/PixelPages.h"
+#include "platform/LargePages.h"
 
 #include <array>
 #include <cstdint>
@@ -187,7 +187,7 @@ private:
     uint32_t m_bScreenChanged = 0;
     uint32_t m_bFullScreen = 0;
     // The back buffer's pixels, then the background plane's, in one block.
-    platform::PixelPages m_screenPixels;
+    platform::LargePages m_screenPixels;
     PixelPlane m_backBuffer;
     uint32_t m_dwBackgroundMode = kBackgroundFill;
     PixelPlane m_backgroundPlane;

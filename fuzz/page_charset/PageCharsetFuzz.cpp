@@ -14,7 +14,9 @@
 #include "controls/testing/PageCost.h"
 #include "controls/testing/ServedPageView.h"
 #include "fuzz/common/FuzzApplication.h"
+#include "fuzz/common/ScratchFile.h"
 #include "image/testing/AllocationMeter.h"
+#include "net/channel/ZelLog.h"
 
 #include <QTextDocument>
 #include <QUrl>
@@ -96,6 +98,9 @@ void AbortOnOtherSchemes(const FakeHtmlLoader &loader)
 ServedPageView &GetView()
 {
     static ServedPageView *pView = [] {
+        // The view logs each address it refuses to the program's daily log,
+        // which would land beside the replay in the build tree.
+        ZelLog::SetDirectory(fuzz::GetScratchDir());
         auto *pNew = new GuardedPageView;
         pNew->Show("<meta charset=utf-8><style>p{color:red}</style><p>\xe5\xb9\xbf<b>b</b><i>i</i>"
                    "<table border=1><tr><td><img src=a.png>x</table>",

@@ -8,7 +8,7 @@
 #include "image/testing/ImageFixtures.h"
 #include "image/testing/JpegFixtures.h"
 #include "image/testing/Jp2Fixtures.h"
-#include "TiffFixtures.h"
+#include "image/testing/TiffFixtures.h"
 
 namespace {
 

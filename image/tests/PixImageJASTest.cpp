@@ -7,7 +7,7 @@
 #include "image/testing/AllocationMeter.h"
 #include "image/testing/J2kStreamWriter.h"
 #include "image/testing/Jp2Fixtures.h"
-#include "TiffFixtures.h"
+#include "image/testing/TiffFixtures.h"
 
 namespace {
 

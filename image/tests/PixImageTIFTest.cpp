@@ -17,7 +17,7 @@
 #include "image/TiffCxFile.h"
 #include "image/testing/AllocationMeter.h"
 #include "image/testing/JpegFixtures.h"
-#include "TiffFixtures.h"
+#include "image/testing/TiffFixtures.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/PixelPages.h"
+#include "platform/LargePages.h"
 
 namespace {
 
@@ -71,13 +71,13 @@ ZelInflateStatus ZelInflate(std::span<const uint8_t> data, std::vector<uint8_t> 
     nMaxOut = std::min(nMaxOut, kZelMaxMessageBytes);
     const size_t nRoom = nMaxOut + 1;
     // A small room is the output itself, which a mapping would only slow.
-    platform::PixelPages pages;
+    platform::LargePages pages;
     const bool bMapped = nRoom > kInflateMappedFrom;
-    if (bMapped && !pages.Reset((nRoom + sizeof(uint32_t) - 1) / sizeof(uint32_t)))
+    if (bMapped && !pages.Reset(nRoom))
         return ZelInflateStatus::Failed;
     if (!bMapped)
         out.resize(nRoom);
-    uint8_t *pOut = bMapped ? reinterpret_cast<uint8_t *>(pages.Data()) : out.data();
+    uint8_t *pOut = bMapped ? static_cast<uint8_t *>(pages.Data()) : out.data();
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) {
         out.clear();

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
 #include <cstring>
 
 namespace startup_testing {
@@ -81,14 +82,23 @@ TEST_F(ScoreStorm, EveryUpdateOfAStormIsShownInOrderWhileAKeyGetsIn)
     // Push n carries score n. Before the program takes push n the list must
     // show score n - 1: each update was shown, and none out of its turn.
     // A fit measures every cell: one for each changed cell or row while a
-    // push is taken made the storm cost the square of the rows.
+    // push is taken made the storm cost the square of the rows. A fit waits
+    // for the pushes queued before it, and how many are queued depends on
+    // how fast the channel's thread reads them, so the count of fits is no
+    // fixed share of the slices: what holds on every machine is that none
+    // runs while a push is taken, and no two run between the same pushes.
     CPlayerView &view = *Frame()->GetPlayerView();
-    const uint64_t nFitsAtStart = view.GetColumnFitCount();
     uint64_t nFitsBeforePush = 0;
+    uint64_t nFitsAfterPush = view.GetColumnFitCount();
     uint64_t nFitsInPushes = 0;
+    uint64_t nMostFitsBetweenPushes = 0;
+    int nPushesWatched = 0;
     App().afterPush = [&](uint32_t dwCode) {
-        if (dwCode == kScoreStormPush)
-            nFitsInPushes += view.GetColumnFitCount() - nFitsBeforePush;
+        if (dwCode != kScoreStormPush)
+            return;
+        ++nPushesWatched;
+        nFitsAfterPush = view.GetColumnFitCount();
+        nFitsInPushes += nFitsAfterPush - nFitsBeforePush;
     };
     SliceClockPerPush sliceClock;
     int nTaken = 0;
@@ -99,6 +109,7 @@ TEST_F(ScoreStorm, EveryUpdateOfAStormIsShownInOrderWhileAKeyGetsIn)
         if (dwCode != kScoreStormPush)
             return;
         nFitsBeforePush = view.GetColumnFitCount();
+        nMostFitsBetweenPushes = std::max(nMostFitsBetweenPushes, nFitsBeforePush - nFitsAfterPush);
         int32_t nScore = -1;
         std::memcpy(&nScore, data.data() + kScoreStormItemsByte + kScoreStormScoreByte, sizeof nScore);
         if (nScore == nTaken && (nTaken == 0 || list.GetItemText(0, nScoreColumn) == std::to_string(nTaken - 1)))
@@ -131,10 +142,11 @@ TEST_F(ScoreStorm, EveryUpdateOfAStormIsShownInOrderWhileAKeyGetsIn)
 
     EXPECT_EQ(nShownInTurn, kStorm);
     EXPECT_EQ(list.GetItemText(0, nScoreColumn), std::to_string(kStorm - 1));
+    EXPECT_EQ(nPushesWatched, kStorm);
     EXPECT_EQ(nFitsInPushes, 0u);
-    // At most one fit for each slice: no more than the pushes taken.
-    EXPECT_TRUE(platform::testing::WaitForRealEvent([&] { return view.GetColumnFitCount() > nFitsAtStart; }));
-    EXPECT_LE(view.GetColumnFitCount() - nFitsAtStart, uint64_t(kStorm));
+    EXPECT_LE(nMostFitsBetweenPushes, 1u);
+    // The last push's texts are fitted too, after it.
+    EXPECT_TRUE(platform::testing::WaitForRealEvent([&] { return view.GetColumnFitCount() > nFitsAfterPush; }));
     ASSERT_EQ(watch.GetCountsAtKeys().size(), 1u);
     EXPECT_LE(watch.GetCountsAtKeys()[0] - nTakenAtKeyPost, 2 * int(platform::kDeliverySliceMs));
     EXPECT_EQ(pInput->text(), "a");

@@ -1,9 +1,9 @@
-#include "platform/PixelPages.h"
+#include "platform/LargePages.h"
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <utility>
 
 namespace platform {
@@ -11,22 +11,25 @@ namespace {
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define MJ_PIXEL_PAGES_ON_HEAP 1
+#define MJ_LARGE_PAGES_ON_HEAP 1
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__)
-#define MJ_PIXEL_PAGES_ON_HEAP 1
+#define MJ_LARGE_PAGES_ON_HEAP 1
 #endif
 
-// The address checker watches heap blocks only: its builds keep the pixels
-// there, so that a row written past the plane's end is still caught.
-#ifdef MJ_PIXEL_PAGES_ON_HEAP
-constexpr bool kMapPixels = false;
+// The address checker watches heap blocks only: its builds keep the bytes
+// there, so that a write past the block's end is still caught.
+#ifdef MJ_LARGE_PAGES_ON_HEAP
+constexpr bool kMapBlocks = false;
 #else
-constexpr bool kMapPixels = true;
+constexpr bool kMapBlocks = true;
 #endif
 
 constexpr size_t kLargePageBytes = size_t { 2 } << 20;
+// A process's whole address space on the systems the program runs on: a
+// larger block cannot be had, and the heap's checker aborts on asking.
+constexpr size_t kMaxBytes = size_t { 1 } << 47;
 constexpr size_t kPageBytes = 4096;
 
 size_t RoundUp(size_t nBytes, size_t nUnit)
@@ -57,61 +60,60 @@ void* MapAligned(size_t nBytes)
 
 }  // namespace
 
-PixelPages::~PixelPages()
+LargePages::~LargePages()
 {
     Free();
 }
 
-PixelPages::PixelPages(PixelPages&& other) noexcept
-    : m_pPixels(std::exchange(other.m_pPixels, nullptr)),
-      m_nPixels(std::exchange(other.m_nPixels, 0)),
+LargePages::LargePages(LargePages&& other) noexcept
+    : m_pBytes(std::exchange(other.m_pBytes, nullptr)),
+      m_nBytes(std::exchange(other.m_nBytes, 0)),
       m_nMappedBytes(std::exchange(other.m_nMappedBytes, 0))
 {
 }
 
-PixelPages& PixelPages::operator=(PixelPages&& other) noexcept
+LargePages& LargePages::operator=(LargePages&& other) noexcept
 {
     if (this != &other) {
         Free();
-        m_pPixels = std::exchange(other.m_pPixels, nullptr);
-        m_nPixels = std::exchange(other.m_nPixels, 0);
+        m_pBytes = std::exchange(other.m_pBytes, nullptr);
+        m_nBytes = std::exchange(other.m_nBytes, 0);
         m_nMappedBytes = std::exchange(other.m_nMappedBytes, 0);
     }
     return *this;
 }
 
-void PixelPages::Free()
+void LargePages::Free()
 {
     if (m_nMappedBytes != 0)
-        munmap(m_pPixels, m_nMappedBytes);
+        munmap(m_pBytes, m_nMappedBytes);
     else
-        std::free(m_pPixels);
-    m_pPixels = nullptr;
-    m_nPixels = 0;
+        std::free(m_pBytes);
+    m_pBytes = nullptr;
+    m_nBytes = 0;
     m_nMappedBytes = 0;
 }
 
-bool PixelPages::Reset(size_t nPixels)
+bool LargePages::Reset(size_t nBytes)
 {
     Free();
-    if (nPixels == 0)
+    if (nBytes == 0)
         return true;
-    if (nPixels > (std::numeric_limits<size_t>::max() - 2 * kLargePageBytes) / sizeof(uint32_t))
+    if (nBytes > kMaxBytes)
         return false;
-    // A large page serves only a range it fills: a screen's block ends on a
+    // A large page serves only a range it fills: a large block ends on a
     // large page, or its last part would fault in 4 KiB at a time. What that
     // adds is never touched beyond that one page.
-    const size_t nPixelBytes = nPixels * sizeof(uint32_t);
-    const size_t nBytes = RoundUp(nPixelBytes, nPixelBytes >= kLargePageBytes ? kLargePageBytes : kPageBytes);
-    if (void* pBlock = kMapPixels ? MapAligned(nBytes) : nullptr) {
-        m_pPixels = static_cast<uint32_t*>(pBlock);
-        m_nMappedBytes = nBytes;
+    const size_t nMapBytes = RoundUp(nBytes, nBytes >= kLargePageBytes ? kLargePageBytes : kPageBytes);
+    if (void* pBlock = kMapBlocks ? MapAligned(nMapBytes) : nullptr) {
+        m_pBytes = pBlock;
+        m_nMappedBytes = nMapBytes;
     } else {
-        m_pPixels = static_cast<uint32_t*>(std::calloc(nPixels, sizeof(uint32_t)));
-        if (m_pPixels == nullptr)
+        m_pBytes = std::calloc(nBytes, 1);
+        if (m_pBytes == nullptr)
             return false;
     }
-    m_nPixels = nPixels;
+    m_nBytes = nBytes;
     return true;
 }
 

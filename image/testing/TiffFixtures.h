@@ -1,6 +1,6 @@
 #pragma once
-// TIFF files written by libtiff into memory for the tests, and a view of a
-// decoded picture top row first (as a file stores it).
+// TIFF files written by libtiff into memory for the tests and the benchmarks,
+// and a view of a decoded picture top row first (as a file stores it).
 #include <tiffio.h>
 
 #include <algorithm>
@@ -26,6 +26,7 @@ struct TiffPage {
     uint32_t nTileWidth = 0;     // 0: stripped
     uint32_t nTileLength = 0;
     uint16_t nCompression = COMPRESSION_NONE;
+    uint16_t nPredictor = 0;         // 0: tag not written
     uint16_t nExtraSample = 0xFFFF;  // EXTRASAMPLE_* for the last sample, or none
     std::vector<uint16_t> red = {}, green = {}, blue = {};  // colour map
     float fXResolution = 0;
@@ -94,6 +95,8 @@ inline void WriteTiffTags(TIFF *t, const TiffPage &p)
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, p.nPhotometric);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, p.nCompression);
+    if (p.nPredictor != 0)
+        TIFFSetField(t, TIFFTAG_PREDICTOR, p.nPredictor);
     if (p.nOrientation != 0)
         TIFFSetField(t, TIFFTAG_ORIENTATION, p.nOrientation);
     if (p.nExtraSample != 0xFFFF) {
