@@ -336,6 +336,8 @@ TEST(HtmlPageDocumentTest, PagesOfACostlyPatternAreShownWithinTheLimits)
     const std::string small = MakePngPicture(24, 16);
     const std::string huge = MakePngPicture(4000, 4000);
     std::vector<CostlyPage> pages = MakeCostlyPages();
+    for (CostlyPage &page : MakeRepeatedPatternPages(64 * 1024))
+        pages.push_back(std::move(page));
     // The shared pages of the ways past the limits, as the server sent them.
     for (const char *pszName : {"page-179-bytes-comment-ends-style-import-dev-zero.htm",
                                 "page-259-bytes-entity-ends-url-padding-no-end.htm"})
