@@ -4,6 +4,7 @@
 #include "controls/CHtmlPageTree.h"
 #include "controls/HtmlCharacterReferences.h"
 #include "controls/PageLink.h"
+#include "net/channel/ZelLog.h"
 
 #include <QHash>
 #include <QSet>
@@ -23,6 +24,23 @@ bool IsHtmlSpace(QChar c)
 {
     const char16_t u = c.unicode();
     return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f';
+}
+
+// Characters the text cursor takes for a paragraph, a line, a frame's
+// start or end, or an inline object: each would be a block or object the
+// page's limits never counted. The page's text holds blanks for them.
+bool IsDocumentSeparator(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == 0xFDD0 || u == 0xFDD1 ||
+           u == QChar::ObjectReplacementCharacter;
+}
+
+void BlankDocumentSeparators(QString &text)
+{
+    for (QChar &c : text)
+        if (IsDocumentSeparator(c))
+            c = u' ';
 }
 
 bool IsNameChar(QChar c)
@@ -141,12 +159,12 @@ std::optional<int> ReadFontSizeAttribute(QStringView value)
 
 QStringList ReadClasses(QStringView value)
 {
-    // More classes than a page's sheet could tell apart.
-    constexpr int kMaxClasses = 4;
     QStringList classes;
     for (QStringView name : value.split(u' ', Qt::SkipEmptyParts)) {
-        if (CHtmlPageStyle::IsName(name.trimmed()) && classes.size() < kMaxClasses)
-            classes.append(name.trimmed().toString());
+        const QStringView trimmed = name.trimmed();
+        if (classes.size() < CHtmlPageStyle::kMaxElementClasses && CHtmlPageStyle::IsName(trimmed) &&
+            !classes.contains(trimmed))
+            classes.append(trimmed.toString());
     }
     return classes;
 }
@@ -213,18 +231,12 @@ struct PageTag {
                 return &attribute;
         return nullptr;
     }
-    // Keeps the first of each name, as a browser reads only the first.
-    void RemoveDuplicates()
+    // The first of each name counts, as a browser reads only the first;
+    // past kMaxTagAttributes names the rest go unread.
+    void Add(PageAttribute attribute)
     {
-        // A tag has a handful of attributes: no set to build for them.
-        for (size_t i = 1; i < attributes.size();) {
-            const bool bSeen = std::any_of(attributes.begin(), attributes.begin() + static_cast<ptrdiff_t>(i),
-                                           [this, i](const PageAttribute &a) { return a.name == attributes[i].name; });
-            if (bSeen)
-                attributes.erase(attributes.begin() + static_cast<ptrdiff_t>(i));
-            else
-                ++i;
-        }
+        if (static_cast<int>(attributes.size()) < CHtmlPageFilter::kMaxTagAttributes && Find(attribute.name) == nullptr)
+            attributes.push_back(std::move(attribute));
     }
     void Remove(QStringView strName)
     {
@@ -357,6 +369,7 @@ void PageReader::AddText(QStringView text)
             characters = text.mid(i, text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1).toString();
             nLength = characters.size();
         }
+        BlankDocumentSeparators(characters);
         if (IsHtmlSpace(characters[0])) {
             m_nRunChars = 0;
         } else if (++m_nRunChars > CHtmlPageFilter::kMaxRunChars) {
@@ -482,7 +495,7 @@ bool PageReader::ReadAttribute(qsizetype &i, PageTag &tag)
         attribute.bHasValue = true;
     }
     if (IsAttributeName(attribute.name))
-        tag.attributes.push_back(std::move(attribute));
+        tag.Add(std::move(attribute));
     return true;
 }
 
@@ -513,7 +526,6 @@ void PageReader::OpenTag(PageTag &tag)
         ReadTitle(tag);
         return;
     }
-    tag.RemoveDuplicates();
     if (IsVoidElement(tag.name)) {
         AddVoid(tag);
         return;
@@ -871,5 +883,10 @@ void PageReader::PopTo(qsizetype nSize)
 
 CHtmlPageTree CHtmlPageFilter::Read(QStringView page)
 {
+    if (page.size() > kMaxPageChars) {
+        ZelLog::Log("HtmlView: page of %lld characters read to its first %lld", static_cast<long long>(page.size()),
+                    static_cast<long long>(kMaxPageChars));
+        page = page.first(page[kMaxPageChars - 1].isHighSurrogate() ? kMaxPageChars - 1 : kMaxPageChars);
+    }
     return PageReader(page).Run();
 }

@@ -22,9 +22,14 @@
 // table limit goes with it, as it would all pile into the last cell kept.
 // A run of text without a break gets a break opportunity every
 // kMaxRunChars, and the page's text stops at kMaxTextChars (weighted by the
-// tables round it). Comments, declarations and scripts are left out (no
-// script runs in the view). Linear in the page's length; no input makes it
-// fail.
+// tables round it). The characters the text cursor would take for a block,
+// frame or object of its own are blanks, so the text limits count all that
+// reaches the document. Comments, declarations and scripts are left out (no
+// script runs in the view). Only the first kMaxPageChars of a page are
+// read, and a tag keeps its first kMaxTagAttributes distinct attributes:
+// every loop runs once over what is read or over a stack, table or list
+// those limits hold, so the time is linear in the page's length up to
+// kMaxPageChars. No input makes it fail.
 #include "controls/CHtmlPageTree.h"
 
 #include <QString>
@@ -78,6 +83,14 @@ public:
     // through. Text in a table counts twice for each level of tables round
     // it, as each level lays it out again.
     static constexpr int kMaxTextChars = 16 * 1024;
+    // Characters of a page read: more than any notice or advert page holds
+    // (a few KiB); the loader lets pages of megabytes through, and the view
+    // reads them on the UI thread. The rest is dropped and logged.
+    static constexpr qsizetype kMaxPageChars = 256 * 1024;
+    // Distinct attributes of one tag: an element of a notice has a handful.
+    // An attribute met again is dropped as it is read (the first counts, as
+    // a browser reads it), and those past this are dropped too.
+    static constexpr int kMaxTagAttributes = 32;
 
     static CHtmlPageTree Read(QStringView page);
 };

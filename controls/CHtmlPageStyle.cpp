@@ -611,7 +611,13 @@ std::optional<CHtmlPageStyle::Selector> CHtmlPageStyle::ReadSelector(QStringView
             if (!IsName(name))
                 return std::nullopt;
             if (mark == u'.') {
-                compound.classes.append(name.toString());
+                // A class named again adds nothing; one past what an
+                // element holds makes a compound no element matches.
+                const bool bNew = !compound.classes.contains(name);
+                if (bNew && compound.classes.size() >= kMaxElementClasses)
+                    return std::nullopt;
+                if (bNew)
+                    compound.classes.append(name.toString());
                 selector.nSpecificity += 100;
             } else if (mark == u'#') {
                 compound.id = name.toString();

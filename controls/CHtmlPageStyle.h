@@ -60,6 +60,10 @@ public:
     static constexpr int kMaxNameChars = 32;
     // Compounds of one selector ("td .news a" has three).
     static constexpr int kMaxSelectorCompounds = 3;
+    // Distinct classes an element keeps from its class attribute: more than
+    // a page's sheet could tell apart. A compound that names more can never
+    // match, and is refused as it is read.
+    static constexpr int kMaxElementClasses = 4;
     // An address of a picture or link.
     static constexpr int kMaxUrlChars = 2048;
 

@@ -85,7 +85,7 @@ public:
     uint32_t GetDecodedRows() const { return m_info.dwDecodedRows; }
     int32_t GetYOffset() const { return m_info.nYOffset; }
     // Frames the file holds past the frame count the last decode reports:
-    // cut so that all kept frames fit kMaxKeptFramePixels.
+    // cut so that all kept frames fit kMaxKeptFramePixels and kMaxKeptFrames.
     int32_t GetDroppedFrames() const { return m_info.nDroppedFrames; }
 
     // Frames: the list carries its own length, independent of the frame

@@ -68,6 +68,11 @@ constexpr int kApplicationIdBytes = 11;
 // whose frames are tiles of one picture: eight screens of them compose in
 // a few tens of milliseconds.
 constexpr uint64_t kMaxComposedPixels = 8 * kMaxDecodedPixels;
+// What composing a frame costs besides its pixels, counted as pixels: its
+// descriptor, colour table and code tables are set up whatever its size,
+// so frames of one pixel still end within kMaxComposedPixels (after 4096
+// of them).
+constexpr uint64_t kComposedFramePixels = 4096;
 
 constexpr const char *kCapExceeded = "PIXIMAGE_MAX_MEMORY exceeded";
 
@@ -618,7 +623,7 @@ bool PixImageGIF::DecodeFrame(PixFile *pFile, const ImageDescriptor &desc, int32
     if (nIndex == 0 && desc.nWidth != m_nScreenWidth && desc.nHeight != m_nScreenHeight)
         ++m_nTrueColor;
     const uint64_t nScreen = m_nTrueColor >= 2 ? 0 : static_cast<uint64_t>(m_nScreenWidth) * m_nScreenHeight;
-    const uint64_t nPixels = nScreen + static_cast<uint64_t>(desc.nWidth) * desc.nHeight;
+    const uint64_t nPixels = nScreen + static_cast<uint64_t>(desc.nWidth) * desc.nHeight + kComposedFramePixels;
     if (nIndex > 0 && m_nComposedPixels + nPixels > kMaxComposedPixels) {
         bStop = true;
         return true;
@@ -805,13 +810,13 @@ bool PixImageGIF::FitsKeptFrames(uint32_t nBits)
     return false;
 }
 
+// The kept frames are counted as they are kept (m_nKeptBytes): this is
+// asked once a frame.
 uint64_t PixImageGIF::GetHeldBytes() const
 {
-    uint64_t nHeld = GetPlaneBytes();
+    uint64_t nHeld = GetPlaneBytes() + m_nKeptBytes;
     for (const PixImage *pImage : {m_pSaved.get(), m_pTrueColor.get()})
         nHeld += pImage != nullptr ? pImage->GetPlaneBytes() : 0;
-    for (const std::unique_ptr<PixImage> &pKept : m_kept)
-        nHeld += pKept != nullptr ? pKept->GetPlaneBytes() : 0;
     return nHeld;
 }
 
@@ -947,9 +952,13 @@ bool PixImageGIF::KeepFrame(int32_t nIndex)
         m_kept.resize(static_cast<size_t>(m_nFrameCount));
     if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_kept.size())
         return true;
-    m_kept[static_cast<size_t>(nIndex)] = std::make_unique<PixImage>(*this);
-    m_kept[static_cast<size_t>(nIndex)]->SetRetrieveAllFrames(false);
-    return m_kept[static_cast<size_t>(nIndex)]->IsValid();
+    std::unique_ptr<PixImage> &pKept = m_kept[static_cast<size_t>(nIndex)];
+    if (pKept != nullptr)
+        m_nKeptBytes -= pKept->GetPlaneBytes();
+    pKept = std::make_unique<PixImage>(*this);
+    pKept->SetRetrieveAllFrames(false);
+    m_nKeptBytes += pKept->GetPlaneBytes();
+    return pKept->IsValid();
 }
 
 // Entries the scan never reached (it stopped at the frame field or at a
@@ -969,6 +978,7 @@ bool PixImageGIF::FillFrameList()
             return false;
     }
     m_kept.clear();
+    m_nKeptBytes = 0;
     SetNumFrames(m_nFrameCount);
     return true;
 }

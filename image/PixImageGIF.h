@@ -11,12 +11,14 @@
 // Frames are composed line by line as the codes give them, into one canvas
 // that lives for the whole decode (the decoder's own picture); the previous
 // frame's disposal is applied to it in place. Composing ends early, keeping
-// the frames done, once the pixels handled (screen plus frame, for each
-// frame) would pass 2^31. An animation whose later frames bring colour
+// the frames done, once the pixels handled (screen plus frame plus a fixed
+// cost of a frame, for each frame; the screen left out in the 24-bit mode)
+// would pass eight pictures of the pixel budget (8 x 2^21). An animation whose later frames bring colour
 // tables of their own is composed in 24 bits with an alpha plane (alpha 0
 // is transparent), so that the pixels earlier frames left keep their
 // colours. The frame count is cut to the frames whose screens fit
-// kMaxKeptFramePixels together (GetDroppedFrames tells how many were cut),
+// kMaxKeptFramePixels together, and to kMaxKeptFrames, the count the
+// engine's animations keep too (GetDroppedFrames tells how many were cut),
 // in every decode, except in the 24-bit mode of all frames in one picture.
 // The canvas, saved copy and kept frames of one decode together stay under
 // the layer's picture cap too: past it the scan ends with the frames
@@ -127,5 +129,6 @@ private:
     std::unique_ptr<PixImage> m_pSaved;
     std::unique_ptr<PixImage> m_pTrueColor;
     std::vector<std::unique_ptr<PixImage>> m_kept;
+    uint64_t m_nKeptBytes = 0;  // the planes of m_kept together
     PixGifLzw m_lzw;
 };

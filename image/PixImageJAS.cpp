@@ -20,6 +20,7 @@ constexpr const char *kTooManyTileComponents = "error: too many tiles for its co
 constexpr const char *kTooManyLevels = "error: more resolution levels than the tile size allows";
 constexpr const char *kCodeBlocksTooSmall = "error: code blocks or precincts too small";
 constexpr const char *kTooManyTileParts = "error: too many tile parts";
+constexpr const char *kTooManyLayers = "error: too many quality layers for its precincts";
 constexpr const char *kPastFormatBudget = "error: picture too large to decode in time";
 
 constexpr size_t kSignatureBytes = 12;
@@ -189,7 +190,9 @@ bool PixImageJAS::Decode(PixFile *pFile, uint32_t)
         SetLastError(kCannotLoad, PixErrorKind::Corrupt);
         return false;
     }
-    if (!openjpeg.opj_decode(codec.get(), stream.get(), image.get()) || image->numcomps == 0) {
+    // The decode may add components (a palette's columns) the header had not.
+    if (!openjpeg.opj_decode(codec.get(), stream.get(), image.get()) || image->numcomps == 0 ||
+        image->numcomps > PixJ2kHeader::kMaxComponents) {
         SetLastError(kCannotLoad, PixErrorKind::Corrupt);
         return false;
     }
@@ -231,6 +234,9 @@ bool PixImageJAS::CheckDeclared(PixFile *pFile, int32_t nStart, uint32_t dwType)
         return false;
     case PixJ2kHeader::Verdict::TooManyTileParts:
         SetLastError(kTooManyTileParts, PixErrorKind::TooLarge);
+        return false;
+    case PixJ2kHeader::Verdict::TooManyLayers:
+        SetLastError(kTooManyLayers, PixErrorKind::TooLarge);
         return false;
     }
     return false;

@@ -13,6 +13,36 @@ constexpr uint16_t kCodingStyle = 0xFF52;        // COD
 constexpr uint16_t kComponentStyle = 0xFF53;     // COC
 constexpr uint16_t kStartOfTile = 0xFF90;        // SOT
 constexpr uint16_t kStartOfData = 0xFF93;        // SOD
+constexpr uint16_t kEndOfCodeStream = 0xFFD9;    // EOC
+
+// The marker segments OpenJPEG reads by their length. It looks past any
+// other marker by searching for the next one it knows, so the body of an
+// unknown segment could hide a coding style from a reader that steps over
+// it: a stream with one is refused.
+bool IsSteppedOverMarker(uint16_t nMarker)
+{
+    switch (nMarker) {
+    case 0xFF50:  // CAP
+    case 0xFF55:  // TLM
+    case 0xFF57:  // PLM
+    case 0xFF58:  // PLT
+    case 0xFF5C:  // QCD
+    case 0xFF5D:  // QCC
+    case 0xFF5E:  // RGN
+    case 0xFF5F:  // POC
+    case 0xFF60:  // PPM
+    case 0xFF61:  // PPT
+    case 0xFF63:  // CRG
+    case 0xFF64:  // COM
+    case 0xFF74:  // MCT
+    case 0xFF75:  // MCC
+    case 0xFF77:  // MCO
+    case 0xFF78:  // CBD
+        return true;
+    default:
+        return false;
+    }
+}
 
 // OpenJPEG sets up each component of each tile (its resolutions, bands,
 // precincts and code blocks) as it reads the header: some 25 KiB and 30
@@ -46,6 +76,8 @@ constexpr uint8_t kJp2Signature[kSignatureBytes] = {0x00, 0x00, 0x00, 0x0C, 0x6A
 constexpr uint32_t kBoxHeaderBytes = 8;
 constexpr uint32_t kExtendedBoxHeaderBytes = 16;
 constexpr uint32_t kCodeStreamBox = 0x6A703263;  // 'jp2c'
+constexpr uint32_t kHeaderBox = 0x6A703268;      // 'jp2h', which holds the next
+constexpr uint32_t kPaletteBox = 0x70636C72;     // 'pclr': entries (2 bytes), columns (1 byte)
 // A JP2 file's code stream box follows a handful of header boxes.
 constexpr int kMaxBoxesBeforeCodeStream = 64;
 // SIZ after its length: Rsiz, eight 32-bit fields, Csiz; then three bytes a
@@ -54,10 +86,33 @@ constexpr uint32_t kSizeFixedBytes = 2 + 8 * 4 + 2;
 constexpr uint32_t kSizeComponentBytes = 3;
 constexpr uint32_t kTilePartHeaderBytes = 12;  // SOT, Lsot, Isot, Psot, TPsot, TNsot
 constexpr uint8_t kPrecinctsFlag = 0x01;
+// The precinct exponents of a level without a partition: one precinct.
+constexpr uint8_t kWholeLevelExponents = 0xFF;
+
+// The columns of the palette box among a JP2 header box's boxes (0 when it
+// has none): OpenJPEG makes a component of each. nEnd is the header box's end.
+bool ReadPaletteColumns(PixReader &reader, uint64_t nBox, uint64_t nEnd, uint32_t &nColumns)
+{
+    for (int i = 0; i < kMaxBoxesBeforeCodeStream && nBox + kBoxHeaderBytes <= nEnd; ++i) {
+        uint32_t nLength = 0, nKind = 0;
+        if (!reader.SeekTo(nBox) || !reader.ReadU32BE(nLength) || !reader.ReadU32BE(nKind) || nLength < kBoxHeaderBytes)
+            return false;
+        uint16_t nEntries = 0;
+        uint8_t nPaletteColumns = 0;
+        if (nKind == kPaletteBox) {
+            if (!reader.ReadU16BE(nEntries) || !reader.ReadU8(nPaletteColumns))
+                return false;
+            nColumns = std::max<uint32_t>(nColumns, nPaletteColumns);
+        }
+        nBox += nLength;
+    }
+    return true;
+}
 
 // The position of a JP2 file's code stream, or -1 when no code stream box
-// is found among the first boxes.
-int64_t FindCodeStream(PixReader &reader, int32_t nStart)
+// is found among the first boxes; nColumns gets the widest palette of the
+// header boxes before it.
+int64_t FindCodeStream(PixReader &reader, int32_t nStart, uint32_t &nColumns)
 {
     uint64_t nBox = static_cast<uint64_t>(nStart);
     for (int i = 0; i < kMaxBoxesBeforeCodeStream; ++i) {
@@ -69,6 +124,8 @@ int64_t FindCodeStream(PixReader &reader, int32_t nStart)
         // A box to the end of the file, or an extended length, ends the
         // search: the code stream box is not that far in.
         if (nLength < kBoxHeaderBytes)
+            return -1;
+        if (nKind == kHeaderBox && !ReadPaletteColumns(reader, nBox + kBoxHeaderBytes, nBox + nLength, nColumns))
             return -1;
         nBox += nLength;
     }
@@ -94,13 +151,16 @@ PixJ2kHeader::Verdict PixJ2kHeader::Check(PixFile *pFile, int32_t nStart, uint32
     if (pFile == nullptr || nStart < 0)
         return Verdict::Unreadable;
     m_nStreamStart = nStart;
+    uint32_t nPaletteColumns = 0;
     if (dwType == PixType::Jp2) {
         const bool bSigned = HasJp2Signature(reader);
-        m_nStreamStart = bSigned ? FindCodeStream(reader, nStart) : -1;
+        m_nStreamStart = bSigned ? FindCodeStream(reader, nStart, nPaletteColumns) : -1;
     }
     Verdict eVerdict = Verdict::Unreadable;
     if (m_nStreamStart >= 0 && reader.SeekTo(static_cast<uint64_t>(m_nStreamStart)))
         eVerdict = CheckStream(reader);
+    if (eVerdict == Verdict::Fits && nPaletteColumns > kMaxComponents)
+        eVerdict = Verdict::TooManyComponents;
     pFile->Seek(nStart, PixFile::SeekSet);
     return eVerdict;
 }
@@ -174,6 +234,8 @@ PixJ2kHeader::Verdict PixJ2kHeader::ReadMarkersUntil(PixReader &reader, uint16_t
             const Verdict eVerdict = ReadCodingStyle(reader, nMarker);
             if (eVerdict != Verdict::Fits)
                 return eVerdict;
+        } else if (!IsSteppedOverMarker(nMarker)) {
+            return Verdict::Unreadable;
         }
         if (!reader.SeekTo(static_cast<uint64_t>(nHere) + 2 + nLength))
             return Verdict::Unreadable;
@@ -187,15 +249,16 @@ PixJ2kHeader::Verdict PixJ2kHeader::ReadMarkersUntil(PixReader &reader, uint16_t
 PixJ2kHeader::Verdict PixJ2kHeader::ReadCodingStyle(PixReader &reader, uint16_t nMarker)
 {
     uint8_t nComponent = 0, nStyle = 0, nIgnored = 0;
-    uint16_t nLayers = 0;
     CodingStyle style{};
     if (nMarker == kComponentStyle)
         reader.ReadU8(nComponent);
     reader.ReadU8(nStyle);
     if (nMarker == kCodingStyle) {
         reader.ReadU8(nIgnored);
-        reader.ReadU16BE(nLayers);
+        reader.ReadU16BE(style.nLayers);
         reader.ReadU8(nIgnored);
+        if (style.nLayers == 0)
+            return Verdict::Unreadable;
     }
     reader.ReadU8(style.nLevels);
     reader.ReadU8(style.nBlockWidthExponent);
@@ -204,10 +267,16 @@ PixJ2kHeader::Verdict PixJ2kHeader::ReadCodingStyle(PixReader &reader, uint16_t 
     style.bPrecincts = (nStyle & kPrecinctsFlag) != 0;
     if (!reader.IsValid())
         return Verdict::Unreadable;
-    return CheckCodingStyle(reader, style);
+    uint64_t nPrecincts = 0;
+    const Verdict eVerdict = CheckBlocksAndReadPrecincts(reader, style, nPrecincts);
+    return eVerdict == Verdict::Fits ? CountLayerPrecincts(style, nPrecincts) : eVerdict;
 }
 
-PixJ2kHeader::Verdict PixJ2kHeader::CheckCodingStyle(PixReader &reader, const CodingStyle &style) const
+// The levels and code blocks of a coding style checked, then its precinct
+// partition read (a byte a level) and checked; nPrecincts gets the
+// precincts of one component of the largest tile, all levels together.
+PixJ2kHeader::Verdict PixJ2kHeader::CheckBlocksAndReadPrecincts(PixReader &reader, const CodingStyle &style,
+                                                                 uint64_t &nPrecincts) const
 {
     if (style.nLevels > GetMostLevels())
         return Verdict::TooManyLevels;
@@ -216,10 +285,13 @@ PixJ2kHeader::Verdict PixJ2kHeader::CheckCodingStyle(PixReader &reader, const Co
         return Verdict::Unreadable;
     if (nBlockWidth < kMinCodeBlockExponent || nBlockHeight < kMinCodeBlockExponent)
         return Verdict::CodeBlocksTooSmall;
-    for (uint32_t nLevel = 0; style.bPrecincts && nLevel <= style.nLevels; ++nLevel) {
-        uint8_t nPrecinct = 0;
-        if (!reader.ReadU8(nPrecinct))
+    for (uint32_t nLevel = 0; nLevel <= style.nLevels; ++nLevel) {
+        uint8_t nPrecinct = kWholeLevelExponents;
+        if (style.bPrecincts && !reader.ReadU8(nPrecinct))
             return Verdict::Unreadable;
+        nPrecincts += CountPrecincts(style.nLevels, nLevel, nPrecinct);
+        if (!style.bPrecincts)
+            continue;
         // Above the lowest level a precinct's code blocks lie in one of its
         // bands, half its side.
         const uint32_t nHalving = nLevel == 0 ? 0 : 1;
@@ -228,6 +300,32 @@ PixJ2kHeader::Verdict PixJ2kHeader::CheckCodingStyle(PixReader &reader, const Co
             return Verdict::CodeBlocksTooSmall;
     }
     return Verdict::Fits;
+}
+
+// The precincts of one resolution level (0 the lowest of nLevels
+// decompositions) of one component of the largest tile, their exponents as
+// the precinct byte gives them (width in the low four bits).
+uint64_t PixJ2kHeader::CountPrecincts(uint32_t nLevels, uint32_t nLevel, uint8_t nExponents) const
+{
+    const uint32_t nShift = nLevels - nLevel;
+    const uint64_t nWidth = (m_nTileWidth + (uint64_t{1} << nShift) - 1) >> nShift;
+    const uint64_t nHeight = (m_nTileHeight + (uint64_t{1} << nShift) - 1) >> nShift;
+    const uint32_t nWidthExponent = nExponents & 0x0Fu, nHeightExponent = nExponents >> 4;
+    const uint64_t nAcross = (nWidth + (uint64_t{1} << nWidthExponent) - 1) >> nWidthExponent;
+    const uint64_t nDown = (nHeight + (uint64_t{1} << nHeightExponent) - 1) >> nHeightExponent;
+    return std::max<uint64_t>(nAcross, 1) * std::max<uint64_t>(nDown, 1);
+}
+
+// Every style is counted as if it held for every component of every tile,
+// with the most layers any COD declared: a COC's component takes the
+// layers of the COD, which may come after it.
+PixJ2kHeader::Verdict PixJ2kHeader::CountLayerPrecincts(const CodingStyle &style, uint64_t nPrecincts)
+{
+    m_nMostLayers = std::max<uint64_t>(m_nMostLayers, style.nLayers);
+    m_nMostPrecincts = std::max(m_nMostPrecincts, nPrecincts);
+    const uint64_t nTileComponents = m_nTiles * m_nComponents;
+    return m_nMostLayers * m_nMostPrecincts * nTileComponents > kMaxLayerPrecincts ? Verdict::TooManyLayers
+                                                                                   : Verdict::Fits;
 }
 
 // A level halves the tile; past log2 of its smaller side the levels hold
@@ -256,17 +354,22 @@ PixJ2kHeader::Verdict PixJ2kHeader::ReadTileParts(PixReader &reader)
         reader.ReadU32BE(nPartLength);
         reader.ReadU8(nIndex);
         reader.ReadU8(nParts);
-        // What OpenJPEG makes of a damaged part is its own to report.
-        if (!reader.IsValid() || nPart < 0 || (nPartLength != 0 && nPartLength < kTilePartHeaderBytes + 2))
-            return Verdict::Fits;
+        // A part whose header does not read hides what follows it: OpenJPEG
+        // would search on for the next marker it knows.
+        if (!reader.IsValid() || nPart < 0 || nLength != kTilePartHeaderBytes - 2 ||
+            (nPartLength != 0 && nPartLength < kTilePartHeaderBytes + 2))
+            return Verdict::Unreadable;
         const uint64_t nEnd = nPartLength == 0 ? UINT64_MAX : static_cast<uint64_t>(nPart) + nPartLength;
         const Verdict eVerdict = ReadMarkersUntil(reader, kStartOfData, nEnd);
-        if (eVerdict != Verdict::Fits && eVerdict != Verdict::Unreadable)
+        if (eVerdict != Verdict::Fits)
             return eVerdict;
+        // The last part, or one whose data the file cuts short, ends the
+        // stream; after any other comes the next part or the stream's end.
         uint16_t nMarker = 0;
-        if (nPartLength == 0 || eVerdict == Verdict::Unreadable || !reader.SeekTo(nEnd) ||
-            !reader.ReadU16BE(nMarker) || nMarker != kStartOfTile)
+        if (nPartLength == 0 || !reader.SeekTo(nEnd) || !reader.ReadU16BE(nMarker))
             return Verdict::Fits;
+        if (nMarker != kStartOfTile)
+            return nMarker == kEndOfCodeStream ? Verdict::Fits : Verdict::Unreadable;
         nPart = static_cast<int64_t>(nEnd);
     }
 }

@@ -1,14 +1,18 @@
 #pragma once
 // What a JPEG 2000 code stream asks of its decoder, read by us from its
 // markers before OpenJPEG sees it. OpenJPEG sets up coding parameters for
-// every tile, component, resolution, precinct and code block as it reads
-// the headers, so a few hundred bytes can cost seconds and hundreds of
-// megabytes before a single sample is decoded; this reader refuses such a
-// stream on what it declares. It reads the size marker, the coding styles
-// of the main header and of every tile-part header (COD, COC) and counts
-// the tile parts; it decodes nothing. A bare code stream (type 12) starts
-// at the file's position, a JP2 file (type 11) is searched for its code
-// stream box.
+// every tile, component, resolution, precinct, quality layer and code block
+// as it reads the headers, so a few hundred bytes can cost seconds and
+// hundreds of megabytes before a single sample is decoded; this reader
+// refuses such a stream on what it declares. It reads the size marker, the
+// coding styles of the main header and of every tile-part header (COD,
+// COC: levels, code blocks, precincts, layers) and counts the tile parts;
+// it decodes nothing. A marker OpenJPEG would look past by other means than
+// its length, or a tile part it cannot read, refuses the stream, so that no
+// coding style goes unread. A bare code stream (type 12) starts at the
+// file's position, a JP2 file (type 11) is searched for its code stream
+// box, and the palette box of its header read: OpenJPEG makes a component
+// of every palette column.
 #include <cstdint>
 
 #include "image/PixFile.h"
@@ -27,8 +31,16 @@ public:
     // picture of the pixel budget took 450 ms at 20:1 and 570 ms lossless,
     // one of 2048 x 256 lossless 120 ms. The engine takes no JPEG 2000
     // file (no extension leads to it), so the format is held to an eighth
-    // of the budget (512 x 512), which decodes within 100 ms.
+    // of the budget (512 x 512), which decodes within 100 ms together with
+    // the set-up the other bounds here allow.
     static constexpr uint64_t kMaxPixels = kMaxDecodedPixels / 8;
+
+    // Quality layers times precincts (of every resolution, component and
+    // tile): OpenJPEG walks and keeps state for each pair, some 0.2 us and
+    // 14 bytes apiece, so 65,535 layers of a 512 x 512 stream took 4.2 s
+    // and 321 MiB. A picture of 20 layers in 64 tiles of four components
+    // has some 36,000; this allows them within some 15 ms.
+    static constexpr uint64_t kMaxLayerPrecincts = 64 * 1024;
 
     enum class Verdict {
         Fits,
@@ -40,6 +52,7 @@ public:
         TooManyLevels,          // more decompositions than the tile's smaller side allows
         CodeBlocksTooSmall,     // code blocks (or precincts) smaller than the least we decode
         TooManyTileParts,
+        TooManyLayers,          // quality layers times precincts past kMaxLayerPrecincts
     };
 
     // The file is put back at nStart.
@@ -48,8 +61,6 @@ public:
     // The image area the size marker declares (0 before it is read).
     uint64_t GetWidth() const { return m_nWidth; }
     uint64_t GetHeight() const { return m_nHeight; }
-    uint32_t GetComponents() const { return m_nComponents; }
-    uint64_t GetTiles() const { return m_nTiles; }
 
 private:
     struct CodingStyle {
@@ -57,6 +68,7 @@ private:
         uint8_t nBlockWidthExponent;
         uint8_t nBlockHeightExponent;
         bool bPrecincts;
+        uint16_t nLayers;  // 0 in a COC, which leaves them to the COD
     };
     Verdict CheckStream(PixReader &reader);
     Verdict ReadSize(PixReader &reader);
@@ -64,7 +76,9 @@ private:
     Verdict ReadTileParts(PixReader &reader);
     Verdict ReadMarkersUntil(PixReader &reader, uint16_t nEnd, uint64_t nLimit);
     Verdict ReadCodingStyle(PixReader &reader, uint16_t nMarker);
-    Verdict CheckCodingStyle(PixReader &reader, const CodingStyle &style) const;
+    Verdict CheckBlocksAndReadPrecincts(PixReader &reader, const CodingStyle &style, uint64_t &nPrecincts) const;
+    Verdict CountLayerPrecincts(const CodingStyle &style, uint64_t nPrecincts);
+    uint64_t CountPrecincts(uint32_t nLevels, uint32_t nLevel, uint8_t nExponents) const;
     uint32_t GetMostLevels() const;
 
     uint64_t m_nWidth = 0;
@@ -74,4 +88,8 @@ private:
     uint64_t m_nTiles = 0;
     uint32_t m_nComponents = 0;
     int64_t m_nStreamStart = 0;
+    // The most layers and the most precincts of one tile's component any
+    // coding style declared: their product bounds every style's.
+    uint64_t m_nMostLayers = 1;
+    uint64_t m_nMostPrecincts = 0;
 };

@@ -101,12 +101,19 @@ constexpr bool IsWithinPixelBudget(uint64_t nWidth, uint64_t nHeight)
 // and reports the others as dropped, so that a resource of the game shows
 // its start instead of ending the program.
 constexpr uint64_t kMaxKeptFramePixels = kMaxDecodedPixels;
+// Frames one picture keeps, however small: each is an object with its
+// header and palette besides its pixels, and every kept frame is decoded,
+// copied and converted again. A table's animation has tens of frames; a
+// screen of one pixel would otherwise keep two million.
+constexpr uint64_t kMaxKeptFrames = 256;
 
-// How many of nFrames frames of nWidth x nHeight fit kMaxKeptFramePixels.
+// How many of nFrames frames of nWidth x nHeight fit kMaxKeptFramePixels
+// and kMaxKeptFrames.
 constexpr uint64_t GetFramesWithinBudget(uint64_t nWidth, uint64_t nHeight, uint64_t nFrames)
 {
     const uint64_t nPixels = nWidth * nHeight;
-    const uint64_t nFit = nPixels == 0 ? nFrames : kMaxKeptFramePixels / nPixels;
+    const uint64_t nByPixels = nPixels == 0 ? nFrames : kMaxKeptFramePixels / nPixels;
+    const uint64_t nFit = nByPixels < kMaxKeptFrames ? nByPixels : kMaxKeptFrames;
     return nFrames < nFit ? nFrames : nFit < 1 ? (nFrames < 1 ? nFrames : 1) : nFit;
 }
 

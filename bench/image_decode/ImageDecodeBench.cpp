@@ -10,6 +10,10 @@
 // 100 ms on one core. Pictures a format's own bound refuses (scans of a
 // progressive JPEG, samples of a PNG or an LZMA page, JPEG 2000's smaller
 // budget) show as refused, beside a row at that bound.
+//
+// Then a GIF of frames of one pixel at 64 KiB and at 1 MiB through the
+// engine's animation path, with the ratio of the two times: what a GIF's
+// frames cost by their count.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #include <stb/stb_image.h>
@@ -28,6 +32,8 @@
 #include <vector>
 
 #include "bench/image_decode/BudgetPictures.h"
+#include "engine/resource/ImageDecoding.h"
+#include "engine/resource/ImageRecord.h"
 #include "image/PixImage.h"
 
 namespace {
@@ -254,15 +260,63 @@ void PrintBudgetRows(const bench::RatioReporter &reporter)
     }
 }
 
+// An animation of frames of one pixel on a screen of one pixel, filling
+// nBytes: what a GIF's frames cost by their count, not their pixels.
+Bytes MakeOnePixelFramesGif(size_t nBytes)
+{
+    Bytes file = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    const uint8_t frame[] = {0x21, 0xF9, 4, 0x04, 1, 0, 0, 0,          // graphic control: disposal 1
+                             ',', 0, 0, 0, 0, 1, 0, 1, 0, 0,           // descriptor: 1 x 1 at 0, 0
+                             2, 2, 0x4C, 0x01, 0};                     // code size 2: clear, 1, end
+    while (file.size() + sizeof(frame) + 1 <= nBytes)
+        file.insert(file.end(), std::begin(frame), std::end(frame));
+    file.push_back(';');
+    return file;
+}
+
+const size_t kAnimationKib[] = {64, 1024};
+
+// Through the engine's own path for an animation: the frame count, then
+// every frame kept and converted into the engine's picture.
+void RegisterAnimationRows()
+{
+    for (const size_t nKib : kAnimationKib) {
+        benchmark::RegisterBenchmark(("BM_EngineGifAnimation/" + std::to_string(nKib) + "KiB").c_str(),
+                                     [nKib](benchmark::State &state) {
+                                         const Bytes file = MakeOnePixelFramesGif(nKib * 1024);
+                                         for (auto _ : state) {
+                                             engine::ImageRecord image;
+                                             if (!engine::DecodeImageMemory(file, ".gif", image, "bench"))
+                                                 state.SkipWithError("not decoded");
+                                             benchmark::DoNotOptimize(image.m_wFrameCount);
+                                         }
+                                         state.counters["file_kib"] = double(file.size()) / 1024;
+                                     })
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+void PrintAnimationRows(const bench::RatioReporter &reporter)
+{
+    const double dSmall = reporter.GetTime("BM_EngineGifAnimation/64KiB");
+    const double dLarge = reporter.GetTime("BM_EngineGifAnimation/1024KiB");
+    if (dSmall > 0 && dLarge > 0)
+        std::printf("GIF of 1 x 1 frames through the engine: 64 KiB %.1f ms, 1 MiB %.1f ms (bound %.0f ms)%s, "
+                    "1 MiB / 64 KiB %.2f (linear: 16)\n",
+                    dSmall, dLarge, kDecodeBoundMs, dLarge <= kDecodeBoundMs ? "" : "  PAST THE BOUND", dLarge / dSmall);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     RegisterBudgetRows();
+    RegisterAnimationRows();
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintBudgetRows(reporter);
+    PrintAnimationRows(reporter);
     std::printf("PNG file: %zu bytes, %.1f:1\n", PngFile().size(), double(kWidth) * kHeight * 4 / PngFile().size());
     reporter.PrintRatio("BMP 1024x768x24 vs stb_image", "BM_OurBmp", "BM_StbBmp", 1.05);
     reporter.PrintRatio("PNG 1024x768 RGBA vs libpng simplified", "BM_OurPng", "BM_LibpngSimplifiedPng", 1.05);

@@ -7,6 +7,9 @@
 // advert page twice: shown by the view against a plain text browser that
 // reads the page's markup itself, and the view's reading and building of
 // the document alone against the browser's own HTML import of the page.
+// The patterns whose cost once grew faster than the page's length
+// (controls/testing/CostlyPages, MakeRepeatedPatternPages) are shown at
+// 64 KiB and at 256 KiB, with the ratio of the two times.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -113,6 +116,20 @@ int main(int argc, char **argv)
         })->Unit(benchmark::kMillisecond);
         names.push_back(strName);
     }
+    // The patterns whose cost once grew faster than the page, at 64 KiB and
+    // at 256 KiB (the most of a page the view reads).
+    std::vector<std::string> patterns;
+    for (const qsizetype nKib : {qsizetype{64}, qsizetype{256}}) {
+        for (const CostlyPage &page : MakeRepeatedPatternPages(nKib * 1024)) {
+            const std::string strName = "BM_PagePattern/" + page.strName + "/" + std::to_string(nKib) + "KiB";
+            const std::string strBody = GetCostlyPageBody(page);
+            benchmark::RegisterBenchmark(strName.c_str(), [strBody](benchmark::State &state) {
+                ShowPage(state, strBody, GetSmallPicture());
+            })->Unit(benchmark::kMillisecond);
+            if (nKib == 64)
+                patterns.push_back(page.strName);
+        }
+    }
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -125,6 +142,14 @@ int main(int argc, char **argv)
         if (fMs > 0)
             std::printf("%s: %.1f ms (goal < %.0f ms)%s\n", strName.c_str(), fMs, kPageGoalMs,
                         fMs < kPageGoalMs ? "" : "  MISSED");
+    }
+    for (const std::string &strPattern : patterns) {
+        const double fSmall = reporter.GetTime("BM_PagePattern/" + strPattern + "/64KiB");
+        const double fLarge = reporter.GetTime("BM_PagePattern/" + strPattern + "/256KiB");
+        if (fSmall > 0 && fLarge > 0)
+            std::printf("%s: 64 KiB %.1f ms, 256 KiB %.1f ms (goal < %.0f ms)%s, 256 KiB / 64 KiB %.2f (linear: 4)\n",
+                        strPattern.c_str(), fSmall, fLarge, kPageGoalMs, fLarge < kPageGoalMs ? "" : "  MISSED",
+                        fLarge / fSmall);
     }
     benchmark::Shutdown();
     return 0;

@@ -35,7 +35,43 @@ QString Number(int n)
     return QString::number(n);
 }
 
+// The head, then the unit made by its number as often as nBytes of UTF-8
+// hold.
+QString FillPage(const QString &head, qsizetype nBytes, const std::function<QString(int)> &unit)
+{
+    QString page = head;
+    qsizetype nUsed = kDeclarationBytes + head.toUtf8().size();
+    for (int i = 0;; ++i) {
+        const QString next = unit(i);
+        const qsizetype nNext = next.toUtf8().size();
+        if (nUsed + nNext > nBytes)
+            return page;
+        page += next;
+        nUsed += nNext;
+    }
+}
+
 }  // namespace
+
+std::vector<CostlyPage> MakeRepeatedPatternPages(qsizetype nBytes)
+{
+    QString classes;
+    for (int i = 0; i < 2000; ++i)
+        classes += u".c"_qs + Number(i);
+    QString sheet = u"<style>"_qs;
+    for (int i = 0; sheet.size() + classes.size() < nBytes / 2; ++i)
+        sheet += u"div.r"_qs + Number(i) + classes + u"{color:red}"_qs;
+    sheet += u"</style>"_qs;
+    return {
+        {"same_attribute", FillPage(u"<p"_qs, nBytes, [](int) { return u" a"_qs; })},
+        {"selectors_of_2000_classes", FillPage(sheet, nBytes, [](int) {
+             return RepeatUnit(u"<div class=\"c1 c2 c3 c4\">", 31) + u"x"_qs + RepeatUnit(u"</div>", 31);
+         })},
+        {"frame_marks", FillPage(u"<p>"_qs, nBytes, [](int n) {
+             return QString(QChar(n % 2 == 0 ? 0xFDD0 : 0xFDD1));
+         })},
+    };
+}
 
 std::string GetCostlyPageBody(const CostlyPage &page)
 {

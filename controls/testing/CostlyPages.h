@@ -17,5 +17,11 @@ struct CostlyPage {
 };
 
 std::vector<CostlyPage> MakeCostlyPages();
+// Pages of nBytes of UTF-8, each one pattern whose cost once grew faster
+// than its length: one tag of a single attribute repeated, a sheet of
+// compounds of 2,000 classes over blocks 31 deep, the characters the text
+// cursor takes for frames of its own. The page bench shows each at two
+// sizes to show its cost grows with the length at most.
+std::vector<CostlyPage> MakeRepeatedPatternPages(qsizetype nBytes);
 // The page as bytes the view receives: UTF-8, declared so.
 std::string GetCostlyPageBody(const CostlyPage &page);

@@ -363,6 +363,8 @@ TEST(HtmlPageDocumentTest, PagesOfACostlyPatternAreShownWithinTheLimits)
     const std::string small = MakePngPicture(24, 16);
     const std::string huge = MakePngPicture(4000, 4000);
     std::vector<CostlyPage> pages = MakeCostlyPages();
+    for (CostlyPage &page : MakeRepeatedPatternPages(64 * 1024))
+        pages.push_back(std::move(page));
     // The shared pages of the ways past the limits, as the server sent them.
     for (const char *pszName : {"page-179-bytes-comment-ends-style-import-dev-zero.htm",
                                 "page-259-bytes-entity-ends-url-padding-no-end.htm"})
@@ -579,11 +581,74 @@ TEST(HtmlPageDocumentTest, ThePagesThatSlippedPastTheLimitsStayWithinThem)
 }
 
 // Text becomes lines of the block it stands in: blanks collapse, and no
-// character of the page makes a block the filter did not count.
+// character of the page makes a block, line, frame or object the filter
+// did not count (the text cursor takes a paragraph or line separator, the
+// frame marks U+FDD0 and U+FDD1 and the object mark U+FFFC for its own).
 TEST(HtmlPageDocumentTest, TextMakesNoBlocksOfItsOwn)
 {
     QTextDocument document;
     CHtmlPageBuilder::Build(CHtmlPageFilter::Read(u"  a \n\t b&#8233;&#8233;c\r\nd<br> e  "_qs + QChar(0x2029) + u"f"_qs), document);
     EXPECT_EQ(document.blockCount(), 1);
     EXPECT_EQ(document.toPlainText(), u"a b c d\ne f"_qs);
+
+    const QString marks = QString(QChar(0xFDD0)) + QChar(0xFDD1) + QChar(0x2028) + QChar(0xFFFC);
+    CHtmlPageBuilder::Build(
+        CHtmlPageFilter::Read(u"a"_qs + marks + u"b&#xFDD0;&#xFDD1;&#8232;&#xFFFC;c<p>"_qs + Repeat(marks, 4096)), document);
+    EXPECT_EQ(document.blockCount(), 2);
+    EXPECT_EQ(document.toPlainText(), u"a b c\n"_qs);
+    // Each counts against the page's text as the blank it became.
+    const QString tree = Describe(CHtmlPageFilter::Read(Repeat(QString(QChar(0xFDD0)), CHtmlPageFilter::kMaxTextChars) + u"late"_qs));
+    EXPECT_FALSE(tree.contains(u"late"_qs));
+    EXPECT_FALSE(tree.contains(QChar(0xFDD0)));
+}
+
+// A tag keeps its first kMaxTagAttributes distinct attributes, each name
+// the first time it comes; a page is read to kMaxPageChars.
+TEST(HtmlPageDocumentTest, ATagAndAPageAreReadToTheirLimits)
+{
+    constexpr int kAttributes = CHtmlPageFilter::kMaxTagAttributes;
+    QString distinct;
+    for (int i = 0; i < kAttributes; ++i)
+        distinct += u" a"_qs + QString::number(i);
+    const struct {
+        const char *name;
+        QString page;
+        const char *tree;
+    } rows[] = {
+        {"the first of a name counts", u"<p id=first id=second class=x class=y>t"_qs, "<p id=first class=x>t</p>"},
+        {"names past the limit go", u"<p"_qs + distinct + u" id=late>t"_qs, "<p>t</p>"},
+        {"a name met again does not count against the limit", u"<p"_qs + Repeat(u" a", 4 * kAttributes) + u" id=kept>t"_qs,
+         "<p id=kept>t</p>"},
+        {"on a cell, the span the limit left", u"<table><tr><td"_qs + distinct + u" colspan=2>t"_qs,
+         "<table><tr><td>t</td></tr></table>"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Describe(CHtmlPageFilter::Read(row.page)).toStdString(), row.tree);
+    }
+
+    // A page of kMaxPageChars whose last element is a paragraph "in".
+    const QString page = u"<!--"_qs + Repeat(u"x", CHtmlPageFilter::kMaxPageChars - 12) + u"--><p>in"_qs;
+    ASSERT_EQ(page.size(), CHtmlPageFilter::kMaxPageChars);
+    EXPECT_EQ(Describe(CHtmlPageFilter::Read(page)), u"<p>in</p>"_qs);
+    EXPECT_EQ(Describe(CHtmlPageFilter::Read(page + u"<p>after"_qs)), u"<p>in</p>"_qs);
+    // The cut leaves no half of a character.
+    EXPECT_EQ(Describe(CHtmlPageFilter::Read(page.chopped(1) + QString::fromUcs4(U"\U0001F600"))), u"<p>i</p>"_qs);
+}
+
+// A compound naming more distinct classes than an element keeps matches
+// nothing and takes no place among the sheet's selectors; a class named
+// twice counts once.
+TEST(HtmlPageDocumentTest, ACompoundOfMoreClassesThanAnElementHoldsIsRefused)
+{
+    QString classes;
+    for (int i = 0; i <= CHtmlPageStyle::kMaxElementClasses; ++i)
+        classes += u".c"_qs + QString::number(i);
+    QString refused;
+    for (int i = 0; i < CHtmlPageFilter::kMaxStyleSelectors; ++i)
+        refused += u"p.r"_qs + QString::number(i) + classes + u"{color:red}"_qs;
+    EXPECT_EQ(Describe(CHtmlPageFilter::Read(u"<style>"_qs + refused + u"b{color:blue}</style><b>t"_qs)).toStdString(),
+              "<b style=color:#0000ff>t</b>");
+    EXPECT_EQ(Describe(CHtmlPageFilter::Read(u"<style>.a.a.a.a.a.b{color:red}</style><p class=\"b a a\">t"_qs)).toStdString(),
+              "<p class=b,a style=color:#ff0000>t</p>");
 }

@@ -239,8 +239,8 @@ bool CopyFrames(const IDecodedImage &decoded, ImageRecord &image)
 }
 
 // The frames of an animation are held together to the pixels one picture
-// may have: the first ones that fit are kept (one at least), and the log
-// says how many the file had.
+// may have and to the codec layer's count of kept frames: the first ones
+// that fit are kept (one at least), and the log says how many the file had.
 int32_t KeepFramesWithinBudget(const IDecodedImage &decoded, int32_t nFrames, std::string_view name)
 {
     const int32_t nKept = static_cast<int32_t>(

@@ -77,9 +77,9 @@ uint32_t GetImageTypeForExtension(std::string_view ext);
 // Reads the whole file and decodes it; false when it cannot be read or
 // decoded. image comes in with its resource id, colour key and flags set.
 // An animation keeps the frames whose pixels fit the picture budget of the
-// codec layer (kMaxKeptFramePixels), the frames a single picture may
-// have; a picture of more frames keeps the first ones and says so in the
-// log, under the name given.
+// codec layer (kMaxKeptFramePixels), up to the codec layer's count of kept
+// frames (kMaxKeptFrames), as a GIF decode does; a picture of more frames
+// keeps the first ones and says so in the log, under the name given.
 bool DecodeImageFile(std::string path, std::string_view ext, ImageRecord &image);
 bool DecodeImageMemory(std::span<const uint8_t> bytes, std::string_view ext, ImageRecord &image,
                        std::string_view name = {});

@@ -245,6 +245,7 @@ TEST_F(ResourceImageTest, AnimationsKeepTheFramesThatFitOnePictureAndSaySo)
         {"3 frames of 1024 x 1024", 1024, 3, 0, 2, u8"图片res\\anim.gif有3帧,超出像素预算,只保留前2帧"},
         {"2 frames of 1024 x 1024", 1024, 2, 0, 2, u8""},
         {"2 frames of 8 x 8 and 5 left out", 8, 2, 5, 2, u8"图片res\\anim.gif有7帧,超出像素预算,只保留前2帧"},
+        {"300 frames of 1 x 1", 1, 300, 0, 256, u8"图片res\\anim.gif有300帧,超出像素预算,只保留前256帧"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -253,8 +254,9 @@ TEST_F(ResourceImageTest, AnimationsKeepTheFramesThatFitOnePictureAndSaySo)
         decoded.m_nDropped = row.nDropped;
         decoded.m_palette.assign(2, PixelColor {1, 2, 3});
         decoded.m_indices.assign(size_t {row.nSide} * row.nSide, 1);
+        const FakeDecodedImage frame = decoded;
         for (int32_t f = 1; f < row.nFrames; ++f)
-            decoded.m_frames.push_back(decoded);
+            decoded.m_frames.push_back(frame);
         m_calls.clear();
         ImageRecord image;
         const std::string before = ReadLog();

@@ -64,11 +64,11 @@ inline uint64_t GetPictureCost(const PixImage &image, PictureCost eCost)
 }
 
 // Decodes the input delivering frame nFrame, keeping every frame up to it
-// when bAllFrames is set.
+// when bAllFrames is set; an input past nMaxInput bytes is left alone.
 inline int DecodeImageFrames(const uint8_t *data, size_t size, uint32_t dwType, int32_t nFrame, bool bAllFrames,
-                             PictureCost eCost = PictureCost::FourBytesAPixel)
+                             PictureCost eCost = PictureCost::FourBytesAPixel, size_t nMaxInput = kMaxImageInput)
 {
-    if (size > kMaxImageInput)
+    if (size > nMaxInput)
         return 0;
     PixImage image;
     image.SetFrame(nFrame);

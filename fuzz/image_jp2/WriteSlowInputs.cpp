@@ -19,7 +19,7 @@ struct SlowInput {
 
 // 2048 x 1024 (the layer's pixel budget, past JPEG 2000's own): the first
 // four, as they were found, are refused from their headers. 512 x 512 (the
-// most JPEG 2000 takes): the last three sit just inside the other bounds
+// most JPEG 2000 takes): the last five sit just inside the other bounds
 // and go to OpenJPEG.
 const SlowInput kInputs[] = {
     {"j2k-256-components.j2k",
@@ -41,6 +41,14 @@ const SlowInput kInputs[] = {
     {"j2k-4096-tile-parts-within-bounds.j2k",
      {.nWidth = 512, .nHeight = 512, .nTileWidth = 64, .nTileHeight = 64, .nComponents = 4, .nTileParts = 4096,
       .nPartsPerTile = 64}},
+    // Quality layers times precincts at their bound: 191 layers of 342
+    // precincts, and 42 layers of 64 tiles of 4 components of 6 precincts.
+    {"j2k-191-layers-342-precincts-within-bounds.j2k",
+     {.nWidth = 512, .nHeight = 512, .nTileWidth = 512, .nTileHeight = 512, .nCodeBlockExponent = 4,
+      .nPrecinctExponent = 5, .nLayers = 191}},
+    {"j2k-42-layers-64-tiles-4-components-within-bounds.j2k",
+     {.nWidth = 512, .nHeight = 512, .nTileWidth = 64, .nTileHeight = 64, .nComponents = 4, .nLayers = 42,
+      .nTileParts = 64}},
 };
 
 }  // namespace

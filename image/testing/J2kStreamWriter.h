@@ -22,6 +22,7 @@ struct J2kStreamSpec {
     uint16_t nLayers = 1;
     uint32_t nTileParts = 1;      // tile parts written, spread over the tiles in turn
     uint32_t nPartsPerTile = 1;   // tile parts each tile declares
+    uint16_t nTilePartLayers = 0;  // 0: no coding style in the tile parts; else a COD of these layers in each
 };
 
 class J2kStreamWriter {
@@ -40,9 +41,15 @@ public:
             w.Marker(0xFF90);
             w.U16(10);
             w.U16(nTile);
-            w.U32(14);  // the tile part is its own header and SOD only
+            // The tile part is its own header and SOD only.
+            w.U32(14 + (spec.nTilePartLayers != 0 ? CodingStyleBytes(spec) : 0));
             w.U8(nPart);
             w.U8(spec.nPartsPerTile);
+            if (spec.nTilePartLayers != 0) {
+                J2kStreamSpec tileSpec = spec;
+                tileSpec.nLayers = spec.nTilePartLayers;
+                w.WriteCodingStyle(tileSpec);
+            }
             w.Marker(0xFF93);
         }
         w.Marker(0xFFD9);
@@ -50,13 +57,17 @@ public:
     }
 
     // The same code stream in a JP2 file: signature and file type boxes,
-    // then the code stream box.
-    static std::vector<uint8_t> WrapInJp2(const std::vector<uint8_t> &stream)
+    // with nPaletteColumns a header box of a grey picture of the stream's
+    // size whose palette has that many columns (two entries), then the code
+    // stream box.
+    static std::vector<uint8_t> WrapInJp2(const std::vector<uint8_t> &stream, uint8_t nPaletteColumns = 0)
     {
         J2kStreamWriter w;
         w.m_bytes = {0x00, 0x00, 0x00, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A,
                      0x00, 0x00, 0x00, 0x14, 'f', 't', 'y', 'p', 'j', 'p', '2', ' ',
                      0x00, 0x00, 0x00, 0x00, 'j', 'p', '2', ' '};
+        if (nPaletteColumns != 0)
+            w.WriteHeaderBox(stream, nPaletteColumns);
         w.U32(static_cast<uint32_t>(stream.size()) + 8);
         w.m_bytes.insert(w.m_bytes.end(), {'j', 'p', '2', 'c'});
         w.m_bytes.insert(w.m_bytes.end(), stream.begin(), stream.end());
@@ -98,6 +109,37 @@ private:
             U8(spec.nSubsampling);
             U8(spec.nSubsampling);
         }
+    }
+
+    static uint32_t CodingStyleBytes(const J2kStreamSpec &spec)
+    {
+        return 14 + (spec.nPrecinctExponent != 0 ? spec.nLevels + 1u : 0u);
+    }
+
+    // ihdr (the size from the stream's SIZ, one 8-bit component), colr
+    // (greyscale), pclr.
+    void WriteHeaderBox(const std::vector<uint8_t> &stream, uint8_t nColumns)
+    {
+        const uint32_t nPaletteBytes = 8 + 3 + nColumns + 2u * nColumns;
+        U32(8 + 22 + 15 + nPaletteBytes);
+        m_bytes.insert(m_bytes.end(), {'j', 'p', '2', 'h'});
+        U32(22);
+        m_bytes.insert(m_bytes.end(), {'i', 'h', 'd', 'r'});
+        m_bytes.insert(m_bytes.end(), stream.begin() + 12, stream.begin() + 16);  // Ysiz
+        m_bytes.insert(m_bytes.end(), stream.begin() + 8, stream.begin() + 12);   // Xsiz
+        U16(1);
+        m_bytes.insert(m_bytes.end(), {7, 7, 0, 0});  // 8 bits, wavelet, colour space known, no rights
+        U32(15);
+        m_bytes.insert(m_bytes.end(), {'c', 'o', 'l', 'r', 1, 0, 0});
+        U32(17);  // greyscale
+        U32(nPaletteBytes);
+        m_bytes.insert(m_bytes.end(), {'p', 'c', 'l', 'r'});
+        U16(2);
+        U8(nColumns);
+        for (uint32_t i = 0; i < nColumns; ++i)
+            U8(7);
+        for (uint32_t i = 0; i < 2u * nColumns; ++i)
+            U8(i);
     }
 
     void WriteCodingStyle(const J2kStreamSpec &spec)

@@ -651,19 +651,21 @@ TEST(PixImageGIFTest, SlotNeverFilledReadsAsARoot)
 }
 
 // 67 frames of 512 x 512 composed in 24 bits (no global table, the first
-// frame smaller than the 513 x 513 screen), alternately of colour 0 and 1:
-// 64 of them fill the 16 Mi pixels composed at most and the scan ends
-// there, showing frame 63 (colour 1; the last frame has colour 0), though
-// the count stays 67 (the 24-bit mode keeps one picture).
+// frame smaller than the 513 x 513 screen), alternately of colour 1 and 0:
+// 63 of them, each with the fixed cost of a frame, fill the 16 Mi pixels
+// composed at most and the scan ends there, showing frame 62 (colour 1;
+// the 64th frame, which the pixels alone would have let in, and the last
+// have colour 0), though the count stays 67 (the 24-bit mode keeps one
+// picture).
 TEST(PixImageGIFTest, ComposingStopsWithinItsPixelBudget)
 {
     std::vector<GifFrame> pair;
-    for (uint8_t nColor : {0, 1}) {
+    for (uint8_t nColor : {1, 0}) {
         pair.push_back(FullFrame(512, 512, std::vector<uint8_t>(512 * 512, nColor)));
         pair.back().localTable = MakeGifTable(2);
     }
     // The two frames encoded once, then repeated: header, 33 pairs, one
-    // more frame of colour 0, trailer.
+    // more frame of colour 1, trailer.
     const Bytes two = MakeGif(513, 513, {}, pair, false);
     const Bytes one = MakeGif(513, 513, {}, {pair[0]}, false);
     constexpr size_t kHeaderBytes = 13;

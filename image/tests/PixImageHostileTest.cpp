@@ -223,6 +223,8 @@ TEST(PixImageHostileTest, AGifKeepsTheFramesThatFitOnePicture)
         {"3 frames of 1024 x 1024", 1024, 1024, 3, 2},
         {"2 frames of 1024 x 1024", 1024, 1024, 2, 2},
         {"3 frames of 4 x 1", 4, 1, 3, 3},
+        // Frames of a few pixels are held to a count of their own.
+        {"1000 frames of 1024 x 1", 1024, 1, 1000, static_cast<int32_t>(kMaxKeptFrames)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "image/PixImageJAS.h"
+#include "image/PixJ2kHeader.h"
 #include "image/PixMemFile.h"
 #include "image/testing/AllocationMeter.h"
 #include "image/testing/J2kStreamWriter.h"
@@ -226,6 +228,23 @@ TEST(PixImageJASTest, HeadersAskingMoreThanAPictureHoldsAreRefusedBeforeOpenJpeg
         {"4096 tile parts",
          with([](J2kStreamSpec &s) { s.nTileWidth = s.nTileHeight = 64, s.nTileParts = 4096, s.nPartsPerTile = 64; }),
          nullptr, PixErrorKind::None},
+        // Layers times precincts: 6 precincts a tile's component here.
+        {"65535 layers", with([](J2kStreamSpec &s) { s.nLayers = 65535; }),
+         "error: too many quality layers for its precincts", PixErrorKind::TooLarge},
+        {"43 layers of 64 tiles of 4 components",
+         with([](J2kStreamSpec &s) { s.nTileWidth = s.nTileHeight = 64, s.nComponents = 4, s.nLayers = 43; }),
+         "error: too many quality layers for its precincts", PixErrorKind::TooLarge},
+        {"42 layers of 64 tiles of 4 components",
+         with([](J2kStreamSpec &s) { s.nTileWidth = s.nTileHeight = 64, s.nComponents = 4, s.nLayers = 42; }), nullptr,
+         PixErrorKind::None},
+        {"342 precincts of 16 x 16 code blocks and 191 layers",
+         with([](J2kStreamSpec &s) { s.nCodeBlockExponent = 4, s.nPrecinctExponent = 5, s.nLayers = 191; }), nullptr,
+         PixErrorKind::None},
+        {"342 precincts of 16 x 16 code blocks and 192 layers",
+         with([](J2kStreamSpec &s) { s.nCodeBlockExponent = 4, s.nPrecinctExponent = 5, s.nLayers = 192; }),
+         "error: too many quality layers for its precincts", PixErrorKind::TooLarge},
+        {"65535 layers in a tile part's coding style", with([](J2kStreamSpec &s) { s.nTilePartLayers = 65535; }),
+         "error: too many quality layers for its precincts", PixErrorKind::TooLarge},
     };
     for (const auto &row : rows) {
         const Bytes stream = J2kStreamWriter::Write(row.spec);
@@ -246,6 +265,66 @@ TEST(PixImageJASTest, HeadersAskingMoreThanAPictureHoldsAreRefusedBeforeOpenJpeg
             if (meter.IsAvailable()) {
                 EXPECT_LE(meter.GetPeakBytes(), 64u * 1024);
             }
+        }
+    }
+}
+
+// What the header reader cannot see past refuses the stream before OpenJPEG
+// reads it: a marker segment OpenJPEG would search through, a tile part
+// whose header does not read, something other than a tile part after one;
+// and a JP2 palette of more columns than a picture has components, each of
+// which OpenJPEG would make a component of the picture's size.
+TEST(PixImageJASTest, WhatTheHeaderReaderCannotReadIsRefused)
+{
+    using fixtures::J2kStreamSpec;
+    using fixtures::J2kStreamWriter;
+    const J2kStreamSpec spec{.nWidth = 512, .nHeight = 512, .nTileWidth = 512, .nTileHeight = 512, .nTileParts = 2,
+                             .nPartsPerTile = 3};
+    const Bytes stream = J2kStreamWriter::Write(spec);
+    const auto find = [&stream](std::initializer_list<uint8_t> marker, size_t nFrom = 0) {
+        return static_cast<size_t>(std::search(stream.begin() + static_cast<ptrdiff_t>(nFrom), stream.end(),
+                                               marker.begin(), marker.end()) - stream.begin());
+    };
+    const size_t nFirstPart = find({0xFF, 0x90});
+    const size_t nSecondPart = find({0xFF, 0x90}, nFirstPart + 2);
+    ASSERT_LT(nSecondPart, stream.size());
+    Bytes unknownMarker = stream;  // the quantization marker turned into one OpenJPEG does not know
+    const size_t nQuantization = find({0xFF, 0x5C});
+    unknownMarker[nQuantization + 1] = 0x6F;
+    Bytes damagedPart = stream;  // Lsot other than 10
+    damagedPart[nFirstPart + 3] = 11;
+    Bytes strayAfterPart = stream;  // no tile part where the first one ends
+    strayAfterPart[nSecondPart + 1] = 0x64;
+    const struct {
+        const char *name;
+        Bytes file;
+        const char *szError;  // null: past the checks
+    } rows[] = {
+        {"the stream as written", stream, nullptr},
+        {"a marker OpenJPEG does not know", unknownMarker, "error: cannot load image data"},
+        {"a tile part whose header does not read", damagedPart, "error: cannot load image data"},
+        {"a marker where a tile part should be", strayAfterPart, "error: cannot load image data"},
+        {"a palette of 255 columns", J2kStreamWriter::WrapInJp2(stream, 255), "error: too many components"},
+        {"a palette of 5 columns", J2kStreamWriter::WrapInJp2(stream, 5), "error: too many components"},
+        {"a palette of 4 columns", J2kStreamWriter::WrapInJp2(stream, 4), nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        PixImage image;
+        fixtures::AllocationMeter meter;
+        const bool bDecoded = image.Decode(row.file.data(), row.file.size(), PixType::Jp2);
+        if (row.szError == nullptr) {
+            if (!bDecoded) {
+                EXPECT_STREQ(image.GetLastError(), "error: cannot load image data");
+            }
+            EXPECT_LE(image.GetNumFrames(), static_cast<int32_t>(PixJ2kHeader::kMaxComponents));
+            continue;
+        }
+        EXPECT_FALSE(bDecoded);
+        EXPECT_STREQ(image.GetLastError(), row.szError);
+        // Refused from the header: OpenJPEG's stream buffer alone is 64 KiB.
+        if (meter.IsAvailable()) {
+            EXPECT_LE(meter.GetPeakBytes(), 64u * 1024);
         }
     }
 }
