@@ -69,8 +69,6 @@ foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
     # mjclient (cmake/ProgramTree.cmake).
     target_compile_definitions(${test_name} PRIVATE MJ_RES_DIR="${CMAKE_BINARY_DIR}/res/")
     add_dependencies(${test_name} program_res)
-    # The test folder itself, for golden files kept beside the tests.
-    target_compile_definitions(${test_name} PRIVATE MJ_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/${test_dir}")
     # The generated art and sound tree beside mjclient (assets/).
     if(TARGET asset_tree)
       target_compile_definitions(${test_name} PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")
@@ -78,12 +76,28 @@ foreach(pair "net/tests/client;client_net_tests" "controls/tests;controls_tests"
     endif()
   endif()
 endforeach()
-# The ordinary page's reference picture (Qt's own HTML import of the page),
-# which the page tests read from the build folder.
+# The files the tests compare with or read, copied into the build folder,
+# from where the tests read them: the ordinary page's reference picture (Qt's
+# own HTML import of the page), the hostile pages the server sent, and the
+# scene dumps of a deal and a restore.
 if(TARGET controls_tests)
   configure_file(${CMAKE_SOURCE_DIR}/controls/tests/reference_page.png
                  ${CMAKE_BINARY_DIR}/test-data/controls/reference_page.png COPYONLY)
+  foreach(page page-179-bytes-comment-ends-style-import-dev-zero.htm page-259-bytes-entity-ends-url-padding-no-end.htm)
+    configure_file(${CMAKE_SOURCE_DIR}/fuzz/page_charset/slow/${page}
+                   ${CMAKE_BINARY_DIR}/test-data/controls/${page} COPYONLY)
+  endforeach()
   target_compile_definitions(controls_tests PRIVATE MJ_TEST_DATA_DIR="${CMAKE_BINARY_DIR}/test-data/controls")
+endif()
+if(TARGET game_tests)
+  file(GLOB game_golden CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/mahjong/tests/game/golden/*)
+  foreach(golden ${game_golden})
+    get_filename_component(golden_name ${golden} NAME)
+    configure_file(${golden} ${CMAKE_BINARY_DIR}/test-data/game/golden/${golden_name} COPYONLY)
+  endforeach()
+  # MJ_UPDATE_GOLDEN=1 writes new dumps into the source folder.
+  target_compile_definitions(game_tests PRIVATE MJ_TEST_DATA_DIR="${CMAKE_BINARY_DIR}/test-data/game"
+                             MJ_GOLDEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}/mahjong/tests/game/golden")
 endif()
 
 # Test files whose file-local helpers share a name with another file's.
@@ -111,8 +125,7 @@ endif()
 # the shell tests' stand-in table fixture.
 if(TARGET shell_tests)
   mj_add_tests(NAME shell_long_tests DIR ${CMAKE_SOURCE_DIR}/shell/tests/long LIBS ${client_test_libs} QT LONG)
-  target_compile_definitions(shell_long_tests PRIVATE MJ_RES_DIR="${CMAKE_BINARY_DIR}/res/"
-                             MJ_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/shell/tests")
+  target_compile_definitions(shell_long_tests PRIVATE MJ_RES_DIR="${CMAKE_BINARY_DIR}/res/")
   add_dependencies(shell_long_tests program_res)
   if(TARGET asset_tree)
     target_compile_definitions(shell_long_tests PRIVATE MJ_ASSET_DIR="${MJ_ASSET_DIR}")

@@ -124,7 +124,7 @@ QString Describe(const CHtmlPageTree &tree, int nNode = 0)
 
 QString ReadSharedInput(const char *pszName)
 {
-    QFile file(QStringLiteral(MJ_TEST_SOURCE_DIR "/../../fuzz/page_charset/slow/") + QString::fromLatin1(pszName));
+    QFile file(QStringLiteral(MJ_TEST_DATA_DIR "/") + QString::fromLatin1(pszName));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << pszName;
     return QString::fromUtf8(file.readAll());
 }

@@ -224,17 +224,18 @@ protected:
         }
         return "other";
     }
-    // Compares with the golden file beside the tests; MJ_UPDATE_GOLDEN=1
-    // writes it instead.
+    // Compares with the golden file the build copied beside the tests'
+    // data; MJ_UPDATE_GOLDEN=1 writes the source folder's file instead.
     void ExpectGolden(const std::string &text, const std::string &name)
     {
-        const std::filesystem::path path = std::filesystem::path(MJ_TEST_SOURCE_DIR) / "golden" / name;
         const char *pszUpdate = std::getenv("MJ_UPDATE_GOLDEN");
         if (pszUpdate != nullptr && std::string(pszUpdate) == "1") {
-            std::filesystem::create_directories(path.parent_path());
-            std::ofstream(path, std::ios::binary) << text;
+            const std::filesystem::path source = std::filesystem::path(MJ_GOLDEN_SOURCE_DIR) / name;
+            std::filesystem::create_directories(source.parent_path());
+            std::ofstream(source, std::ios::binary) << text;
             return;
         }
+        const std::filesystem::path path = std::filesystem::path(MJ_TEST_DATA_DIR) / "golden" / name;
         std::ifstream in(path, std::ios::binary);
         ASSERT_TRUE(in.good()) << "no golden file " << path;
         std::ostringstream golden;
