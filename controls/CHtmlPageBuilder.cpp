@@ -18,7 +18,7 @@ using Values = CHtmlPageStyle::Values;
 using Side = CHtmlPageStyle::Side;
 
 // The page's blanks, and a paragraph separator, which the cursor would
-// take for a block of its own that the filter never counted.
+// take for a block of its own that the reader never counted.
 bool IsCollapsedBlank(QChar c)
 {
     const char16_t u = c.unicode();
@@ -218,7 +218,7 @@ bool IsInline(const QString &name)
 
 // A table's cells placed as a browser places them: a cell skips the
 // columns that cells of rows above still span, and the table has as many
-// columns as its widest row. The filter held rows x columns to its limit.
+// columns as its widest row. The reader held rows x columns to its limit.
 struct TableCellPlace {
     int nNode = 0;
     int nRow = 0;
@@ -605,7 +605,7 @@ void CHtmlPageBuilder::EnsureBlock(const QTextCharFormat &format)
 // address, by which a picture that arrives later becomes the brush
 // (SetBackgroundBrushes). Where the element has a colour of its own, the
 // colour is painted and the picture is never asked for.
-void CHtmlPageBuilder::SetBackgroundPicture(QTextFormat &format, const Values &style) const
+void CHtmlPageBuilder::SetBackgroundPicture(QTextFormat &format, const Values &style)
 {
     if (!style.backgroundImage || style.backgroundColor)
         return;
@@ -688,7 +688,7 @@ bool CHtmlPageBuilder::SetBackgroundBrushes(QTextDocument &document)
     return bChanged || !runs.empty();
 }
 
-QTextCharFormat CHtmlPageBuilder::MakeCharFormat(int nNode, const QTextCharFormat &inherited) const
+QTextCharFormat CHtmlPageBuilder::MakeCharFormat(int nNode, const QTextCharFormat &inherited)
 {
     const CHtmlPageNode &node = m_tree.GetNode(nNode);
     QTextCharFormat format = inherited;

@@ -280,8 +280,8 @@ int CHtmlPageStyle::Values::CountSet() const
     return nSet;
 }
 
-CHtmlPageStyle::CHtmlPageStyle(PictureCounter countPicture, ElementTest isKeptElement)
-    : m_countPicture(std::move(countPicture)), m_isKeptElement(std::move(isKeptElement))
+CHtmlPageStyle::CHtmlPageStyle(PictureAdmitter admitPicture, ElementTest isKeptElement)
+    : m_admitPicture(std::move(admitPicture)), m_isKeptElement(std::move(isKeptElement))
 {
 }
 
@@ -476,7 +476,7 @@ std::optional<QString> CHtmlPageStyle::ReadBackgroundImage(QStringView value)
         return IsCssSpace(c) || c == u'"' || c == u'\'' || c == u'(' || c == u')' || c == u'\\';
     });
     const std::optional<QString> url = ReadUrl(trimmed);
-    if (!url || !bPlain || !m_countPicture(*url))
+    if (!url || !bPlain || !m_admitPicture(*url))
         return std::nullopt;
     return url;
 }
@@ -707,7 +707,7 @@ bool CHtmlPageStyle::Matches(const Selector &selector, const CHtmlPageTree &tree
 // the rest unmatched, a farther one may still do, but only when a child
 // combinator lies further out: without one, a farther ancestor has fewer
 // ancestors to offer than the nearer. Chains are at most
-// kMaxSelectorCompounds long and the tree at most the filter's depth, so
+// kMaxSelectorCompounds long and the tree at most the reader's depth, so
 // this tries at most depth times depth ancestors.
 bool CHtmlPageStyle::MatchesAncestors(const Selector &selector, size_t nCompound, const CHtmlPageTree &tree,
                                       int nNode)

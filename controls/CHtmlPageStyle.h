@@ -4,7 +4,7 @@
 // kept, each number clamped to what a pane of a few hundred pixels can
 // show. Nothing of the page's CSS reaches the text browser as text: the
 // page builder turns these values into text formats. A rule keeps only its
-// simple selectors (element names the page filter keeps, classes, ids, a
+// simple selectors (element names the page reader keeps, classes, ids, a
 // few link states, at most kMaxSelectorCompounds of them in a chain), and
 // the program resolves them against the page's tree (ApplyTo). A
 // declaration whose value does not read as its property's values goes.
@@ -114,13 +114,13 @@ public:
     };
 
     // Asked for each picture address a style names; false refuses it (the
-    // page filter holds the page's pictures to its limit).
-    using PictureCounter = std::function<bool(const QString &)>;
+    // page reader holds the page's pictures to its limit).
+    using PictureAdmitter = std::function<bool(const QString &)>;
     // Asked for each element name a selector names: true when the page
-    // filter keeps that element.
+    // reader keeps that element.
     using ElementTest = std::function<bool(QStringView)>;
 
-    CHtmlPageStyle(PictureCounter countPicture, ElementTest isKeptElement);
+    CHtmlPageStyle(PictureAdmitter admitPicture, ElementTest isKeptElement);
 
     // A style attribute or a rule's body, a property met again taking the
     // later value.
@@ -184,7 +184,7 @@ private:
     static bool Matches(const Selector &selector, const CHtmlPageTree &tree, int nNode);
     static bool MatchesAncestors(const Selector &selector, size_t nCompound, const CHtmlPageTree &tree, int nNode);
 
-    PictureCounter m_countPicture;
+    PictureAdmitter m_admitPicture;
     ElementTest m_isKeptElement;
     QSet<QString> m_families;
     QSet<QString> m_fontSizes;

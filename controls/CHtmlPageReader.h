@@ -36,7 +36,7 @@
 #include <QStringView>
 #include <cstdint>
 
-class CHtmlPageFilter {
+class CHtmlPageReader {
 public:
     // The limits lie far above any page of the game's web server (a few KiB
     // with a layout table or two of a few dozen cells, spans of a few

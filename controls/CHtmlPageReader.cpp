@@ -1,4 +1,4 @@
-#include "controls/CHtmlPageFilter.h"
+#include "controls/CHtmlPageReader.h"
 
 #include "controls/CHtmlPageStyle.h"
 #include "controls/CHtmlPageTree.h"
@@ -208,9 +208,9 @@ int ParseSpan(const QString &value)
         const char16_t u = trimmed[i].unicode();
         if (u < u'0' || u > u'9')
             return 1;
-        nValue = std::min<int64_t>(nValue * 10 + (u - u'0'), CHtmlPageFilter::kMaxCellSpan);
+        nValue = std::min<int64_t>(nValue * 10 + (u - u'0'), CHtmlPageReader::kMaxCellSpan);
     }
-    return static_cast<int>(std::clamp<int64_t>(nValue, 1, CHtmlPageFilter::kMaxCellSpan));
+    return static_cast<int>(std::clamp<int64_t>(nValue, 1, CHtmlPageReader::kMaxCellSpan));
 }
 
 struct PageAttribute {
@@ -235,7 +235,7 @@ struct PageTag {
     // past kMaxTagAttributes names the rest go unread.
     void Add(PageAttribute attribute)
     {
-        if (static_cast<int>(attributes.size()) < CHtmlPageFilter::kMaxTagAttributes && Find(attribute.name) == nullptr)
+        if (static_cast<int>(attributes.size()) < CHtmlPageReader::kMaxTagAttributes && Find(attribute.name) == nullptr)
             attributes.push_back(std::move(attribute));
     }
     void Remove(QStringView strName)
@@ -282,7 +282,7 @@ class PageReader {
 public:
     explicit PageReader(QStringView page)
         : m_page(page),
-          m_style([this](const QString &strUrl) { return CountPicture(strUrl); },
+          m_style([this](const QString &strUrl) { return AdmitPicture(strUrl); },
                   [](QStringView name) { return IsKeptElement(name.toString()); })
     {
     }
@@ -310,7 +310,7 @@ private:
     bool FitRow(qsizetype nContext);
     bool FitCell(qsizetype nContext, PageTag &tag);
     TableGrid &GridBelow(qsizetype nIndex);
-    bool CountPicture(const QString &strUrl);
+    bool AdmitPicture(const QString &strUrl);
     void DropStart(const QString &name) { ++m_dropped[name]; }
     void PopTo(qsizetype nSize);
     int AddElement(const PageTag &tag);
@@ -349,7 +349,7 @@ CHtmlPageTree PageReader::Run()
     PopTo(0);
     // The sheets apply to the whole page wherever they stand, once the
     // page's elements are counted.
-    m_style.ApplyTo(m_tree, CHtmlPageFilter::kMaxStyleMatches / std::max(m_nElements, 1));
+    m_style.ApplyTo(m_tree, CHtmlPageReader::kMaxStyleMatches / std::max(m_nElements, 1));
     return std::move(m_tree);
 }
 
@@ -362,7 +362,7 @@ void PageReader::AddText(QStringView text)
     const int64_t nWeight = int64_t{1} << m_nOpenTables;
     QString decoded;
     qsizetype i = 0;
-    while (i < text.size() && m_nTextCost + nWeight <= CHtmlPageFilter::kMaxTextChars) {
+    while (i < text.size() && m_nTextCost + nWeight <= CHtmlPageReader::kMaxTextChars) {
         qsizetype nLength = 0;
         QString characters = text[i] == u'&' ? ReadCharacterReference(text.mid(i), nLength) : QString();
         if (nLength == 0) {
@@ -372,7 +372,7 @@ void PageReader::AddText(QStringView text)
         BlankDocumentSeparators(characters);
         if (IsHtmlSpace(characters[0])) {
             m_nRunChars = 0;
-        } else if (++m_nRunChars > CHtmlPageFilter::kMaxRunChars) {
+        } else if (++m_nRunChars > CHtmlPageReader::kMaxRunChars) {
             decoded.append(kZeroWidthSpace);
             m_nRunChars = 1;
         }
@@ -539,11 +539,11 @@ void PageReader::OpenTag(PageTag &tag)
     const bool bTable = tag.name == u"table";
     const bool bRow = tag.name == u"tr";
     const bool bCell = tag.name == u"td" || tag.name == u"th";
-    const bool bFits = nContext != kNoPlace && m_nElements < CHtmlPageFilter::kMaxElements &&
-                       nContext + 2 <= CHtmlPageFilter::kMaxNestingDepth;
-    const bool bPlaced = bFits && (!bTable || m_nTables < CHtmlPageFilter::kMaxTables);
+    const bool bFits = nContext != kNoPlace && m_nElements < CHtmlPageReader::kMaxElements &&
+                       nContext + 2 <= CHtmlPageReader::kMaxNestingDepth;
+    const bool bPlaced = bFits && (!bTable || m_nTables < CHtmlPageReader::kMaxTables);
     if (bTable && !tag.bSelfClosing && nContext != kNoPlace &&
-        (!bPlaced || CountOpenTables(nContext) >= CHtmlPageFilter::kMaxTableNesting) && OpenGhostTable(nContext))
+        (!bPlaced || CountOpenTables(nContext) >= CHtmlPageReader::kMaxTableNesting) && OpenGhostTable(nContext))
         return;
     if (!bPlaced || (bRow && !FitRow(nContext)) || (bCell && !FitCell(nContext, tag))) {
         m_bInDroppedCell = m_bInDroppedCell || (bPlaced && (bRow || bCell));
@@ -572,7 +572,7 @@ void PageReader::OpenTag(PageTag &tag)
 // past it the table is dropped as any start tag is.
 bool PageReader::OpenGhostTable(qsizetype nContext)
 {
-    if (m_nGhosts >= CHtmlPageFilter::kMaxNestingDepth)
+    if (m_nGhosts >= CHtmlPageReader::kMaxNestingDepth)
         return false;
     PopTo(nContext + 1);
     m_stack.push_back(OpenElement{u"table"_qs, false, true, -1});
@@ -669,7 +669,7 @@ TableGrid &PageReader::GridBelow(qsizetype nIndex)
 bool PageReader::FitRow(qsizetype nContext)
 {
     TableGrid &grid = GridBelow(nContext);
-    if (m_nCells + grid.nColumns > CHtmlPageFilter::kMaxTableCells)
+    if (m_nCells + grid.nColumns > CHtmlPageReader::kMaxTableCells)
         return false;
     m_nCells += grid.nColumns;
     grid.nRows += 1;
@@ -689,8 +689,8 @@ bool PageReader::FitCell(qsizetype nContext, PageTag &tag)
     const PageAttribute *pRows = tag.Find(u"rowspan");
     int64_t nColumns = pColumns != nullptr ? ParseSpan(pColumns->value) : 1;
     const int64_t nRows = pRows != nullptr ? ParseSpan(pRows->value) : 1;
-    const int64_t nFreeSlots = CHtmlPageFilter::kMaxTableCells - m_nCells;
-    const int64_t nMostColumns = std::min<int64_t>(CHtmlPageFilter::kMaxTableColumns,
+    const int64_t nFreeSlots = CHtmlPageReader::kMaxTableCells - m_nCells;
+    const int64_t nMostColumns = std::min<int64_t>(CHtmlPageReader::kMaxTableColumns,
                                                    grid.nColumns + nFreeSlots / std::max<int64_t>(grid.nRows, 1));
     nColumns = std::min(nColumns, nMostColumns - grid.nRowWidth);
     if (nColumns < 1)
@@ -713,11 +713,11 @@ bool PageReader::FitCell(qsizetype nContext, PageTag &tag)
     return true;
 }
 
-bool PageReader::CountPicture(const QString &strUrl)
+bool PageReader::AdmitPicture(const QString &strUrl)
 {
     if (m_pictures.contains(strUrl))
         return true;
-    if (m_pictures.size() >= CHtmlPageFilter::kMaxPictures)
+    if (m_pictures.size() >= CHtmlPageReader::kMaxPictures)
         return false;
     m_pictures.insert(strUrl);
     return true;
@@ -752,9 +752,9 @@ void PageReader::ReadAttribute(const QString &element, const PageAttribute &attr
         return;
     case AttributeKind::Picture: {
         const std::optional<QString> url = CHtmlPageStyle::ReadUrl(value);
-        if (url && CountPicture(*url) && element == u"img")
+        if (url && AdmitPicture(*url) && element == u"img")
             node.strPicture = *url;
-        else if (url && CountPicture(*url))
+        else if (url && AdmitPicture(*url))
             hints.backgroundImage = *url;
         return;
     }
@@ -818,13 +818,13 @@ int PageReader::AddElement(const PageTag &tag)
 
 void PageReader::AddVoid(PageTag &tag)
 {
-    if (!IsKeptElement(tag.name) || m_nElements >= CHtmlPageFilter::kMaxElements)
+    if (!IsKeptElement(tag.name) || m_nElements >= CHtmlPageReader::kMaxElements)
         return;
     if (tag.name == u"img") {
         const PageAttribute *pSource = tag.Find(u"src");
         const std::optional<QString> url =
             pSource != nullptr ? CHtmlPageStyle::ReadUrl(DecodeCharacterReferences(pSource->value)) : std::nullopt;
-        if (!url || m_nPictureTags >= CHtmlPageFilter::kMaxPictures || !CountPicture(*url))
+        if (!url || m_nPictureTags >= CHtmlPageReader::kMaxPictures || !AdmitPicture(*url))
             return;
         ++m_nPictureTags;
     }
@@ -837,7 +837,7 @@ void PageReader::AddVoid(PageTag &tag)
 void PageReader::ReadStyle(const PageTag &tag)
 {
     const QString text = tag.bSelfClosing ? QString() : ReadRawText(u"</style");
-    m_style.AddSheet(text, CHtmlPageFilter::kMaxStyleSelectors);
+    m_style.AddSheet(text, CHtmlPageReader::kMaxStyleSelectors);
 }
 
 // The title's text is the document's title, never shown in the page.
@@ -881,7 +881,7 @@ void PageReader::PopTo(qsizetype nSize)
 
 }  // namespace
 
-CHtmlPageTree CHtmlPageFilter::Read(QStringView page)
+CHtmlPageTree CHtmlPageReader::Read(QStringView page)
 {
     if (page.size() > kMaxPageChars) {
         ZelLog::Log("HtmlView: page of %lld characters read to its first %lld", static_cast<long long>(page.size()),
