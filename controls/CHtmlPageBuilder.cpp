@@ -160,15 +160,14 @@ void ApplyFontSize(const Values &style, QTextCharFormat &format)
 void ApplyDecoration(CHtmlPageStyle::Decoration eDecoration, QTextCharFormat &format)
 {
     using D = CHtmlPageStyle::Decoration;
-    format.setFontUnderline(eDecoration == D::Underline);
-    format.setProperty(QTextFormat::FontUnderline, eDecoration == D::Underline);
+    format.setUnderlineStyle(eDecoration == D::Underline ? QTextCharFormat::SingleUnderline
+                                                         : QTextCharFormat::NoUnderline);
     format.setFontOverline(eDecoration == D::Overline);
     format.setFontStrikeOut(eDecoration == D::LineThrough);
 }
 
 void SetUnderline(QTextCharFormat &format)
 {
-    format.setProperty(QTextFormat::FontUnderline, true);
     format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
 }
 

@@ -18,7 +18,6 @@
 
 class QTextDocument;
 class QTextList;
-class QTextTable;
 
 class CHtmlPageBuilder {
 public:
@@ -49,7 +48,6 @@ private:
     void VisitBlock(int nNode, const QTextCharFormat &format);
     void VisitListItem(int nNode, const QTextCharFormat &format);
     void VisitTable(int nNode, const QTextCharFormat &format);
-    void FillTableCells(int nNode, QTextTable &table, const QTextCharFormat &format);
     void StartBlock(const QTextBlockFormat &blockFormat, const QTextCharFormat &charFormat);
     void EndBlock(int nBottomMargin);
     void EnsureBlock(const QTextCharFormat &format);

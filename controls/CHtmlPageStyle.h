@@ -149,12 +149,13 @@ public:
     // most kMaxFamiliesInList, those past the page's count of families left
     // out; none when a name is not a plain name.
     std::optional<QStringList> ReadFamilies(QStringView value);
-    // Counts a font size against the page's distinct sizes; false past them.
-    bool CountFontSize(const QString &strKey);
     // A name of a class, id or anchor: letters, digits, '-' and '_'.
     static bool IsName(QStringView value);
 
 private:
+    // Counts a font size against the page's distinct sizes; false past them.
+    bool CountFontSize(const QString &strKey);
+
     struct Compound {
         QString element;  // empty or "*" for any
         QStringList classes;
