@@ -1,5 +1,7 @@
 #include "controls/CHtmlPageBuilder.h"
 
+#include "controls/HtmlCharacterClasses.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
@@ -16,14 +18,6 @@ namespace {
 
 using Values = CHtmlPageStyle::Values;
 using Side = CHtmlPageStyle::Side;
-
-// The page's blanks, and a paragraph separator, which the cursor would
-// take for a block of its own that the reader never counted.
-bool IsCollapsedBlank(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f' || c == QChar::ParagraphSeparator;
-}
 
 int SideIndex(Side eSide)
 {

@@ -2,6 +2,7 @@
 
 #include "controls/CHtmlPageStyle.h"
 #include "controls/CHtmlPageTree.h"
+#include "controls/HtmlCharacterClasses.h"
 #include "controls/HtmlCharacterReferences.h"
 #include "controls/PageLink.h"
 #include "net/channel/ZelLog.h"
@@ -13,18 +14,6 @@
 #include <vector>
 
 namespace {
-
-bool IsAsciiLetter(QChar c)
-{
-    const char16_t u = c.unicode() | 0x20;
-    return u >= u'a' && u <= u'z';
-}
-
-bool IsHtmlSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f';
-}
 
 // Characters the text cursor takes for a paragraph, a line, a frame's
 // start or end, or an inline object: each would be a block or object the
@@ -46,7 +35,7 @@ void BlankDocumentSeparators(QString &text)
 bool IsNameChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return IsAsciiLetter(c) || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_' || u == u':' || u == u'.';
+    return IsAsciiLetter(c) || IsAsciiDigit(c) || u == u'-' || u == u'_' || u == u':' || u == u'.';
 }
 
 bool IsAttributeName(const QString &name)

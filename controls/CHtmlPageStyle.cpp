@@ -1,6 +1,7 @@
 #include "controls/CHtmlPageStyle.h"
 
 #include "controls/CHtmlPageTree.h"
+#include "controls/HtmlCharacterClasses.h"
 
 #include <QHash>
 #include <algorithm>
@@ -8,23 +9,6 @@
 #include <utility>
 
 namespace {
-
-bool IsCssSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f';
-}
-
-bool IsLetter(QChar c)
-{
-    const char16_t u = c.unicode() | 0x20;
-    return u >= u'a' && u <= u'z';
-}
-
-bool IsDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
 
 bool IsOneOf(QStringView value, std::initializer_list<const char16_t *> words)
 {
@@ -49,14 +33,14 @@ std::optional<CssNumber> ReadNumber(QStringView text)
     if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+'))
         ++i;
     const qsizetype nStart = i;
-    while (i < text.size() && (IsDigit(text[i]) || text[i] == u'.') && i - nStart < kMaxNumberChars)
+    while (i < text.size() && (IsAsciiDigit(text[i]) || text[i] == u'.') && i - nStart < kMaxNumberChars)
         ++i;
     bool bOk = false;
     const double fValue = text.mid(nStart, i - nStart).toDouble(&bOk);
     if (!bOk || !std::isfinite(fValue))
         return std::nullopt;
     QString unit = text.mid(i).toString().toLower();
-    if (!std::all_of(unit.cbegin(), unit.cend(), [](QChar c) { return IsLetter(c) || c == u'%'; }))
+    if (!std::all_of(unit.cbegin(), unit.cend(), [](QChar c) { return IsAsciiLetter(c) || c == u'%'; }))
         return std::nullopt;
     return CssNumber{bNegative ? -fValue : fValue, std::move(unit)};
 }
@@ -155,7 +139,7 @@ private:
 void SheetReader::SkipSpaceAndComments()
 {
     while (m_nPos < m_text.size()) {
-        if (IsCssSpace(m_text[m_nPos]))
+        if (IsHtmlSpace(m_text[m_nPos]))
             ++m_nPos;
         else if (!SkipComment())
             return;
@@ -290,7 +274,7 @@ bool CHtmlPageStyle::IsName(QStringView value)
     if (value.isEmpty() || value.size() > kMaxNameChars)
         return false;
     return std::all_of(value.begin(), value.end(),
-                       [](QChar c) { return IsLetter(c) || IsDigit(c) || c == u'-' || c == u'_'; });
+                       [](QChar c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == u'-' || c == u'_'; });
 }
 
 std::optional<QTextLength> CHtmlPageStyle::ReadLength(QStringView value, int nMaxPixels, Percent ePercent)
@@ -330,7 +314,7 @@ std::optional<QColor> CHtmlPageStyle::ReadColor(QStringView value)
     if (trimmed.startsWith(u'#')) {
         const QStringView digits = trimmed.mid(1);
         const bool bHex = std::all_of(digits.begin(), digits.end(), [](QChar c) {
-            return IsDigit(c) || ((c.unicode() | 0x20) >= u'a' && (c.unicode() | 0x20) <= u'f');
+            return IsAsciiDigit(c) || ((c.unicode() | 0x20) >= u'a' && (c.unicode() | 0x20) <= u'f');
         });
         if (!bHex || (digits.size() != 3 && digits.size() != 6))
             return std::nullopt;
@@ -353,7 +337,7 @@ std::optional<QColor> CHtmlPageStyle::ReadColor(QStringView value)
         }
         return QColor(channels[0], channels[1], channels[2]);
     }
-    if (trimmed.isEmpty() || trimmed.size() > kMaxColorNameChars || !std::all_of(trimmed.begin(), trimmed.end(), IsLetter))
+    if (trimmed.isEmpty() || trimmed.size() > kMaxColorNameChars || !std::all_of(trimmed.begin(), trimmed.end(), IsAsciiLetter))
         return std::nullopt;
     const QColor named = QColor::fromString(trimmed.toString().toLower());
     if (!named.isValid())
@@ -473,7 +457,7 @@ std::optional<QString> CHtmlPageStyle::ReadBackgroundImage(QStringView value)
     if (trimmed.size() >= 2 && (trimmed[0] == u'"' || trimmed[0] == u'\'') && trimmed.back() == trimmed[0])
         trimmed = trimmed.mid(1, trimmed.size() - 2);
     const bool bPlain = std::none_of(trimmed.begin(), trimmed.end(), [](QChar c) {
-        return IsCssSpace(c) || c == u'"' || c == u'\'' || c == u'(' || c == u')' || c == u'\\';
+        return IsHtmlSpace(c) || c == u'"' || c == u'\'' || c == u'(' || c == u')' || c == u'\\';
     });
     const std::optional<QString> url = ReadUrl(trimmed);
     if (!url || !bPlain || !m_admitPicture(*url))
@@ -595,7 +579,7 @@ std::optional<CHtmlPageStyle::Selector> CHtmlPageStyle::ReadSelector(QStringView
         if (static_cast<int>(selector.compounds.size()) >= kMaxSelectorCompounds)
             return std::nullopt;
         qsizetype i = 0;
-        while (i < part.size() && (IsLetter(part[i]) || IsDigit(part[i]) || part[i] == u'*'))
+        while (i < part.size() && (IsAsciiLetter(part[i]) || IsAsciiDigit(part[i]) || part[i] == u'*'))
             ++i;
         Compound compound;
         compound.element = part.left(i).toString().toLower();
