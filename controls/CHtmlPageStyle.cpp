@@ -210,57 +210,21 @@ QString SheetReader::ReadBlock()
 
 void CHtmlPageStyle::Values::MergeFrom(const Values &other)
 {
-    const auto take = [](auto &field, const auto &from) {
-        if (from)
-            field = from;
-    };
-    take(color, other.color);
-    take(backgroundColor, other.backgroundColor);
-    take(borderColor, other.borderColor);
-    take(backgroundImage, other.backgroundImage);
-    if (other.fontPixels || other.fontPoints || other.fontSizeStep) {
-        fontPixels = other.fontPixels;
-        fontPoints = other.fontPoints;
-        fontSizeStep = other.fontSizeStep;
-    }
-    take(families, other.families);
-    take(fontWeight, other.fontWeight);
-    take(italic, other.italic);
-    take(decoration, other.decoration);
-    take(textAlign, other.textAlign);
-    take(verticalAlign, other.verticalAlign);
-    if (other.lineHeightPixels || other.lineHeightPercent) {
-        lineHeightPixels = other.lineHeightPixels;
-        lineHeightPercent = other.lineHeightPercent;
-    }
-    take(letterSpacing, other.letterSpacing);
-    take(wordSpacing, other.wordSpacing);
-    take(textIndent, other.textIndent);
-    for (size_t i = 0; i < margins.size(); ++i) {
-        take(margins[i], other.margins[i]);
-        take(paddings[i], other.paddings[i]);
-    }
-    take(borderWidth, other.borderWidth);
-    take(borderStyle, other.borderStyle);
-    take(borderCollapse, other.borderCollapse);
-    take(borderSpacing, other.borderSpacing);
-    take(width, other.width);
-    take(height, other.height);
-    take(listStyle, other.listStyle);
-    take(floatSide, other.floatSide);
+    std::array<bool, static_cast<size_t>(Group::LineHeight) + 1> groupSaid{};
+    ForEachField([&](const Field &field, auto get) {
+        if (get(other))
+            groupSaid[static_cast<size_t>(field.eGroup)] = true;
+    });
+    ForEachField([&](const Field &field, auto get) {
+        if (field.eGroup == Group::None ? bool(get(other)) : groupSaid[static_cast<size_t>(field.eGroup)])
+            get(*this) = get(other);
+    });
 }
 
 int CHtmlPageStyle::Values::CountSet() const
 {
     int nSet = 0;
-    const auto count = [&nSet](const auto &field) { nSet += field ? 1 : 0; };
-    count(color), count(backgroundColor), count(borderColor), count(backgroundImage), count(fontPixels);
-    count(fontPoints), count(fontSizeStep), count(families), count(fontWeight), count(italic), count(decoration);
-    count(textAlign), count(verticalAlign), count(lineHeightPixels), count(lineHeightPercent), count(letterSpacing);
-    count(wordSpacing), count(textIndent), count(borderWidth), count(borderStyle), count(borderCollapse);
-    count(borderSpacing), count(width), count(height), count(listStyle), count(floatSide);
-    for (size_t i = 0; i < margins.size(); ++i)
-        count(margins[i]), count(paddings[i]);
+    ForEachField([&](const Field &, auto get) { nSet += get(*this) ? 1 : 0; });
     return nSet;
 }
 

@@ -30,50 +30,30 @@ QString DescribeLength(const QTextLength &length)
     return QString::number(length.rawValue()) + (length.type() == QTextLength::PercentageLength ? u"%"_qs : u"px"_qs);
 }
 
-// An element's resolved style in CSS words, the properties in one order.
+QString DescribeValue(const QColor &color) { return color.name(); }
+QString DescribeValue(const QString &text) { return text; }
+QString DescribeValue(const QStringList &names) { return names.join(u','); }
+QString DescribeValue(int nValue) { return QString::number(nValue); }
+QString DescribeValue(bool bValue) { return QString::number(bValue ? 1 : 0); }
+QString DescribeValue(Qt::Alignment align) { return QString::number(align.toInt(), 16); }
+QString DescribeValue(const QTextLength &length) { return DescribeLength(length); }
+template <typename Enum>
+    requires std::is_enum_v<Enum>
+QString DescribeValue(Enum eValue)
+{
+    return QString::number(static_cast<int>(eValue));
+}
+
+// An element's resolved style in CSS words, every field the style has in
+// its one order.
 QString DescribeStyle(const CHtmlPageStyle::Values &style)
 {
     QStringList parts;
-    const auto add = [&parts](const char *pszName, const QString &value) {
-        parts.append(QString::fromLatin1(pszName) + u':' + value);
-    };
-    if (style.color)
-        add("color", style.color->name());
-    if (style.backgroundColor)
-        add("background", style.backgroundColor->name());
-    if (style.backgroundImage)
-        add("background-image", *style.backgroundImage);
-    if (style.fontPixels)
-        add("font-size", QString::number(*style.fontPixels) + u"px"_qs);
-    if (style.fontPoints)
-        add("font-size", QString::number(*style.fontPoints) + u"pt"_qs);
-    if (style.fontSizeStep)
-        add("font-step", QString::number(*style.fontSizeStep));
-    if (style.families)
-        add("font-family", style.families->join(u','));
-    if (style.fontWeight)
-        add("font-weight", QString::number(*style.fontWeight));
-    if (style.textAlign)
-        add("align", QString::number(style.textAlign->toInt(), 16));
-    if (style.lineHeightPixels)
-        add("line-height", QString::number(*style.lineHeightPixels) + u"px"_qs);
-    if (style.lineHeightPercent)
-        add("line-height", QString::number(*style.lineHeightPercent) + u'%');
-    if (style.letterSpacing)
-        add("letter-spacing", QString::number(*style.letterSpacing));
-    if (style.wordSpacing)
-        add("word-spacing", QString::number(*style.wordSpacing));
-    const char *const sides[] = {"top", "right", "bottom", "left"};
-    for (size_t i = 0; i < 4; ++i) {
-        if (style.margins[i])
-            add((std::string("margin-") + sides[i]).c_str(), QString::number(*style.margins[i]));
-        if (style.paddings[i])
-            add((std::string("padding-") + sides[i]).c_str(), QString::number(*style.paddings[i]));
-    }
-    if (style.width)
-        add("width", DescribeLength(*style.width));
-    if (style.height)
-        add("height", DescribeLength(*style.height));
+    CHtmlPageStyle::Values::ForEachField([&](const CHtmlPageStyle::Values::Field &field, auto get) {
+        if (const auto &value = get(style))
+            parts.append(QString::fromLatin1(field.pszName) + u':' + DescribeValue(*value) +
+                         QString::fromLatin1(field.pszUnit));
+    });
     return parts.join(u';');
 }
 
@@ -202,7 +182,7 @@ TEST(HtmlPageDocumentTest, KeepsOnlyTheAllowlistWithinItsClamps)
          "<table cellpadding=25000000 cellspacing=16777217 border=70 width=100000 bgcolor=#AbC><tr>"
          "<td width=250% height=-4 valign=TOP bgcolor=\"red;x\">t</table>",
          "<table cellpadding=32 cellspacing=32 border=8 style=background:#aabbcc;width:2048px><tr>"
-         "<td style=width:100%;height:0px>t</td></tr></table>"},
+         "<td style=vertical-align:4;width:100%;height:0px>t</td></tr></table>"},
         {"a font's size, faces and colour",
          "<font size=+9 face=\"Arial, 'SimSun'\" color=#F00>a</font><font size=-7 face=\"x<y\">b</font>",
          "<font style=color:#ff0000;font-step:4;font-family:Arial,SimSun>a</font><font style=font-step:-2>b</font>"},
