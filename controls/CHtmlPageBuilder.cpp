@@ -42,7 +42,8 @@ const BlockDefaults *FindBlockDefaults(const QString &name)
         {u"h3", 14, 12, 0, 0, 3},         {u"h4", 12, 12, 0, 0, 4},        {u"h5", 12, 4, 0, 0, 5},
         {u"h6", 12, 4, 0, 0, 6},          {u"blockquote", 12, 12, 40, 40, 0}, {u"dl", 8, 8, 0, 0, 0},
         {u"dd", 0, 0, 30, 0, 0},          {u"dt", 0, 0, 0, 0, 0},          {u"div", 0, 0, 0, 0, 0},
-        {u"center", 0, 0, 0, 0, 0},       {u"li", 0, 0, 0, 0, 0},
+        {u"center", 0, 0, 0, 0, 0},       {u"li", 0, 0, 0, 0, 0},          {u"ul", 12, 12, 0, 0, 0},
+        {u"ol", 12, 12, 0, 0, 0},
     };
     for (const BlockDefaults &block : s_blocks)
         if (name == QStringView(block.pszName))
@@ -279,6 +280,36 @@ TableLayout PlaceTableCells(const CHtmlPageTree &tree, int nTable)
     return layout;
 }
 
+QTextTableFormat MakeTableFormat(const CHtmlPageTree &tree, int nTable, const TableLayout &layout)
+{
+    const CHtmlPageNode &node = tree.GetNode(nTable);
+    QTextTableFormat tableFormat;
+    tableFormat.setBorder(node.style.borderWidth.value_or(node.border.value_or(0)));
+    tableFormat.setMargin(0);
+    tableFormat.setCellSpacing(node.style.borderSpacing.value_or(node.cellSpacing.value_or(2)));
+    tableFormat.setCellPadding(node.cellPadding.value_or(0));
+    tableFormat.setBorderBrush(QColor(Qt::darkGray));
+    tableFormat.setBorderStyle(ToBorderStyle(node.style.borderStyle.value_or(CHtmlPageStyle::BorderStyle::Outset)));
+    if (node.style.borderColor)
+        tableFormat.setBorderBrush(*node.style.borderColor);
+    tableFormat.setWidth(node.style.width.value_or(QTextLength()));
+    tableFormat.setHeight(node.style.height.value_or(QTextLength()));
+    if (node.style.textAlign)
+        tableFormat.setAlignment(*node.style.textAlign);
+    if (node.style.backgroundColor)
+        tableFormat.setBackground(*node.style.backgroundColor);
+    tableFormat.setHeaderRowCount(layout.nHeaderRows);
+    tableFormat.setBorderCollapse(node.style.borderCollapse.value_or(false));
+    QList<QTextLength> widths(layout.nColumns);
+    for (const TableCellPlace &place : layout.cells) {
+        const std::optional<QTextLength> &width = tree.GetNode(place.nNode).style.width;
+        if (width && place.nColumns == 1 && widths[place.nColumn].type() == QTextLength::VariableLength)
+            widths[place.nColumn] = *width;
+    }
+    tableFormat.setColumnWidthConstraints(widths);
+    return tableFormat;
+}
+
 }  // namespace
 
 void CHtmlPageBuilder::Build(const CHtmlPageTree &tree, QTextDocument &document)
@@ -333,7 +364,7 @@ void CHtmlPageBuilder::VisitElement(int nNode, const QTextCharFormat &inherited)
         m_lists.push_back(ListLevel{nNode, nullptr});
         VisitChildren(nNode, format);
         m_lists.pop_back();
-        EndBlock(m_lists.empty() ? 12 : 0);
+        EndBlock(m_lists.empty() ? FindBlockDefaults(node.name)->nBottom : 0);
     } else if (node.name == u"hr") {
         QTextBlockFormat rule;
         rule.setTopMargin(0);
@@ -437,8 +468,10 @@ void CHtmlPageBuilder::VisitListItem(int nNode, const QTextCharFormat &format)
     QTextBlockFormat blockFormat = MakeBlockFormat(nNode);
     blockFormat.clearProperty(QTextFormat::BlockBottomMargin);
     ListLevel *pLevel = m_lists.empty() ? nullptr : &m_lists.back();
-    if (pLevel != nullptr && pLevel->pList == nullptr && m_lists.size() == 1)
-        blockFormat.setTopMargin(std::max(blockFormat.topMargin(), 12.0));
+    if (pLevel != nullptr && pLevel->pList == nullptr && m_lists.size() == 1) {
+        const int nListTop = FindBlockDefaults(m_tree.GetNode(pLevel->nNode).name)->nTop;
+        blockFormat.setTopMargin(std::max(blockFormat.topMargin(), static_cast<double>(nListTop)));
+    }
     StartBlock(blockFormat, format);
     if (pLevel != nullptr) {
         if (pLevel->pList == nullptr) {
@@ -461,90 +494,82 @@ void CHtmlPageBuilder::VisitListItem(int nNode, const QTextCharFormat &format)
 
 void CHtmlPageBuilder::VisitTable(int nNode, const QTextCharFormat &format)
 {
-    const CHtmlPageNode &node = m_tree.GetNode(nNode);
     const TableLayout layout = PlaceTableCells(m_tree, nNode);
     if (layout.nRows == 0 || layout.nColumns == 0) {
         VisitChildren(nNode, format);
         return;
     }
-    QTextTableFormat tableFormat;
-    tableFormat.setBorder(node.style.borderWidth.value_or(node.border.value_or(0)));
-    tableFormat.setMargin(0);
-    tableFormat.setCellSpacing(node.style.borderSpacing.value_or(node.cellSpacing.value_or(2)));
-    tableFormat.setCellPadding(node.cellPadding.value_or(0));
-    tableFormat.setBorderBrush(QColor(Qt::darkGray));
-    tableFormat.setBorderStyle(ToBorderStyle(node.style.borderStyle.value_or(CHtmlPageStyle::BorderStyle::Outset)));
-    if (node.style.borderColor)
-        tableFormat.setBorderBrush(*node.style.borderColor);
-    tableFormat.setWidth(node.style.width.value_or(QTextLength()));
-    tableFormat.setHeight(node.style.height.value_or(QTextLength()));
-    if (node.style.textAlign)
-        tableFormat.setAlignment(*node.style.textAlign);
-    if (node.style.backgroundColor)
-        tableFormat.setBackground(*node.style.backgroundColor);
-    tableFormat.setHeaderRowCount(layout.nHeaderRows);
-    tableFormat.setBorderCollapse(node.style.borderCollapse.value_or(false));
-    QList<QTextLength> widths(layout.nColumns);
-    for (const TableCellPlace &place : layout.cells) {
-        const std::optional<QTextLength> &width = m_tree.GetNode(place.nNode).style.width;
-        if (width && place.nColumns == 1 && widths[place.nColumn].type() == QTextLength::VariableLength)
-            widths[place.nColumn] = *width;
-    }
-    tableFormat.setColumnWidthConstraints(widths);
     // A table follows the block before it directly, ended or not.
     m_bNeedNewBlock = false;
-    QTextTable *pTable = m_cursor.insertTable(layout.nRows, layout.nColumns, tableFormat);
+    QTextTable *pTable = m_cursor.insertTable(layout.nRows, layout.nColumns, MakeTableFormat(m_tree, nNode, layout));
     for (const TableCellPlace &place : layout.cells)
         if (place.nRows > 1 || place.nColumns > 1)
             pTable->mergeCells(place.nRow, place.nColumn, place.nRows, place.nColumns);
-    for (const TableCellPlace &place : layout.cells) {
-        const CHtmlPageNode &cell = m_tree.GetNode(place.nNode);
-        const CHtmlPageNode &row = m_tree.GetNode(cell.nParent);
-        Values cellStyle = row.style;  // a row's colours and alignment go to its cells
-        cellStyle.width.reset();
-        cellStyle.MergeFrom(cell.style);
-        // A table's picture is tiled in each of its cells that has none.
-        if (!cellStyle.backgroundImage)
-            cellStyle.backgroundImage = node.style.backgroundImage;
-        const QTextCharFormat cellChars = MakeCharFormat(place.nNode, MakeCharFormat(cell.nParent, format));
-        QTextTableCell tableCell = pTable->cellAt(place.nRow, place.nColumn);
-        // A cell's format is also the character format its text starts
-        // with: its span, colours and padding live in the same format.
-        QTextCharFormat cellCharFormat = tableCell.format();
-        cellCharFormat.merge(cellChars);
-        QTextTableCellFormat cellFormat = cellCharFormat.toTableCellFormat();
-        if (cellStyle.backgroundColor)
-            cellFormat.setBackground(*cellStyle.backgroundColor);
-        SetBackgroundPicture(cellFormat, cellStyle);
-        if (cellStyle.verticalAlign)
-            cellFormat.setVerticalAlignment(ToCharAlignment(*cellStyle.verticalAlign));
-        const auto padding = [&cellStyle](Side eSide) { return cellStyle.paddings[static_cast<size_t>(SideIndex(eSide))]; };
-        if (padding(Side::Top))
-            cellFormat.setTopPadding(*padding(Side::Top));
-        if (padding(Side::Right))
-            cellFormat.setRightPadding(*padding(Side::Right));
-        if (padding(Side::Bottom))
-            cellFormat.setBottomPadding(*padding(Side::Bottom));
-        if (padding(Side::Left))
-            cellFormat.setLeftPadding(*padding(Side::Left));
-        tableCell.setFormat(cellFormat);
-        m_cursor = tableCell.firstCursorPosition();
-        QTextBlockFormat cellBlock;
-        const Qt::Alignment eDefault = cell.name == u"th" ? (Qt::AlignHCenter | Qt::AlignVCenter) : Qt::AlignLeft;
-        cellBlock.setAlignment(cellStyle.textAlign.value_or(eDefault));
-        m_cursor.setBlockFormat(cellBlock);
-        m_bBlockHasContent = false;
-        m_bNeedNewBlock = false;
-        m_bAfterSpace = true;
-        m_blocks.push_back(place.nNode);
-        VisitChildren(place.nNode, cellChars);
-        m_blocks.pop_back();
-    }
+    for (const TableCellPlace &place : layout.cells)
+        VisitCell(nNode, pTable->cellAt(place.nRow, place.nColumn), place.nNode, format);
     m_cursor = pTable->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_bBlockHasContent = false;
     m_bNeedNewBlock = true;
     m_bAfterSpace = true;
+}
+
+// A cell's style: its row's colours and alignment under its own, and the
+// table's picture where it has none.
+Values CHtmlPageBuilder::MakeCellStyle(int nTable, int nCell) const
+{
+    const CHtmlPageNode &cell = m_tree.GetNode(nCell);
+    Values cellStyle = m_tree.GetNode(cell.nParent).style;
+    cellStyle.width.reset();
+    cellStyle.MergeFrom(cell.style);
+    if (!cellStyle.backgroundImage)
+        cellStyle.backgroundImage = m_tree.GetNode(nTable).style.backgroundImage;
+    return cellStyle;
+}
+
+// A cell's format is also the character format its text starts with: its
+// span, colours and padding live in the same format.
+QTextTableCellFormat CHtmlPageBuilder::MakeCellFormat(const QTextTableCell &tableCell, const Values &cellStyle,
+                                                      const QTextCharFormat &cellChars)
+{
+    QTextCharFormat cellCharFormat = tableCell.format();
+    cellCharFormat.merge(cellChars);
+    QTextTableCellFormat cellFormat = cellCharFormat.toTableCellFormat();
+    if (cellStyle.backgroundColor)
+        cellFormat.setBackground(*cellStyle.backgroundColor);
+    SetBackgroundPicture(cellFormat, cellStyle);
+    if (cellStyle.verticalAlign)
+        cellFormat.setVerticalAlignment(ToCharAlignment(*cellStyle.verticalAlign));
+    const auto padding = [&cellStyle](Side eSide) { return cellStyle.paddings[static_cast<size_t>(SideIndex(eSide))]; };
+    if (padding(Side::Top))
+        cellFormat.setTopPadding(*padding(Side::Top));
+    if (padding(Side::Right))
+        cellFormat.setRightPadding(*padding(Side::Right));
+    if (padding(Side::Bottom))
+        cellFormat.setBottomPadding(*padding(Side::Bottom));
+    if (padding(Side::Left))
+        cellFormat.setLeftPadding(*padding(Side::Left));
+    return cellFormat;
+}
+
+// Writes a cell's format and then its children into the cell.
+void CHtmlPageBuilder::VisitCell(int nTable, QTextTableCell tableCell, int nCell, const QTextCharFormat &format)
+{
+    const CHtmlPageNode &cell = m_tree.GetNode(nCell);
+    const Values cellStyle = MakeCellStyle(nTable, nCell);
+    const QTextCharFormat cellChars = MakeCharFormat(nCell, MakeCharFormat(cell.nParent, format));
+    tableCell.setFormat(MakeCellFormat(tableCell, cellStyle, cellChars));
+    m_cursor = tableCell.firstCursorPosition();
+    QTextBlockFormat cellBlock;
+    const Qt::Alignment eDefault = cell.name == u"th" ? (Qt::AlignHCenter | Qt::AlignVCenter) : Qt::AlignLeft;
+    cellBlock.setAlignment(cellStyle.textAlign.value_or(eDefault));
+    m_cursor.setBlockFormat(cellBlock);
+    m_bBlockHasContent = false;
+    m_bNeedNewBlock = false;
+    m_bAfterSpace = true;
+    m_blocks.push_back(nCell);
+    VisitChildren(nCell, cellChars);
+    m_blocks.pop_back();
 }
 
 void CHtmlPageBuilder::StartBlock(const QTextBlockFormat &blockFormat, const QTextCharFormat &charFormat)

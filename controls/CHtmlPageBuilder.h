@@ -18,6 +18,7 @@
 
 class QTextDocument;
 class QTextList;
+class QTextTableCell;
 
 class CHtmlPageBuilder {
 public:
@@ -48,6 +49,10 @@ private:
     void VisitBlock(int nNode, const QTextCharFormat &format);
     void VisitListItem(int nNode, const QTextCharFormat &format);
     void VisitTable(int nNode, const QTextCharFormat &format);
+    CHtmlPageStyle::Values MakeCellStyle(int nTable, int nCell) const;
+    QTextTableCellFormat MakeCellFormat(const QTextTableCell &tableCell, const CHtmlPageStyle::Values &cellStyle,
+                                        const QTextCharFormat &cellChars);
+    void VisitCell(int nTable, QTextTableCell tableCell, int nCell, const QTextCharFormat &format);
     void StartBlock(const QTextBlockFormat &blockFormat, const QTextCharFormat &charFormat);
     void EndBlock(int nBottomMargin);
     void EnsureBlock(const QTextCharFormat &format);
