@@ -85,7 +85,6 @@ enum class AttributeKind {
     FontSize,
     FontFace,
     ListType,
-    Span,
 };
 
 AttributeKind GetAttributeKind(const QString &element, const QString &name)
@@ -109,8 +108,6 @@ AttributeKind GetAttributeKind(const QString &element, const QString &name)
         return AttributeKind::Box;
     if (name == u"valign" && (bCell || element == u"tr"))
         return AttributeKind::VAlign;
-    if ((name == u"colspan" || name == u"rowspan") && bCell)
-        return AttributeKind::Span;
     if (bTable && (name == u"cellspacing" || name == u"cellpadding"))
         return AttributeKind::TableGap;
     if (bTable && name == u"border")
@@ -212,6 +209,9 @@ struct PageTag {
     QString name;
     std::vector<PageAttribute> attributes;
     bool bSelfClosing = false;
+    // A cell's spans as FitCell placed it; its span attributes are gone.
+    int nColumnSpan = 1;
+    int nRowSpan = 1;
 
     const PageAttribute *Find(QStringView strName) const
     {
@@ -230,11 +230,6 @@ struct PageTag {
     void Remove(QStringView strName)
     {
         std::erase_if(attributes, [strName](const PageAttribute &a) { return a.name == strName; });
-    }
-    void Set(QStringView strName, const QString &value)
-    {
-        Remove(strName);
-        attributes.push_back(PageAttribute{strName.toString(), value, true});
     }
 };
 
@@ -667,7 +662,8 @@ bool PageReader::FitRow(qsizetype nContext)
 }
 
 // Places the cell in its row, its column span cut so that the table's
-// slots stay within the page's limit; false when not one column fits.
+// slots stay within the page's limit, and gives the tag the spans it
+// takes in place of its span attributes; false when not one column fits.
 bool PageReader::FitCell(qsizetype nContext, PageTag &tag)
 {
     TableGrid &grid = GridBelow(nContext);
@@ -695,10 +691,8 @@ bool PageReader::FitCell(qsizetype nContext, PageTag &tag)
     grid.nRowWidth = nWidth;
     tag.Remove(u"colspan");
     tag.Remove(u"rowspan");
-    if (nColumns > 1)
-        tag.Set(u"colspan", QString::number(nColumns));
-    if (nRows > 1)
-        tag.Set(u"rowspan", QString::number(nRows));
+    tag.nColumnSpan = static_cast<int>(nColumns);
+    tag.nRowSpan = static_cast<int>(nRows);
     return true;
 }
 
@@ -783,9 +777,6 @@ void PageReader::ReadAttribute(const QString &element, const PageAttribute &attr
     case AttributeKind::ListType:
         hints.listStyle = ReadListType(element, value);
         return;
-    case AttributeKind::Span:
-        (attribute.name == u"colspan" ? node.nColumnSpan : node.nRowSpan) = ParseSpan(value.toString());
-        return;
     }
 }
 
@@ -801,7 +792,10 @@ void PageReader::ReadAttributes(const PageTag &tag, CHtmlPageNode &node)
 int PageReader::AddElement(const PageTag &tag)
 {
     const int nNode = m_tree.AddElement(GetParentNode(), tag.name);
-    ReadAttributes(tag, m_tree.GetNode(nNode));
+    CHtmlPageNode &node = m_tree.GetNode(nNode);
+    ReadAttributes(tag, node);
+    node.nColumnSpan = tag.nColumnSpan;
+    node.nRowSpan = tag.nRowSpan;
     return nNode;
 }
 
