@@ -4,6 +4,7 @@
 #include "controls/CHtmlPageTree.h"
 #include "controls/HtmlCharacterClasses.h"
 #include "controls/HtmlCharacterReferences.h"
+#include "controls/HtmlElement.h"
 #include "controls/PageLink.h"
 #include "net/channel/ZelLog.h"
 
@@ -55,16 +56,9 @@ bool IsVoidElement(const QString &name)
 }
 
 // The elements a notice or advert page is made of; the builder writes each.
-bool IsKeptElement(const QString &name)
+bool IsKeptElement(QStringView name)
 {
-    static const QSet<QString> s_names = {
-        u"html"_qs,  u"head"_qs,  u"title"_qs,  u"body"_qs, u"p"_qs,     u"div"_qs,   u"span"_qs,   u"center"_qs,
-        u"br"_qs,    u"hr"_qs,    u"a"_qs,      u"img"_qs,  u"font"_qs,  u"b"_qs,     u"i"_qs,      u"u"_qs,
-        u"s"_qs,     u"strike"_qs, u"em"_qs,    u"strong"_qs, u"small"_qs, u"big"_qs, u"sub"_qs,    u"sup"_qs,
-        u"tt"_qs,    u"code"_qs,  u"h1"_qs,     u"h2"_qs,   u"h3"_qs,    u"h4"_qs,    u"h5"_qs,     u"h6"_qs,
-        u"blockquote"_qs, u"ul"_qs, u"ol"_qs,   u"li"_qs,   u"dl"_qs,    u"dt"_qs,    u"dd"_qs,     u"table"_qs,
-        u"thead"_qs, u"tbody"_qs, u"tfoot"_qs,  u"tr"_qs,   u"td"_qs,    u"th"_qs};
-    return s_names.contains(name);
+    return FindKeptElement(name).has_value();
 }
 
 // What an attribute holds, and so how its value is read and clamped.
@@ -87,7 +81,7 @@ enum class AttributeKind {
     ListType,
 };
 
-AttributeKind GetAttributeKind(const QString &element, const QString &name)
+AttributeKind GetAttributeKind(HtmlElement eElement, const QString &name)
 {
     if (name == u"style")
         return AttributeKind::Style;
@@ -97,34 +91,35 @@ AttributeKind GetAttributeKind(const QString &element, const QString &name)
         return AttributeKind::Name;
     if (name == u"align")
         return AttributeKind::Align;
-    const bool bCell = element == u"td" || element == u"th";
-    const bool bTable = element == u"table";
-    if (name == u"bgcolor" && (bCell || bTable || element == u"tr" || element == u"body"))
+    using E = HtmlElement;
+    const bool bCell = eElement == E::Td || eElement == E::Th;
+    const bool bTable = eElement == E::Table;
+    if (name == u"bgcolor" && (bCell || bTable || eElement == E::Tr || eElement == E::Body))
         return AttributeKind::Color;
-    if (name == u"background" && (bCell || bTable || element == u"body"))
+    if (name == u"background" && (bCell || bTable || eElement == E::Body))
         return AttributeKind::Picture;
-    if ((name == u"width" && (bCell || bTable || element == u"img" || element == u"hr")) ||
-        (name == u"height" && (bCell || bTable || element == u"img")))
+    if ((name == u"width" && (bCell || bTable || eElement == E::Img || eElement == E::Hr)) ||
+        (name == u"height" && (bCell || bTable || eElement == E::Img)))
         return AttributeKind::Box;
-    if (name == u"valign" && (bCell || element == u"tr"))
+    if (name == u"valign" && (bCell || eElement == E::Tr))
         return AttributeKind::VAlign;
     if (bTable && (name == u"cellspacing" || name == u"cellpadding"))
         return AttributeKind::TableGap;
     if (bTable && name == u"border")
         return AttributeKind::Border;
-    if (element == u"a")
+    if (eElement == E::A)
         return name == u"href"     ? AttributeKind::Link
                : name == u"target" ? AttributeKind::LinkTarget
                : name == u"name"   ? AttributeKind::Name
                                    : AttributeKind::Dropped;
-    if (element == u"img" && name == u"src")
+    if (eElement == E::Img && name == u"src")
         return AttributeKind::Picture;
-    if (element == u"font")
+    if (eElement == E::Font)
         return name == u"color"  ? AttributeKind::Color
                : name == u"size" ? AttributeKind::FontSize
                : name == u"face" ? AttributeKind::FontFace
                                  : AttributeKind::Dropped;
-    if ((element == u"ol" || element == u"ul") && name == u"type")
+    if ((eElement == E::Ol || eElement == E::Ul) && name == u"type")
         return AttributeKind::ListType;
     return AttributeKind::Dropped;
 }
@@ -155,10 +150,10 @@ QStringList ReadClasses(QStringView value)
     return classes;
 }
 
-std::optional<CHtmlPageStyle::ListStyle> ReadListType(const QString &element, QStringView value)
+std::optional<CHtmlPageStyle::ListStyle> ReadListType(HtmlElement eElement, QStringView value)
 {
     using ListStyle = CHtmlPageStyle::ListStyle;
-    if (element == u"ul") {
+    if (eElement == HtmlElement::Ul) {
         const std::optional<int> nType = CHtmlPageStyle::ReadKeyword(value, {u"disc", u"circle", u"square"});
         if (!nType)
             return std::nullopt;
@@ -209,6 +204,7 @@ struct PageTag {
     QString name;
     std::vector<PageAttribute> attributes;
     bool bSelfClosing = false;
+    HtmlElement eElement = HtmlElement::None;  // a kept element's, once it is known kept
     // A cell's spans as FitCell placed it; its span attributes are gone.
     int nColumnSpan = 1;
     int nRowSpan = 1;
@@ -267,7 +263,7 @@ public:
     explicit PageReader(QStringView page)
         : m_page(page),
           m_style([this](const QString &strUrl) { return AdmitPicture(strUrl); },
-                  [](QStringView name) { return IsKeptElement(name.toString()); })
+                  [](QStringView name) { return IsKeptElement(name); })
     {
     }
     CHtmlPageTree Run();
@@ -285,7 +281,7 @@ private:
     void ReadStyle(const PageTag &tag);
     void ReadTitle(const PageTag &tag);
     void ReadAttributes(const PageTag &tag, CHtmlPageNode &node);
-    void ReadAttribute(const QString &element, const PageAttribute &attribute, CHtmlPageNode &node);
+    void ReadAttribute(HtmlElement eElement, const PageAttribute &attribute, CHtmlPageNode &node);
     int GetParentNode() const;
     qsizetype FindContext(const QString &name) const;
     qsizetype FindOpen(QStringView name, qsizetype nFrom) const;
@@ -514,15 +510,17 @@ void PageReader::OpenTag(PageTag &tag)
         AddVoid(tag);
         return;
     }
-    if (!IsKeptElement(tag.name)) {
+    const std::optional<HtmlElement> eKept = FindKeptElement(tag.name);
+    if (!eKept) {
         if (!tag.bSelfClosing)
             DropStart(tag.name);
         return;
     }
+    tag.eElement = *eKept;
     const qsizetype nContext = FindContext(tag.name);
-    const bool bTable = tag.name == u"table";
-    const bool bRow = tag.name == u"tr";
-    const bool bCell = tag.name == u"td" || tag.name == u"th";
+    const bool bTable = tag.eElement == HtmlElement::Table;
+    const bool bRow = tag.eElement == HtmlElement::Tr;
+    const bool bCell = tag.eElement == HtmlElement::Td || tag.eElement == HtmlElement::Th;
     const bool bFits = nContext != kNoPlace && m_nElements < CHtmlPageReader::kMaxElements &&
                        nContext + 2 <= CHtmlPageReader::kMaxNestingDepth;
     const bool bPlaced = bFits && (!bTable || m_nTables < CHtmlPageReader::kMaxTables);
@@ -706,12 +704,12 @@ bool PageReader::AdmitPicture(const QString &strUrl)
     return true;
 }
 
-void PageReader::ReadAttribute(const QString &element, const PageAttribute &attribute, CHtmlPageNode &node)
+void PageReader::ReadAttribute(HtmlElement eElement, const PageAttribute &attribute, CHtmlPageNode &node)
 {
     const QString decoded = DecodeCharacterReferences(attribute.value);
     const QStringView value = decoded;
     CHtmlPageStyle::Values &hints = node.hints;
-    switch (GetAttributeKind(element, attribute.name)) {
+    switch (GetAttributeKind(eElement, attribute.name)) {
     case AttributeKind::Dropped:
         return;
     case AttributeKind::Align:
@@ -727,7 +725,7 @@ void PageReader::ReadAttribute(const QString &element, const PageAttribute &attr
                                              CHtmlPageStyle::VerticalAlign::Baseline}[static_cast<size_t>(*nAlign)];
         return;
     case AttributeKind::Color:
-        (element == u"font" ? hints.color : hints.backgroundColor) = CHtmlPageStyle::ReadColor(value);
+        (eElement == HtmlElement::Font ? hints.color : hints.backgroundColor) = CHtmlPageStyle::ReadColor(value);
         return;
     case AttributeKind::Box:
         (attribute.name == u"width" ? hints.width : hints.height) =
@@ -735,7 +733,7 @@ void PageReader::ReadAttribute(const QString &element, const PageAttribute &attr
         return;
     case AttributeKind::Picture: {
         const std::optional<QString> url = CHtmlPageStyle::ReadUrl(value);
-        if (url && AdmitPicture(*url) && element == u"img")
+        if (url && AdmitPicture(*url) && eElement == HtmlElement::Img)
             node.strPicture = *url;
         else if (url && AdmitPicture(*url))
             hints.backgroundImage = *url;
@@ -775,7 +773,7 @@ void PageReader::ReadAttribute(const QString &element, const PageAttribute &attr
         hints.families = m_style.ReadFamilies(value);
         return;
     case AttributeKind::ListType:
-        hints.listStyle = ReadListType(element, value);
+        hints.listStyle = ReadListType(eElement, value);
         return;
     }
 }
@@ -786,12 +784,12 @@ void PageReader::ReadAttributes(const PageTag &tag, CHtmlPageNode &node)
 {
     for (const PageAttribute &attribute : tag.attributes)
         if (attribute.bHasValue)
-            ReadAttribute(tag.name, attribute, node);
+            ReadAttribute(node.eElement, attribute, node);
 }
 
 int PageReader::AddElement(const PageTag &tag)
 {
-    const int nNode = m_tree.AddElement(GetParentNode(), tag.name);
+    const int nNode = m_tree.AddElement(GetParentNode(), tag.name, tag.eElement);
     CHtmlPageNode &node = m_tree.GetNode(nNode);
     ReadAttributes(tag, node);
     node.nColumnSpan = tag.nColumnSpan;
@@ -801,9 +799,11 @@ int PageReader::AddElement(const PageTag &tag)
 
 void PageReader::AddVoid(PageTag &tag)
 {
-    if (!IsKeptElement(tag.name) || m_nElements >= CHtmlPageReader::kMaxElements)
+    const std::optional<HtmlElement> eKept = FindKeptElement(tag.name);
+    if (!eKept || m_nElements >= CHtmlPageReader::kMaxElements)
         return;
-    if (tag.name == u"img") {
+    tag.eElement = *eKept;
+    if (tag.eElement == HtmlElement::Img) {
         const PageAttribute *pSource = tag.Find(u"src");
         const std::optional<QString> url =
             pSource != nullptr ? CHtmlPageStyle::ReadUrl(DecodeCharacterReferences(pSource->value)) : std::nullopt;

@@ -634,7 +634,7 @@ bool CHtmlPageStyle::MatchesCompound(const Compound &compound, const CHtmlPageTr
     const CHtmlPageNode &node = tree.GetNode(nNode);
     if (compound.bNever || (!compound.element.isEmpty() && compound.element != u"*" && compound.element != node.name))
         return false;
-    if (compound.bLink && (node.name != u"a" || node.strHref.isEmpty()))
+    if (compound.bLink && (node.eElement != HtmlElement::A || node.strHref.isEmpty()))
         return false;
     if (!compound.id.isEmpty() && compound.id != node.strId)
         return false;

@@ -6,6 +6,7 @@
 // the text browser holds. Node 0 is the page itself (no element of the
 // page); a node's children are in page order.
 #include "controls/CHtmlPageStyle.h"
+#include "controls/HtmlElement.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 
 struct CHtmlPageNode {
     QString name;  // the element's name, lower case; empty for text
+    HtmlElement eElement = HtmlElement::None;
     QString text;  // a text node's characters, references decoded
     int nParent = -1;
     std::vector<int> children;
@@ -41,7 +43,7 @@ class CHtmlPageTree {
 public:
     CHtmlPageTree();
 
-    int AddElement(int nParent, const QString &name);
+    int AddElement(int nParent, const QString &name, HtmlElement eElement);
     int AddText(int nParent, const QString &text);
     // Appends to the text node that ends nParent, or starts one.
     void AppendText(int nParent, QStringView text);
