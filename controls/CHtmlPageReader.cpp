@@ -171,9 +171,15 @@ std::optional<CHtmlPageStyle::ListStyle> ReadListType(HtmlElement eElement, QStr
     return std::nullopt;
 }
 
-bool IsTableSection(const QString &name)
+bool IsTableSection(HtmlElement eElement)
 {
-    return name == u"thead" || name == u"tbody" || name == u"tfoot";
+    return eElement == HtmlElement::Thead || eElement == HtmlElement::Tbody || eElement == HtmlElement::Tfoot;
+}
+
+bool IsTablePart(HtmlElement eElement)
+{
+    return eElement == HtmlElement::Table || eElement == HtmlElement::Tr || eElement == HtmlElement::Td ||
+           eElement == HtmlElement::Th || IsTableSection(eElement);
 }
 
 // A span value as the browser reads it: an integer with optional blanks
@@ -249,7 +255,7 @@ constexpr qsizetype kNoPlace = -2;
 // An open element; a ghost is a table dropped for its nesting, kept open
 // (and never built) so that its rows and cells find no place and go.
 struct OpenElement {
-    QString name;
+    HtmlElement eElement = HtmlElement::None;
     bool bTable = false;
     bool bGhost = false;
     int nNode = 0;  // its node in the tree; none for a ghost
@@ -283,8 +289,8 @@ private:
     void ReadAttributes(const PageTag &tag, CHtmlPageNode &node);
     void ReadAttribute(HtmlElement eElement, const PageAttribute &attribute, CHtmlPageNode &node);
     int GetParentNode() const;
-    qsizetype FindContext(const QString &name) const;
-    qsizetype FindOpen(QStringView name, qsizetype nFrom) const;
+    qsizetype FindContext(HtmlElement eElement) const;
+    qsizetype FindOpen(HtmlElement eElement, qsizetype nFrom) const;
     qsizetype FindParagraphToClose() const;
     int CountOpenTables(qsizetype nIndex) const;
     bool FitRow(qsizetype nContext);
@@ -517,7 +523,7 @@ void PageReader::OpenTag(PageTag &tag)
         return;
     }
     tag.eElement = *eKept;
-    const qsizetype nContext = FindContext(tag.name);
+    const qsizetype nContext = FindContext(tag.eElement);
     const bool bTable = tag.eElement == HtmlElement::Table;
     const bool bRow = tag.eElement == HtmlElement::Tr;
     const bool bCell = tag.eElement == HtmlElement::Td || tag.eElement == HtmlElement::Th;
@@ -541,7 +547,7 @@ void PageReader::OpenTag(PageTag &tag)
     m_nTables += bTable ? 1 : 0;
     if (tag.bSelfClosing)
         return;
-    m_stack.push_back(OpenElement{tag.name, bTable, false, nNode});
+    m_stack.push_back(OpenElement{tag.eElement, bTable, false, nNode});
     if (bTable) {
         m_tables.emplace_back();
         ++m_nOpenTables;
@@ -557,7 +563,7 @@ bool PageReader::OpenGhostTable(qsizetype nContext)
     if (m_nGhosts >= CHtmlPageReader::kMaxNestingDepth)
         return false;
     PopTo(nContext + 1);
-    m_stack.push_back(OpenElement{u"table"_qs, false, true, -1});
+    m_stack.push_back(OpenElement{HtmlElement::Table, false, true, -1});
     ++m_nGhosts;
     return true;
 }
@@ -575,44 +581,45 @@ int PageReader::CountOpenTables(qsizetype nIndex) const
 // or list item not in one of its own kind, a block not in a paragraph), -1
 // for the page's top level; kNoPlace when it has none, where the browser
 // would make a table of a stray cell.
-qsizetype PageReader::FindContext(const QString &name) const
+qsizetype PageReader::FindContext(HtmlElement eElement) const
 {
+    using E = HtmlElement;
     const qsizetype nTop = static_cast<qsizetype>(m_stack.size()) - 1;
-    if (name == u"tr") {
+    if (eElement == E::Tr) {
         for (qsizetype i = nTop; i >= 0; --i) {
             if (m_stack[i].bGhost)
                 return kNoPlace;
-            if (m_stack[i].bTable || IsTableSection(m_stack[i].name))
+            if (m_stack[i].bTable || IsTableSection(m_stack[i].eElement))
                 return i;
         }
         return kNoPlace;
     }
-    if (name == u"td" || name == u"th") {
-        const qsizetype nRow = FindOpen(u"tr", nTop);
-        return nRow != kNoPlace && FindOpen(u"table", nTop) < nRow ? nRow : kNoPlace;
+    if (eElement == E::Td || eElement == E::Th) {
+        const qsizetype nRow = FindOpen(E::Tr, nTop);
+        return nRow != kNoPlace && FindOpen(E::Table, nTop) < nRow ? nRow : kNoPlace;
     }
-    if (IsTableSection(name))
-        return FindOpen(u"table", nTop) != kNoPlace && !m_stack[FindOpen(u"table", nTop)].bGhost
-                   ? FindOpen(u"table", nTop)
+    if (IsTableSection(eElement))
+        return FindOpen(E::Table, nTop) != kNoPlace && !m_stack[FindOpen(E::Table, nTop)].bGhost
+                   ? FindOpen(E::Table, nTop)
                    : kNoPlace;
-    if (name == u"dt")
-        return FindOpen(u"dl", nTop);
-    if (name == u"dd") {
+    if (eElement == E::Dt)
+        return FindOpen(E::Dl, nTop);
+    if (eElement == E::Dd) {
         for (qsizetype i = nTop; i >= 0; --i)
-            if (m_stack[i].name == u"dl" || m_stack[i].name == u"dt")
+            if (m_stack[i].eElement == E::Dl || m_stack[i].eElement == E::Dt)
                 return i;
         return kNoPlace;
     }
-    if (name == u"body") {
+    if (eElement == E::Body) {
         qsizetype i = nTop;
-        while (i >= 0 && m_stack[i].name == u"head")
+        while (i >= 0 && m_stack[i].eElement == E::Head)
             --i;
         return i;
     }
-    if (name == u"li" && nTop >= 0 && m_stack[nTop].name == name)
+    if (eElement == E::Li && nTop >= 0 && m_stack[nTop].eElement == eElement)
         return nTop - 1;
-    if (name == u"p" || name == u"table" || name == u"div" || name == u"ul" || name == u"ol" || name == u"dl" ||
-        name == u"blockquote" || name == u"center" || (name.size() == 2 && name[0] == u'h' && name[1].isDigit())) {
+    if (eElement == E::P || eElement == E::Table || eElement == E::Div || eElement == E::Ul || eElement == E::Ol ||
+        eElement == E::Dl || eElement == E::Blockquote || eElement == E::Center || GetHeadingLevel(eElement) > 0) {
         const qsizetype nParagraph = FindParagraphToClose();
         return nParagraph != kNoPlace ? nParagraph - 1 : nTop;
     }
@@ -623,21 +630,22 @@ qsizetype PageReader::FindContext(const QString &name) const
 // or block that holds the new element.
 qsizetype PageReader::FindParagraphToClose() const
 {
+    using E = HtmlElement;
     for (qsizetype i = static_cast<qsizetype>(m_stack.size()) - 1; i >= 0; --i) {
-        const QString &name = m_stack[i].name;
-        if (name == u"p")
+        const E e = m_stack[i].eElement;
+        if (e == E::P)
             return i;
-        if (name == u"td" || name == u"th" || name == u"li" || name == u"dd" || name == u"div" ||
-            name == u"blockquote" || name == u"body" || m_stack[i].bTable || m_stack[i].bGhost)
+        if (e == E::Td || e == E::Th || e == E::Li || e == E::Dd || e == E::Div || e == E::Blockquote ||
+            e == E::Body || m_stack[i].bTable || m_stack[i].bGhost)
             return kNoPlace;
     }
     return kNoPlace;
 }
 
-qsizetype PageReader::FindOpen(QStringView name, qsizetype nFrom) const
+qsizetype PageReader::FindOpen(HtmlElement eElement, qsizetype nFrom) const
 {
     for (qsizetype i = nFrom; i >= 0; --i)
-        if (m_stack[i].name == name)
+        if (m_stack[i].eElement == eElement)
             return i;
     return kNoPlace;
 }
@@ -835,14 +843,16 @@ void PageReader::ReadTitle(const PageTag &tag)
 
 void PageReader::CloseTag(const QString &name)
 {
-    if (name == u"table" || name == u"tr" || name == u"td" || name == u"th" || IsTableSection(name))
+    const std::optional<HtmlElement> eKept = FindKeptElement(name);
+    if (eKept && IsTablePart(*eKept))
         m_bInDroppedCell = false;
     auto dropped = m_dropped.find(name);
     if (dropped != m_dropped.end() && dropped.value() > 0) {
         dropped.value() -= 1;
         return;
     }
-    const qsizetype nOpen = FindOpen(name, static_cast<qsizetype>(m_stack.size()) - 1);
+    // Only kept elements are ever open.
+    const qsizetype nOpen = eKept ? FindOpen(*eKept, static_cast<qsizetype>(m_stack.size()) - 1) : kNoPlace;
     if (nOpen != kNoPlace)
         PopTo(nOpen);
 }
