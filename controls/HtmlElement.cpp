@@ -1,5 +1,9 @@
 #include "controls/HtmlElement.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace {
 
 struct ElementInfo {
@@ -28,22 +32,48 @@ constexpr ElementInfo kElements[] = {
     {u"tt", E::Tt, true},          {u"code", E::Code, true},
 };
 
+// Code is the last kind; every kind but None has its row.
+constexpr size_t kElementCount = static_cast<size_t>(HtmlElement::Code) + 1;
+static_assert(std::size(kElements) == kElementCount - 1);
+
+// By name, for the reader's look-up of every tag.
+const std::vector<const ElementInfo *> &GetElementsByName()
+{
+    static const std::vector<const ElementInfo *> s_byName = [] {
+        std::vector<const ElementInfo *> byName;
+        for (const ElementInfo &info : kElements)
+            byName.push_back(&info);
+        std::sort(byName.begin(), byName.end(), [](const ElementInfo *pA, const ElementInfo *pB) {
+            return QStringView(pA->pszName) < QStringView(pB->pszName);
+        });
+        return byName;
+    }();
+    return s_byName;
+}
+
+// By kind; none for HtmlElement::None.
 const ElementInfo *FindInfo(HtmlElement eElement)
 {
-    for (const ElementInfo &info : kElements)
-        if (info.eElement == eElement)
-            return &info;
-    return nullptr;
+    static const std::array<const ElementInfo *, kElementCount> s_byKind = [] {
+        std::array<const ElementInfo *, kElementCount> byKind{};
+        for (const ElementInfo &info : kElements)
+            byKind[static_cast<size_t>(info.eElement)] = &info;
+        return byKind;
+    }();
+    return s_byKind[static_cast<size_t>(eElement)];
 }
 
 }  // namespace
 
 std::optional<HtmlElement> FindKeptElement(QStringView name)
 {
-    for (const ElementInfo &info : kElements)
-        if (name == QStringView(info.pszName))
-            return info.eElement;
-    return std::nullopt;
+    const std::vector<const ElementInfo *> &byName = GetElementsByName();
+    const auto it = std::lower_bound(byName.begin(), byName.end(), name, [](const ElementInfo *pInfo, QStringView key) {
+        return QStringView(pInfo->pszName) < key;
+    });
+    if (it == byName.end() || QStringView((*it)->pszName) != name)
+        return std::nullopt;
+    return (*it)->eElement;
 }
 
 bool IsInlineElement(HtmlElement eElement)

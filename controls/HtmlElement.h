@@ -11,7 +11,8 @@ enum class HtmlElement {
     P, Div, Center, Blockquote, H1, H2, H3, H4, H5, H6,
     Ul, Ol, Li, Dl, Dt, Dd,
     Table, Thead, Tbody, Tfoot, Tr, Td, Th,
-    Span, Br, Hr, A, Img, Font, B, I, U, S, Strike, Em, Strong, Small, Big, Sub, Sup, Tt, Code,
+    Span, Br, Hr, A, Img, Font, B, I, U, S, Strike, Em, Strong, Small, Big, Sub, Sup, Tt,
+    Code,  // the last: HtmlElement.cpp counts the kinds by it
 };
 
 // The kept element of that (lower-case) name; none for any other.
