@@ -2,7 +2,7 @@
 
 #include "controls/AdvertHostList.h"
 #include "controls/CHtmlPageBuilder.h"
-#include "controls/CHtmlPageFilter.h"
+#include "controls/CHtmlPageReader.h"
 #include "controls/CNetworkHtmlLoader.h"
 #include "controls/ControlText.h"
 #include "controls/PagePicture.h"
@@ -251,7 +251,7 @@ void CFixHtmlView::ShowPage(const std::string &strUrl, const std::string &strTar
     document()->clear();
     m_nPictureLayouts = 0;
     document()->setBaseUrl(ToQUrl(strUrl));
-    CHtmlPageBuilder::Build(CHtmlPageFilter::Read(DecodePage(response.body)), *document());
+    CHtmlPageBuilder::Build(CHtmlPageReader::Read(DecodePage(response.body)), *document());
     OnDocumentComplete(strUrl);
 }
 
@@ -364,10 +364,10 @@ QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
         return image;
     }();
     QUrl url = ResolveAgainstPage(name);
-    // The filter holds the page's pictures to its limit; backgrounds named
+    // The reader holds the page's pictures to its limit; backgrounds named
     // in style sheets come on top and are held here. Refused addresses
     // count too, which bounds the log lines a page can cause.
-    if (m_requestedPictures.size() >= static_cast<size_t>(CHtmlPageFilter::kMaxPictures) ||
+    if (m_requestedPictures.size() >= static_cast<size_t>(CHtmlPageReader::kMaxPictures) ||
         !m_requestedPictures.insert(url.toString()).second)
         return s_placeholder;
     if (!IsFetchedScheme(url)) {

@@ -11,14 +11,15 @@
 // the program, ...) is refused with a line in the daily log, a page as a
 // navigate-error without status; and Qt itself loads nothing: every
 // resource but a picture is answered empty. With the filter on, a picture
-// must pass IsUrlAllowed as well. A page reaches the browser only through
-// CHtmlPageFilter, which rebuilds it from what lays out in bounded time and
-// memory. A link whose target is a window of its own (target=_blank) is
+// must pass IsUrlAllowed as well. A page reaches the browser only as the
+// tree CHtmlPageReader reads from it, held to the reader's limits, which
+// CHtmlPageBuilder writes into the document: the browser's layout grows
+// with those limits, not with the page's bytes. A link whose target is a window of its own (target=_blank) is
 // not opened in the view: its http or https address goes to the owner's
 // new-window handler, which hands it to the desktop's browser (without a
 // handler it is dropped); any other scheme is refused with a log line.
 // Pictures of a page are fetched through the same loader as the
-// page references them, at most CHtmlPageFilter::kMaxPictures of them, and
+// page references them, at most CHtmlPageReader::kMaxPictures of them, and
 // decoded by the image layer (PNG, JPEG, GIF and BMP; see PagePicture.h). A
 // picture is decoded at the size its file declares and stored at most at
 // the size the page shows it; it is refused when its file declares more

@@ -1,5 +1,7 @@
 #include "controls/CHtmlPageBuilder.h"
 
+#include "controls/HtmlCharacterClasses.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
@@ -17,14 +19,6 @@ namespace {
 using Values = CHtmlPageStyle::Values;
 using Side = CHtmlPageStyle::Side;
 
-// The page's blanks, and a paragraph separator, which the cursor would
-// take for a block of its own that the filter never counted.
-bool IsCollapsedBlank(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f' || c == QChar::ParagraphSeparator;
-}
-
 int SideIndex(Side eSide)
 {
     return static_cast<int>(eSide);
@@ -33,7 +27,7 @@ int SideIndex(Side eSide)
 // The margins and font sizes a browser gives these blocks by default
 // (pixels; a font size as a step from the default).
 struct BlockDefaults {
-    const char16_t *pszName;
+    HtmlElement eElement;
     int nTop;
     int nBottom;
     int nLeft;
@@ -41,28 +35,25 @@ struct BlockDefaults {
     int nHeadingLevel;
 };
 
-const BlockDefaults *FindBlockDefaults(const QString &name)
+const BlockDefaults *FindBlockDefaults(HtmlElement eElement)
 {
+    using E = HtmlElement;
     static const BlockDefaults s_blocks[] = {
-        {u"p", 12, 12, 0, 0, 0},          {u"h1", 18, 12, 0, 0, 1},        {u"h2", 16, 12, 0, 0, 2},
-        {u"h3", 14, 12, 0, 0, 3},         {u"h4", 12, 12, 0, 0, 4},        {u"h5", 12, 4, 0, 0, 5},
-        {u"h6", 12, 4, 0, 0, 6},          {u"blockquote", 12, 12, 40, 40, 0}, {u"dl", 8, 8, 0, 0, 0},
-        {u"dd", 0, 0, 30, 0, 0},          {u"dt", 0, 0, 0, 0, 0},          {u"div", 0, 0, 0, 0, 0},
-        {u"center", 0, 0, 0, 0, 0},       {u"li", 0, 0, 0, 0, 0},
+        {E::P, 12, 12, 0, 0, 0},        {E::H1, 18, 12, 0, 0, 1},   {E::H2, 16, 12, 0, 0, 2},
+        {E::H3, 14, 12, 0, 0, 3},       {E::H4, 12, 12, 0, 0, 4},   {E::H5, 12, 4, 0, 0, 5},
+        {E::H6, 12, 4, 0, 0, 6},        {E::Blockquote, 12, 12, 40, 40, 0}, {E::Dl, 8, 8, 0, 0, 0},
+        {E::Dd, 0, 0, 30, 0, 0},        {E::Dt, 0, 0, 0, 0, 0},     {E::Div, 0, 0, 0, 0, 0},
+        {E::Center, 0, 0, 0, 0, 0},     {E::Li, 0, 0, 0, 0, 0},     {E::Ul, 12, 12, 0, 0, 0},
+        {E::Ol, 12, 12, 0, 0, 0},
     };
     for (const BlockDefaults &block : s_blocks)
-        if (name == QStringView(block.pszName))
+        if (block.eElement == eElement)
             return &block;
     return nullptr;
 }
 
 // Heading sizes as steps from the default size, h1 first.
 constexpr int kHeadingSteps[] = {3, 2, 1, 0, -1, -2};
-
-bool IsContainer(const QString &name)
-{
-    return name == u"html" || name == u"head" || name == u"body";
-}
 
 QTextListFormat::Style ToListStyle(CHtmlPageStyle::ListStyle eStyle)
 {
@@ -160,40 +151,40 @@ void ApplyFontSize(const Values &style, QTextCharFormat &format)
 void ApplyDecoration(CHtmlPageStyle::Decoration eDecoration, QTextCharFormat &format)
 {
     using D = CHtmlPageStyle::Decoration;
-    format.setFontUnderline(eDecoration == D::Underline);
-    format.setProperty(QTextFormat::FontUnderline, eDecoration == D::Underline);
+    format.setUnderlineStyle(eDecoration == D::Underline ? QTextCharFormat::SingleUnderline
+                                                         : QTextCharFormat::NoUnderline);
     format.setFontOverline(eDecoration == D::Overline);
     format.setFontStrikeOut(eDecoration == D::LineThrough);
 }
 
 void SetUnderline(QTextCharFormat &format)
 {
-    format.setProperty(QTextFormat::FontUnderline, true);
     format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
 }
 
 // What the element itself means for its text, before its style.
 void ApplyElementDefaults(const CHtmlPageNode &node, QTextCharFormat &format)
 {
-    const QString &name = node.name;
-    if (name == u"b" || name == u"strong" || name == u"th") {
+    using E = HtmlElement;
+    const E e = node.eElement;
+    if (e == E::B || e == E::Strong || e == E::Th) {
         format.setFontWeight(QFont::Bold);
-    } else if (name == u"i" || name == u"em") {
+    } else if (e == E::I || e == E::Em) {
         format.setFontItalic(true);
-    } else if (name == u"u") {
+    } else if (e == E::U) {
         SetUnderline(format);
-    } else if (name == u"s" || name == u"strike") {
+    } else if (e == E::S || e == E::Strike) {
         format.setFontStrikeOut(true);
-    } else if (name == u"small" || name == u"big") {
-        SetFontSizeStep(format, name == u"small" ? -1 : 1);
-    } else if (name == u"sub" || name == u"sup") {
-        format.setVerticalAlignment(name == u"sub" ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignSuperScript);
-    } else if (name == u"tt") {
+    } else if (e == E::Small || e == E::Big) {
+        SetFontSizeStep(format, e == E::Small ? -1 : 1);
+    } else if (e == E::Sub || e == E::Sup) {
+        format.setVerticalAlignment(e == E::Sub ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignSuperScript);
+    } else if (e == E::Tt) {
         format.setFontFamilies(QStringList{u"monospace"_qs});
-    } else if (name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6') {
+    } else if (GetHeadingLevel(e) > 0) {
         format.setFontWeight(QFont::Bold);
-        SetFontSizeStep(format, kHeadingSteps[name[1].unicode() - u'1']);
-    } else if (name == u"a") {
+        SetFontSizeStep(format, kHeadingSteps[GetHeadingLevel(e) - 1]);
+    } else if (e == E::A) {
         if (!node.strHref.isEmpty()) {
             format.setAnchor(true);
             format.setAnchorHref(node.strHref);
@@ -209,16 +200,9 @@ void ApplyElementDefaults(const CHtmlPageNode &node, QTextCharFormat &format)
     }
 }
 
-bool IsInline(const QString &name)
-{
-    return !IsContainer(name) && FindBlockDefaults(name) == nullptr && name != u"table" && name != u"tr" &&
-           name != u"td" && name != u"th" && name != u"thead" && name != u"tbody" && name != u"tfoot" &&
-           name != u"ul" && name != u"ol" && name != u"hr";
-}
-
 // A table's cells placed as a browser places them: a cell skips the
 // columns that cells of rows above still span, and the table has as many
-// columns as its widest row. The filter held rows x columns to its limit.
+// columns as its widest row. The reader held rows x columns to its limit.
 struct TableCellPlace {
     int nNode = 0;
     int nRow = 0;
@@ -238,12 +222,13 @@ void CollectRows(const CHtmlPageTree &tree, int nNode, std::vector<int> &rows, i
 {
     for (int nChild : tree.GetNode(nNode).children) {
         const CHtmlPageNode &child = tree.GetNode(nChild);
-        if (child.name == u"tr")
+        if (child.eElement == HtmlElement::Tr)
             rows.push_back(nChild);
-        else if (child.name == u"thead" || child.name == u"tbody" || child.name == u"tfoot") {
+        else if (child.eElement == HtmlElement::Thead || child.eElement == HtmlElement::Tbody ||
+                 child.eElement == HtmlElement::Tfoot) {
             const size_t nBefore = rows.size();
             CollectRows(tree, nChild, rows, nHeaderRows);
-            if (child.name == u"thead" && nBefore == 0)
+            if (child.eElement == HtmlElement::Thead && nBefore == 0)
                 nHeaderRows = static_cast<int>(rows.size());
         }
     }
@@ -260,7 +245,7 @@ TableLayout PlaceTableCells(const CHtmlPageTree &tree, int nTable)
         int nColumn = 0;
         for (int nCell : tree.GetNode(rows[static_cast<size_t>(nRow)]).children) {
             const CHtmlPageNode &cell = tree.GetNode(nCell);
-            if (cell.name != u"td" && cell.name != u"th")
+            if (cell.eElement != HtmlElement::Td && cell.eElement != HtmlElement::Th)
                 continue;
             while (nColumn < static_cast<int>(coveredUntil.size()) && coveredUntil[static_cast<size_t>(nColumn)] > nRow)
                 ++nColumn;
@@ -284,6 +269,36 @@ TableLayout PlaceTableCells(const CHtmlPageTree &tree, int nTable)
         layout.nColumns = std::max(layout.nColumns, static_cast<int>(coveredUntil.size()));
     }
     return layout;
+}
+
+QTextTableFormat MakeTableFormat(const CHtmlPageTree &tree, int nTable, const TableLayout &layout)
+{
+    const CHtmlPageNode &node = tree.GetNode(nTable);
+    QTextTableFormat tableFormat;
+    tableFormat.setBorder(node.style.borderWidth.value_or(node.border.value_or(0)));
+    tableFormat.setMargin(0);
+    tableFormat.setCellSpacing(node.style.borderSpacing.value_or(node.cellSpacing.value_or(2)));
+    tableFormat.setCellPadding(node.cellPadding.value_or(0));
+    tableFormat.setBorderBrush(QColor(Qt::darkGray));
+    tableFormat.setBorderStyle(ToBorderStyle(node.style.borderStyle.value_or(CHtmlPageStyle::BorderStyle::Outset)));
+    if (node.style.borderColor)
+        tableFormat.setBorderBrush(*node.style.borderColor);
+    tableFormat.setWidth(node.style.width.value_or(QTextLength()));
+    tableFormat.setHeight(node.style.height.value_or(QTextLength()));
+    if (node.style.textAlign)
+        tableFormat.setAlignment(*node.style.textAlign);
+    if (node.style.backgroundColor)
+        tableFormat.setBackground(*node.style.backgroundColor);
+    tableFormat.setHeaderRowCount(layout.nHeaderRows);
+    tableFormat.setBorderCollapse(node.style.borderCollapse.value_or(false));
+    QList<QTextLength> widths(layout.nColumns);
+    for (const TableCellPlace &place : layout.cells) {
+        const std::optional<QTextLength> &width = tree.GetNode(place.nNode).style.width;
+        if (width && place.nColumns == 1 && widths[place.nColumn].type() == QTextLength::VariableLength)
+            widths[place.nColumn] = *width;
+    }
+    tableFormat.setColumnWidthConstraints(widths);
+    return tableFormat;
 }
 
 }  // namespace
@@ -328,20 +343,21 @@ void CHtmlPageBuilder::VisitElement(int nNode, const QTextCharFormat &inherited)
 {
     const CHtmlPageNode &node = m_tree.GetNode(nNode);
     const QTextCharFormat format = MakeCharFormat(nNode, inherited);
-    if (node.name == u"br") {
+    using E = HtmlElement;
+    if (node.eElement == E::Br) {
         InsertLineBreak(format);
-    } else if (node.name == u"img") {
+    } else if (node.eElement == E::Img) {
         InsertPicture(node, format);
-    } else if (node.name == u"table") {
+    } else if (node.eElement == E::Table) {
         VisitTable(nNode, format);
-    } else if (node.name == u"li") {
+    } else if (node.eElement == E::Li) {
         VisitListItem(nNode, format);
-    } else if (node.name == u"ul" || node.name == u"ol") {
+    } else if (node.eElement == E::Ul || node.eElement == E::Ol) {
         m_lists.push_back(ListLevel{nNode, nullptr});
         VisitChildren(nNode, format);
         m_lists.pop_back();
-        EndBlock(m_lists.empty() ? 12 : 0);
-    } else if (node.name == u"hr") {
+        EndBlock(m_lists.empty() ? FindBlockDefaults(node.eElement)->nBottom : 0);
+    } else if (node.eElement == E::Hr) {
         QTextBlockFormat rule;
         rule.setTopMargin(0);
         rule.setBottomMargin(0);
@@ -349,14 +365,14 @@ void CHtmlPageBuilder::VisitElement(int nNode, const QTextCharFormat &inherited)
                          node.style.width.value_or(QTextLength(QTextLength::VariableLength, 0)));
         StartBlock(rule, format);
         EndBlock(0);
-    } else if (node.name == u"body") {
+    } else if (node.eElement == E::Body) {
         QTextFrameFormat page = m_document.rootFrame()->frameFormat();
         if (node.style.backgroundColor)
             page.setBackground(*node.style.backgroundColor);
         SetBackgroundPicture(page, node.style);
         m_document.rootFrame()->setFrameFormat(page);
         VisitChildren(nNode, format);
-    } else if (FindBlockDefaults(node.name) != nullptr) {
+    } else if (FindBlockDefaults(node.eElement) != nullptr) {
         VisitBlock(nNode, format);
     } else {
         VisitChildren(nNode, format);
@@ -444,15 +460,17 @@ void CHtmlPageBuilder::VisitListItem(int nNode, const QTextCharFormat &format)
     QTextBlockFormat blockFormat = MakeBlockFormat(nNode);
     blockFormat.clearProperty(QTextFormat::BlockBottomMargin);
     ListLevel *pLevel = m_lists.empty() ? nullptr : &m_lists.back();
-    if (pLevel != nullptr && pLevel->pList == nullptr && m_lists.size() == 1)
-        blockFormat.setTopMargin(std::max(blockFormat.topMargin(), 12.0));
+    if (pLevel != nullptr && pLevel->pList == nullptr && m_lists.size() == 1) {
+        const int nListTop = FindBlockDefaults(m_tree.GetNode(pLevel->nNode).eElement)->nTop;
+        blockFormat.setTopMargin(std::max(blockFormat.topMargin(), static_cast<double>(nListTop)));
+    }
     StartBlock(blockFormat, format);
     if (pLevel != nullptr) {
         if (pLevel->pList == nullptr) {
             const CHtmlPageNode &list = m_tree.GetNode(pLevel->nNode);
             QTextListFormat listFormat;
             const CHtmlPageStyle::ListStyle eDefault =
-                list.name == u"ol" ? CHtmlPageStyle::ListStyle::Decimal : CHtmlPageStyle::ListStyle::Disc;
+                list.eElement == HtmlElement::Ol ? CHtmlPageStyle::ListStyle::Decimal : CHtmlPageStyle::ListStyle::Disc;
             listFormat.setStyle(ToListStyle(list.style.listStyle.value_or(eDefault)));
             listFormat.setIndent(static_cast<int>(m_lists.size()));
             pLevel->pList = m_cursor.createList(listFormat);
@@ -468,90 +486,82 @@ void CHtmlPageBuilder::VisitListItem(int nNode, const QTextCharFormat &format)
 
 void CHtmlPageBuilder::VisitTable(int nNode, const QTextCharFormat &format)
 {
-    const CHtmlPageNode &node = m_tree.GetNode(nNode);
     const TableLayout layout = PlaceTableCells(m_tree, nNode);
     if (layout.nRows == 0 || layout.nColumns == 0) {
         VisitChildren(nNode, format);
         return;
     }
-    QTextTableFormat tableFormat;
-    tableFormat.setBorder(node.style.borderWidth.value_or(node.border.value_or(0)));
-    tableFormat.setMargin(0);
-    tableFormat.setCellSpacing(node.style.borderSpacing.value_or(node.cellSpacing.value_or(2)));
-    tableFormat.setCellPadding(node.cellPadding.value_or(0));
-    tableFormat.setBorderBrush(QColor(Qt::darkGray));
-    tableFormat.setBorderStyle(ToBorderStyle(node.style.borderStyle.value_or(CHtmlPageStyle::BorderStyle::Outset)));
-    if (node.style.borderColor)
-        tableFormat.setBorderBrush(*node.style.borderColor);
-    tableFormat.setWidth(node.style.width.value_or(QTextLength()));
-    tableFormat.setHeight(node.style.height.value_or(QTextLength()));
-    if (node.style.textAlign)
-        tableFormat.setAlignment(*node.style.textAlign);
-    if (node.style.backgroundColor)
-        tableFormat.setBackground(*node.style.backgroundColor);
-    tableFormat.setHeaderRowCount(layout.nHeaderRows);
-    tableFormat.setBorderCollapse(node.style.borderCollapse.value_or(false));
-    QList<QTextLength> widths(layout.nColumns);
-    for (const TableCellPlace &place : layout.cells) {
-        const std::optional<QTextLength> &width = m_tree.GetNode(place.nNode).style.width;
-        if (width && place.nColumns == 1 && widths[place.nColumn].type() == QTextLength::VariableLength)
-            widths[place.nColumn] = *width;
-    }
-    tableFormat.setColumnWidthConstraints(widths);
     // A table follows the block before it directly, ended or not.
     m_bNeedNewBlock = false;
-    QTextTable *pTable = m_cursor.insertTable(layout.nRows, layout.nColumns, tableFormat);
+    QTextTable *pTable = m_cursor.insertTable(layout.nRows, layout.nColumns, MakeTableFormat(m_tree, nNode, layout));
     for (const TableCellPlace &place : layout.cells)
         if (place.nRows > 1 || place.nColumns > 1)
             pTable->mergeCells(place.nRow, place.nColumn, place.nRows, place.nColumns);
-    for (const TableCellPlace &place : layout.cells) {
-        const CHtmlPageNode &cell = m_tree.GetNode(place.nNode);
-        const CHtmlPageNode &row = m_tree.GetNode(cell.nParent);
-        Values cellStyle = row.style;  // a row's colours and alignment go to its cells
-        cellStyle.width.reset();
-        cellStyle.MergeFrom(cell.style);
-        // A table's picture is tiled in each of its cells that has none.
-        if (!cellStyle.backgroundImage)
-            cellStyle.backgroundImage = node.style.backgroundImage;
-        const QTextCharFormat cellChars = MakeCharFormat(place.nNode, MakeCharFormat(cell.nParent, format));
-        QTextTableCell tableCell = pTable->cellAt(place.nRow, place.nColumn);
-        // A cell's format is also the character format its text starts
-        // with: its span, colours and padding live in the same format.
-        QTextCharFormat cellCharFormat = tableCell.format();
-        cellCharFormat.merge(cellChars);
-        QTextTableCellFormat cellFormat = cellCharFormat.toTableCellFormat();
-        if (cellStyle.backgroundColor)
-            cellFormat.setBackground(*cellStyle.backgroundColor);
-        SetBackgroundPicture(cellFormat, cellStyle);
-        if (cellStyle.verticalAlign)
-            cellFormat.setVerticalAlignment(ToCharAlignment(*cellStyle.verticalAlign));
-        const auto padding = [&cellStyle](Side eSide) { return cellStyle.paddings[static_cast<size_t>(SideIndex(eSide))]; };
-        if (padding(Side::Top))
-            cellFormat.setTopPadding(*padding(Side::Top));
-        if (padding(Side::Right))
-            cellFormat.setRightPadding(*padding(Side::Right));
-        if (padding(Side::Bottom))
-            cellFormat.setBottomPadding(*padding(Side::Bottom));
-        if (padding(Side::Left))
-            cellFormat.setLeftPadding(*padding(Side::Left));
-        tableCell.setFormat(cellFormat);
-        m_cursor = tableCell.firstCursorPosition();
-        QTextBlockFormat cellBlock;
-        const Qt::Alignment eDefault = cell.name == u"th" ? (Qt::AlignHCenter | Qt::AlignVCenter) : Qt::AlignLeft;
-        cellBlock.setAlignment(cellStyle.textAlign.value_or(eDefault));
-        m_cursor.setBlockFormat(cellBlock);
-        m_bBlockHasContent = false;
-        m_bNeedNewBlock = false;
-        m_bAfterSpace = true;
-        m_blocks.push_back(place.nNode);
-        VisitChildren(place.nNode, cellChars);
-        m_blocks.pop_back();
-    }
+    for (const TableCellPlace &place : layout.cells)
+        VisitCell(nNode, pTable->cellAt(place.nRow, place.nColumn), place.nNode, format);
     m_cursor = pTable->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_bBlockHasContent = false;
     m_bNeedNewBlock = true;
     m_bAfterSpace = true;
+}
+
+// A cell's style: its row's colours and alignment under its own, and the
+// table's picture where it has none.
+Values CHtmlPageBuilder::MakeCellStyle(int nTable, int nCell) const
+{
+    const CHtmlPageNode &cell = m_tree.GetNode(nCell);
+    Values cellStyle = m_tree.GetNode(cell.nParent).style;
+    cellStyle.width.reset();
+    cellStyle.MergeFrom(cell.style);
+    if (!cellStyle.backgroundImage)
+        cellStyle.backgroundImage = m_tree.GetNode(nTable).style.backgroundImage;
+    return cellStyle;
+}
+
+// A cell's format is also the character format its text starts with: its
+// span, colours and padding live in the same format.
+QTextTableCellFormat CHtmlPageBuilder::MakeCellFormat(const QTextTableCell &tableCell, const Values &cellStyle,
+                                                      const QTextCharFormat &cellChars)
+{
+    QTextCharFormat cellCharFormat = tableCell.format();
+    cellCharFormat.merge(cellChars);
+    QTextTableCellFormat cellFormat = cellCharFormat.toTableCellFormat();
+    if (cellStyle.backgroundColor)
+        cellFormat.setBackground(*cellStyle.backgroundColor);
+    SetBackgroundPicture(cellFormat, cellStyle);
+    if (cellStyle.verticalAlign)
+        cellFormat.setVerticalAlignment(ToCharAlignment(*cellStyle.verticalAlign));
+    const auto padding = [&cellStyle](Side eSide) { return cellStyle.paddings[static_cast<size_t>(SideIndex(eSide))]; };
+    if (padding(Side::Top))
+        cellFormat.setTopPadding(*padding(Side::Top));
+    if (padding(Side::Right))
+        cellFormat.setRightPadding(*padding(Side::Right));
+    if (padding(Side::Bottom))
+        cellFormat.setBottomPadding(*padding(Side::Bottom));
+    if (padding(Side::Left))
+        cellFormat.setLeftPadding(*padding(Side::Left));
+    return cellFormat;
+}
+
+// Writes a cell's format and then its children into the cell.
+void CHtmlPageBuilder::VisitCell(int nTable, QTextTableCell tableCell, int nCell, const QTextCharFormat &format)
+{
+    const CHtmlPageNode &cell = m_tree.GetNode(nCell);
+    const Values cellStyle = MakeCellStyle(nTable, nCell);
+    const QTextCharFormat cellChars = MakeCharFormat(nCell, MakeCharFormat(cell.nParent, format));
+    tableCell.setFormat(MakeCellFormat(tableCell, cellStyle, cellChars));
+    m_cursor = tableCell.firstCursorPosition();
+    QTextBlockFormat cellBlock;
+    const Qt::Alignment eDefault = cell.eElement == HtmlElement::Th ? (Qt::AlignHCenter | Qt::AlignVCenter) : Qt::AlignLeft;
+    cellBlock.setAlignment(cellStyle.textAlign.value_or(eDefault));
+    m_cursor.setBlockFormat(cellBlock);
+    m_bBlockHasContent = false;
+    m_bNeedNewBlock = false;
+    m_bAfterSpace = true;
+    m_blocks.push_back(nCell);
+    VisitChildren(nCell, cellChars);
+    m_blocks.pop_back();
 }
 
 void CHtmlPageBuilder::StartBlock(const QTextBlockFormat &blockFormat, const QTextCharFormat &charFormat)
@@ -605,7 +615,7 @@ void CHtmlPageBuilder::EnsureBlock(const QTextCharFormat &format)
 // address, by which a picture that arrives later becomes the brush
 // (SetBackgroundBrushes). Where the element has a colour of its own, the
 // colour is painted and the picture is never asked for.
-void CHtmlPageBuilder::SetBackgroundPicture(QTextFormat &format, const Values &style) const
+void CHtmlPageBuilder::SetBackgroundPicture(QTextFormat &format, const Values &style)
 {
     if (!style.backgroundImage || style.backgroundColor)
         return;
@@ -688,7 +698,7 @@ bool CHtmlPageBuilder::SetBackgroundBrushes(QTextDocument &document)
     return bChanged || !runs.empty();
 }
 
-QTextCharFormat CHtmlPageBuilder::MakeCharFormat(int nNode, const QTextCharFormat &inherited) const
+QTextCharFormat CHtmlPageBuilder::MakeCharFormat(int nNode, const QTextCharFormat &inherited)
 {
     const CHtmlPageNode &node = m_tree.GetNode(nNode);
     QTextCharFormat format = inherited;
@@ -696,9 +706,10 @@ QTextCharFormat CHtmlPageBuilder::MakeCharFormat(int nNode, const QTextCharForma
     const Values &style = node.style;
     if (style.color)
         format.setForeground(*style.color);
-    if (style.backgroundColor && IsInline(node.name))
+    if (style.backgroundColor && IsInlineElement(node.eElement))
         format.setBackground(*style.backgroundColor);
-    if (node.name != u"table" && node.name != u"td" && node.name != u"th" && node.name != u"body")
+    if (node.eElement != HtmlElement::Table && node.eElement != HtmlElement::Td && node.eElement != HtmlElement::Th &&
+        node.eElement != HtmlElement::Body)
         SetBackgroundPicture(format, style);
     ApplyFontSize(style, format);
     if (style.families)
@@ -709,7 +720,7 @@ QTextCharFormat CHtmlPageBuilder::MakeCharFormat(int nNode, const QTextCharForma
         format.setFontItalic(*style.italic);
     if (style.decoration)
         ApplyDecoration(*style.decoration, format);
-    if (style.verticalAlign && IsInline(node.name))
+    if (style.verticalAlign && IsInlineElement(node.eElement))
         format.setVerticalAlignment(ToCharAlignment(*style.verticalAlign));
     if (style.letterSpacing) {
         format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
@@ -727,7 +738,7 @@ QTextBlockFormat CHtmlPageBuilder::MakeBlockFormat(int nNode) const
 {
     const CHtmlPageNode &node = m_tree.GetNode(nNode);
     QTextBlockFormat format;
-    const BlockDefaults *pDefaults = FindBlockDefaults(node.name);
+    const BlockDefaults *pDefaults = FindBlockDefaults(node.eElement);
     const auto margin = [&node](Side eSide, int nDefault) {
         return node.style.margins[static_cast<size_t>(SideIndex(eSide))].value_or(nDefault);
     };
@@ -739,17 +750,17 @@ QTextBlockFormat CHtmlPageBuilder::MakeBlockFormat(int nNode) const
         format.setBottomMargin(nBottom);
     int nLeft = margin(Side::Left, pDefaults != nullptr ? pDefaults->nLeft : 0);
     int nRight = margin(Side::Right, pDefaults != nullptr ? pDefaults->nRight : 0);
-    std::optional<Qt::Alignment> align = node.name == u"center" ? std::optional<Qt::Alignment>(Qt::AlignHCenter | Qt::AlignVCenter)
+    std::optional<Qt::Alignment> align = node.eElement == HtmlElement::Center ? std::optional<Qt::Alignment>(Qt::AlignHCenter | Qt::AlignVCenter)
                                                                 : node.style.textAlign;
     for (auto it = m_blocks.rbegin(); it != m_blocks.rend(); ++it) {
         const CHtmlPageNode &outer = m_tree.GetNode(*it);
-        const BlockDefaults *pOuter = FindBlockDefaults(outer.name);
+        const BlockDefaults *pOuter = FindBlockDefaults(outer.eElement);
         if (*it == nNode)
             continue;
         nLeft += outer.style.margins[static_cast<size_t>(SideIndex(Side::Left))].value_or(pOuter != nullptr ? pOuter->nLeft : 0);
         nRight += outer.style.margins[static_cast<size_t>(SideIndex(Side::Right))].value_or(pOuter != nullptr ? pOuter->nRight : 0);
         if (!align)
-            align = outer.name == u"center" ? std::optional<Qt::Alignment>(Qt::AlignHCenter | Qt::AlignVCenter)
+            align = outer.eElement == HtmlElement::Center ? std::optional<Qt::Alignment>(Qt::AlignHCenter | Qt::AlignVCenter)
                                              : outer.style.textAlign;
     }
     if (nLeft > 0)
@@ -760,7 +771,7 @@ QTextBlockFormat CHtmlPageBuilder::MakeBlockFormat(int nNode) const
         format.setAlignment(*align);
     if (pDefaults != nullptr && pDefaults->nHeadingLevel > 0)
         format.setHeadingLevel(pDefaults->nHeadingLevel);
-    if (node.name == u"blockquote")
+    if (node.eElement == HtmlElement::Blockquote)
         format.setProperty(QTextFormat::BlockQuoteLevel, 1);
     if (node.style.textIndent)
         format.setTextIndent(*node.style.textIndent);

@@ -1,14 +1,14 @@
 #pragma once
-// Writes a page's tree (CHtmlPageFilter) into a text document through a
+// Writes a page's tree (CHtmlPageReader) into a text document through a
 // text cursor and typed formats: blocks, lists, tables, pictures and text
-// with their formats, each value one the filter read and clamped. No text
+// with their formats, each value read and clamped by the reader. No text
 // of the page passes through the browser's HTML or CSS reader; pictures are
 // named by their address as the page wrote it and reach the document only
 // through its resource loader (backgrounds are asked for while the
 // document is written, as the browser did). Blocks, lists and tables take the margins,
 // indents and gaps a browser gives their elements by default, so that an
 // ordinary notice or advert page looks as it always did. UI thread only;
-// the tree is at most the filter's depth deep, which bounds the recursion.
+// the tree is at most the reader's depth deep, which bounds the recursion.
 #include "controls/CHtmlPageTree.h"
 
 #include <QBrush>
@@ -18,7 +18,7 @@
 
 class QTextDocument;
 class QTextList;
-class QTextTable;
+class QTextTableCell;
 
 class CHtmlPageBuilder {
 public:
@@ -49,14 +49,17 @@ private:
     void VisitBlock(int nNode, const QTextCharFormat &format);
     void VisitListItem(int nNode, const QTextCharFormat &format);
     void VisitTable(int nNode, const QTextCharFormat &format);
-    void FillTableCells(int nNode, QTextTable &table, const QTextCharFormat &format);
+    CHtmlPageStyle::Values MakeCellStyle(int nTable, int nCell) const;
+    QTextTableCellFormat MakeCellFormat(const QTextTableCell &tableCell, const CHtmlPageStyle::Values &cellStyle,
+                                        const QTextCharFormat &cellChars);
+    void VisitCell(int nTable, QTextTableCell tableCell, int nCell, const QTextCharFormat &format);
     void StartBlock(const QTextBlockFormat &blockFormat, const QTextCharFormat &charFormat);
     void EndBlock(int nBottomMargin);
     void EnsureBlock(const QTextCharFormat &format);
 
-    QTextCharFormat MakeCharFormat(int nNode, const QTextCharFormat &inherited) const;
+    QTextCharFormat MakeCharFormat(int nNode, const QTextCharFormat &inherited);
     QTextBlockFormat MakeBlockFormat(int nNode) const;
-    void SetBackgroundPicture(QTextFormat &format, const CHtmlPageStyle::Values &style) const;
+    void SetBackgroundPicture(QTextFormat &format, const CHtmlPageStyle::Values &style);
     static QBrush GetBackgroundBrush(QTextDocument &document, const QString &strUrl);
     static bool SetBackgroundBrush(QTextDocument &document, QTextFormat &format);
 

@@ -1,6 +1,7 @@
 #include "controls/CHtmlPageStyle.h"
 
 #include "controls/CHtmlPageTree.h"
+#include "controls/HtmlCharacterClasses.h"
 
 #include <QHash>
 #include <algorithm>
@@ -8,23 +9,6 @@
 #include <utility>
 
 namespace {
-
-bool IsCssSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f';
-}
-
-bool IsLetter(QChar c)
-{
-    const char16_t u = c.unicode() | 0x20;
-    return u >= u'a' && u <= u'z';
-}
-
-bool IsDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
 
 bool IsOneOf(QStringView value, std::initializer_list<const char16_t *> words)
 {
@@ -49,14 +33,14 @@ std::optional<CssNumber> ReadNumber(QStringView text)
     if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+'))
         ++i;
     const qsizetype nStart = i;
-    while (i < text.size() && (IsDigit(text[i]) || text[i] == u'.') && i - nStart < kMaxNumberChars)
+    while (i < text.size() && (IsAsciiDigit(text[i]) || text[i] == u'.') && i - nStart < kMaxNumberChars)
         ++i;
     bool bOk = false;
     const double fValue = text.mid(nStart, i - nStart).toDouble(&bOk);
     if (!bOk || !std::isfinite(fValue))
         return std::nullopt;
     QString unit = text.mid(i).toString().toLower();
-    if (!std::all_of(unit.cbegin(), unit.cend(), [](QChar c) { return IsLetter(c) || c == u'%'; }))
+    if (!std::all_of(unit.cbegin(), unit.cend(), [](QChar c) { return IsAsciiLetter(c) || c == u'%'; }))
         return std::nullopt;
     return CssNumber{bNegative ? -fValue : fValue, std::move(unit)};
 }
@@ -155,7 +139,7 @@ private:
 void SheetReader::SkipSpaceAndComments()
 {
     while (m_nPos < m_text.size()) {
-        if (IsCssSpace(m_text[m_nPos]))
+        if (IsHtmlSpace(m_text[m_nPos]))
             ++m_nPos;
         else if (!SkipComment())
             return;
@@ -226,62 +210,26 @@ QString SheetReader::ReadBlock()
 
 void CHtmlPageStyle::Values::MergeFrom(const Values &other)
 {
-    const auto take = [](auto &field, const auto &from) {
-        if (from)
-            field = from;
-    };
-    take(color, other.color);
-    take(backgroundColor, other.backgroundColor);
-    take(borderColor, other.borderColor);
-    take(backgroundImage, other.backgroundImage);
-    if (other.fontPixels || other.fontPoints || other.fontSizeStep) {
-        fontPixels = other.fontPixels;
-        fontPoints = other.fontPoints;
-        fontSizeStep = other.fontSizeStep;
-    }
-    take(families, other.families);
-    take(fontWeight, other.fontWeight);
-    take(italic, other.italic);
-    take(decoration, other.decoration);
-    take(textAlign, other.textAlign);
-    take(verticalAlign, other.verticalAlign);
-    if (other.lineHeightPixels || other.lineHeightPercent) {
-        lineHeightPixels = other.lineHeightPixels;
-        lineHeightPercent = other.lineHeightPercent;
-    }
-    take(letterSpacing, other.letterSpacing);
-    take(wordSpacing, other.wordSpacing);
-    take(textIndent, other.textIndent);
-    for (size_t i = 0; i < margins.size(); ++i) {
-        take(margins[i], other.margins[i]);
-        take(paddings[i], other.paddings[i]);
-    }
-    take(borderWidth, other.borderWidth);
-    take(borderStyle, other.borderStyle);
-    take(borderCollapse, other.borderCollapse);
-    take(borderSpacing, other.borderSpacing);
-    take(width, other.width);
-    take(height, other.height);
-    take(listStyle, other.listStyle);
-    take(floatSide, other.floatSide);
+    std::array<bool, static_cast<size_t>(Group::LineHeight) + 1> groupSaid{};
+    ForEachField([&](const Field &field, auto get) {
+        if (get(other))
+            groupSaid[static_cast<size_t>(field.eGroup)] = true;
+    });
+    ForEachField([&](const Field &field, auto get) {
+        if (field.eGroup == Group::None ? bool(get(other)) : groupSaid[static_cast<size_t>(field.eGroup)])
+            get(*this) = get(other);
+    });
 }
 
 int CHtmlPageStyle::Values::CountSet() const
 {
     int nSet = 0;
-    const auto count = [&nSet](const auto &field) { nSet += field ? 1 : 0; };
-    count(color), count(backgroundColor), count(borderColor), count(backgroundImage), count(fontPixels);
-    count(fontPoints), count(fontSizeStep), count(families), count(fontWeight), count(italic), count(decoration);
-    count(textAlign), count(verticalAlign), count(lineHeightPixels), count(lineHeightPercent), count(letterSpacing);
-    count(wordSpacing), count(textIndent), count(borderWidth), count(borderStyle), count(borderCollapse);
-    count(borderSpacing), count(width), count(height), count(listStyle), count(floatSide);
-    for (size_t i = 0; i < margins.size(); ++i)
-        count(margins[i]), count(paddings[i]);
+    ForEachField([&](const Field &, auto get) { nSet += get(*this) ? 1 : 0; });
     return nSet;
 }
 
-CHtmlPageStyle::CHtmlPageStyle(PictureCounter countPicture, ElementTest isKeptElement)
-    : m_countPicture(std::move(countPicture)), m_isKeptElement(std::move(isKeptElement))
+CHtmlPageStyle::CHtmlPageStyle(PictureAdmitter admitPicture, ElementTest isKeptElement)
+    : m_admitPicture(std::move(admitPicture)), m_isKeptElement(std::move(isKeptElement))
 {
 }
 
@@ -290,7 +238,7 @@ bool CHtmlPageStyle::IsName(QStringView value)
     if (value.isEmpty() || value.size() > kMaxNameChars)
         return false;
     return std::all_of(value.begin(), value.end(),
-                       [](QChar c) { return IsLetter(c) || IsDigit(c) || c == u'-' || c == u'_'; });
+                       [](QChar c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == u'-' || c == u'_'; });
 }
 
 std::optional<QTextLength> CHtmlPageStyle::ReadLength(QStringView value, int nMaxPixels, Percent ePercent)
@@ -330,7 +278,7 @@ std::optional<QColor> CHtmlPageStyle::ReadColor(QStringView value)
     if (trimmed.startsWith(u'#')) {
         const QStringView digits = trimmed.mid(1);
         const bool bHex = std::all_of(digits.begin(), digits.end(), [](QChar c) {
-            return IsDigit(c) || ((c.unicode() | 0x20) >= u'a' && (c.unicode() | 0x20) <= u'f');
+            return IsAsciiDigit(c) || ((c.unicode() | 0x20) >= u'a' && (c.unicode() | 0x20) <= u'f');
         });
         if (!bHex || (digits.size() != 3 && digits.size() != 6))
             return std::nullopt;
@@ -353,7 +301,7 @@ std::optional<QColor> CHtmlPageStyle::ReadColor(QStringView value)
         }
         return QColor(channels[0], channels[1], channels[2]);
     }
-    if (trimmed.isEmpty() || trimmed.size() > kMaxColorNameChars || !std::all_of(trimmed.begin(), trimmed.end(), IsLetter))
+    if (trimmed.isEmpty() || trimmed.size() > kMaxColorNameChars || !std::all_of(trimmed.begin(), trimmed.end(), IsAsciiLetter))
         return std::nullopt;
     const QColor named = QColor::fromString(trimmed.toString().toLower());
     if (!named.isValid())
@@ -473,10 +421,10 @@ std::optional<QString> CHtmlPageStyle::ReadBackgroundImage(QStringView value)
     if (trimmed.size() >= 2 && (trimmed[0] == u'"' || trimmed[0] == u'\'') && trimmed.back() == trimmed[0])
         trimmed = trimmed.mid(1, trimmed.size() - 2);
     const bool bPlain = std::none_of(trimmed.begin(), trimmed.end(), [](QChar c) {
-        return IsCssSpace(c) || c == u'"' || c == u'\'' || c == u'(' || c == u')' || c == u'\\';
+        return IsHtmlSpace(c) || c == u'"' || c == u'\'' || c == u'(' || c == u')' || c == u'\\';
     });
     const std::optional<QString> url = ReadUrl(trimmed);
-    if (!url || !bPlain || !m_countPicture(*url))
+    if (!url || !bPlain || !m_admitPicture(*url))
         return std::nullopt;
     return url;
 }
@@ -595,7 +543,7 @@ std::optional<CHtmlPageStyle::Selector> CHtmlPageStyle::ReadSelector(QStringView
         if (static_cast<int>(selector.compounds.size()) >= kMaxSelectorCompounds)
             return std::nullopt;
         qsizetype i = 0;
-        while (i < part.size() && (IsLetter(part[i]) || IsDigit(part[i]) || part[i] == u'*'))
+        while (i < part.size() && (IsAsciiLetter(part[i]) || IsAsciiDigit(part[i]) || part[i] == u'*'))
             ++i;
         Compound compound;
         compound.element = part.left(i).toString().toLower();
@@ -686,7 +634,7 @@ bool CHtmlPageStyle::MatchesCompound(const Compound &compound, const CHtmlPageTr
     const CHtmlPageNode &node = tree.GetNode(nNode);
     if (compound.bNever || (!compound.element.isEmpty() && compound.element != u"*" && compound.element != node.name))
         return false;
-    if (compound.bLink && (node.name != u"a" || node.strHref.isEmpty()))
+    if (compound.bLink && (node.eElement != HtmlElement::A || node.strHref.isEmpty()))
         return false;
     if (!compound.id.isEmpty() && compound.id != node.strId)
         return false;
@@ -707,7 +655,7 @@ bool CHtmlPageStyle::Matches(const Selector &selector, const CHtmlPageTree &tree
 // the rest unmatched, a farther one may still do, but only when a child
 // combinator lies further out: without one, a farther ancestor has fewer
 // ancestors to offer than the nearer. Chains are at most
-// kMaxSelectorCompounds long and the tree at most the filter's depth, so
+// kMaxSelectorCompounds long and the tree at most the reader's depth, so
 // this tries at most depth times depth ancestors.
 bool CHtmlPageStyle::MatchesAncestors(const Selector &selector, size_t nCompound, const CHtmlPageTree &tree,
                                       int nNode)

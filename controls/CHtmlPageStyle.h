@@ -4,7 +4,7 @@
 // kept, each number clamped to what a pane of a few hundred pixels can
 // show. Nothing of the page's CSS reaches the text browser as text: the
 // page builder turns these values into text formats. A rule keeps only its
-// simple selectors (element names the page filter keeps, classes, ids, a
+// simple selectors (element names the page reader keeps, classes, ids, a
 // few link states, at most kMaxSelectorCompounds of them in a chain), and
 // the program resolves them against the page's tree (ApplyTo). A
 // declaration whose value does not read as its property's values goes.
@@ -108,19 +108,36 @@ public:
         std::optional<ListStyle> listStyle;
         std::optional<Float> floatSide;
 
-        // Takes every value that other sets.
+        // Takes every value that other sets; a value said in several ways
+        // (a font size, a line height) is taken whole.
         void MergeFrom(const Values &other);
         int CountSet() const;
+
+        // Fields of one group other than None are one value said in
+        // several ways: a style that says one of them replaces them all.
+        enum class Group { None, FontSize, LineHeight };
+        struct Field {
+            const char *pszName;
+            const char *pszUnit;  // tells apart fields of one name
+            Group eGroup;
+        };
+        // Calls visit(field, get) for every field above, where get(values)
+        // is that field of values (const or not); a side's margin and
+        // padding are fields of their own. Merging, counting and the
+        // tests' descriptions walk this one list, so none of them can
+        // miss a field added here.
+        template <typename Visit>
+        static void ForEachField(Visit &&visit);
     };
 
     // Asked for each picture address a style names; false refuses it (the
-    // page filter holds the page's pictures to its limit).
-    using PictureCounter = std::function<bool(const QString &)>;
+    // page reader holds the page's pictures to its limit).
+    using PictureAdmitter = std::function<bool(const QString &)>;
     // Asked for each element name a selector names: true when the page
-    // filter keeps that element.
+    // reader keeps that element.
     using ElementTest = std::function<bool(QStringView)>;
 
-    CHtmlPageStyle(PictureCounter countPicture, ElementTest isKeptElement);
+    CHtmlPageStyle(PictureAdmitter admitPicture, ElementTest isKeptElement);
 
     // A style attribute or a rule's body, a property met again taking the
     // later value.
@@ -149,12 +166,13 @@ public:
     // most kMaxFamiliesInList, those past the page's count of families left
     // out; none when a name is not a plain name.
     std::optional<QStringList> ReadFamilies(QStringView value);
-    // Counts a font size against the page's distinct sizes; false past them.
-    bool CountFontSize(const QString &strKey);
     // A name of a class, id or anchor: letters, digits, '-' and '_'.
     static bool IsName(QStringView value);
 
 private:
+    // Counts a font size against the page's distinct sizes; false past them.
+    bool CountFontSize(const QString &strKey);
+
     struct Compound {
         QString element;  // empty or "*" for any
         QStringList classes;
@@ -184,10 +202,50 @@ private:
     static bool Matches(const Selector &selector, const CHtmlPageTree &tree, int nNode);
     static bool MatchesAncestors(const Selector &selector, size_t nCompound, const CHtmlPageTree &tree, int nNode);
 
-    PictureCounter m_countPicture;
+    PictureAdmitter m_admitPicture;
     ElementTest m_isKeptElement;
     QSet<QString> m_families;
     QSet<QString> m_fontSizes;
     std::vector<Rule> m_rules;
     QHash<QString, size_t> m_ruleOfSelector;
 };
+
+template <typename Visit>
+void CHtmlPageStyle::Values::ForEachField(Visit &&visit)
+{
+    using G = Group;
+    visit(Field{"color", "", G::None}, [](auto &v) -> auto & { return v.color; });
+    visit(Field{"background", "", G::None}, [](auto &v) -> auto & { return v.backgroundColor; });
+    visit(Field{"border-color", "", G::None}, [](auto &v) -> auto & { return v.borderColor; });
+    visit(Field{"background-image", "", G::None}, [](auto &v) -> auto & { return v.backgroundImage; });
+    visit(Field{"font-size", "px", G::FontSize}, [](auto &v) -> auto & { return v.fontPixels; });
+    visit(Field{"font-size", "pt", G::FontSize}, [](auto &v) -> auto & { return v.fontPoints; });
+    visit(Field{"font-step", "", G::FontSize}, [](auto &v) -> auto & { return v.fontSizeStep; });
+    visit(Field{"font-family", "", G::None}, [](auto &v) -> auto & { return v.families; });
+    visit(Field{"font-weight", "", G::None}, [](auto &v) -> auto & { return v.fontWeight; });
+    visit(Field{"italic", "", G::None}, [](auto &v) -> auto & { return v.italic; });
+    visit(Field{"decoration", "", G::None}, [](auto &v) -> auto & { return v.decoration; });
+    visit(Field{"align", "", G::None}, [](auto &v) -> auto & { return v.textAlign; });
+    visit(Field{"vertical-align", "", G::None}, [](auto &v) -> auto & { return v.verticalAlign; });
+    visit(Field{"line-height", "px", G::LineHeight}, [](auto &v) -> auto & { return v.lineHeightPixels; });
+    visit(Field{"line-height", "%", G::LineHeight}, [](auto &v) -> auto & { return v.lineHeightPercent; });
+    visit(Field{"letter-spacing", "", G::None}, [](auto &v) -> auto & { return v.letterSpacing; });
+    visit(Field{"word-spacing", "", G::None}, [](auto &v) -> auto & { return v.wordSpacing; });
+    visit(Field{"text-indent", "", G::None}, [](auto &v) -> auto & { return v.textIndent; });
+    visit(Field{"margin-top", "", G::None}, [](auto &v) -> auto & { return v.margins[0]; });
+    visit(Field{"padding-top", "", G::None}, [](auto &v) -> auto & { return v.paddings[0]; });
+    visit(Field{"margin-right", "", G::None}, [](auto &v) -> auto & { return v.margins[1]; });
+    visit(Field{"padding-right", "", G::None}, [](auto &v) -> auto & { return v.paddings[1]; });
+    visit(Field{"margin-bottom", "", G::None}, [](auto &v) -> auto & { return v.margins[2]; });
+    visit(Field{"padding-bottom", "", G::None}, [](auto &v) -> auto & { return v.paddings[2]; });
+    visit(Field{"margin-left", "", G::None}, [](auto &v) -> auto & { return v.margins[3]; });
+    visit(Field{"padding-left", "", G::None}, [](auto &v) -> auto & { return v.paddings[3]; });
+    visit(Field{"border-width", "", G::None}, [](auto &v) -> auto & { return v.borderWidth; });
+    visit(Field{"border-style", "", G::None}, [](auto &v) -> auto & { return v.borderStyle; });
+    visit(Field{"border-collapse", "", G::None}, [](auto &v) -> auto & { return v.borderCollapse; });
+    visit(Field{"border-spacing", "", G::None}, [](auto &v) -> auto & { return v.borderSpacing; });
+    visit(Field{"width", "", G::None}, [](auto &v) -> auto & { return v.width; });
+    visit(Field{"height", "", G::None}, [](auto &v) -> auto & { return v.height; });
+    visit(Field{"list-style", "", G::None}, [](auto &v) -> auto & { return v.listStyle; });
+    visit(Field{"float", "", G::None}, [](auto &v) -> auto & { return v.floatSide; });
+}

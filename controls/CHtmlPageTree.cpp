@@ -5,10 +5,11 @@ CHtmlPageTree::CHtmlPageTree()
     m_nodes.emplace_back();
 }
 
-int CHtmlPageTree::AddElement(int nParent, const QString &name)
+int CHtmlPageTree::AddElement(int nParent, const QString &name, HtmlElement eElement)
 {
     CHtmlPageNode node;
     node.name = name;
+    node.eElement = eElement;
     node.nParent = nParent;
     m_nodes.push_back(std::move(node));
     const int nNode = static_cast<int>(m_nodes.size()) - 1;

@@ -1,11 +1,12 @@
 #pragma once
-// A page as the page filter kept it: elements of the allowlist and text,
+// A page as the page reader kept it: elements of the allowlist and text,
 // every attribute read into a typed, clamped value, the style sheet
 // resolved into each element's values. The page builder writes exactly
-// this tree into a text document, so what the filter counted here is what
+// this tree into a text document, so what the reader counted here is what
 // the text browser holds. Node 0 is the page itself (no element of the
 // page); a node's children are in page order.
 #include "controls/CHtmlPageStyle.h"
+#include "controls/HtmlElement.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 
 struct CHtmlPageNode {
     QString name;  // the element's name, lower case; empty for text
+    HtmlElement eElement = HtmlElement::None;
     QString text;  // a text node's characters, references decoded
     int nParent = -1;
     std::vector<int> children;
@@ -24,7 +26,7 @@ struct CHtmlPageNode {
     bool bNewWindow = false;  // the link's target is a window of its own
     QString strAnchor;    // a link target's name
     QString strPicture;   // a picture's address (img src), as written
-    int nColumnSpan = 1;  // cells, cut to the filter's limits
+    int nColumnSpan = 1;  // cells, cut to the reader's limits
     int nRowSpan = 1;
     std::optional<int> cellPadding;  // tables
     std::optional<int> cellSpacing;
@@ -41,7 +43,7 @@ class CHtmlPageTree {
 public:
     CHtmlPageTree();
 
-    int AddElement(int nParent, const QString &name);
+    int AddElement(int nParent, const QString &name, HtmlElement eElement);
     int AddText(int nParent, const QString &text);
     // Appends to the text node that ends nParent, or starts one.
     void AppendText(int nParent, QStringView text);

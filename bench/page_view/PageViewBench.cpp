@@ -22,7 +22,7 @@
 
 #include "bench/common/RatioReporter.h"
 #include "controls/CHtmlPageBuilder.h"
-#include "controls/CHtmlPageFilter.h"
+#include "controls/CHtmlPageReader.h"
 #include "controls/testing/CostlyPages.h"
 #include "controls/testing/ServedPageView.h"
 
@@ -96,7 +96,7 @@ void BM_PageDocumentOrdinaryPage(benchmark::State &state)
     QTextDocument document;
     const QString page = QString::fromUtf8(kOrdinaryPage);
     for (auto _ : state)
-        CHtmlPageBuilder::Build(CHtmlPageFilter::Read(page), document);
+        CHtmlPageBuilder::Build(CHtmlPageReader::Read(page), document);
 }
 BENCHMARK(BM_PageDocumentOrdinaryPage)->Unit(benchmark::kMicrosecond);
 

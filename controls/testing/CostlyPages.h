@@ -3,7 +3,7 @@
 // pattern that costs the text browser's layout far more than its bytes:
 // spans and tables, nesting, pictures, sizes in CSS, style sheets whose
 // selectors hide in strings, comments and at-rules, long runs of text. The
-// page view's tests hold each to the page filter's limits, the page bench
+// page view's tests hold each to the page reader's limits, the page bench
 // times each, and the page fuzz target keeps each as a slow input.
 #include <QString>
 #include <string>

@@ -4,7 +4,7 @@
 // table, each a cell whether spanned or not), its tables and how deeply they
 // nest, and the largest of the sizes that its layout's cost grows with
 // (fonts, gaps, margins, spacing, line heights, runs of text without a
-// break). Tests and the page fuzz target hold these to the page filter's
+// break). Tests and the page fuzz target hold these to the page reader's
 // limits; unlike time, they come out the same on a loaded machine and
 // under the sanitizers.
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "controls/CHtmlPageBuilder.h"
-#include "controls/CHtmlPageFilter.h"
+#include "controls/CHtmlPageReader.h"
 #include "controls/CHtmlPageStyle.h"
 #include "controls/testing/CostlyPages.h"
 #include "controls/testing/PageCost.h"
@@ -30,55 +30,35 @@ QString DescribeLength(const QTextLength &length)
     return QString::number(length.rawValue()) + (length.type() == QTextLength::PercentageLength ? u"%"_qs : u"px"_qs);
 }
 
-// An element's resolved style in CSS words, the properties in one order.
+QString DescribeValue(const QColor &color) { return color.name(); }
+QString DescribeValue(const QString &text) { return text; }
+QString DescribeValue(const QStringList &names) { return names.join(u','); }
+QString DescribeValue(int nValue) { return QString::number(nValue); }
+QString DescribeValue(bool bValue) { return QString::number(bValue ? 1 : 0); }
+QString DescribeValue(Qt::Alignment align) { return QString::number(align.toInt(), 16); }
+QString DescribeValue(const QTextLength &length) { return DescribeLength(length); }
+template <typename Enum>
+    requires std::is_enum_v<Enum>
+QString DescribeValue(Enum eValue)
+{
+    return QString::number(static_cast<int>(eValue));
+}
+
+// An element's resolved style in CSS words, every field the style has in
+// its one order.
 QString DescribeStyle(const CHtmlPageStyle::Values &style)
 {
     QStringList parts;
-    const auto add = [&parts](const char *pszName, const QString &value) {
-        parts.append(QString::fromLatin1(pszName) + u':' + value);
-    };
-    if (style.color)
-        add("color", style.color->name());
-    if (style.backgroundColor)
-        add("background", style.backgroundColor->name());
-    if (style.backgroundImage)
-        add("background-image", *style.backgroundImage);
-    if (style.fontPixels)
-        add("font-size", QString::number(*style.fontPixels) + u"px"_qs);
-    if (style.fontPoints)
-        add("font-size", QString::number(*style.fontPoints) + u"pt"_qs);
-    if (style.fontSizeStep)
-        add("font-step", QString::number(*style.fontSizeStep));
-    if (style.families)
-        add("font-family", style.families->join(u','));
-    if (style.fontWeight)
-        add("font-weight", QString::number(*style.fontWeight));
-    if (style.textAlign)
-        add("align", QString::number(style.textAlign->toInt(), 16));
-    if (style.lineHeightPixels)
-        add("line-height", QString::number(*style.lineHeightPixels) + u"px"_qs);
-    if (style.lineHeightPercent)
-        add("line-height", QString::number(*style.lineHeightPercent) + u'%');
-    if (style.letterSpacing)
-        add("letter-spacing", QString::number(*style.letterSpacing));
-    if (style.wordSpacing)
-        add("word-spacing", QString::number(*style.wordSpacing));
-    const char *const sides[] = {"top", "right", "bottom", "left"};
-    for (size_t i = 0; i < 4; ++i) {
-        if (style.margins[i])
-            add((std::string("margin-") + sides[i]).c_str(), QString::number(*style.margins[i]));
-        if (style.paddings[i])
-            add((std::string("padding-") + sides[i]).c_str(), QString::number(*style.paddings[i]));
-    }
-    if (style.width)
-        add("width", DescribeLength(*style.width));
-    if (style.height)
-        add("height", DescribeLength(*style.height));
+    CHtmlPageStyle::Values::ForEachField([&](const CHtmlPageStyle::Values::Field &field, auto get) {
+        if (const auto &value = get(style))
+            parts.append(QString::fromLatin1(field.pszName) + u':' + DescribeValue(*value) +
+                         QString::fromLatin1(field.pszUnit));
+    });
     return parts.join(u';');
 }
 
 // The tree in markup form, for assertions: each element with the values
-// the filter read, its text as it stands.
+// the reader read, its text as it stands.
 QString Describe(const CHtmlPageTree &tree, int nNode = 0)
 {
     const CHtmlPageNode &node = tree.GetNode(nNode);
@@ -131,7 +111,7 @@ QString ReadSharedInput(const char *pszName)
 
 QString Read(const char *pszPage)
 {
-    return Describe(CHtmlPageFilter::Read(QString::fromUtf8(pszPage)));
+    return Describe(CHtmlPageReader::Read(QString::fromUtf8(pszPage)));
 }
 
 }  // namespace
@@ -181,7 +161,7 @@ TEST(HtmlPageDocumentTest, PlacesElementsAsABrowserDoes)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Read(row.page).toStdString(), row.tree);
     }
-    EXPECT_EQ(CHtmlPageFilter::Read(u"<title>t &amp; u</title>"_qs).GetTitle(), u"t & u"_qs);
+    EXPECT_EQ(CHtmlPageReader::Read(u"<title>t &amp; u</title>"_qs).GetTitle(), u"t & u"_qs);
 }
 
 // Only what the allowlist names is kept, every value read into its field
@@ -202,7 +182,7 @@ TEST(HtmlPageDocumentTest, KeepsOnlyTheAllowlistWithinItsClamps)
          "<table cellpadding=25000000 cellspacing=16777217 border=70 width=100000 bgcolor=#AbC><tr>"
          "<td width=250% height=-4 valign=TOP bgcolor=\"red;x\">t</table>",
          "<table cellpadding=32 cellspacing=32 border=8 style=background:#aabbcc;width:2048px><tr>"
-         "<td style=width:100%;height:0px>t</td></tr></table>"},
+         "<td style=vertical-align:4;width:100%;height:0px>t</td></tr></table>"},
         {"a font's size, faces and colour",
          "<font size=+9 face=\"Arial, 'SimSun'\" color=#F00>a</font><font size=-7 face=\"x<y\">b</font>",
          "<font style=color:#ff0000;font-step:4;font-family:Arial,SimSun>a</font><font style=font-step:-2>b</font>"},
@@ -272,10 +252,10 @@ TEST(HtmlPageDocumentTest, SelectorsTryFartherAncestorsWhereANearerOneFails)
 // reference is one); a blank starts a new run.
 TEST(HtmlPageDocumentTest, LongRunsOfTextGetBreaks)
 {
-    constexpr int kRun = CHtmlPageFilter::kMaxRunChars;
+    constexpr int kRun = CHtmlPageReader::kMaxRunChars;
     const QString zwsp(QChar(0x200B));
     const QString nbsp(QChar(0xA0));
-    const auto read = [](const QString &page) { return Describe(CHtmlPageFilter::Read(page)); };
+    const auto read = [](const QString &page) { return Describe(CHtmlPageReader::Read(page)); };
     EXPECT_EQ(read(Repeat(u"a", 2 * kRun + 2)), Repeat(u"a", kRun) + zwsp + Repeat(u"a", kRun) + zwsp + u"aa"_qs);
     EXPECT_EQ(read(Repeat(u"&nbsp;", kRun + 1)), Repeat(nbsp, kRun) + zwsp + nbsp);
     const QString words = Repeat(u"a", kRun) + u" "_qs + Repeat(u"b", kRun);
@@ -286,33 +266,33 @@ TEST(HtmlPageDocumentTest, LongRunsOfTextGetBreaks)
 
 TEST(HtmlPageDocumentTest, WhatPassesALimitIsDroppedAndItsTextKept)
 {
-    const auto read = [](const QString &page) { return Describe(CHtmlPageFilter::Read(page)); };
-    constexpr int kDepth = CHtmlPageFilter::kMaxNestingDepth;
+    const auto read = [](const QString &page) { return Describe(CHtmlPageReader::Read(page)); };
+    constexpr int kDepth = CHtmlPageReader::kMaxNestingDepth;
     EXPECT_EQ(read(Repeat(u"<div>", kDepth + 10) + u"x"_qs + Repeat(u"</div>", kDepth + 10) + u"after"_qs),
               Repeat(u"<div>", kDepth) + u"x"_qs + Repeat(u"</div>", kDepth) + u"after"_qs);
 
     QString pictures;
-    for (int i = 0; i < CHtmlPageFilter::kMaxPictures + 5; ++i)
+    for (int i = 0; i < CHtmlPageReader::kMaxPictures + 5; ++i)
         pictures += u"<img src=p"_qs + QString::number(i) + u".png>"_qs;
     pictures += u"<img src=p0.png><img src=p70.png><table><tr><td background=p71.png>x</table>"_qs;
     const QString kept = read(pictures);
-    EXPECT_EQ(kept.count(u"<img"), CHtmlPageFilter::kMaxPictures);
+    EXPECT_EQ(kept.count(u"<img"), CHtmlPageReader::kMaxPictures);
     EXPECT_FALSE(kept.contains(u"p64.png"));
     EXPECT_FALSE(kept.contains(u"p71.png"));
-    EXPECT_EQ(read(Repeat(u"<img src=spacer.gif>", 300)).count(u"<img"), CHtmlPageFilter::kMaxPictures);
+    EXPECT_EQ(read(Repeat(u"<img src=spacer.gif>", 300)).count(u"<img"), CHtmlPageReader::kMaxPictures);
     // Backgrounds are addresses too: past the limit the element stays without one.
     QString backgrounds = u"<table>"_qs;
-    for (int i = 0; i < CHtmlPageFilter::kMaxPictures + 1; ++i)
+    for (int i = 0; i < CHtmlPageReader::kMaxPictures + 1; ++i)
         backgrounds += u"<tr><td background=b"_qs + QString::number(i) + u".png>x"_qs;
-    EXPECT_EQ(read(backgrounds).count(u"background-image"), CHtmlPageFilter::kMaxPictures);
+    EXPECT_EQ(read(backgrounds).count(u"background-image"), CHtmlPageReader::kMaxPictures);
 
     // Past the table's columns a row's cells go with their text.
-    const QString wide = u"<table><tr>"_qs + Repeat(u"<td>x", CHtmlPageFilter::kMaxTableColumns + 2) + u"<tr><td>y"_qs;
-    EXPECT_EQ(read(wide), u"<table><tr>"_qs + Repeat(u"<td>x</td>", CHtmlPageFilter::kMaxTableColumns) +
+    const QString wide = u"<table><tr>"_qs + Repeat(u"<td>x", CHtmlPageReader::kMaxTableColumns + 2) + u"<tr><td>y"_qs;
+    EXPECT_EQ(read(wide), u"<table><tr>"_qs + Repeat(u"<td>x</td>", CHtmlPageReader::kMaxTableColumns) +
                               u"</tr><tr><td>y</td></tr></table>"_qs);
 
-    EXPECT_EQ(read(Repeat(u"<br>", CHtmlPageFilter::kMaxElements + 10) + u"<b>x</b>"_qs),
-              Repeat(u"<br>", CHtmlPageFilter::kMaxElements) + u"x"_qs);
+    EXPECT_EQ(read(Repeat(u"<br>", CHtmlPageReader::kMaxElements + 10) + u"<b>x</b>"_qs),
+              Repeat(u"<br>", CHtmlPageReader::kMaxElements) + u"x"_qs);
 
     // Selectors past the page's count go, in the sheet and in the sheets
     // after it: the 64th applies, the 65th does not.
@@ -325,36 +305,36 @@ TEST(HtmlPageDocumentTest, WhatPassesALimitIsDroppedAndItsTextKept)
     sheets += u"</style><p class=d21>a</p><p class=d22>b</p>"_qs;
     EXPECT_EQ(read(sheets), u"<p class=d21 style=color:#ff0000>a</p><p class=d22>b</p>"_qs);
     // The more elements, the fewer declarations (one a rule here).
-    const int nKept = CHtmlPageFilter::kMaxStyleMatches / CHtmlPageFilter::kMaxElements;
+    const int nKept = CHtmlPageReader::kMaxStyleMatches / CHtmlPageReader::kMaxElements;
     QString manyElements = u"<style>"_qs;
     for (int i = 0; i < 64; ++i)
         manyElements += u"p.d"_qs + QString::number(i) + u"{color:red}"_qs;
-    manyElements += u"</style>"_qs + Repeat(u"<br>", CHtmlPageFilter::kMaxElements - 2);
+    manyElements += u"</style>"_qs + Repeat(u"<br>", CHtmlPageReader::kMaxElements - 2);
     manyElements += u"<p class=d"_qs + QString::number(nKept - 1) + u">a</p><p class=d"_qs + QString::number(nKept) + u">b</p>"_qs;
     EXPECT_TRUE(read(manyElements).endsWith(u"<p class=d"_qs + QString::number(nKept - 1) +
                                             u" style=color:#ff0000>a</p><p class=d"_qs + QString::number(nKept) + u">b</p>"_qs));
 
     // The page's text stops at its length; in a table it counts twice.
-    EXPECT_EQ(read(Repeat(u"ab ", CHtmlPageFilter::kMaxTextChars)).size(), CHtmlPageFilter::kMaxTextChars);
-    EXPECT_EQ(read(u"<table><tr><td>"_qs + Repeat(u"ab ", CHtmlPageFilter::kMaxTextChars)),
-              u"<table><tr><td>"_qs + Repeat(u"ab ", CHtmlPageFilter::kMaxTextChars / 6) +
-                  u"ab"_qs.left(CHtmlPageFilter::kMaxTextChars / 2 % 3) + u"</td></tr></table>"_qs);
+    EXPECT_EQ(read(Repeat(u"ab ", CHtmlPageReader::kMaxTextChars)).size(), CHtmlPageReader::kMaxTextChars);
+    EXPECT_EQ(read(u"<table><tr><td>"_qs + Repeat(u"ab ", CHtmlPageReader::kMaxTextChars)),
+              u"<table><tr><td>"_qs + Repeat(u"ab ", CHtmlPageReader::kMaxTextChars / 6) +
+                  u"ab"_qs.left(CHtmlPageReader::kMaxTextChars / 2 % 3) + u"</td></tr></table>"_qs);
 
     // Tables nested past the limit lose their rows and cells, not their text.
     QString tables;
-    for (int i = 0; i <= CHtmlPageFilter::kMaxTableNesting; ++i)
+    for (int i = 0; i <= CHtmlPageReader::kMaxTableNesting; ++i)
         tables += u"<table><tr><td>"_qs + QString::number(i);
     const QString nestedTables = read(tables + u"</table>after"_qs);
-    EXPECT_EQ(nestedTables.count(u"<table>"), CHtmlPageFilter::kMaxTableNesting);
-    EXPECT_EQ(nestedTables.count(u"<td>"), CHtmlPageFilter::kMaxTableNesting);
-    EXPECT_TRUE(nestedTables.contains(QString::number(CHtmlPageFilter::kMaxTableNesting - 1) +
-                                      QString::number(CHtmlPageFilter::kMaxTableNesting) + u"after"_qs));
+    EXPECT_EQ(nestedTables.count(u"<table>"), CHtmlPageReader::kMaxTableNesting);
+    EXPECT_EQ(nestedTables.count(u"<td>"), CHtmlPageReader::kMaxTableNesting);
+    EXPECT_TRUE(nestedTables.contains(QString::number(CHtmlPageReader::kMaxTableNesting - 1) +
+                                      QString::number(CHtmlPageReader::kMaxTableNesting) + u"after"_qs));
 }
 
 
 // Pages of 64 KiB made of one costly pattern each (controls/testing/
 // CostlyPages), shown with every picture they ask for served. Each
-// document must hold no more than the filter's limits in every build, its pictures laid out once, and pictures
+// document must hold no more than the reader's limits in every build, its pictures laid out once, and pictures
 // of more than the view's budget refused; the sanitizer build also holds
 // the heap it took to 64 MiB. How long each takes is a figure of the page
 // bench (bench/page_view) and a bound of the page fuzz target's slow inputs.
@@ -380,20 +360,20 @@ TEST(HtmlPageDocumentTest, PagesOfACostlyPatternAreShownWithinTheLimits)
         if (meter.IsAvailable())
             EXPECT_LE(meter.GetPeakBytes(), uint64_t{64} << 20);
         const PageCost cost = MeasurePageCost(*view.document());
-        EXPECT_LE(cost.nTableCells, CHtmlPageFilter::kMaxTableCells);
-        EXPECT_LE(cost.nTables, CHtmlPageFilter::kMaxTables);
-        EXPECT_LE(cost.nTableDepth, CHtmlPageFilter::kMaxTableNesting);
+        EXPECT_LE(cost.nTableCells, CHtmlPageReader::kMaxTableCells);
+        EXPECT_LE(cost.nTables, CHtmlPageReader::kMaxTables);
+        EXPECT_LE(cost.nTableDepth, CHtmlPageReader::kMaxTableNesting);
         EXPECT_LE(cost.fTableGap, CHtmlPageStyle::kMaxTableGapPixels);
         EXPECT_LE(cost.fFontPixels, CHtmlPageStyle::kMaxFontPixels);
         EXPECT_LE(cost.fMargin, CHtmlPageStyle::kMaxMarginPixels);
         EXPECT_LE(cost.fLetterSpacing, CHtmlPageStyle::kMaxWordSpacingPixels);
         EXPECT_LE(cost.fFixedLineHeight, CHtmlPageStyle::kMaxLineHeightPixels);
         EXPECT_LE(cost.fLineHeightPercent, CHtmlPageStyle::kMaxLineHeightPercent);
-        EXPECT_LE(cost.nLongestRun, CHtmlPageFilter::kMaxRunChars);
+        EXPECT_LE(cost.nLongestRun, CHtmlPageReader::kMaxRunChars);
         // Text, the breaks put in it, and a block end for each block or cell.
-        EXPECT_LE(cost.nTextChars, CHtmlPageFilter::kMaxTextChars + CHtmlPageFilter::kMaxTextChars / CHtmlPageFilter::kMaxRunChars +
-                                       CHtmlPageFilter::kMaxElements + CHtmlPageFilter::kMaxTableCells);
-        EXPECT_LE(shown.nPictureRequests, static_cast<size_t>(CHtmlPageFilter::kMaxPictures));
+        EXPECT_LE(cost.nTextChars, CHtmlPageReader::kMaxTextChars + CHtmlPageReader::kMaxTextChars / CHtmlPageReader::kMaxRunChars +
+                                       CHtmlPageReader::kMaxElements + CHtmlPageReader::kMaxTableCells);
+        EXPECT_LE(shown.nPictureRequests, static_cast<size_t>(CHtmlPageReader::kMaxPictures));
         // All pictures arrive in one round and are laid out once; one that
         // declares more than the budget is never stored.
         EXPECT_LE(view.GetPictureLayouts(), 1);
@@ -417,7 +397,7 @@ TEST(HtmlPageDocumentTest, AnOrdinaryPagePassesWhole)
         "<tr><td>a<td>b</tr></table><p>one<p>two<ul><li>i<li>j</ul>"
         "<table><tr><td><table border=1><tr><td>inner</td></tr></table></td></tr></table></body></html>");
     QTextDocument document;
-    CHtmlPageBuilder::Build(CHtmlPageFilter::Read(page), document);
+    CHtmlPageBuilder::Build(CHtmlPageReader::Read(page), document);
     const QString picture(QChar::ObjectReplacementCharacter);
     EXPECT_EQ(document.toPlainText(), u"\n"_qs + picture + u"\n"_qs + picture +
                                           u"\n\u65b0 news\nline two\nx\na\nb\n\none\ntwo\ni\nj\n\ninner\n\n"_qs);
@@ -433,7 +413,7 @@ TEST(HtmlPageDocumentTest, AnOrdinaryPagePassesWhole)
 TEST(HtmlPageDocumentTest, SpannedCellsDoNotOverlap)
 {
     QTextDocument document;
-    CHtmlPageBuilder::Build(CHtmlPageFilter::Read(u"<table><tr><td>a<td rowspan=2>b<td>c<tr><td colspan=3>d<td>e</table>"_qs),
+    CHtmlPageBuilder::Build(CHtmlPageReader::Read(u"<table><tr><td>a<td rowspan=2>b<td>c<tr><td colspan=3>d<td>e</table>"_qs),
                             document);
     auto *pTable = qobject_cast<QTextTable *>(document.rootFrame()->childFrames().value(0));
     ASSERT_NE(pTable, nullptr);
@@ -513,7 +493,7 @@ namespace {
 std::unique_ptr<QTextDocument> BuildDocument(const QString &page)
 {
     auto pDocument = std::make_unique<QTextDocument>();
-    CHtmlPageBuilder::Build(CHtmlPageFilter::Read(page), *pDocument);
+    CHtmlPageBuilder::Build(CHtmlPageReader::Read(page), *pDocument);
     return pDocument;
 }
 
@@ -569,7 +549,7 @@ TEST(HtmlPageDocumentTest, ThePagesThatSlippedPastTheLimitsStayWithinThem)
         SCOPED_TRACE(row.name);
         const std::unique_ptr<QTextDocument> pDocument = BuildDocument(row.page);
         const PageCost cost = MeasurePageCost(*pDocument);
-        EXPECT_LE(cost.nTableCells, CHtmlPageFilter::kMaxTableCells);
+        EXPECT_LE(cost.nTableCells, CHtmlPageReader::kMaxTableCells);
         EXPECT_LE(cost.fFontPixels, CHtmlPageStyle::kMaxFontPixels);
         EXPECT_LE(cost.fLetterSpacing, CHtmlPageStyle::kMaxWordSpacingPixels);
         EXPECT_LE(cost.fTableGap, CHtmlPageStyle::kMaxTableGapPixels);
@@ -581,23 +561,23 @@ TEST(HtmlPageDocumentTest, ThePagesThatSlippedPastTheLimitsStayWithinThem)
 }
 
 // Text becomes lines of the block it stands in: blanks collapse, and no
-// character of the page makes a block, line, frame or object the filter
+// character of the page makes a block, line, frame or object the reader
 // did not count (the text cursor takes a paragraph or line separator, the
 // frame marks U+FDD0 and U+FDD1 and the object mark U+FFFC for its own).
 TEST(HtmlPageDocumentTest, TextMakesNoBlocksOfItsOwn)
 {
     QTextDocument document;
-    CHtmlPageBuilder::Build(CHtmlPageFilter::Read(u"  a \n\t b&#8233;&#8233;c\r\nd<br> e  "_qs + QChar(0x2029) + u"f"_qs), document);
+    CHtmlPageBuilder::Build(CHtmlPageReader::Read(u"  a \n\t b&#8233;&#8233;c\r\nd<br> e  "_qs + QChar(0x2029) + u"f"_qs), document);
     EXPECT_EQ(document.blockCount(), 1);
     EXPECT_EQ(document.toPlainText(), u"a b c d\ne f"_qs);
 
     const QString marks = QString(QChar(0xFDD0)) + QChar(0xFDD1) + QChar(0x2028) + QChar(0xFFFC);
     CHtmlPageBuilder::Build(
-        CHtmlPageFilter::Read(u"a"_qs + marks + u"b&#xFDD0;&#xFDD1;&#8232;&#xFFFC;c<p>"_qs + Repeat(marks, 4096)), document);
+        CHtmlPageReader::Read(u"a"_qs + marks + u"b&#xFDD0;&#xFDD1;&#8232;&#xFFFC;c<p>"_qs + Repeat(marks, 4096)), document);
     EXPECT_EQ(document.blockCount(), 2);
     EXPECT_EQ(document.toPlainText(), u"a b c\n"_qs);
     // Each counts against the page's text as the blank it became.
-    const QString tree = Describe(CHtmlPageFilter::Read(Repeat(QString(QChar(0xFDD0)), CHtmlPageFilter::kMaxTextChars) + u"late"_qs));
+    const QString tree = Describe(CHtmlPageReader::Read(Repeat(QString(QChar(0xFDD0)), CHtmlPageReader::kMaxTextChars) + u"late"_qs));
     EXPECT_FALSE(tree.contains(u"late"_qs));
     EXPECT_FALSE(tree.contains(QChar(0xFDD0)));
 }
@@ -606,7 +586,7 @@ TEST(HtmlPageDocumentTest, TextMakesNoBlocksOfItsOwn)
 // the first time it comes; a page is read to kMaxPageChars.
 TEST(HtmlPageDocumentTest, ATagAndAPageAreReadToTheirLimits)
 {
-    constexpr int kAttributes = CHtmlPageFilter::kMaxTagAttributes;
+    constexpr int kAttributes = CHtmlPageReader::kMaxTagAttributes;
     QString distinct;
     for (int i = 0; i < kAttributes; ++i)
         distinct += u" a"_qs + QString::number(i);
@@ -624,16 +604,16 @@ TEST(HtmlPageDocumentTest, ATagAndAPageAreReadToTheirLimits)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Describe(CHtmlPageFilter::Read(row.page)).toStdString(), row.tree);
+        EXPECT_EQ(Describe(CHtmlPageReader::Read(row.page)).toStdString(), row.tree);
     }
 
     // A page of kMaxPageChars whose last element is a paragraph "in".
-    const QString page = u"<!--"_qs + Repeat(u"x", CHtmlPageFilter::kMaxPageChars - 12) + u"--><p>in"_qs;
-    ASSERT_EQ(page.size(), CHtmlPageFilter::kMaxPageChars);
-    EXPECT_EQ(Describe(CHtmlPageFilter::Read(page)), u"<p>in</p>"_qs);
-    EXPECT_EQ(Describe(CHtmlPageFilter::Read(page + u"<p>after"_qs)), u"<p>in</p>"_qs);
+    const QString page = u"<!--"_qs + Repeat(u"x", CHtmlPageReader::kMaxPageChars - 12) + u"--><p>in"_qs;
+    ASSERT_EQ(page.size(), CHtmlPageReader::kMaxPageChars);
+    EXPECT_EQ(Describe(CHtmlPageReader::Read(page)), u"<p>in</p>"_qs);
+    EXPECT_EQ(Describe(CHtmlPageReader::Read(page + u"<p>after"_qs)), u"<p>in</p>"_qs);
     // The cut leaves no half of a character.
-    EXPECT_EQ(Describe(CHtmlPageFilter::Read(page.chopped(1) + QString::fromUcs4(U"\U0001F600"))), u"<p>i</p>"_qs);
+    EXPECT_EQ(Describe(CHtmlPageReader::Read(page.chopped(1) + QString::fromUcs4(U"\U0001F600"))), u"<p>i</p>"_qs);
 }
 
 // A compound naming more distinct classes than an element keeps matches
@@ -645,10 +625,10 @@ TEST(HtmlPageDocumentTest, ACompoundOfMoreClassesThanAnElementHoldsIsRefused)
     for (int i = 0; i <= CHtmlPageStyle::kMaxElementClasses; ++i)
         classes += u".c"_qs + QString::number(i);
     QString refused;
-    for (int i = 0; i < CHtmlPageFilter::kMaxStyleSelectors; ++i)
+    for (int i = 0; i < CHtmlPageReader::kMaxStyleSelectors; ++i)
         refused += u"p.r"_qs + QString::number(i) + classes + u"{color:red}"_qs;
-    EXPECT_EQ(Describe(CHtmlPageFilter::Read(u"<style>"_qs + refused + u"b{color:blue}</style><b>t"_qs)).toStdString(),
+    EXPECT_EQ(Describe(CHtmlPageReader::Read(u"<style>"_qs + refused + u"b{color:blue}</style><b>t"_qs)).toStdString(),
               "<b style=color:#0000ff>t</b>");
-    EXPECT_EQ(Describe(CHtmlPageFilter::Read(u"<style>.a.a.a.a.a.b{color:red}</style><p class=\"b a a\">t"_qs)).toStdString(),
+    EXPECT_EQ(Describe(CHtmlPageReader::Read(u"<style>.a.a.a.a.a.b{color:red}</style><p class=\"b a a\">t"_qs)).toStdString(),
               "<p class=b,a style=color:#ff0000>t</p>");
 }

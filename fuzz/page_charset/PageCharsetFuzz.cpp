@@ -3,14 +3,14 @@
 // decodes, rebuilds and shows the page, and every picture the page asks
 // for is served (one small picture), so the page is laid out again with its
 // pictures as the view does it. What the browser built must stay within
-// the page filter's limits: its table slots, its tables and their nesting,
+// the page reader's limits: its table slots, its tables and their nesting,
 // the pictures it asked for, and one layout for each round of pictures
 // served. The heap the page takes is held to 64 MiB where the sanitizer's
 // allocator can count it; the fuzzing build also holds each page's
 // processor time to kMaxFuzzPageMs (the kept slow inputs hold time and
 // memory in optimised builds, where they mean what they mean for the
 // program: a finding is judged by keeping it there).
-#include "controls/CHtmlPageFilter.h"
+#include "controls/CHtmlPageReader.h"
 #include "controls/testing/PageCost.h"
 #include "controls/testing/ServedPageView.h"
 #include "fuzz/common/FuzzApplication.h"
@@ -30,7 +30,7 @@
 namespace {
 
 // The system's advert pages are a few KiB; a page of 64 KiB of any pattern
-// must lay out within the filter's limits.
+// must lay out within the reader's limits.
 constexpr size_t kMaxInputBytes = 64 * 1024;
 // Rounds of pictures served: a page's pictures are all asked for in the
 // first layout; a round more shows that none is asked for again.
@@ -42,7 +42,7 @@ constexpr uint64_t kMaxPageHeapBytes = uint64_t{64} << 20;
 // page: Qt runs uninstrumented, but every allocation unwinds its whole
 // stack for the leak checker's suppressions, and showing a page allocates
 // for every block, line and format. The kept slow pages take up to 4 s
-// here; this bound catches a page of the costs the page filter exists to
+// here; this bound catches a page of the costs the page reader exists to
 // stop (seconds to minutes in release), not one a little over 100 ms.
 constexpr double kMaxFuzzPageMs = 5000;
 #endif
@@ -127,9 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     AbortOnOtherSchemes(view.GetLoader());
     const PageCost cost = MeasurePageCost(*view.document());
-    if (cost.nTableCells > CHtmlPageFilter::kMaxTableCells || cost.nTables > CHtmlPageFilter::kMaxTables ||
-        cost.nTableDepth > CHtmlPageFilter::kMaxTableNesting ||
-        shown.nPictureRequests > static_cast<size_t>(CHtmlPageFilter::kMaxPictures) ||
+    if (cost.nTableCells > CHtmlPageReader::kMaxTableCells || cost.nTables > CHtmlPageReader::kMaxTables ||
+        cost.nTableDepth > CHtmlPageReader::kMaxTableNesting ||
+        shown.nPictureRequests > static_cast<size_t>(CHtmlPageReader::kMaxPictures) ||
         view.GetPictureLayouts() > static_cast<int>(shown.nRounds))
         std::abort();
     if (meter.IsAvailable() && meter.GetPeakBytes() > kMaxPageHeapBytes) {

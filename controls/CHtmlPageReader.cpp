@@ -1,8 +1,10 @@
-#include "controls/CHtmlPageFilter.h"
+#include "controls/CHtmlPageReader.h"
 
 #include "controls/CHtmlPageStyle.h"
 #include "controls/CHtmlPageTree.h"
+#include "controls/HtmlCharacterClasses.h"
 #include "controls/HtmlCharacterReferences.h"
+#include "controls/HtmlElement.h"
 #include "controls/PageLink.h"
 #include "net/channel/ZelLog.h"
 
@@ -13,18 +15,6 @@
 #include <vector>
 
 namespace {
-
-bool IsAsciiLetter(QChar c)
-{
-    const char16_t u = c.unicode() | 0x20;
-    return u >= u'a' && u <= u'z';
-}
-
-bool IsHtmlSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f';
-}
 
 // Characters the text cursor takes for a paragraph, a line, a frame's
 // start or end, or an inline object: each would be a block or object the
@@ -46,7 +36,7 @@ void BlankDocumentSeparators(QString &text)
 bool IsNameChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return IsAsciiLetter(c) || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_' || u == u':' || u == u'.';
+    return IsAsciiLetter(c) || IsAsciiDigit(c) || u == u'-' || u == u'_' || u == u':' || u == u'.';
 }
 
 bool IsAttributeName(const QString &name)
@@ -66,16 +56,9 @@ bool IsVoidElement(const QString &name)
 }
 
 // The elements a notice or advert page is made of; the builder writes each.
-bool IsKeptElement(const QString &name)
+bool IsKeptElement(QStringView name)
 {
-    static const QSet<QString> s_names = {
-        u"html"_qs,  u"head"_qs,  u"title"_qs,  u"body"_qs, u"p"_qs,     u"div"_qs,   u"span"_qs,   u"center"_qs,
-        u"br"_qs,    u"hr"_qs,    u"a"_qs,      u"img"_qs,  u"font"_qs,  u"b"_qs,     u"i"_qs,      u"u"_qs,
-        u"s"_qs,     u"strike"_qs, u"em"_qs,    u"strong"_qs, u"small"_qs, u"big"_qs, u"sub"_qs,    u"sup"_qs,
-        u"tt"_qs,    u"code"_qs,  u"h1"_qs,     u"h2"_qs,   u"h3"_qs,    u"h4"_qs,    u"h5"_qs,     u"h6"_qs,
-        u"blockquote"_qs, u"ul"_qs, u"ol"_qs,   u"li"_qs,   u"dl"_qs,    u"dt"_qs,    u"dd"_qs,     u"table"_qs,
-        u"thead"_qs, u"tbody"_qs, u"tfoot"_qs,  u"tr"_qs,   u"td"_qs,    u"th"_qs};
-    return s_names.contains(name);
+    return FindKeptElement(name).has_value();
 }
 
 // What an attribute holds, and so how its value is read and clamped.
@@ -96,10 +79,9 @@ enum class AttributeKind {
     FontSize,
     FontFace,
     ListType,
-    Span,
 };
 
-AttributeKind GetAttributeKind(const QString &element, const QString &name)
+AttributeKind GetAttributeKind(HtmlElement eElement, const QString &name)
 {
     if (name == u"style")
         return AttributeKind::Style;
@@ -109,36 +91,35 @@ AttributeKind GetAttributeKind(const QString &element, const QString &name)
         return AttributeKind::Name;
     if (name == u"align")
         return AttributeKind::Align;
-    const bool bCell = element == u"td" || element == u"th";
-    const bool bTable = element == u"table";
-    if (name == u"bgcolor" && (bCell || bTable || element == u"tr" || element == u"body"))
+    using E = HtmlElement;
+    const bool bCell = eElement == E::Td || eElement == E::Th;
+    const bool bTable = eElement == E::Table;
+    if (name == u"bgcolor" && (bCell || bTable || eElement == E::Tr || eElement == E::Body))
         return AttributeKind::Color;
-    if (name == u"background" && (bCell || bTable || element == u"body"))
+    if (name == u"background" && (bCell || bTable || eElement == E::Body))
         return AttributeKind::Picture;
-    if ((name == u"width" && (bCell || bTable || element == u"img" || element == u"hr")) ||
-        (name == u"height" && (bCell || bTable || element == u"img")))
+    if ((name == u"width" && (bCell || bTable || eElement == E::Img || eElement == E::Hr)) ||
+        (name == u"height" && (bCell || bTable || eElement == E::Img)))
         return AttributeKind::Box;
-    if (name == u"valign" && (bCell || element == u"tr"))
+    if (name == u"valign" && (bCell || eElement == E::Tr))
         return AttributeKind::VAlign;
-    if ((name == u"colspan" || name == u"rowspan") && bCell)
-        return AttributeKind::Span;
     if (bTable && (name == u"cellspacing" || name == u"cellpadding"))
         return AttributeKind::TableGap;
     if (bTable && name == u"border")
         return AttributeKind::Border;
-    if (element == u"a")
+    if (eElement == E::A)
         return name == u"href"     ? AttributeKind::Link
                : name == u"target" ? AttributeKind::LinkTarget
                : name == u"name"   ? AttributeKind::Name
                                    : AttributeKind::Dropped;
-    if (element == u"img" && name == u"src")
+    if (eElement == E::Img && name == u"src")
         return AttributeKind::Picture;
-    if (element == u"font")
+    if (eElement == E::Font)
         return name == u"color"  ? AttributeKind::Color
                : name == u"size" ? AttributeKind::FontSize
                : name == u"face" ? AttributeKind::FontFace
                                  : AttributeKind::Dropped;
-    if ((element == u"ol" || element == u"ul") && name == u"type")
+    if ((eElement == E::Ol || eElement == E::Ul) && name == u"type")
         return AttributeKind::ListType;
     return AttributeKind::Dropped;
 }
@@ -169,10 +150,10 @@ QStringList ReadClasses(QStringView value)
     return classes;
 }
 
-std::optional<CHtmlPageStyle::ListStyle> ReadListType(const QString &element, QStringView value)
+std::optional<CHtmlPageStyle::ListStyle> ReadListType(HtmlElement eElement, QStringView value)
 {
     using ListStyle = CHtmlPageStyle::ListStyle;
-    if (element == u"ul") {
+    if (eElement == HtmlElement::Ul) {
         const std::optional<int> nType = CHtmlPageStyle::ReadKeyword(value, {u"disc", u"circle", u"square"});
         if (!nType)
             return std::nullopt;
@@ -190,9 +171,15 @@ std::optional<CHtmlPageStyle::ListStyle> ReadListType(const QString &element, QS
     return std::nullopt;
 }
 
-bool IsTableSection(const QString &name)
+bool IsTableSection(HtmlElement eElement)
 {
-    return name == u"thead" || name == u"tbody" || name == u"tfoot";
+    return eElement == HtmlElement::Thead || eElement == HtmlElement::Tbody || eElement == HtmlElement::Tfoot;
+}
+
+bool IsTablePart(HtmlElement eElement)
+{
+    return eElement == HtmlElement::Table || eElement == HtmlElement::Tr || eElement == HtmlElement::Td ||
+           eElement == HtmlElement::Th || IsTableSection(eElement);
 }
 
 // A span value as the browser reads it: an integer with optional blanks
@@ -208,9 +195,9 @@ int ParseSpan(const QString &value)
         const char16_t u = trimmed[i].unicode();
         if (u < u'0' || u > u'9')
             return 1;
-        nValue = std::min<int64_t>(nValue * 10 + (u - u'0'), CHtmlPageFilter::kMaxCellSpan);
+        nValue = std::min<int64_t>(nValue * 10 + (u - u'0'), CHtmlPageReader::kMaxCellSpan);
     }
-    return static_cast<int>(std::clamp<int64_t>(nValue, 1, CHtmlPageFilter::kMaxCellSpan));
+    return static_cast<int>(std::clamp<int64_t>(nValue, 1, CHtmlPageReader::kMaxCellSpan));
 }
 
 struct PageAttribute {
@@ -223,6 +210,10 @@ struct PageTag {
     QString name;
     std::vector<PageAttribute> attributes;
     bool bSelfClosing = false;
+    HtmlElement eElement = HtmlElement::None;  // a kept element's, once it is known kept
+    // A cell's spans as FitCell placed it; its span attributes are gone.
+    int nColumnSpan = 1;
+    int nRowSpan = 1;
 
     const PageAttribute *Find(QStringView strName) const
     {
@@ -235,17 +226,12 @@ struct PageTag {
     // past kMaxTagAttributes names the rest go unread.
     void Add(PageAttribute attribute)
     {
-        if (static_cast<int>(attributes.size()) < CHtmlPageFilter::kMaxTagAttributes && Find(attribute.name) == nullptr)
+        if (static_cast<int>(attributes.size()) < CHtmlPageReader::kMaxTagAttributes && Find(attribute.name) == nullptr)
             attributes.push_back(std::move(attribute));
     }
     void Remove(QStringView strName)
     {
         std::erase_if(attributes, [strName](const PageAttribute &a) { return a.name == strName; });
-    }
-    void Set(QStringView strName, const QString &value)
-    {
-        Remove(strName);
-        attributes.push_back(PageAttribute{strName.toString(), value, true});
     }
 };
 
@@ -269,7 +255,7 @@ constexpr qsizetype kNoPlace = -2;
 // An open element; a ghost is a table dropped for its nesting, kept open
 // (and never built) so that its rows and cells find no place and go.
 struct OpenElement {
-    QString name;
+    HtmlElement eElement = HtmlElement::None;
     bool bTable = false;
     bool bGhost = false;
     int nNode = 0;  // its node in the tree; none for a ghost
@@ -282,8 +268,8 @@ class PageReader {
 public:
     explicit PageReader(QStringView page)
         : m_page(page),
-          m_style([this](const QString &strUrl) { return CountPicture(strUrl); },
-                  [](QStringView name) { return IsKeptElement(name.toString()); })
+          m_style([this](const QString &strUrl) { return AdmitPicture(strUrl); },
+                  [](QStringView name) { return IsKeptElement(name); })
     {
     }
     CHtmlPageTree Run();
@@ -301,16 +287,16 @@ private:
     void ReadStyle(const PageTag &tag);
     void ReadTitle(const PageTag &tag);
     void ReadAttributes(const PageTag &tag, CHtmlPageNode &node);
-    void ReadAttribute(const QString &element, const PageAttribute &attribute, CHtmlPageNode &node);
+    void ReadAttribute(HtmlElement eElement, const PageAttribute &attribute, CHtmlPageNode &node);
     int GetParentNode() const;
-    qsizetype FindContext(const QString &name) const;
-    qsizetype FindOpen(QStringView name, qsizetype nFrom) const;
+    qsizetype FindContext(HtmlElement eElement) const;
+    qsizetype FindOpen(HtmlElement eElement, qsizetype nFrom) const;
     qsizetype FindParagraphToClose() const;
     int CountOpenTables(qsizetype nIndex) const;
     bool FitRow(qsizetype nContext);
     bool FitCell(qsizetype nContext, PageTag &tag);
     TableGrid &GridBelow(qsizetype nIndex);
-    bool CountPicture(const QString &strUrl);
+    bool AdmitPicture(const QString &strUrl);
     void DropStart(const QString &name) { ++m_dropped[name]; }
     void PopTo(qsizetype nSize);
     int AddElement(const PageTag &tag);
@@ -349,7 +335,7 @@ CHtmlPageTree PageReader::Run()
     PopTo(0);
     // The sheets apply to the whole page wherever they stand, once the
     // page's elements are counted.
-    m_style.ApplyTo(m_tree, CHtmlPageFilter::kMaxStyleMatches / std::max(m_nElements, 1));
+    m_style.ApplyTo(m_tree, CHtmlPageReader::kMaxStyleMatches / std::max(m_nElements, 1));
     return std::move(m_tree);
 }
 
@@ -362,7 +348,7 @@ void PageReader::AddText(QStringView text)
     const int64_t nWeight = int64_t{1} << m_nOpenTables;
     QString decoded;
     qsizetype i = 0;
-    while (i < text.size() && m_nTextCost + nWeight <= CHtmlPageFilter::kMaxTextChars) {
+    while (i < text.size() && m_nTextCost + nWeight <= CHtmlPageReader::kMaxTextChars) {
         qsizetype nLength = 0;
         QString characters = text[i] == u'&' ? ReadCharacterReference(text.mid(i), nLength) : QString();
         if (nLength == 0) {
@@ -372,7 +358,7 @@ void PageReader::AddText(QStringView text)
         BlankDocumentSeparators(characters);
         if (IsHtmlSpace(characters[0])) {
             m_nRunChars = 0;
-        } else if (++m_nRunChars > CHtmlPageFilter::kMaxRunChars) {
+        } else if (++m_nRunChars > CHtmlPageReader::kMaxRunChars) {
             decoded.append(kZeroWidthSpace);
             m_nRunChars = 1;
         }
@@ -530,20 +516,22 @@ void PageReader::OpenTag(PageTag &tag)
         AddVoid(tag);
         return;
     }
-    if (!IsKeptElement(tag.name)) {
+    const std::optional<HtmlElement> eKept = FindKeptElement(tag.name);
+    if (!eKept) {
         if (!tag.bSelfClosing)
             DropStart(tag.name);
         return;
     }
-    const qsizetype nContext = FindContext(tag.name);
-    const bool bTable = tag.name == u"table";
-    const bool bRow = tag.name == u"tr";
-    const bool bCell = tag.name == u"td" || tag.name == u"th";
-    const bool bFits = nContext != kNoPlace && m_nElements < CHtmlPageFilter::kMaxElements &&
-                       nContext + 2 <= CHtmlPageFilter::kMaxNestingDepth;
-    const bool bPlaced = bFits && (!bTable || m_nTables < CHtmlPageFilter::kMaxTables);
+    tag.eElement = *eKept;
+    const qsizetype nContext = FindContext(tag.eElement);
+    const bool bTable = tag.eElement == HtmlElement::Table;
+    const bool bRow = tag.eElement == HtmlElement::Tr;
+    const bool bCell = tag.eElement == HtmlElement::Td || tag.eElement == HtmlElement::Th;
+    const bool bFits = nContext != kNoPlace && m_nElements < CHtmlPageReader::kMaxElements &&
+                       nContext + 2 <= CHtmlPageReader::kMaxNestingDepth;
+    const bool bPlaced = bFits && (!bTable || m_nTables < CHtmlPageReader::kMaxTables);
     if (bTable && !tag.bSelfClosing && nContext != kNoPlace &&
-        (!bPlaced || CountOpenTables(nContext) >= CHtmlPageFilter::kMaxTableNesting) && OpenGhostTable(nContext))
+        (!bPlaced || CountOpenTables(nContext) >= CHtmlPageReader::kMaxTableNesting) && OpenGhostTable(nContext))
         return;
     if (!bPlaced || (bRow && !FitRow(nContext)) || (bCell && !FitCell(nContext, tag))) {
         m_bInDroppedCell = m_bInDroppedCell || (bPlaced && (bRow || bCell));
@@ -559,7 +547,7 @@ void PageReader::OpenTag(PageTag &tag)
     m_nTables += bTable ? 1 : 0;
     if (tag.bSelfClosing)
         return;
-    m_stack.push_back(OpenElement{tag.name, bTable, false, nNode});
+    m_stack.push_back(OpenElement{tag.eElement, bTable, false, nNode});
     if (bTable) {
         m_tables.emplace_back();
         ++m_nOpenTables;
@@ -572,10 +560,10 @@ void PageReader::OpenTag(PageTag &tag)
 // past it the table is dropped as any start tag is.
 bool PageReader::OpenGhostTable(qsizetype nContext)
 {
-    if (m_nGhosts >= CHtmlPageFilter::kMaxNestingDepth)
+    if (m_nGhosts >= CHtmlPageReader::kMaxNestingDepth)
         return false;
     PopTo(nContext + 1);
-    m_stack.push_back(OpenElement{u"table"_qs, false, true, -1});
+    m_stack.push_back(OpenElement{HtmlElement::Table, false, true, -1});
     ++m_nGhosts;
     return true;
 }
@@ -593,44 +581,45 @@ int PageReader::CountOpenTables(qsizetype nIndex) const
 // or list item not in one of its own kind, a block not in a paragraph), -1
 // for the page's top level; kNoPlace when it has none, where the browser
 // would make a table of a stray cell.
-qsizetype PageReader::FindContext(const QString &name) const
+qsizetype PageReader::FindContext(HtmlElement eElement) const
 {
+    using E = HtmlElement;
     const qsizetype nTop = static_cast<qsizetype>(m_stack.size()) - 1;
-    if (name == u"tr") {
+    if (eElement == E::Tr) {
         for (qsizetype i = nTop; i >= 0; --i) {
             if (m_stack[i].bGhost)
                 return kNoPlace;
-            if (m_stack[i].bTable || IsTableSection(m_stack[i].name))
+            if (m_stack[i].bTable || IsTableSection(m_stack[i].eElement))
                 return i;
         }
         return kNoPlace;
     }
-    if (name == u"td" || name == u"th") {
-        const qsizetype nRow = FindOpen(u"tr", nTop);
-        return nRow != kNoPlace && FindOpen(u"table", nTop) < nRow ? nRow : kNoPlace;
+    if (eElement == E::Td || eElement == E::Th) {
+        const qsizetype nRow = FindOpen(E::Tr, nTop);
+        return nRow != kNoPlace && FindOpen(E::Table, nTop) < nRow ? nRow : kNoPlace;
     }
-    if (IsTableSection(name))
-        return FindOpen(u"table", nTop) != kNoPlace && !m_stack[FindOpen(u"table", nTop)].bGhost
-                   ? FindOpen(u"table", nTop)
+    if (IsTableSection(eElement))
+        return FindOpen(E::Table, nTop) != kNoPlace && !m_stack[FindOpen(E::Table, nTop)].bGhost
+                   ? FindOpen(E::Table, nTop)
                    : kNoPlace;
-    if (name == u"dt")
-        return FindOpen(u"dl", nTop);
-    if (name == u"dd") {
+    if (eElement == E::Dt)
+        return FindOpen(E::Dl, nTop);
+    if (eElement == E::Dd) {
         for (qsizetype i = nTop; i >= 0; --i)
-            if (m_stack[i].name == u"dl" || m_stack[i].name == u"dt")
+            if (m_stack[i].eElement == E::Dl || m_stack[i].eElement == E::Dt)
                 return i;
         return kNoPlace;
     }
-    if (name == u"body") {
+    if (eElement == E::Body) {
         qsizetype i = nTop;
-        while (i >= 0 && m_stack[i].name == u"head")
+        while (i >= 0 && m_stack[i].eElement == E::Head)
             --i;
         return i;
     }
-    if (name == u"li" && nTop >= 0 && m_stack[nTop].name == name)
+    if (eElement == E::Li && nTop >= 0 && m_stack[nTop].eElement == eElement)
         return nTop - 1;
-    if (name == u"p" || name == u"table" || name == u"div" || name == u"ul" || name == u"ol" || name == u"dl" ||
-        name == u"blockquote" || name == u"center" || (name.size() == 2 && name[0] == u'h' && name[1].isDigit())) {
+    if (eElement == E::P || eElement == E::Table || eElement == E::Div || eElement == E::Ul || eElement == E::Ol ||
+        eElement == E::Dl || eElement == E::Blockquote || eElement == E::Center || GetHeadingLevel(eElement) > 0) {
         const qsizetype nParagraph = FindParagraphToClose();
         return nParagraph != kNoPlace ? nParagraph - 1 : nTop;
     }
@@ -641,21 +630,22 @@ qsizetype PageReader::FindContext(const QString &name) const
 // or block that holds the new element.
 qsizetype PageReader::FindParagraphToClose() const
 {
+    using E = HtmlElement;
     for (qsizetype i = static_cast<qsizetype>(m_stack.size()) - 1; i >= 0; --i) {
-        const QString &name = m_stack[i].name;
-        if (name == u"p")
+        const E e = m_stack[i].eElement;
+        if (e == E::P)
             return i;
-        if (name == u"td" || name == u"th" || name == u"li" || name == u"dd" || name == u"div" ||
-            name == u"blockquote" || name == u"body" || m_stack[i].bTable || m_stack[i].bGhost)
+        if (e == E::Td || e == E::Th || e == E::Li || e == E::Dd || e == E::Div || e == E::Blockquote ||
+            e == E::Body || m_stack[i].bTable || m_stack[i].bGhost)
             return kNoPlace;
     }
     return kNoPlace;
 }
 
-qsizetype PageReader::FindOpen(QStringView name, qsizetype nFrom) const
+qsizetype PageReader::FindOpen(HtmlElement eElement, qsizetype nFrom) const
 {
     for (qsizetype i = nFrom; i >= 0; --i)
-        if (m_stack[i].name == name)
+        if (m_stack[i].eElement == eElement)
             return i;
     return kNoPlace;
 }
@@ -669,7 +659,7 @@ TableGrid &PageReader::GridBelow(qsizetype nIndex)
 bool PageReader::FitRow(qsizetype nContext)
 {
     TableGrid &grid = GridBelow(nContext);
-    if (m_nCells + grid.nColumns > CHtmlPageFilter::kMaxTableCells)
+    if (m_nCells + grid.nColumns > CHtmlPageReader::kMaxTableCells)
         return false;
     m_nCells += grid.nColumns;
     grid.nRows += 1;
@@ -678,7 +668,8 @@ bool PageReader::FitRow(qsizetype nContext)
 }
 
 // Places the cell in its row, its column span cut so that the table's
-// slots stay within the page's limit; false when not one column fits.
+// slots stay within the page's limit, and gives the tag the spans it
+// takes in place of its span attributes; false when not one column fits.
 bool PageReader::FitCell(qsizetype nContext, PageTag &tag)
 {
     TableGrid &grid = GridBelow(nContext);
@@ -689,8 +680,8 @@ bool PageReader::FitCell(qsizetype nContext, PageTag &tag)
     const PageAttribute *pRows = tag.Find(u"rowspan");
     int64_t nColumns = pColumns != nullptr ? ParseSpan(pColumns->value) : 1;
     const int64_t nRows = pRows != nullptr ? ParseSpan(pRows->value) : 1;
-    const int64_t nFreeSlots = CHtmlPageFilter::kMaxTableCells - m_nCells;
-    const int64_t nMostColumns = std::min<int64_t>(CHtmlPageFilter::kMaxTableColumns,
+    const int64_t nFreeSlots = CHtmlPageReader::kMaxTableCells - m_nCells;
+    const int64_t nMostColumns = std::min<int64_t>(CHtmlPageReader::kMaxTableColumns,
                                                    grid.nColumns + nFreeSlots / std::max<int64_t>(grid.nRows, 1));
     nColumns = std::min(nColumns, nMostColumns - grid.nRowWidth);
     if (nColumns < 1)
@@ -706,29 +697,27 @@ bool PageReader::FitCell(qsizetype nContext, PageTag &tag)
     grid.nRowWidth = nWidth;
     tag.Remove(u"colspan");
     tag.Remove(u"rowspan");
-    if (nColumns > 1)
-        tag.Set(u"colspan", QString::number(nColumns));
-    if (nRows > 1)
-        tag.Set(u"rowspan", QString::number(nRows));
+    tag.nColumnSpan = static_cast<int>(nColumns);
+    tag.nRowSpan = static_cast<int>(nRows);
     return true;
 }
 
-bool PageReader::CountPicture(const QString &strUrl)
+bool PageReader::AdmitPicture(const QString &strUrl)
 {
     if (m_pictures.contains(strUrl))
         return true;
-    if (m_pictures.size() >= CHtmlPageFilter::kMaxPictures)
+    if (m_pictures.size() >= CHtmlPageReader::kMaxPictures)
         return false;
     m_pictures.insert(strUrl);
     return true;
 }
 
-void PageReader::ReadAttribute(const QString &element, const PageAttribute &attribute, CHtmlPageNode &node)
+void PageReader::ReadAttribute(HtmlElement eElement, const PageAttribute &attribute, CHtmlPageNode &node)
 {
     const QString decoded = DecodeCharacterReferences(attribute.value);
     const QStringView value = decoded;
     CHtmlPageStyle::Values &hints = node.hints;
-    switch (GetAttributeKind(element, attribute.name)) {
+    switch (GetAttributeKind(eElement, attribute.name)) {
     case AttributeKind::Dropped:
         return;
     case AttributeKind::Align:
@@ -744,7 +733,7 @@ void PageReader::ReadAttribute(const QString &element, const PageAttribute &attr
                                              CHtmlPageStyle::VerticalAlign::Baseline}[static_cast<size_t>(*nAlign)];
         return;
     case AttributeKind::Color:
-        (element == u"font" ? hints.color : hints.backgroundColor) = CHtmlPageStyle::ReadColor(value);
+        (eElement == HtmlElement::Font ? hints.color : hints.backgroundColor) = CHtmlPageStyle::ReadColor(value);
         return;
     case AttributeKind::Box:
         (attribute.name == u"width" ? hints.width : hints.height) =
@@ -752,9 +741,9 @@ void PageReader::ReadAttribute(const QString &element, const PageAttribute &attr
         return;
     case AttributeKind::Picture: {
         const std::optional<QString> url = CHtmlPageStyle::ReadUrl(value);
-        if (url && CountPicture(*url) && element == u"img")
+        if (url && AdmitPicture(*url) && eElement == HtmlElement::Img)
             node.strPicture = *url;
-        else if (url && CountPicture(*url))
+        else if (url && AdmitPicture(*url))
             hints.backgroundImage = *url;
         return;
     }
@@ -792,10 +781,7 @@ void PageReader::ReadAttribute(const QString &element, const PageAttribute &attr
         hints.families = m_style.ReadFamilies(value);
         return;
     case AttributeKind::ListType:
-        hints.listStyle = ReadListType(element, value);
-        return;
-    case AttributeKind::Span:
-        (attribute.name == u"colspan" ? node.nColumnSpan : node.nRowSpan) = ParseSpan(value.toString());
+        hints.listStyle = ReadListType(eElement, value);
         return;
     }
 }
@@ -806,25 +792,30 @@ void PageReader::ReadAttributes(const PageTag &tag, CHtmlPageNode &node)
 {
     for (const PageAttribute &attribute : tag.attributes)
         if (attribute.bHasValue)
-            ReadAttribute(tag.name, attribute, node);
+            ReadAttribute(node.eElement, attribute, node);
 }
 
 int PageReader::AddElement(const PageTag &tag)
 {
-    const int nNode = m_tree.AddElement(GetParentNode(), tag.name);
-    ReadAttributes(tag, m_tree.GetNode(nNode));
+    const int nNode = m_tree.AddElement(GetParentNode(), tag.name, tag.eElement);
+    CHtmlPageNode &node = m_tree.GetNode(nNode);
+    ReadAttributes(tag, node);
+    node.nColumnSpan = tag.nColumnSpan;
+    node.nRowSpan = tag.nRowSpan;
     return nNode;
 }
 
 void PageReader::AddVoid(PageTag &tag)
 {
-    if (!IsKeptElement(tag.name) || m_nElements >= CHtmlPageFilter::kMaxElements)
+    const std::optional<HtmlElement> eKept = FindKeptElement(tag.name);
+    if (!eKept || m_nElements >= CHtmlPageReader::kMaxElements)
         return;
-    if (tag.name == u"img") {
+    tag.eElement = *eKept;
+    if (tag.eElement == HtmlElement::Img) {
         const PageAttribute *pSource = tag.Find(u"src");
         const std::optional<QString> url =
             pSource != nullptr ? CHtmlPageStyle::ReadUrl(DecodeCharacterReferences(pSource->value)) : std::nullopt;
-        if (!url || m_nPictureTags >= CHtmlPageFilter::kMaxPictures || !CountPicture(*url))
+        if (!url || m_nPictureTags >= CHtmlPageReader::kMaxPictures || !AdmitPicture(*url))
             return;
         ++m_nPictureTags;
     }
@@ -837,7 +828,7 @@ void PageReader::AddVoid(PageTag &tag)
 void PageReader::ReadStyle(const PageTag &tag)
 {
     const QString text = tag.bSelfClosing ? QString() : ReadRawText(u"</style");
-    m_style.AddSheet(text, CHtmlPageFilter::kMaxStyleSelectors);
+    m_style.AddSheet(text, CHtmlPageReader::kMaxStyleSelectors);
 }
 
 // The title's text is the document's title, never shown in the page.
@@ -852,14 +843,16 @@ void PageReader::ReadTitle(const PageTag &tag)
 
 void PageReader::CloseTag(const QString &name)
 {
-    if (name == u"table" || name == u"tr" || name == u"td" || name == u"th" || IsTableSection(name))
+    const std::optional<HtmlElement> eKept = FindKeptElement(name);
+    if (eKept && IsTablePart(*eKept))
         m_bInDroppedCell = false;
     auto dropped = m_dropped.find(name);
     if (dropped != m_dropped.end() && dropped.value() > 0) {
         dropped.value() -= 1;
         return;
     }
-    const qsizetype nOpen = FindOpen(name, static_cast<qsizetype>(m_stack.size()) - 1);
+    // Only kept elements are ever open.
+    const qsizetype nOpen = eKept ? FindOpen(*eKept, static_cast<qsizetype>(m_stack.size()) - 1) : kNoPlace;
     if (nOpen != kNoPlace)
         PopTo(nOpen);
 }
@@ -881,7 +874,7 @@ void PageReader::PopTo(qsizetype nSize)
 
 }  // namespace
 
-CHtmlPageTree CHtmlPageFilter::Read(QStringView page)
+CHtmlPageTree CHtmlPageReader::Read(QStringView page)
 {
     if (page.size() > kMaxPageChars) {
         ZelLog::Log("HtmlView: page of %lld characters read to its first %lld", static_cast<long long>(page.size()),

@@ -26,17 +26,21 @@
 // frame or object of its own are blanks, so the text limits count all that
 // reaches the document. Comments, declarations and scripts are left out (no
 // script runs in the view). Only the first kMaxPageChars of a page are
-// read, and a tag keeps its first kMaxTagAttributes distinct attributes:
-// every loop runs once over what is read or over a stack, table or list
-// those limits hold, so the time is linear in the page's length up to
-// kMaxPageChars. No input makes it fail.
+// read, and a tag keeps its first kMaxTagAttributes distinct attributes.
+// The page is read in one pass, each tag's work held by those limits and
+// the nesting depth; the style sheet is then resolved against the tree,
+// its rules tried on every element while their declarations times the
+// elements stay within kMaxStyleMatches, each rule's chain matched up the
+// element's ancestors (CHtmlPageStyle::ApplyTo). So the time grows with the
+// page's length up to kMaxPageChars and with the limits past it. No input
+// makes it fail.
 #include "controls/CHtmlPageTree.h"
 
 #include <QString>
 #include <QStringView>
 #include <cstdint>
 
-class CHtmlPageFilter {
+class CHtmlPageReader {
 public:
     // The limits lie far above any page of the game's web server (a few KiB
     // with a layout table or two of a few dozen cells, spans of a few
