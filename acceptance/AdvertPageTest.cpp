@@ -4,17 +4,14 @@
 // work.
 #include "AcceptanceTable.h"
 #include "PrivateDisplay.h"
+#include "RecordingLauncher.h"
 #include "TableLayout.h"
 #include "tools/hall-standin/StandinAdvertPage.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <regex>
 
 namespace {
@@ -23,38 +20,6 @@ namespace Page = StandinAdvertPage;
 
 constexpr int32_t kGameId = 1234;
 constexpr int kTabStripHeight = 24;
-
-// A launcher in place of the desktop's: it notes the address it was given.
-class RecordingLauncher {
-public:
-    explicit RecordingLauncher(const std::string &strWork)
-        : m_strDir(strWork + "/launcher"), m_strGiven(m_strDir + "/given")
-    {
-        std::filesystem::create_directories(m_strDir);
-        const std::string strScript = m_strDir + "/xdg-open";
-        std::ofstream(strScript) << "#!/bin/sh\n"
-                                 << "printf '%s\\n' \"$1\" > '" << m_strGiven << ".part'\n"
-                                 << "mv '" << m_strGiven << ".part' '" << m_strGiven << "'\n";
-        chmod(strScript.c_str(), 0755);
-    }
-    EnvList Env() const
-    {
-        const char *pPath = std::getenv("PATH");
-        return {{"PATH", m_strDir + ":" + (pPath != nullptr ? pPath : "/usr/bin:/bin")}};
-    }
-    bool WasStarted() const { return std::filesystem::exists(m_strGiven); }
-    std::string Given() const
-    {
-        std::ifstream file(m_strGiven);
-        std::string strLine;
-        std::getline(file, strLine);
-        return strLine;
-    }
-
-private:
-    std::string m_strDir;
-    std::string m_strGiven;
-};
 
 // Pixels within a few steps of the colour (0xRRGGBB): text is drawn with
 // smoothed edges, its strokes in the colour itself.
@@ -142,7 +107,7 @@ TEST(Acceptance, TheAdvertTabShowsTheStandInsPageAndItsLinkOpensInTheBrowserAt10
     PrivateDisplay display(QSize(1024, 768));
     ASSERT_FALSE(display.Get().empty());
     AcceptanceTable table("advert-page-1024x768", display.Get());
-    RecordingLauncher launcher(table.GetWorkDir());
+    RecordingLauncher launcher(table.GetWorkDir(), RecordingLauncher::Return::AtOnce);
     TableSetup setup;
     setup.env = launcher.Env();
     ASSERT_TRUE(table.Start(setup));

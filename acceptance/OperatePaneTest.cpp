@@ -4,16 +4,13 @@
 // launcher has returned, before the own turn's clock, which it covers, has
 // run out.
 #include "AcceptanceTable.h"
+#include "RecordingLauncher.h"
 #include "TableLayout.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -62,43 +59,6 @@ TEST(Acceptance, TheSettingsDialogOpensCentredOverTheTable)
     }));
 }
 
-// A launcher in place of the desktop's: it notes the address it was given
-// and returns once the test lets it.
-class FakeLauncher {
-public:
-    explicit FakeLauncher(const std::string &strWork)
-        : m_strDir(strWork + "/launcher"), m_strRelease(m_strDir + "/release"), m_strGiven(m_strDir + "/given")
-    {
-        std::filesystem::create_directories(m_strDir);
-        const std::string strScript = m_strDir + "/xdg-open";
-        std::ofstream(strScript) << "#!/bin/sh\n"
-                                 << "printf '%s\\n' \"$1\" > '" << m_strGiven << ".part'\n"
-                                 << "mv '" << m_strGiven << ".part' '" << m_strGiven << "'\n"
-                                 << "while [ ! -e '" << m_strRelease << "' ]; do sleep 0.1; done\n";
-        chmod(strScript.c_str(), 0755);
-    }
-    // The client's PATH, with this launcher first.
-    EnvList Env() const
-    {
-        const char *pPath = std::getenv("PATH");
-        return {{"PATH", m_strDir + ":" + (pPath != nullptr ? pPath : "/usr/bin:/bin")}};
-    }
-    bool WasStarted() const { return std::filesystem::exists(m_strGiven); }
-    std::string Given() const
-    {
-        std::ifstream file(m_strGiven);
-        std::string strLine;
-        std::getline(file, strLine);
-        return strLine;
-    }
-    void Release() const { std::ofstream(m_strRelease) << "\n"; }
-
-private:
-    std::string m_strDir;
-    std::string m_strRelease;
-    std::string m_strGiven;
-};
-
 // The own turn's clock is the reference: the old waiting text stood its
 // 15 s whatever the launcher did, longer than the deal's showing (a few
 // seconds) and this turn of 8 s together, and the button is pressed as the
@@ -108,7 +68,7 @@ private:
 TEST(Acceptance, TheRulesTextGoesOnceTheLauncherReturnsBeforeTheTurnRunsOut)
 {
     AcceptanceTable table("rules-text");
-    FakeLauncher launcher(table.GetWorkDir());
+    RecordingLauncher launcher(table.GetWorkDir(), RecordingLauncher::Return::OnRelease);
     TableSetup setup;
     setup.strTable = "client = 0\nbanker = 0\nturn = 8\nclaim = 8\nthink = 300\ndeal = 1000\n";
     setup.env = launcher.Env();
