@@ -1,13 +1,17 @@
 #include "tools/hall-standin/CAdvertPageServer.h"
 
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <future>
 #include <memory>
 
 namespace {
@@ -94,6 +98,21 @@ void Listen(QObject *pContext, const Files &files, uint16_t &nPort)
     });
 }
 
+// The thread's whole life: its server and loop are made, run and ended here.
+void Serve(const Files &files, int nStopFd, std::promise<uint16_t> &port)
+{
+    QEventLoop loop;
+    QObject context;
+    uint16_t nPort = 0;
+    Listen(&context, files, nPort);
+    port.set_value(nPort);
+    if (nPort == 0)
+        return;
+    QSocketNotifier stop(nStopFd, QSocketNotifier::Read);
+    QObject::connect(&stop, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 }  // namespace
 
 CAdvertPageServer::CAdvertPageServer() = default;
@@ -111,14 +130,15 @@ void CAdvertPageServer::AddFile(const QString &strPath, File file)
 bool CAdvertPageServer::Start()
 {
     Stop();
-    m_pThread = std::make_unique<QThread>();
-    m_pContext = new QObject;
-    m_pContext->moveToThread(m_pThread.get());
-    m_pThread->start();
-    uint16_t nPort = 0;
-    QMetaObject::invokeMethod(
-        m_pContext, [this, &nPort] { Listen(m_pContext, m_files, nPort); }, Qt::BlockingQueuedConnection);
-    m_nPort = nPort;
+    m_nStopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_nStopFd < 0)
+        return false;
+    std::promise<uint16_t> port;
+    std::future<uint16_t> listened = port.get_future();
+    m_thread = std::thread([files = m_files, nStopFd = m_nStopFd, port = std::move(port)]() mutable {
+        Serve(files, nStopFd, port);
+    });
+    m_nPort = listened.get();
     if (m_nPort == 0)
         Stop();
     return m_nPort != 0;
@@ -126,13 +146,13 @@ bool CAdvertPageServer::Start()
 
 void CAdvertPageServer::Stop()
 {
-    if (!m_pThread)
-        return;
-    // The thread deletes what it holds as it ends.
-    m_pContext->deleteLater();
-    m_pContext = nullptr;
-    m_pThread->quit();
-    m_pThread->wait();
-    m_pThread.reset();
+    if (m_thread.joinable()) {
+        const uint64_t nOne = 1;
+        [[maybe_unused]] const ssize_t n = write(m_nStopFd, &nOne, sizeof nOne);
+        m_thread.join();
+    }
+    if (m_nStopFd >= 0)
+        close(m_nStopFd);
+    m_nStopFd = -1;
     m_nPort = 0;
 }

@@ -11,11 +11,8 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
-
-class QObject;
-class QThread;
+#include <thread>
 
 class CAdvertPageServer {
 public:
@@ -42,7 +39,10 @@ public:
 
 private:
     std::map<QString, File> m_files;
-    std::unique_ptr<QThread> m_pThread;
-    QObject *m_pContext = nullptr;  // lives in the thread; its children are the server's
+    // The thread makes, runs and ends its server and event loop itself, and
+    // ends when the stop descriptor becomes readable: nothing crosses to it
+    // through Qt's queues, whose hand-over the thread checker cannot see.
+    std::thread m_thread;
+    int m_nStopFd = -1;
     uint16_t m_nPort = 0;
 };
