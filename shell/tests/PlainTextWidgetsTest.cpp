@@ -8,6 +8,7 @@
 #include "shell/CGamePlayerView.h"
 #include "shell/CLookOnRequestPopup.h"
 #include "shell/CPlayerDetailsDlg.h"
+#include "shell/CRequesterPopup.h"
 #include "shell/CSettlementDlg.h"
 #include "shell/CTimedLinkMsgBox.h"
 #include "shell/ShellMessages.h"
@@ -229,15 +230,9 @@ protected:
     {
         host.SetLooker(0, 201, strGbk, 0);
         auto *pPopup = new CLookOnRequestPopup(host, 0, 201);
-        pPopup->SetSize(160, 80);
-        if (!pPopup->Create(nullptr))
+        if (!ShowPopup(pPopup, 160, 80))
             return {};
-        m_owned.emplace_back(pPopup);
-        ShowAndPaint(pPopup);
-        Shown name {AsField<32>(strGbk), pPopup->GetNameLink()};
-        Shown tip {AsField<32>(strGbk)};
-        tip.pToolTipOf = pPopup->GetNameLink();
-        return {name, tip};
+        return NameLinkRows(strGbk, pPopup->GetNameLink());
     }
 
     std::vector<Shown> ExitRequest(const std::string &strGbk)
@@ -246,17 +241,34 @@ protected:
         std::vector<uint8_t> reason(64, 0);
         std::memcpy(reason.data(), strGbk.data(), std::min<size_t>(strGbk.size(), 63));
         auto *pPopup = new CExitAnswerPopup(host, 0, 102, reason);
-        pPopup->SetSize(215, 125);
-        if (!pPopup->Create(nullptr))
+        if (!ShowPopup(pPopup, 215, 125))
             return {};
-        m_owned.emplace_back(pPopup);
-        ShowAndPaint(pPopup);
-        Shown name {AsField<32>(strGbk), pPopup->GetNameLink()};
-        Shown tip {AsField<32>(strGbk)};
-        tip.pToolTipOf = pPopup->GetNameLink();
+        std::vector<Shown> rows = NameLinkRows(strGbk, pPopup->GetNameLink());
         Shown edit {FromGbk(strGbk.substr(0, 63))};
         edit.pEdit = pPopup->GetReasonEdit();
-        return {name, tip, edit};
+        rows.push_back(edit);
+        return rows;
+    }
+
+    // A request pop-up made, kept until the test ends, shown and painted.
+    bool ShowPopup(CRequesterPopup *pPopup, int nWidth, int nHeight)
+    {
+        pPopup->SetSize(nWidth, nHeight);
+        if (!pPopup->Create(nullptr))
+            return false;
+        m_owned.emplace_back(pPopup);
+        ShowAndPaint(pPopup);
+        return true;
+    }
+
+    // A name link shows the name, at most a name field's bytes, and its
+    // tooltip says it whole.
+    static std::vector<Shown> NameLinkRows(const std::string &strGbk, QLabel *pLink)
+    {
+        Shown name {AsField<32>(strGbk), pLink};
+        Shown tip {AsField<32>(strGbk)};
+        tip.pToolTipOf = pLink;
+        return {name, tip};
     }
 
     std::vector<Shown> Settlement(const std::string &strGbk)
