@@ -1,7 +1,7 @@
 #pragma once
 // One run of the program as a player meets it: the stand-in game server, the
 // stand-in hall and the client the hall starts, as scripts/play starts them,
-// on the X display of the test run. A test acts only as a player does
+// on DISPLAY (the suite's main gives each run an Xvfb of its own). A test acts only as a player does
 // (pointer and keys on the real window through xdotool), looks at the screen
 // over its own X connection (each picture kept under MJ_ARTIFACT_DIR/acceptance/)
 // and reads what reached the server and the hall in the stand-ins' logs.

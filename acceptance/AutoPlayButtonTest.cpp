@@ -22,12 +22,6 @@ bool IsSystemTagInk(QRgb pixel)
     return qRed(pixel) > 180 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
 }
 
-// The toolbar buttons' tan face.
-bool IsToolbarFace(QRgb pixel)
-{
-    return qRed(pixel) > 140 && qGreen(pixel) > 120 && qRed(pixel) > qGreen(pixel) && qBlue(pixel) < qGreen(pixel) - 30;
-}
-
 class ChatTags {
 public:
     ChatTags(AcceptanceTable &table, QRect lines) : m_table(table), m_lines(lines) {}
@@ -84,7 +78,7 @@ TEST(Acceptance, AutoPlayButtonSwitchesItOnAndOffAndTheClothSwitchesItOff)
     ASSERT_TRUE(table.WaitFor("the hand dealt", [&] { return table.ServerLog().find("hand 1 dealt") != std::string::npos; }));
     const QRect button = layout.Tool(ToolButton::AutoPlay);
     ASSERT_TRUE(table.WaitFor("the 托管 button shown", [&] {
-        return CountPixels(table.Grab("toolbar"), button, IsToolbarFace) >= button.width() * button.height() / 2;
+        return CountPixels(table.Grab("toolbar"), button, IsToolFace) >= button.width() * button.height() / 2;
     }));
 
     ChatTags tags(table, layout.ChatPane().adjusted(0, 0, 0, -TableLayout::kInputHeight));

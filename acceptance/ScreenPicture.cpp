@@ -127,3 +127,13 @@ bool IsInk(QRgb pixel)
 {
     return qGray(pixel) < 160;
 }
+
+bool IsToolFace(QRgb pixel)
+{
+    return qRed(pixel) > 140 && qGreen(pixel) > 120 && qRed(pixel) > qGreen(pixel) && qBlue(pixel) < qGreen(pixel) - 30;
+}
+
+bool IsSecondStyleTileFace(QRgb pixel)
+{
+    return qRed(pixel) >= 251 && std::abs(qGreen(pixel) - 245) <= 4 && std::abs(qBlue(pixel) - 225) <= 5;
+}

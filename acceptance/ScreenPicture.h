@@ -27,3 +27,9 @@ bool IsPlateText(QRgb pixel);
 bool IsYellowText(QRgb pixel);
 // Anything that is not the near-white of a pane's background.
 bool IsInk(QRgb pixel);
+// The toolbar buttons' tan face; the cloth, the tiles and the glyphs on a
+// button are none of it.
+bool IsToolFace(QRgb pixel);
+// A tile face of the second tile style (255, 245, 225); the first style's is
+// bluer (250, 248, 235).
+bool IsSecondStyleTileFace(QRgb pixel);

@@ -5,6 +5,7 @@
 // page through the browser launcher. The table's skin button (换肤) changes
 // the tiles' style in the program as installed, out of the box.
 #include "AcceptanceTable.h"
+#include "InstalledProgram.h"
 #include "ScreenPicture.h"
 #include "TableLayout.h"
 
@@ -62,25 +63,6 @@ std::string ChosenSkin()
     return strPath.empty() ? "skin1" : fs::path(strPath).parent_path().filename().string();
 }
 
-// Keeps the program's game ini as it was before the test (or leaves none
-// when there was none), for the tests after it.
-class KeepGameIni {
-public:
-    KeepGameIni() : m_strPath(GameIni()), m_strText(ReadWhole(m_strPath)) {}
-    ~KeepGameIni()
-    {
-        std::error_code error;
-        if (!m_strPath.empty())
-            std::ofstream(m_strPath, std::ios::binary) << m_strText;
-        else if (!GameIni().empty())
-            fs::remove(GameIni(), error);
-    }
-
-private:
-    std::string m_strPath;
-    std::string m_strText;
-};
-
 // How far the screen's colour in an area lies from a skin picture's mean.
 int Distance(QRgb a, QRgb b)
 {
@@ -132,9 +114,13 @@ constexpr int kMenuLine = 19;
 
 TEST(Acceptance, TheSkinMenuChangesTheSkinWhichStaysChosen)
 {
+    // The choice is written into the game ini of the program's folder: a
+    // folder of the test's own, which the scenarios beside it never read.
+    AcceptanceTable table("skin");
+    InstalledProgram installed(table.GetWorkDir() + "/prefix");
+    ASSERT_TRUE(installed.IsInstalled()) << installed.GetOutput();
     const std::vector<std::string> skins = InstalledSkins();
     ASSERT_GE(skins.size(), 2u) << "a second window skin to change to";
-    KeepGameIni keep;
     const std::string strFrom = ChosenSkin();
     std::string strTo;
     for (const std::string &strSkin : skins)
@@ -143,7 +129,6 @@ TEST(Acceptance, TheSkinMenuChangesTheSkinWhichStaysChosen)
 
     // The browser launcher the program runs, stood in for by a script that
     // notes the address it was given.
-    AcceptanceTable table("skin");
     const std::string strBin = table.GetWorkDir() + "/bin", strOpened = table.GetWorkDir() + "/opened.txt";
     fs::create_directories(strBin);
     std::ofstream(strBin + "/xdg-open") << "#!/bin/sh\necho \"$@\" >> " << strOpened << "\n";
@@ -199,49 +184,9 @@ TEST(Acceptance, TheSkinMenuChangesTheSkinWhichStaysChosen)
     }));
 }
 
-// The program installed to a prefix of the test's own (cmake --install) and
-// run from there, with the game ini the install made: a dealt hand shows in
-// the first tile style, and the toolbar's skin button (换肤) turns it into
-// the second.
-class InstalledProgram {
-public:
-    explicit InstalledProgram(const std::string &strPrefix) : m_strPrefix(strPrefix)
-    {
-        const char *pOld = std::getenv("MJ_ACCEPTANCE_PREFIX");
-        m_old = pOld != nullptr ? std::optional<std::string>(pOld) : std::nullopt;
-        m_nStatus = RunTool({MJ_CMAKE_COMMAND, "--install", MJ_BUILD_DIR, "--prefix", strPrefix}, {}, &m_strOutput);
-        if (m_nStatus == 0)
-            setenv("MJ_ACCEPTANCE_PREFIX", strPrefix.c_str(), 1);
-    }
-    ~InstalledProgram()
-    {
-        if (m_old)
-            setenv("MJ_ACCEPTANCE_PREFIX", m_old->c_str(), 1);
-        else
-            unsetenv("MJ_ACCEPTANCE_PREFIX");
-    }
-    bool IsInstalled() const { return m_nStatus == 0; }
-    const std::string &GetOutput() const { return m_strOutput; }
-
-private:
-    std::string m_strPrefix;
-    std::optional<std::string> m_old;
-    int m_nStatus = -1;
-    std::string m_strOutput;
-};
-
-// The two tile styles' faces: the first's is bluer (250, 248, 235), the
-// second's warmer (255, 245, 225).
-bool IsSecondStyleFace(QRgb pixel)
-{
-    return qRed(pixel) >= 251 && std::abs(qGreen(pixel) - 245) <= 4 && std::abs(qBlue(pixel) - 225) <= 5;
-}
-
-bool IsToolbarFace(QRgb pixel)
-{
-    return qRed(pixel) > 140 && qGreen(pixel) > 120 && qRed(pixel) > qGreen(pixel) && qBlue(pixel) < qGreen(pixel) - 30;
-}
-
+// The program installed to a prefix of the test's own and run from there,
+// with the game ini the install made: a dealt hand shows in the first tile
+// style, and the toolbar's skin button (换肤) turns it into the second.
 TEST(Acceptance, TheSkinButtonChangesTheTilesInTheInstalledProgram)
 {
     AcceptanceTable table("skin-installed");
@@ -259,14 +204,14 @@ TEST(Acceptance, TheSkinButtonChangesTheTilesInTheInstalledProgram)
     // The toolbar shows once the deal has ended.
     ASSERT_TRUE(table.WaitFor("the hand dealt and the skin button shown", [&] {
         const QImage screen = table.Grab("dealt");
-        return CountPixels(screen, skinTool, IsToolbarFace) >= skinTool.width() * skinTool.height() / 2 &&
+        return CountPixels(screen, skinTool, IsToolFace) >= skinTool.width() * skinTool.height() / 2 &&
                table.ServerLog().find("hand 1 dealt") != std::string::npos;
     }));
     const QImage before = table.Grab("before");
-    EXPECT_LT(CountPixels(before, hand, IsSecondStyleFace), hand.width() * hand.height() / 100);
+    EXPECT_LT(CountPixels(before, hand, IsSecondStyleTileFace), hand.width() * hand.height() / 100);
     table.Click(skinTool.center());
     EXPECT_TRUE(table.WaitFor("the hand in the second tile style", [&] {
-        return CountPixels(table.Grab("changed"), hand, IsSecondStyleFace) > hand.width() * hand.height() / 10;
+        return CountPixels(table.Grab("changed"), hand, IsSecondStyleTileFace) > hand.width() * hand.height() / 10;
     }));
 }
 

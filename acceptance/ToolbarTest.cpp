@@ -3,18 +3,16 @@
 // toolbar button does something a player sees.
 #include "AcceptanceTable.h"
 #include "ChildProcess.h"
+#include "InstalledProgram.h"
 #include "PrivateDisplay.h"
 #include "ScreenPicture.h"
 #include "TableLayout.h"
-
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <functional>
 #include <set>
 #include <thread>
@@ -28,13 +26,6 @@ bool IsTileFace(QRgb pixel)
 
 constexpr ToolButton kTools[] = {ToolButton::AutoPlay, ToolButton::Music, ToolButton::Skin, ToolButton::Sort,
                                  ToolButton::Screenshot};
-
-// The toolbar buttons' tan face; the cloth, the tiles and the glyphs on a
-// button are none of it.
-bool IsToolFace(QRgb pixel)
-{
-    return qRed(pixel) > 140 && qGreen(pixel) > 120 && qRed(pixel) > qGreen(pixel) && qBlue(pixel) < qGreen(pixel) - 30;
-}
 
 // The chat's ink of the screenshot's saved path (COLORREF 0xFF0000) and of
 // the auto-play notice (COLORREF 0x4B967D), blended into the pane's white.
@@ -57,41 +48,6 @@ std::set<std::string> ListScreenshots()
         if (entry.path().extension() == ".jpg")
             names.insert(entry.path().string());
     return names;
-}
-
-// The tile styles the skin button steps through are named in the program's
-// game ini, as the build lays it out. The program writes the style it ends in
-// there; this keeps the ini as it was for the tests after this one (or leaves
-// none when there was none).
-class KeepGameIni {
-public:
-    KeepGameIni()
-    {
-        std::error_code error;
-        for (const auto &entry : std::filesystem::directory_iterator(AcceptanceTable::ProgramDir(), error))
-            if (entry.path().extension() == ".ini")
-                m_strPath = entry.path().string();
-        m_bExisted = !m_strPath.empty();
-        std::ifstream file(m_strPath, std::ios::binary);
-        m_strText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    ~KeepGameIni()
-    {
-        std::error_code error;
-        if (m_bExisted)
-            std::ofstream(m_strPath, std::ios::binary) << m_strText;
-    }
-
-private:
-    std::string m_strPath;
-    std::string m_strText;
-    bool m_bExisted = false;
-};
-
-// The second style's tile face (the classic one is bluer: 250, 248, 235).
-bool IsCartonFace(QRgb pixel)
-{
-    return qRed(pixel) >= 251 && std::abs(qGreen(pixel) - 245) <= 4 && std::abs(qBlue(pixel) - 225) <= 5;
 }
 
 // Deals a hand and checks the furniture's rectangles at this screen size.
@@ -135,8 +91,12 @@ void CheckFurnitureApart(AcceptanceTable &table, const std::string &strSize, con
 
 TEST(Acceptance, FurnitureKeepsApartAt1280x1024AndEachToolActs)
 {
-    KeepGameIni keep;
+    // The tools write into the program's folder (the tile style and the
+    // music in its game ini, the screenshot in temp/): a folder of the
+    // test's own, which the scenarios beside it never read.
     AcceptanceTable table("furniture-1280x1024");
+    InstalledProgram installed(table.GetWorkDir() + "/prefix");
+    ASSERT_TRUE(installed.IsInstalled()) << installed.GetOutput();
     // The longest turn: the own turn's time-out, which discards from the
     // hand and after three switches auto-play on, comes late.
     TableSetup setup;
@@ -186,8 +146,8 @@ TEST(Acceptance, FurnitureKeepsApartAt1280x1024AndEachToolActs)
              // face colour: a hundred of them, against tens of thousands of
              // faces once the style changes.
              const QRect hand = layout.OwnHand();
-             return CountPixels(before, hand, IsCartonFace) < hand.width() * hand.height() / 100 &&
-                    CountPixels(after, hand, IsCartonFace) > hand.width() * hand.height() / 10;
+             return CountPixels(before, hand, IsSecondStyleTileFace) < hand.width() * hand.height() / 100 &&
+                    CountPixels(after, hand, IsSecondStyleTileFace) > hand.width() * hand.height() / 10;
          }},
         {ToolButton::AutoPlay,
          [&](const QImage &before, const QImage &after) { return inkAdded(before, after, IsAutoPlayLineInk); }},

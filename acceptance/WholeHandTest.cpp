@@ -190,6 +190,12 @@ TEST(Acceptance, AWholeHandByClicksAlone)
     const TableLayout layout = TableLayout::OfProgram(table.PaneArea(), AcceptanceTable::ProgramDir());
     table.Click(layout.StartButton());
     ASSERT_TRUE(table.WaitFor("the hand dealt", [&] { return table.ServerLog().find("hand 1 dealt") != std::string::npos; }));
+    // The table takes the own hand's clicks once the deal has been shown,
+    // which the toolbar's showing marks.
+    const QRect sortTool = layout.Tool(ToolButton::Sort);
+    ASSERT_TRUE(table.WaitFor("the deal shown", [&] {
+        return CountPixels(table.Grab("dealt"), sortTool, IsToolFace) >= sortTool.width() * sortTool.height() / 2;
+    }));
 
     // Each own turn: the drawn tile stands rightmost; the player points at
     // it and clicks, again if the table was not ready for it yet.

@@ -32,11 +32,12 @@ set_tests_properties(xvfb_fixture_repeated_run PROPERTIES LABELS x11 TIMEOUT 300
 # case runs in a process of its own, "Suite.Case", so that the heavy ones
 # spread over the cores and none holds up a group.
 set(MJ_TEST_GROUP_SUITES 8)
-# The tests on the shared display (x11, acceptance) take it one at a time:
-# a chain as long as a fair share of the run. Ranked above every heavy case,
-# the chain starts with the run and the other tests go beside it; ranked
-# last (the order of a clean tree, which has no costs measured yet), it ran
-# alone at the end while the other cores idled.
+# The tests on the shared display (x11) take it one at a time, and the
+# acceptance scenarios (each on a display of its own) are the longest tests
+# of the run. Ranked above every heavy case, they start with the run and the
+# other tests go beside them; ranked last (the order of a clean tree, which
+# has no costs measured yet), they ran alone at the end while the other
+# cores idled.
 set(MJ_TEST_DISPLAY_COST 2000)
 # A group's time-out: light cases by the dozen on a machine loaded ten
 # times over (a group takes seconds of processor time).
