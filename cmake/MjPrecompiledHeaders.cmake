@@ -9,22 +9,27 @@ set(MJ_PCH_GTEST <gmock/gmock.h> <gtest/gtest.h>)
 set(MJ_PCH_QT <QtCore/QObject> <QtCore/QString> <QtGui/QImage> <QtGui/QPainter> <QtGui/QPixmap>
     <QtWidgets/QApplication> <QtWidgets/QWidget>)
 
-# The test programs share their headers' one compile, made by a target of its
-# own for each set. Clang takes a precompiled header into a unit whose
-# command line adds definitions (a test's source folder, Qt's modules) but
-# not one that defines a macro otherwise or differs in the kind of position
-# independence or in thread support: the host defines nothing of ours, and
-# it and every test program compile with -fPIC and -pthread, which the
-# programs that link Qt and SDL get from those libraries anyway.
+# Every target shares its headers' one compile, made by a target of its own
+# for each set (the standard library, with GoogleTest and GoogleMock for the
+# test programs, with Qt for those that link its widgets). Clang takes a
+# precompiled header into a unit whose command line adds definitions (a
+# test's source folder, Qt's modules) but not one that defines a macro
+# otherwise or differs in the kind of position independence or in thread
+# support: the host defines nothing of ours, and it and every target that
+# uses it compile with -fPIC and -pthread, which the programs that link Qt
+# and SDL get from those libraries anyway.
 function(mj_pch_host name)
   if(TARGET ${name})
     return()
   endif()
-  cmake_parse_arguments(P "QT" "" "" ${ARGN})
+  cmake_parse_arguments(P "GTEST;QT" "" "" ${ARGN})
   add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/cmake/PchHost.cpp)
   target_compile_options(${name} PRIVATE -fPIC -pthread "SHELL:-Xclang -fno-pch-timestamp")
-  target_link_libraries(${name} PRIVATE GTest::gmock)
-  set(headers ${MJ_PCH_STD} ${MJ_PCH_GTEST})
+  set(headers ${MJ_PCH_STD})
+  if(P_GTEST)
+    target_link_libraries(${name} PRIVATE GTest::gmock)
+    list(APPEND headers ${MJ_PCH_GTEST})
+  endif()
   if(P_QT)
     find_package(Qt6 REQUIRED COMPONENTS Widgets)
     target_link_libraries(${name} PRIVATE Qt6::Widgets)
@@ -35,28 +40,21 @@ endfunction()
 
 # mj_precompile_headers(target [GTEST] [QT])
 # The standard headers always; GTEST adds GoogleTest and GoogleMock, QT the
-# Qt Core, Gui and Widgets headers (only for targets that link them). A
-# GoogleTest program reuses the shared compile of its set.
+# Qt Core, Gui and Widgets headers (only for targets that link them). The
+# target reuses the shared compile of its set.
 function(mj_precompile_headers target)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   cmake_parse_arguments(P "GTEST;QT" "" "" ${ARGN})
+  set(host mj_pch_std)
   if(P_GTEST)
     set(host mj_pch_gtest)
-    if(P_QT)
-      set(host mj_pch_gtest_qt)
-    endif()
-    mj_pch_host(${host} ${ARGN})
-    target_precompile_headers(${target} REUSE_FROM ${host})
-    target_compile_options(${target} PRIVATE -fPIC -pthread "SHELL:-Xclang -fno-pch-timestamp")
-    return()
   endif()
-  set(headers ${MJ_PCH_STD})
   if(P_QT)
-    list(APPEND headers ${MJ_PCH_QT})
+    set(host ${host}_qt)
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
-  # Without a time stamp in the header, ccache can cache the units that use it.
-  target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  mj_pch_host(${host} ${ARGN})
+  target_precompile_headers(${target} REUSE_FROM ${host})
+  target_compile_options(${target} PRIVATE -fPIC -pthread "SHELL:-Xclang -fno-pch-timestamp")
 endfunction()

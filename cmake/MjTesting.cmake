@@ -164,9 +164,11 @@ function(mj_add_fuzz)
   # Every replay program shares one main, compiled once.
   if(NOT TARGET mj_fuzz_replay_main)
     add_library(mj_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    mj_precompile_headers(mj_fuzz_replay_main)
   endif()
   add_executable(replay_${F_NAME} ${F_SOURCE} $<TARGET_OBJECTS:mj_fuzz_replay_main>)
   target_link_libraries(replay_${F_NAME} PRIVATE ${F_LIBS})
+  mj_precompile_headers(replay_${F_NAME})
   add_test(NAME fuzz_replay_${F_NAME}
     COMMAND ${MJ_TEST_ENV} $<TARGET_FILE:replay_${F_NAME}> ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
   set_tests_properties(fuzz_replay_${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300
@@ -208,5 +210,6 @@ function(mj_add_bench)
   find_package(benchmark REQUIRED)
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  mj_precompile_headers(${B_NAME})
   set_property(GLOBAL APPEND PROPERTY MJ_BENCHMARKS ${B_NAME})
 endfunction()
