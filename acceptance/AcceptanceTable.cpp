@@ -70,6 +70,7 @@ AcceptanceTable::AcceptanceTable(std::string strName, std::string strDisplay)
 AcceptanceTable::~AcceptanceTable()
 {
     Stop();
+    WritePendingPicture();
     // The logs stay with the pictures for whoever looks into a failure.
     std::error_code error;
     for (const char *pLog : {"server.log", "hall.log"})
@@ -387,11 +388,22 @@ void AcceptanceTable::Type(const std::string &strText)
 
 QImage AcceptanceTable::Grab(const std::string &strName)
 {
-    const QImage screen = m_screen.Read();
-    // zlib's fastest level: a scenario may look ten times a second.
+    if (strName != m_strPendingName)
+        WritePendingPicture();
+    m_strPendingName = strName;
+    m_pending = m_screen.Read();
+    return m_pending;
+}
+
+void AcceptanceTable::WritePendingPicture()
+{
+    if (m_strPendingName.empty())
+        return;
+    // zlib's fastest level: the pictures are for whoever looks into a failure.
     constexpr int kFastPngQuality = 80;
-    screen.save(QString::fromStdString(m_strArtifacts + "/" + strName + ".png"), "PNG", kFastPngQuality);
-    return screen;
+    m_pending.save(QString::fromStdString(m_strArtifacts + "/" + m_strPendingName + ".png"), "PNG", kFastPngQuality);
+    m_strPendingName.clear();
+    m_pending = QImage();
 }
 
 bool AcceptanceTable::Shows(const std::string &strImage, QPoint at)

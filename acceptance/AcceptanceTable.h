@@ -100,7 +100,10 @@ public:
     void Key(const std::string &strKeys);
     void Type(const std::string &strText);
 
-    // The whole screen now, kept as <name>.png beside the run's other pictures.
+    // The whole screen now, kept as <name>.png beside the run's other
+    // pictures. A scenario that polls grabs under one name again and again:
+    // only the last picture of a name is written, when another name is
+    // grabbed or the table ends.
     QImage Grab(const std::string &strName);
     // Whether image is drawn with its centre at point, as screen-grab --expect
     // judges it.
@@ -121,6 +124,7 @@ private:
     std::vector<std::pair<std::string, QRect>> ListClientWindows() const;
     EnvList DisplayEnv() const;
     std::string WriteFile(const std::string &strName, const std::string &strText) const;
+    void WritePendingPicture();
 
     std::string m_strName;
     std::string m_strDisplay;
@@ -131,6 +135,9 @@ private:
     int m_nCaption = 0;
     std::optional<QPoint> m_lastPointer;
     ScreenReader m_screen;
+    // The last grab, not yet written: its name and picture.
+    std::string m_strPendingName;
+    QImage m_pending;
     // The pictures Shows looks for, read once.
     std::map<std::string, QImage> m_pictures;
     ChildProcess m_server;
