@@ -195,7 +195,9 @@ function(mj_add_fuzz)
   # start (Qt's, the sanitizers') costs more than most of them.
   if(inputs)
     add_test(NAME fuzz_slow_${F_NAME} COMMAND ${MJ_TEST_ENV} $<TARGET_FILE:replay_${F_NAME}> ${inputs})
-    set_tests_properties(fuzz_slow_${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 900
+    # Started early, as the heavy cases are: last in ctest's order, the
+    # page inputs' dozen seconds ran on alone at the end of the run.
+    set_tests_properties(fuzz_slow_${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 900 COST 100
       ENVIRONMENT MJ_ARTIFACT_DIR=${MJ_ARTIFACT_DIR})
   endif()
 endfunction()
