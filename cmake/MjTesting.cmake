@@ -31,7 +31,7 @@ set_tests_properties(xvfb_fixture_repeated_run PROPERTIES LABELS x11 TIMEOUT 300
 # share a process safely, as they do when the program runs whole. A heavy
 # case runs in a process of its own, "Suite.Case", so that the heavy ones
 # spread over the cores and none holds up a group.
-set(MJ_TEST_GROUP_SUITES 8)
+set(MJ_TEST_GROUP_SUITES 16)
 # The tests on the shared display (x11) take it one at a time, and the
 # acceptance scenarios (each on a display of its own) are the longest tests
 # of the run. Ranked above every heavy case, they start with the run and the
