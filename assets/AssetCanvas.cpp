@@ -97,6 +97,18 @@ void AssetCanvas::DrawCentred(QPainter &painter, const QRectF &rect, const QStri
     painter.drawText(rect, Qt::AlignCenter, text);
 }
 
+QImage AssetCanvas::Keyed(const QImage &art, const QColor &key)
+{
+    QImage image = art.convertToFormat(QImage::Format_ARGB32);
+    const QRgb keyRgb = key.rgb();
+    for (int y = 0; y < image.height(); ++y) {
+        auto *pRow = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            pRow[x] = qAlpha(pRow[x]) < 128 ? keyRgb : (pRow[x] | 0xFF000000u);
+    }
+    return image;
+}
+
 std::string AssetCanvas::PathOf(const std::string &relPath) const { return m_outDir + relPath; }
 
 bool AssetCanvas::Record(bool bOk, const std::string &relPath)

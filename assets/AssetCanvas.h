@@ -20,6 +20,10 @@ inline const QColor kKeyBlue(0, 0, 255);
 inline const QColor kKeyGreen(0, 255, 0);
 // Dark ink: pure black reads as transparent in pictures without alpha.
 inline const QColor kInk(16, 16, 24);
+// The turn clock's cream dial, and the dark brown of its seconds on it
+// (about 11:1, where a reader needs 4.5:1).
+inline const QColor kClockDial(240, 230, 200);
+inline const QColor kClockInk(70, 35, 10);
 
 // A one-image ".ico" file (32-bit colour and its mask) of a small picture.
 std::string EncodeIcon(const QImage &image);
@@ -35,6 +39,12 @@ public:
     static QFont Font(int nPixelSize, bool bBold = false, bool bFlat = false);
     static void DrawCentred(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
                             const QColor &color);
+    // Art drawn anti-aliased on a transparent picture, made ready for a
+    // colour key: a picture keyed by one exact colour has no alpha, so an
+    // edge pixel blended with that colour would stay on screen as a tinted
+    // rim. Each pixel becomes the key (less than half covered) or its own
+    // colour, opaque: hard edges, no blend of the key anywhere.
+    static QImage Keyed(const QImage &art, const QColor &key);
 
     // Relative paths with '/'; folders are made on the way. False on a
     // failed write, which the generator reports and exits non-zero for.

@@ -13,14 +13,15 @@ const QColor kButtonInk(120, 30, 10);
 
 QImage MakeButton(int w, int h, const QString &text)
 {
-    QImage image = AssetCanvas::MakeImage(w, h, kMagenta);
+    QImage image = AssetCanvas::MakeImage(w, h, Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(kButtonInk, 2));
     painter.setBrush(kButtonFace);
     painter.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 5, 5);
     AssetCanvas::DrawCentred(painter, QRectF(0, 0, w, h), text, AssetCanvas::Font(h * 6 / 10, true), kButtonInk);
-    return image;
+    painter.end();
+    return AssetCanvas::Keyed(image, kMagenta);
 }
 
 }  // namespace
@@ -43,9 +44,9 @@ void CommonArt::DrawDie(QPainter &painter, const QRectF &rect, int nFace)
     }
 }
 
-QImage CommonArt::MakeDiceStrip(int nFace, bool bRight, const QColor &background) const
+QImage CommonArt::MakeDiceStrip(int nFace, bool bRight, const QColor &key) const
 {
-    QImage image = AssetCanvas::MakeImage(954, 99, background);
+    QImage image = AssetCanvas::MakeImage(954, 99, Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     for (int f = 0; f < 9; ++f) {
@@ -59,7 +60,8 @@ QImage CommonArt::MakeDiceStrip(int nFace, bool bRight, const QColor &background
         DrawDie(painter, QRectF(-20, -20, 40, 40), nShown);
         painter.restore();
     }
-    return image;
+    painter.end();
+    return AssetCanvas::Keyed(image, key);
 }
 
 void CommonArt::MakeDice()
@@ -80,11 +82,15 @@ void CommonArt::MakeDice()
 
 QImage CommonArt::MakeClockDigits()
 {
-    QImage digits = AssetCanvas::MakeImage(80, 17, kKeyGreen);
+    // Each glyph sits on a plate of the dial's own colour that fills its
+    // cell: the clock's hand passes beneath the two digits instead of
+    // crossing their strokes, and no key colour is left round them. Dark
+    // ink on the cream reads at well over 4.5:1.
+    QImage digits = AssetCanvas::MakeImage(80, 17, kClockDial);
     QPainter painter(&digits);
     for (int d = 0; d < 10; ++d)
         AssetCanvas::DrawCentred(painter, QRectF(d * 8, 0, 8, 17), QString::number(d), AssetCanvas::Font(15, true, true),
-                                 QColor(250, 230, 40));
+                                 kClockInk);
     return digits;
 }
 
@@ -93,13 +99,13 @@ void CommonArt::MakeButtonsAndMarkers()
     m_canvas.SaveBmp(Path("start.bmp"), MakeButton(80, 30, "开始"));
     m_canvas.SaveBmp(Path("AskKanPai.bmp"), MakeButton(80, 30, "看牌"));
 
-    QImage hu = AssetCanvas::MakeImage(128, 128, kMagenta);
+    QImage hu = AssetCanvas::MakeImage(128, 128, Qt::transparent);
     {
         QPainter painter(&hu);
         AssetCanvas::DrawCentred(painter, QRectF(0, 0, 128, 128), "胡", AssetCanvas::Font(110, true),
                                  QColor(230, 40, 20));
     }
-    m_canvas.SaveBmp(Path("hu.bmp"), hu);
+    m_canvas.SaveBmp(Path("hu.bmp"), AssetCanvas::Keyed(hu, kMagenta));
 
     m_canvas.SaveBmp(Path("clock_digit.bmp"), MakeClockDigits());
 
@@ -113,23 +119,23 @@ void CommonArt::MakeButtonsAndMarkers()
     }
     m_canvas.SavePng(Path("Autoplay.png"), autoplay);
 
-    QImage buff = AssetCanvas::MakeImage(51, 30, kMagenta);
+    QImage buff = AssetCanvas::MakeImage(51, 30, Qt::transparent);
     {
         QPainter painter(&buff);
         painter.fillRect(QRect(0, 0, 30, 30), QColor(200, 30, 30));
         AssetCanvas::DrawCentred(painter, QRectF(0, 0, 30, 30), "庄", AssetCanvas::Font(22, true),
                                  QColor(255, 240, 200));
     }
-    m_canvas.SaveBmp(Path("buff.bmp"), buff);
+    m_canvas.SaveBmp(Path("buff.bmp"), AssetCanvas::Keyed(buff, kMagenta));
 
-    QImage arrow = AssetCanvas::MakeImage(12, 20, kMagenta);
+    QImage arrow = AssetCanvas::MakeImage(12, 20, Qt::transparent);
     {
         QPainter painter(&arrow);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(240, 200, 60));
         painter.drawPolygon(QPolygonF({QPointF(10, 1), QPointF(10, 19), QPointF(1, 10)}));
     }
-    m_canvas.SaveBmp(Path("arrowhead.bmp"), arrow);
+    m_canvas.SaveBmp(Path("arrowhead.bmp"), AssetCanvas::Keyed(arrow, kMagenta));
 
     QImage note = AssetCanvas::MakeImage(160, 60, QColor(250, 240, 200));
     {
@@ -209,6 +215,15 @@ void CommonArt::MakeSilverAndWaiting()
     }
     m_canvas.SavePng(Path("yinnum.png"), digits);
 
+    // The 万 of a stake shown in ten thousands, in the digits' silver.
+    QImage tenThousands = AssetCanvas::MakeImage(18, 20, Qt::transparent);
+    {
+        QPainter painter(&tenThousands);
+        AssetCanvas::DrawCentred(painter, QRectF(0, 0, 18, 20), "万", AssetCanvas::Font(16, true),
+                                 QColor(220, 220, 235));
+    }
+    m_canvas.SavePng(Path("yinwan.png"), tenThousands);
+
     QImage ingot = AssetCanvas::MakeImage(21, 12, kKeyGreen);
     {
         QPainter painter(&ingot);
@@ -277,13 +292,13 @@ void CommonArt::GenerateWindowSkin(const WindowSkinLook &look)
         painter.drawLine(0, 0, 63, 0);
     }
     m_canvas.SaveBmp(dir + "OperateBK.bmp", operate);
-    QImage banker = AssetCanvas::MakeImage(24, 24, kMagenta);
+    QImage banker = AssetCanvas::MakeImage(24, 24, Qt::transparent);
     {
         QPainter painter(&banker);
         painter.fillRect(QRect(2, 2, 20, 20), QColor(200, 30, 30));
         AssetCanvas::DrawCentred(painter, QRectF(0, 0, 24, 24), "庄", AssetCanvas::Font(16, true), Qt::white);
     }
-    m_canvas.SaveBmp(dir + "MJ_ZHUANG.bmp", banker);
+    m_canvas.SaveBmp(dir + "MJ_ZHUANG.bmp", AssetCanvas::Keyed(banker, kMagenta));
     m_canvas.SaveBmp(dir + "TableCloth.bmp", AssetCanvas::MakeImage(64, 64, look.cloth));
     m_canvas.SaveBmp(dir + "SplitterVerBK.bmp", AssetCanvas::MakeImage(8, 64, look.splitter));
     m_canvas.SaveBmp(dir + "SplitterHorBK.bmp", AssetCanvas::MakeImage(64, 6, look.splitter));

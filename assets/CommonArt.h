@@ -40,7 +40,7 @@ private:
     static std::string Path(const std::string &file) { return "skins/Common/" + file; }
     // A die face with pips inside rect.
     static void DrawDie(QPainter &painter, const QRectF &rect, int nFace);
-    QImage MakeDiceStrip(int nFace, bool bRight, const QColor &background) const;
+    QImage MakeDiceStrip(int nFace, bool bRight, const QColor &key) const;
     void MakeDice();
     static QImage MakeClockDigits();
     void MakeButtonsAndMarkers();

@@ -31,7 +31,8 @@ TileLabel GetTileLabel(int nColumn)
         return {kHonours[i], "", i == 4 ? kRed : (i == 5 ? kGreen : kInk)};
     }
     if (nColumn < 42)
-        return {kFlowers[nColumn - 34], "花", QColor(170, 60, 140)};
+        // A violet well away from the magenta key's hue.
+        return {kFlowers[nColumn - 34], "花", QColor(100, 50, 160)};
     if (nColumn < 46)
         return {kExtras[nColumn - 42], "", QColor(120, 80, 20)};
     return {"", "", kInk};
@@ -69,12 +70,13 @@ void StyleArt::DrawTile(QPainter &painter, const QRect &cell, int nFaceH, int nC
 QImage StyleArt::MakeStrip(int nCellW, int nCellH, int nStride, int nFaceH, int nQuarter, const QColor &key) const
 {
     const int nWidth = nStride * (kStripColumns - 1) + std::max(nCellW, nStride);
-    QImage image = AssetCanvas::MakeImage(nWidth, nCellH, key);
+    QImage image = AssetCanvas::MakeImage(nWidth, nCellH, Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
     for (int i = 0; i < kStripColumns; ++i)
         DrawTile(painter, QRect(i * nStride, 0, nCellW, nCellH), nFaceH, i, nQuarter);
-    return image;
+    painter.end();
+    return AssetCanvas::Keyed(image, key);
 }
 
 void StyleArt::MakeLargeAndLying()
@@ -90,10 +92,11 @@ void StyleArt::MakeLargeAndLying()
 
 QImage StyleArt::MakeSingle(int w, int h, int nFaceH, const QColor &key) const
 {
-    QImage image = AssetCanvas::MakeImage(w, h, key);
+    QImage image = AssetCanvas::MakeImage(w, h, Qt::transparent);
     QPainter painter(&image);
     DrawTile(painter, QRect(0, 0, w, h), nFaceH, kBackColumn, 0);
-    return image;
+    painter.end();
+    return AssetCanvas::Keyed(image, key);
 }
 
 void StyleArt::MakeBacksAndSides()
@@ -120,18 +123,19 @@ void StyleArt::MakeWall()
 
 QImage StyleArt::MakeDial(const QColor &key) const
 {
-    QImage dial = AssetCanvas::MakeImage(65, 65, key);
+    QImage dial = AssetCanvas::MakeImage(65, 65, Qt::transparent);
     QPainter painter(&dial);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(240, 230, 200));
+    painter.setBrush(kClockDial);
     painter.setPen(QPen(QColor(120, 80, 30), 3));
     painter.drawEllipse(QRectF(2, 2, 61, 61));
-    return dial;
+    painter.end();
+    return AssetCanvas::Keyed(dial, key);
 }
 
 QImage StyleArt::MakeHands(const QColor &key) const
 {
-    QImage hands = AssetCanvas::MakeImage(448, 56, key);
+    QImage hands = AssetCanvas::MakeImage(448, 56, Qt::transparent);
     QPainter painter(&hands);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(150, 20, 20), 4, Qt::SolidLine, Qt::RoundCap));
@@ -141,7 +145,8 @@ QImage StyleArt::MakeHands(const QColor &key) const
         QPointF centre(k * 56 + 28, 28);
         painter.drawLine(centre, centre + QPointF(22 * std::cos(dAngle), 22 * std::sin(dAngle)));
     }
-    return hands;
+    painter.end();
+    return AssetCanvas::Keyed(hands, key);
 }
 
 void StyleArt::MakeClock()
@@ -149,12 +154,12 @@ void StyleArt::MakeClock()
     m_canvas.SaveBmp(Path("clock.bmp"), MakeDial(kMagenta));
     m_canvas.SaveBmp(Path("clock_hand.bmp"), MakeHands(kMagenta));
 
-    QImage joker = AssetCanvas::MakeImage(54, 77, kMagenta);
+    QImage joker = AssetCanvas::MakeImage(54, 77, Qt::transparent);
     {
         QPainter jp(&joker);
         AssetCanvas::DrawCentred(jp, QRectF(30, 0, 24, 24), "财", AssetCanvas::Font(18, true), QColor(210, 150, 0));
     }
-    m_canvas.SaveBmp(Path("mj_joker.bmp"), joker);
+    m_canvas.SaveBmp(Path("mj_joker.bmp"), AssetCanvas::Keyed(joker, kMagenta));
 }
 
 void StyleArt::MakeButtonsAndBars()
@@ -210,12 +215,12 @@ void StyleArt::GenerateClassic(const std::string &strDir)
         AssetCanvas::DrawCentred(painter, QRectF(0, 0, 42, 60), "胡", AssetCanvas::Font(30, true), QColor(200, 30, 30));
     }
     m_canvas.SaveBmp(strDir + "MJ_HU.bmp", hu);
-    QImage joker = AssetCanvas::MakeImage(42, 60, key);
+    QImage joker = AssetCanvas::MakeImage(42, 60, Qt::transparent);
     {
         QPainter painter(&joker);
         AssetCanvas::DrawCentred(painter, QRectF(22, 0, 20, 20), "财", AssetCanvas::Font(15, true), QColor(210, 150, 0));
     }
-    m_canvas.SaveBmp(strDir + "MJ_JOKER.bmp", joker);
+    m_canvas.SaveBmp(strDir + "MJ_JOKER.bmp", AssetCanvas::Keyed(joker, key));
     m_canvas.SaveBmp(strDir + "MJ_SIDE0.bmp", MakeSingle(19, 49, 38, key));
     m_canvas.SaveBmp(strDir + "MJ_SIDE1.bmp", MakeSingle(26, 37, 26, key));
     m_canvas.SaveBmp(strDir + "MJ_SIDE2.bmp", MakeSingle(19, 49, 38, key));
