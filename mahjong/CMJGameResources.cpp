@@ -68,6 +68,7 @@ void CMJGame::LoadCommonImages()
             LoadImageGbkKey("waitsolo" + std::to_string(i) + ".png", Numbered(u8"等待", i), engine::kMagentaKey);
     LoadImage(platform::Gbk(u8"yinliang.pps"), u8"YINLIANG");
     LoadImage("yinnum.png", u8"YINNUM");
+    LoadImage("yinwan.png", u8"YINWAN");
     LoadImage("yinzi.bmp", u8"YINZI", kKeyGreen);
     for (int i = 1; i <= 2; ++i)
         m_dealerDiceIds[static_cast<size_t>(i) - 1] =

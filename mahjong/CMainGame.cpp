@@ -29,6 +29,7 @@ void CMainGame::CreateCaptionPlanes()
     for (engine::GameEntity *&pDigit : m_moneyDigits)
         pDigit = plane(12, 20);
     m_pMoneyLabel = plane(26, 21);
+    m_pMoneyTenThousands = plane(18, 20);
 }
 
 void CMainGame::OnGameStart()
@@ -110,6 +111,7 @@ void CMainGame::OnSettlementClosed()
     ResetScene();
     ShowEntity(m_pMoneyIcon, 0);
     ShowEntity(m_pMoneyLabel, 0);
+    ShowEntity(m_pMoneyTenThousands, 0);
     for (engine::GameEntity *pDigit : m_moneyDigits)
         ShowEntity(pDigit, 0);
     ShowEntity(GetClockEntity(0), 0);

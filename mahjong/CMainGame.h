@@ -104,6 +104,7 @@ public:
 
     engine::GameEntity *GetMoneyDigit(int i) const { return m_moneyDigits[static_cast<size_t>(i)]; }
     engine::GameEntity *GetMoneyLabel() const { return m_pMoneyLabel; }
+    engine::GameEntity *GetMoneyTenThousands() const { return m_pMoneyTenThousands; }
     engine::GameEntity *GetDealerDie(int i) const { return m_dealerDice[static_cast<size_t>(i)]; }
     int32_t GetTakeOverWord() const { return m_nTakeOver; }
     bool IsWaitingAnimationOn() const { return m_bWaitingOn; }
@@ -187,6 +188,9 @@ public:
     void PlaceTableItems() override;
     // Digits of a stake, at least 1 and at most the eight digit planes.
     static int32_t CountDigits(int32_t nValue);
+    // What the stake display spans from the icon's left to the unit's right:
+    // nDigits digits, and the 万 of the short form when bTenThousands.
+    static int32_t GetMoneyWidth(int32_t nDigits, bool bTenThousands);
     static int32_t PowerOfTen(int32_t n);
     // A room that plays with a joker: bit 8 of the first room option word.
     bool IsJokerRoom() const;
@@ -232,8 +236,12 @@ protected:
     std::array<engine::GameEntity *, kSeatCount> m_readyIcons {};
     std::array<engine::GameEntity *, 2> m_dealerDice {};
     engine::GameEntity *m_pMoneyLabel = nullptr;
+    // The 万 between the digits and the unit when the whole amount is wider
+    // than the info area (a stake of seven or eight digits).
+    engine::GameEntity *m_pMoneyTenThousands = nullptr;
     std::array<engine::GameEntity *, kMoneyDigits> m_moneyDigits {};
     int32_t m_nMoneyDigitsShown = 0;
+    bool m_bMoneyInTenThousands = false;
     std::array<int32_t, kSeatCount> m_offline {};
     // Timers 9 and 12 of the table pane: a start while one runs leaves it
     // as it is; the flag of each says whether it runs.

@@ -59,6 +59,7 @@ void CMainGame::HideCaptionPlanes()
 {
     ShowEntity(m_pMoneyIcon, 0);
     ShowEntity(m_pMoneyLabel, 0);
+    ShowEntity(m_pMoneyTenThousands, 0);
     for (engine::GameEntity *pDigit : m_moneyDigits)
         ShowEntity(pDigit, 0);
 }

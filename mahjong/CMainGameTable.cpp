@@ -17,6 +17,19 @@
 namespace {
 
 constexpr int32_t kDigitWidth = 12;
+// The stake display's pieces by their centres: the icon (21 wide), the
+// digits 12 apart from 6 + 12 right of the icon's, the unit (26 wide) 20
+// after the last digit; in the short form the 万 (18 wide) 16 after the last
+// digit and the unit 23 after the 万.
+constexpr int32_t kIconHalf = 10;
+constexpr int32_t kFirstDigitOffset = 6;
+constexpr int32_t kUnitOffset = 20;
+constexpr int32_t kUnitHalf = 13;
+constexpr int32_t kTenThousandsOffset = 16;
+constexpr int32_t kUnitAfterTenThousands = 23;
+constexpr int32_t kTenThousand = 10000;
+// Kept between the display and the info area's edges (the walls).
+constexpr int32_t kMoneyMargin = 3;
 constexpr int32_t kDieFrameWidth = 40;
 constexpr int32_t kDieFrameHeight = 39;
 constexpr int32_t kTableLayer = 2;
@@ -52,6 +65,13 @@ int32_t CMainGame::PowerOfTen(int32_t n)
     return nValue;
 }
 
+int32_t CMainGame::GetMoneyWidth(int32_t nDigits, bool bTenThousands)
+{
+    const int32_t nLastDigit = kFirstDigitOffset + kDigitWidth * nDigits;
+    const int32_t nUnit = nLastDigit + (bTenThousands ? kTenThousandsOffset + kUnitAfterTenThousands : kUnitOffset);
+    return kIconHalf + nUnit + kUnitHalf;
+}
+
 void CMainGame::ShowCaptions()
 {
     SetFont(16, 400, platform::Gbk(u8"宋体"));
@@ -72,6 +92,13 @@ void CMainGame::ShowCaptions()
     // outside the strip; it is held to what the eight planes show.
     const CGameRule *pRule = GetGameRule();
     int32_t nValue = std::clamp(pRule != nullptr ? pRule->GetSilverStake() : 0, 0, kMaxStake);
+    // An amount wider than the info area is shown in 万, whole ten
+    // thousands (1,234,567 as 123万): the unit stays on the table.
+    const engine::Rect info = GetInfoRect();
+    m_bMoneyInTenThousands = m_pMoneyTenThousands != nullptr && nValue >= kTenThousand &&
+                             GetMoneyWidth(CountDigits(nValue), false) > info.nRight - info.nLeft - 2 * kMoneyMargin;
+    if (m_bMoneyInTenThousands)
+        nValue /= kTenThousand;
     const int32_t nDigits = CountDigits(nValue);
     const engine::ImageRef digits = GetFrameRefByName("YINNUM", 0);
     for (int32_t i = 0; i < kMoneyDigits; ++i) {
@@ -89,6 +116,13 @@ void CMainGame::ShowCaptions()
         ShowEntity(pDigit, 1);
     }
     m_nMoneyDigitsShown = nDigits;
+    if (m_pMoneyTenThousands != nullptr) {
+        if (m_bMoneyInTenThousands) {
+            const engine::ImageRef wan = GetFrameRefByName("YINWAN", 0);
+            drawFrame(m_pMoneyTenThousands, wan, 0, wan.nWidth);
+        }
+        ShowEntity(m_pMoneyTenThousands, m_bMoneyInTenThousands ? 1 : 0);
+    }
     drawFrame(m_pMoneyLabel, GetFrameRefByName("YINLIANG", 0), 0, GetFrameRefByName("YINLIANG", 0).nWidth);
     ShowEntity(m_pMoneyLabel, 1);
     PlaceMoneyDisplay();
@@ -100,16 +134,27 @@ void CMainGame::PlaceMoneyDisplay()
     if (m_pMoneyIcon == nullptr || m_pMoneyLabel == nullptr)
         return;
     const engine::Rect info = GetInfoRect();
-    const int32_t nIconX = (info.nLeft + info.nRight) / 2 - 50;
+    // 50 left of the info area's centre, moved left as far as the unit
+    // would pass its right edge (the right wall), but never past its left.
+    const int32_t nWidth = GetMoneyWidth(m_nMoneyDigitsShown, m_bMoneyInTenThousands);
+    int32_t nIconX = (info.nLeft + info.nRight) / 2 - 50;
+    nIconX = std::min(nIconX, info.nRight - kMoneyMargin - nWidth + kIconHalf);
+    nIconX = std::max(nIconX, info.nLeft + kMoneyMargin + kIconHalf);
     const int32_t nIconY = (info.nTop + info.nBottom) / 2 + 1;
     MoveEntity(m_pMoneyIcon, nIconX, nIconY);
-    int32_t x = nIconX + 6;
+    int32_t x = nIconX + kFirstDigitOffset;
     for (int32_t i = 0; i < m_nMoneyDigitsShown && i < kMoneyDigits; ++i) {
         x += kDigitWidth;
         if (engine::GameEntity *pDigit = m_moneyDigits[static_cast<size_t>(i)])
             MoveEntity(pDigit, x, nIconY);
     }
-    MoveEntity(m_pMoneyLabel, x + 20, nIconY + 1);
+    if (m_bMoneyInTenThousands && m_pMoneyTenThousands != nullptr) {
+        x += kTenThousandsOffset;
+        MoveEntity(m_pMoneyTenThousands, x, nIconY);
+        MoveEntity(m_pMoneyLabel, x + kUnitAfterTenThousands, nIconY + 1);
+        return;
+    }
+    MoveEntity(m_pMoneyLabel, x + kUnitOffset, nIconY + 1);
 }
 
 std::array<engine::EnginePoint, 2> CMainGame::GetDealerDicePlaces(int32_t nSeat) const

@@ -121,6 +121,7 @@ const Picture kPictures[] = {
     {"Common", u8"托管.pps", kNone, 51, 25},        {"Common", u8"截图.pps", kNone, 51, 25},
     {"Common", u8"waitsolo3.png", kNone, 295, 28},  {"Common", u8"yinliang.pps", kNone, 26, 21},
     {"Common", u8"yinnum.png", kNone, 120, 20},     {"Common", u8"yinzi.bmp", 0x00FF00, 21, 12},
+    {"Common", u8"yinwan.png", kNone, 18, 20},
     {"Common", u8"dice1.png", kNone, 240, 39},      {"Common", u8"dice2.png", kNone, 240, 39},
     {"Common", u8"ready.png", kNone, 76, 32},
     {"Classic", u8"mj_large1024.bmp", kNone, 2538, 77}, {"Classic", u8"mj_large800.bmp", kNone, 1974, 60},

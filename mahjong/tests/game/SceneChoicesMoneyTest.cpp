@@ -169,7 +169,7 @@ TEST_F(MoneyTest, StakeShowsItsDigitsTwelveApartAndTheLabelAfter)
         int32_t nDigits;
     };
     // A stake outside 0..99,999,999 is held to it.
-    for (const Case &c : {Case {0, 1}, Case {12345, 5}, Case {10000000, 8}, Case {100000000, 8}, Case {-40, 1}}) {
+    for (const Case &c : {Case {0, 1}, Case {12345, 5}, Case {999999, 6}, Case {-40, 1}}) {
         SCOPED_TRACE(c.nStake);
         ShowStake(c.nStake);
         const engine::GameEntity *pIcon = Game().GetMoneyIcon();
@@ -181,7 +181,45 @@ TEST_F(MoneyTest, StakeShowsItsDigitsTwelveApartAndTheLabelAfter)
             EXPECT_EQ(Game().GetMoneyDigit(i)->GetX(), pIcon->GetX() + 6 + 12 * (i + 1));
         EXPECT_EQ(Game().GetMoneyLabel()->GetX(), Game().GetMoneyDigit(c.nDigits - 1)->GetX() + 20);
         EXPECT_EQ(Game().GetMoneyLabel()->GetY(), pIcon->GetY() + 1);
+        EXPECT_EQ(Game().GetMoneyTenThousands()->IsShown(), 0u);
     }
+}
+
+// The whole display stays inside the info area (its right edge is the right
+// wall): an amount that would pass it moves left, and one wider than the
+// area is shown in ten thousands with 万 before the unit.
+TEST_F(MoneyTest, StakeKeepsInsideTheInfoArea)
+{
+    struct Case {
+        int32_t nStake;
+        int32_t nDigits;
+        bool bTenThousands;
+    };
+    for (const Case &c : {Case {999999, 6, false}, Case {1000000, 3, true}, Case {1234567, 3, true},
+                          Case {99999999, 4, true}, Case {100000000, 4, true}}) {
+        SCOPED_TRACE(c.nStake);
+        ShowStake(c.nStake);
+        const engine::Rect info = Game().GetInfoRect();
+        const engine::GameEntity *pIcon = Game().GetMoneyIcon();
+        const engine::GameEntity *pUnit = Game().GetMoneyLabel();
+        const engine::GameEntity *pWan = Game().GetMoneyTenThousands();
+        ASSERT_EQ(ShownDigits(), c.nDigits);
+        EXPECT_EQ(pWan->IsShown() != 0, c.bTenThousands);
+        EXPECT_GE(pIcon->GetX() - pIcon->GetWidth() / 2, info.nLeft);
+        EXPECT_LE(pUnit->GetX() + (pUnit->GetWidth() + 1) / 2, info.nRight);
+        const engine::GameEntity *pLast = Game().GetMoneyDigit(c.nDigits - 1);
+        if (c.bTenThousands) {
+            EXPECT_GE(pWan->GetX() - pWan->GetWidth() / 2, pLast->GetX() + pLast->GetWidth() / 2);
+            EXPECT_GE(pUnit->GetX() - pUnit->GetWidth() / 2, pWan->GetX() + pWan->GetWidth() / 2);
+        } else {
+            EXPECT_GE(pUnit->GetX() - pUnit->GetWidth() / 2, pLast->GetX() + pLast->GetWidth() / 2);
+        }
+    }
+    // Back to a short amount: the 万 goes, the icon returns to its place.
+    ShowStake(500);
+    EXPECT_EQ(Game().GetMoneyTenThousands()->IsShown(), 0u);
+    const engine::Rect info = Game().GetInfoRect();
+    EXPECT_EQ(Game().GetMoneyIcon()->GetX(), (info.nLeft + info.nRight) / 2 - 50);
 }
 
 std::vector<uint32_t> PixelsOf(engine::GameEntity *pPlane)
@@ -194,7 +232,7 @@ std::vector<uint32_t> PixelsOf(engine::GameEntity *pPlane)
 
 // Each digit plane holds its digit's cell of the strip: equal digits draw
 // equal planes, different digits different ones, and a stake past eight
-// digits draws eight nines.
+// digits draws the eight nines held, in ten thousands: four nines.
 TEST_F(MoneyTest, DigitPlanesHoldTheirDigitsCells)
 {
     ShowStake(1121);
@@ -207,7 +245,8 @@ TEST_F(MoneyTest, DigitPlanesHoldTheirDigitsCells)
     ShowStake(9);
     const auto nine = PixelsOf(Game().GetMoneyDigit(0));
     ShowStake(2000000000);
-    for (int i = 0; i < CMainGame::kMoneyDigits; ++i)
+    ASSERT_EQ(ShownDigits(), 4);
+    for (int i = 0; i < 4; ++i)
         EXPECT_EQ(PixelsOf(Game().GetMoneyDigit(i)), nine) << i;
 }
 
