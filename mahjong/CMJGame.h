@@ -370,6 +370,12 @@ public:
     virtual void ResetOperateBar();
     // The end of the deal animation (message 210006).
     virtual void OnDealFinished();
+    // A click on the own hand while the deal still shows it (the banker's
+    // fourteen tiles), before the turn opens: its face is kept and played
+    // when the turn opens, instead of being lost.
+    bool IsDealShowing() const { return m_bDealShowing; }
+    int32_t GetKeptDiscardFace() const { return m_nKeptDiscardFace; }
+    void PlayKeptDiscard();
     // The control of an operate button by code, or null.
     engine::GameControl *GetOperateButton(int32_t nCode) const;
 
@@ -651,6 +657,11 @@ protected:
     // This game clears its per-seat offline marks when the table is restored.
     virtual void ClearOfflineMarks() {}
     int32_t m_nDealSequence = 1;
+    // From the dice to the end of the deal; and the face of the own tile
+    // clicked then (kNoKeptFace for none).
+    static constexpr int32_t kNoKeptFace = -1;
+    bool m_bDealShowing = false;
+    int32_t m_nKeptDiscardFace = kNoKeptFace;
     std::function<int32_t()> m_random;
     // Where each seat's win effect was played; empty for none.
     std::array<engine::Rect, kSeatCount> m_winEffects {};

@@ -110,6 +110,9 @@ void CMJGame::SetTileControlEvents(int32_t nEntry)
         case kFieldNone: nClick = HasDrawnTile(kOwnSeat) != 0 ? kCmdTileDiscard : 0; break;
         default: break;
         }
+    } else if (m_bDealShowing && HasDrawnTile(kOwnSeat) != 0) {
+        // The banker's hand shows before its turn opens: the click is kept.
+        nClick = kCmdTileDiscard;
     }
     SetControlEvent(pControl, engine::kEventClick, nClick);
 }
@@ -244,6 +247,10 @@ void CMJGame::OnTileDiscardClick(MJTile &tile, int32_t nEntry)
     m_nTimeOuts = 0;
     if (tile.bDisabled != 0)
         return;
+    if (m_bDealShowing) {
+        m_nKeptDiscardFace = tile.nFace;
+        return;
+    }
     const int32_t nPos = m_bindings[static_cast<size_t>(nEntry)].words[kBindIndex];
     if (IsFlowerTile(tile.nFace))
         ReplaceOwnFlower(nPos);

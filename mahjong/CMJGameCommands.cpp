@@ -11,6 +11,7 @@
 #include "engine/core/ImageEntity.h"
 #include "engine/core/InputDispatcher.h"
 #include "engine/core/InputState.h"
+#include "engine/core/ParticleEntity.h"
 #include "engine/resource/ResourceManager.h"
 #include "mahjong/rules/CGameRule.h"
 #include "net/CMJGameConnection.h"
@@ -331,6 +332,13 @@ void CMJGame::OnSortFinished()
         SortKeepingMarks(nFirst, nLast);
     RebuildHands(kOwnSeat);
     FadeEntityTo(m_pPointingHand, kHandFadeStep, 0.0, m_dwHandEvent, 0, 0, 0, 0, 0);
+    // The sparkles end with the sweep: left to their life they lay over the
+    // sorted hand for about two seconds more. The emitter's next step
+    // clears where they were drawn.
+    for (engine::GameEntity *pEmitter : m_emitters) {
+        if (pEmitter != nullptr)
+            engine::ParticleEntity(*pEmitter).SetEmission(0, m_emission[3], nullptr);
+    }
 }
 
 void CMJGame::SortKeepingMarks(int32_t nFirst, int32_t nLast)

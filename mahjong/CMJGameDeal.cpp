@@ -221,6 +221,8 @@ uint32_t CMJGame::OnDealCommand(const engine::EngineMessage &message)
 
 void CMJGame::StartDealAnimation()
 {
+    m_bDealShowing = true;
+    m_nKeptDiscardFace = kNoKeptFace;
     std::array<int32_t, 4> dice {};
     if (const CGameRule *pRule = GetGameRule())
         pRule->GetStateWords23(dice);

@@ -9,6 +9,8 @@
 #include "engine/core/GameControl.h"
 #include "engine/core/GameEntity.h"
 
+#include <utility>
+
 namespace {
 
 constexpr CMJGame::SceneButton kToolbarButtons[] = {CMJGame::kBtnMusic, CMJGame::kBtnSkin, CMJGame::kBtnScreenshot,
@@ -113,9 +115,34 @@ void CMJGame::ResetOperateBar()
 
 void CMJGame::OnDealFinished()
 {
+    m_bDealShowing = false;
     SortHand();
     BeginFirstTurn();
     StartTurnClock();
     ShowCaptions();
     RefreshRows(100);
+    PlayKeptDiscard();
+}
+
+void CMJGame::PlayKeptDiscard()
+{
+    const int32_t nFace = std::exchange(m_nKeptDiscardFace, kNoKeptFace);
+    // Only what a click at this moment would do: the own turn is open with
+    // the drawn tile and no claim is being chosen. A tile the turn disables
+    // (flowers go first) keeps the hand waiting for a click of its own.
+    if (nFace == kNoKeptFace || IsOnlooker() || GetClock().nPointTo != kPointToOwnSeat ||
+        GetClockField() != kFieldNone || HasDrawnTile(kOwnSeat) == 0)
+        return;
+    for (int32_t nPos = 0; nPos < GetRowLimit18(); ++nPos) {
+        const MJTile &tile = *GetHandTile(kOwnSeat, nPos);
+        if (tile.bUsed == 0 || tile.bInHand == 0 || tile.nMeldType != kMeldTypeNone || tile.nFace != nFace)
+            continue;
+        if (tile.bDisabled != 0)
+            return;
+        if (IsFlowerTile(nFace))
+            ReplaceOwnFlower(nPos);
+        else
+            DiscardOwnTile(nPos);
+        return;
+    }
 }

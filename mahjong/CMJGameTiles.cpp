@@ -155,6 +155,8 @@ void CMJGame::CancelDealChain()
 {
     // 0 stays the number of steps from outside the chain.
     m_nDealSequence = m_nDealSequence == INT32_MAX ? 1 : m_nDealSequence + 1;
+    m_bDealShowing = false;
+    m_nKeptDiscardFace = kNoKeptFace;
 }
 
 void CMJGame::ResetScene()

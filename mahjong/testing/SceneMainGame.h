@@ -63,6 +63,18 @@ public:
         ShowCaptions();
         RefreshRows(100);
     }
+    uint32_t OnCallbackCommand(const engine::EngineMessage &message) override
+    {
+        m_callbacks.push_back(message.dwCommand);
+        return CMainGame::OnCallbackCommand(message);
+    }
+    // The faces the own discards asked the server for, then as the real
+    // request goes.
+    uint32_t RequestDiscard(int32_t nFace) override
+    {
+        m_discardRequests.push_back(nFace);
+        return CMainGame::RequestDiscard(nFace);
+    }
     int32_t GetDealerDieCount() const { return static_cast<int32_t>(m_dealerDice.size()); }
     void LogRefusedMessage(const std::string &text) override { m_refusals.push_back(text); }
 
@@ -70,6 +82,8 @@ public:
     bool m_bDealFinished = false;
     bool m_bPlayDealEnd = false;
     std::vector<uint32_t> m_commands;
+    std::vector<int32_t> m_discardRequests;
+    std::vector<uint32_t> m_callbacks;
     std::vector<std::string> m_refusals;
 
 };

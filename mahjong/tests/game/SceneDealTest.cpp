@@ -1,9 +1,13 @@
 // A hand from its start body to the end of the deal on the engine: the
 // scene it leaves (golden dumps on both screens), the chain's timing and
-// sounds, the dealer's fourteenth tile, and dice or a chain the server's
-// words would otherwise break.
+// sounds, the dealer's fourteenth tile, dice or a chain the server's words
+// would otherwise break, and the banker's click before the turn opens.
 #include "SceneLayoutTable.h"
 #include "SceneTestSupport.h"
+
+#include "engine/core/GameControl.h"
+#include "engine/core/InputState.h"
+#include "engine/core/ParticleEntity.h"
 
 namespace {
 
@@ -129,6 +133,87 @@ TEST_F(SceneTest, StepsOfAClearedHandAreDropped)
     EXPECT_FALSE(Game().m_bDealFinished);
     for (int32_t nSeat = 0; nSeat < 4; ++nSeat)
         EXPECT_EQ(CountBound(Game(), kRowHandShown, nSeat), 0) << nSeat;
+}
+
+}  // namespace
+
+namespace {
+
+// The real end of the deal for the banker's own hand: the sort's sweep and
+// the first turn.
+class DealEndTest : public SceneTest {
+protected:
+    void StartDeal()
+    {
+        Start(kLarge);
+        Game().m_bPlayDealEnd = true;
+        ASSERT_TRUE(Game().StartHand(TypicalHand().Bytes()));
+        ASSERT_GE(RunUntilCommand(CMJGame::kCmdRevealFlowers), 0);
+        ASSERT_FALSE(Game().m_bDealFinished);
+    }
+    // The own hand's shown tile at nPos: its binding entry, 0 for none.
+    int32_t OwnEntry(int32_t nPos)
+    {
+        for (size_t i = 1; i < CMJGame::kBindingCount; ++i) {
+            const auto &w = Game().GetBinding(i).words;
+            if (w[0] == kRowHandShown && w[2] == CMJGameBase::kOwnSeat && w[3] == nPos)
+                return static_cast<int32_t>(i);
+        }
+        return 0;
+    }
+    // What the engine posts for a click on the entry's control.
+    void Click(int32_t nEntry)
+    {
+        const int32_t nControl = Game().GetBinding(static_cast<size_t>(nEntry)).words[CMJGame::kBindControl];
+        ASSERT_GT(nControl, 0);
+        const engine::GameControl *pControl = Game().GetTileControl(static_cast<size_t>(nControl - 1));
+        const engine::EventBinding *pClick = pControl->GetEvent(engine::kEventClick);
+        ASSERT_NE(pClick, nullptr) << "the click does nothing";
+        auto *pState = static_cast<engine::InputState *>(Game().GetResources().NewMemRes(sizeof(engine::InputState)));
+        pState->dwHoveredControl = pControl->GetId();
+        Game().GetGameCore().PostMessage(static_cast<uint32_t>(pClick->nCommand), reinterpret_cast<uintptr_t>(pState));
+        Game().DispatchMessages();
+    }
+};
+
+// The banker clicks a tile of the dealt hand before the turn opens: nothing
+// goes to the server then, and that tile's discard is asked for once the
+// turn opens. A new hand forgets a click of the last one.
+TEST_F(DealEndTest, AClickOnTheDealtHandIsPlayedWhenTheTurnOpens)
+{
+    StartDeal();
+    const int32_t nFace = Game().GetHandTile(CMJGameBase::kOwnSeat, 5)->nFace;
+    const int32_t nEntry = OwnEntry(5);
+    ASSERT_GT(nEntry, 0);
+    Click(nEntry);
+    EXPECT_TRUE(Game().m_discardRequests.empty());
+    ASSERT_GE(RunUntil([&] { return Game().m_bDealFinished; }), 0);
+    EXPECT_EQ(Game().m_discardRequests, (std::vector<int32_t> {nFace}));
+
+    TearDown();
+    StartDeal();
+    Click(OwnEntry(5));
+    ASSERT_TRUE(Game().StartHand(TypicalHand().Bytes()));
+    ASSERT_GE(RunUntil([&] { return Game().m_bDealFinished; }), 0);
+    EXPECT_TRUE(Game().m_discardRequests.empty());
+}
+
+// The sort's sparkles end with its sweep instead of lying over the sorted
+// hand for their whole life.
+TEST_F(DealEndTest, SparklesEndWithTheSortSweep)
+{
+    StartDeal();
+    ASSERT_GE(RunUntil([&] { return Game().m_bDealFinished; }), 0);
+    const auto &callbacks = Game().m_callbacks;
+    ASSERT_GE(RunUntil([&] { return std::find(callbacks.begin(), callbacks.end(), 210058u) != callbacks.end(); }), 0)
+        << "no end of the sort's sweep";
+    Run(20);
+    for (int i = 0; i < 5; ++i) {
+        const engine::EmitterRecord *pEmitter = engine::ParticleEntity(*Game().GetEmitter(i)).GetEmitter();
+        ASSERT_NE(pEmitter, nullptr);
+        EXPECT_EQ(pEmitter->pFirst, nullptr) << "emitter " << i << " still shows particles";
+        EXPECT_EQ(pEmitter->nLeft, 0u) << "emitter " << i;
+    }
 }
 
 }  // namespace
