@@ -238,9 +238,9 @@ QRect TableLayout::WallSide(int nSeat) const
 {
     const QRect c = CentreRect();
     switch (nSeat) {
-    case 0: return QRect(c.x() - 22, c.y() - 20, 22, kWallLength + 20);
+    case 0: return QRect(c.x() - 22, c.y(), 22, kWallLength + 20);
     case 1: return QRect(Right(c) - kWallRow, c.y() - 36, kWallRow, 36);
-    case 2: return QRect(Right(c), Bottom(c) - kWallLength, 22, kWallLength + 20);
+    case 2: return QRect(Right(c), Bottom(c) - kWallLength - 20, 22, kWallLength + 20);
     default: return QRect(c.x(), Bottom(c), kWallRow, 36);
     }
 }
@@ -263,7 +263,7 @@ QRect TableLayout::FlowerArea(int nSeat) const
     case 0: return QRect(Right(a), a.y(), kSideFlowers, kSideFlowerLength);
     case 1: return QRect(Right(a) - kRowFlowerLength, Bottom(a), kRowFlowerLength, kRowFlowers);
     case 2: return QRect(a.x() - kSideFlowers, Bottom(a) - kSideFlowerLength, kSideFlowers, kSideFlowerLength);
-    default: return QRect(Table(3, 0).x(), a.y() - kRowFlowers, kRowFlowerLength, kRowFlowers);
+    default: return QRect(a.x(), a.y() - kRowFlowers, kRowFlowerLength, kRowFlowers);
     }
 }
 
@@ -363,6 +363,20 @@ QPoint TableLayout::Marker(int nSeat) const
     case 2: return QPoint(r.x() - kMarkerGap, CentreY(r));
     default: return QPoint(CentreX(r), r.y() - kMarkerGap);
     }
+}
+
+QRect TableLayout::ClockFace() const
+{
+    // The face is centred one pixel right of and below its rectangle's centre.
+    const QRect c = CentreRect();
+    return QRect(c.x() + kClockLeft + 1, c.y() + (kCentreHeight - kClockSize) / 2 + 1, kClockSize, kClockSize);
+}
+
+QRect TableLayout::InfoArea() const
+{
+    const QRect c = CentreRect();
+    const int nLeft = c.x() + kClockLeft + kClockSize + kClockLeft;
+    return QRect(nLeft, c.y(), Right(c) - nLeft, kCentreHeight);
 }
 
 QRect TableLayout::StakeIcon() const

@@ -193,13 +193,16 @@ engine::Rect CMJGameBase::GetWallSideRect(int32_t nSide) const
     const int32_t nStacks = GetWallStacks(nSide);
     const int32_t nSideLength = kSideStackStep * nStacks + kSideOverhang;
     const int32_t nEndLength = kEndStackStep * nStacks;
+    // The top and bottom rows reach past the panel's left and right; a side
+    // wall overhangs at its other end, clear of the row it meets (above the
+    // panel its first stack lay on the top row's tiles).
     switch (nSide) {
     case 0:
-        return MakeRect(panel.nLeft - kSideDepth, panel.nTop - kSideOverhang, kSideDepth, nSideLength);
+        return MakeRect(panel.nLeft - kSideDepth, panel.nTop, kSideDepth, nSideLength);
     case 1:
         return MakeRect(panel.nRight - nEndLength, panel.nTop - kEndDepth, nEndLength, kEndDepth);
     case 2:
-        return MakeRect(panel.nRight, panel.nBottom + kSideOverhang - nSideLength, kSideDepth, nSideLength);
+        return MakeRect(panel.nRight, panel.nBottom - nSideLength, kSideDepth, nSideLength);
     case kOwnSeat:
         return MakeRect(panel.nLeft, panel.nBottom, nEndLength, kEndDepth);
     default:

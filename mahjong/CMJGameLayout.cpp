@@ -113,7 +113,9 @@ engine::Rect CMJGame::GetFlowerArea(int32_t nSeat) const
         return MakeRect(area.nLeft - kLieWidth, nBottom - nColumnHeight, kLieWidth, nColumnHeight);
     }
     case 3: {
-        const int32_t nLeft = bSmall ? GetDiscardArea(0).nLeft : 3;
+        // Over the left end of the own hand, which is centred: from the
+        // table's edge they lay far from it on a wide table.
+        const int32_t nLeft = bSmall ? GetDiscardArea(0).nLeft : area.nLeft;
         return MakeRect(nLeft, area.nTop - nRowHeight, nRowWidth, nRowHeight);
     }
     default:

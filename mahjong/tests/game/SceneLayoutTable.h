@@ -27,9 +27,9 @@ public:
     {
         const engine::Rect c = Centre();
         switch (s) {
-        case 0: return {c.nLeft - 22, c.nTop - 20, c.nLeft, c.nTop + 13 * kStacks};
+        case 0: return {c.nLeft - 22, c.nTop, c.nLeft, c.nTop + 13 * kStacks + 20};
         case 1: return {c.nRight - 17 * kStacks, c.nTop - 36, c.nRight, c.nTop};
-        case 2: return {c.nRight, c.nBottom - 13 * kStacks, c.nRight + 22, c.nBottom + 20};
+        case 2: return {c.nRight, c.nBottom - 13 * kStacks - 20, c.nRight + 22, c.nBottom};
         default: return {c.nLeft, c.nBottom, c.nLeft + 17 * kStacks, c.nBottom + 36};
         }
     }
@@ -69,7 +69,7 @@ public:
         case 0: return Box(a.nRight, m_bSmall ? Discards(1).nTop : a.nTop, 33, nColumn);
         case 1: return Box((m_bSmall ? Discards(2).nRight : a.nRight) - nRow, a.nBottom, nRow, 36);
         case 2: return Box(a.nLeft - 33, (m_bSmall ? Discards(3).nBottom : a.nBottom) - nColumn, 33, nColumn);
-        default: return Box(m_bSmall ? Discards(0).nLeft : 3, a.nTop - 36, nRow, 36);
+        default: return Box(m_bSmall ? Discards(0).nLeft : a.nLeft, a.nTop - 36, nRow, 36);
         }
     }
     engine::Rect CurrentTile(int32_t s) const
