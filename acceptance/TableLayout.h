@@ -84,6 +84,10 @@ public:
     std::vector<QRect> TileAreas() const;
     // The stake display's silver icon (21 x 12), right of the clock.
     QRect StakeIcon() const;
+    // The turn clock's face (65 x 65), left in the centre rectangle, and the
+    // rest of that rectangle right of it, where the stake display keeps.
+    QRect ClockFace() const;
+    QRect InfoArea() const;
     // The same table after a splitter drag left it nWidth wide.
     TableLayout WithTableWidth(int nWidth) const;
 
