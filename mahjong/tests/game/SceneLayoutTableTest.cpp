@@ -45,6 +45,37 @@ TEST_F(LayoutTableTest, AreasLieWhereTheLayoutPutsThemOnBothScreens)
     EXPECT_EQ(Game().GetDiscardArea(1).nRight, Game().GetWallSideRect(1).nRight - 2);
 }
 
+// A side wall ends where the row it meets begins: no wall tile of one side
+// lies on a tile of another (the left wall's end stack lay on the top row).
+TEST_F(LayoutTableTest, NoWallTileLiesOnAnotherSidesTile)
+{
+    for (const Screen &screen : {kLarge, kSmall}) {
+        SCOPED_TRACE(screen.pszName);
+        TearDown();
+        Start(screen);
+        SceneMainGame &g = Game();
+        g.ResetScene();
+        std::vector<std::pair<int32_t, engine::Rect>> tiles;
+        for (int32_t i = 0; i < CMJGameBase::kWallTiles; ++i) {
+            const MJTile &tile = *g.GetWallTile(i);
+            tiles.push_back({tile.nPlace, g.GetWallTileRect(tile)});
+        }
+        int32_t nOverlaps = 0;
+        for (size_t a = 0; a < tiles.size(); ++a)
+            for (size_t b = a + 1; b < tiles.size(); ++b) {
+                const engine::Rect &p = tiles[a].second, &q = tiles[b].second;
+                // A side tile's cell is 23 wide in a column 22 deep: cells
+                // that touch by one pixel lie side by side.
+                const int32_t nWide = std::min(p.nRight, q.nRight) - std::max(p.nLeft, q.nLeft);
+                const int32_t nHigh = std::min(p.nBottom, q.nBottom) - std::max(p.nTop, q.nTop);
+                if (tiles[a].first != tiles[b].first && nWide > 1 && nHigh > 1 && nOverlaps++ == 0)
+                    ADD_FAILURE() << "side " << tiles[a].first << " at " << Text(p) << " on side " << tiles[b].first
+                                  << " at " << Text(q);
+            }
+        EXPECT_EQ(nOverlaps, 0);
+    }
+}
+
 // Every place of every row, bound and shown: the wall, the hands and the
 // flowers as a deal leaves them, then all 36 discards, all 8 flower places
 // and the current tile of every seat (the binding pool does not hold both
