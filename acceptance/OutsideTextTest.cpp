@@ -1,6 +1,7 @@
 // A game server that names a player and words a notice in markup, with a
 // picture that never ends: the player sees the letters as the server sent
-// them, and the table goes on while the notice stands.
+// them, in the notice and in the chat pane, and the table goes on while the
+// notice stands.
 #include "AcceptanceTable.h"
 #include "ScreenPicture.h"
 #include "TableLayout.h"
@@ -29,6 +30,28 @@ bool IsDarkText(QRgb pixel)
     return qGray(pixel) < 96;
 }
 
+// The chat's lines inside its frame and left of its scroll bar.
+constexpr int kChatInset = 3;
+constexpr int kChatScrollBar = 24;
+
+// The lowest line of text in the area: the bounds of the last band of rows
+// that hold ink, or nothing when no row does.
+std::optional<QRect> LastTextLine(const QImage &screen, QRect area)
+{
+    int nBottom = area.bottom();
+    const auto rowHasInk = [&](int y) {
+        return CountPixels(screen, QRect(area.left(), y, area.width(), 1), IsInk) > 0;
+    };
+    while (nBottom >= area.top() && !rowHasInk(nBottom))
+        --nBottom;
+    if (nBottom < area.top())
+        return std::nullopt;
+    int nTop = nBottom;
+    while (nTop > area.top() && rowHasInk(nTop - 1))
+        --nTop;
+    return InkBounds(screen, QRect(area.left(), nTop, area.width(), nBottom - nTop + 1), IsInk);
+}
+
 TEST(Acceptance, MarkupFromTheServerShowsAsWrittenAndTheTableGoesOn)
 {
     AcceptanceTable table("outside-text");
@@ -38,13 +61,26 @@ TEST(Acceptance, MarkupFromTheServerShowsAsWrittenAndTheTableGoesOn)
                      "turn = 30\n"
                      "think = 300\n"
                      "seat1 = 200001 " + kMarkup + "\n";
-    setup.strScenario = "on notice notice " + kMarkup + "\n";
+    setup.strScenario = "on notice notice " + kMarkup + "\n"
+                        "on say chat 1 hi\n";
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
     const TableLayout layout = TableLayout::OfProgram(table.PaneArea(), AcceptanceTable::ProgramDir());
     table.Click(layout.StartButton());
     ASSERT_TRUE(table.WaitFor("the hand dealt", [&] { return table.ServerLog().find("hand 1 dealt") != std::string::npos; }));
     ASSERT_EQ(table.CountRequests(kDiscard), 0u);
+
+    // The seat says a word: its line in the chat starts with the name as
+    // letters, as wide as they are, not one bold "B".
+    const QRect chat = layout.ChatPane().adjusted(kChatInset, kChatInset, -kChatScrollBar,
+                                                  -TableLayout::kInputHeight - kChatInset);
+    const QImage beforeSaid = table.Grab("before-said");
+    table.Signal("say");
+    EXPECT_TRUE(table.WaitFor("the seat's chat line with its name as written", [&] {
+        const QImage said = table.Grab("said");
+        const std::optional<QRect> line = LastTextLine(said, chat);
+        return line && CountChanged(beforeSaid, said, *line) > 0 && line->width() > kMinTextWidth;
+    }));
 
     const std::vector<QRect> windows = table.ClientWindows();
     table.Signal("notice");

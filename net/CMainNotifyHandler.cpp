@@ -4,6 +4,7 @@
 #include "net/GamePushReader.h"
 #include "net/IGamePlayerView.h"
 #include "net/IMJGamePushTarget.h"
+#include "platform/ChatText.h"
 #include "platform/GbkText.h"
 
 namespace Text = GameNotifyText;
@@ -83,7 +84,8 @@ void CMainNotifyHandler::OnExitRequest(Payload payload)
         pPlayers->ShowExitRequestPopup(
             dwAskerId, std::span<const uint8_t>(copy).subspan(GamePush::kExitReasonOffset, GamePush::kExitReasonBytes));
     }
-    GetApp().AddChatText(ExitLinePrefix() + GetApp().GetUserName(dwAskerId) + Gbk(Text::kAsksToLeave));
+    GetApp().AddChatText(ExitLinePrefix() + platform::EscapeChatText(GetApp().GetUserName(dwAskerId)) +
+                         Gbk(Text::kAsksToLeave));
 }
 
 void CMainNotifyHandler::OnExitAnswer(Payload payload)
@@ -91,7 +93,8 @@ void CMainNotifyHandler::OnExitAnswer(Payload payload)
     GamePush::ExitAnswer answer;
     if (!GamePush::ReadExitAnswer(payload, answer))
         return;
-    GetApp().AddChatText(ExitLinePrefix() + GetApp().GetUserName(answer.dwAnswererId) +
+    GetApp().AddChatText(ExitLinePrefix() + platform::EscapeChatText(GetApp().GetUserName(answer.dwAnswererId)) +
                          Gbk(answer.dwAnswer ? Text::kAgreed : Text::kRefused) +
-                         GetApp().GetUserName(answer.dwAskerId) + Gbk(Text::kLeaveRequestOf));
+                         platform::EscapeChatText(GetApp().GetUserName(answer.dwAskerId)) +
+                         Gbk(Text::kLeaveRequestOf));
 }

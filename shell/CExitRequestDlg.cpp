@@ -2,6 +2,7 @@
 
 #include "controls/PlainText.h"
 #include "mahjong/rules/CGameRule.h"
+#include "platform/ChatText.h"
 #include "platform/GbkText.h"
 #include "shell/CMainApp.h"
 #include "shell/DialogPlacement.h"
@@ -76,6 +77,10 @@ CExitRequestDlg::CExitRequestDlg(CMainApp &app, QWidget *pParent)
     connect(m_pForce, &QPushButton::clicked, this, [this] { OnForceExit(); });
     connect(m_pGoOn, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
     connect(m_pRequest, &QPushButton::clicked, this, [this] { OnRequestExit(); });
+    // A reason typed and ended with Return asks the others for leave, as the
+    // button beside it does (and not while it is disabled); it never leaves by
+    // force.
+    connect(m_pReason, &QLineEdit::returnPressed, m_pRequest, &QPushButton::click);
 }
 
 void CExitRequestDlg::OnForceExit()
@@ -92,7 +97,7 @@ void CExitRequestDlg::OnRequestExit()
     std::string strReason = platform::Utf8ToGbk(m_pReason->text().toStdString());
     m_app.GetMainConnection().SendExitRequest(platform::GbkTruncate(strReason, kReasonBytes));
     m_app.GetExitRequests().Add(nChair);
-    std::string strName = m_app.GetUserName(int32_t(m_app.GetMyUserId()));
+    std::string strName = platform::EscapeChatText(m_app.GetUserName(int32_t(m_app.GetMyUserId())));
     m_app.AddChatText(
         ShellTexts::FormatGbk(platform::Gbk(ShellTexts::kExitRequestChat).c_str(), kChatColor, strName.c_str()));
     // Ends like "继续游戏": the window stays while the others decide.

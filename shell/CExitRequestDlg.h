@@ -2,8 +2,9 @@
 // The dialog a seated player gets when closing during a running hand: leave
 // by force ("强行退出", only while the table allows it), go on playing, or
 // ask the others for leave with a reason of at most 60 GBK bytes (two
-// requests in all). Enter presses no button. It opens centred over its
-// parent's window with its note wrapped whole. UI thread only.
+// requests in all). Enter presses no button; in the reason box it sends the
+// request. It opens centred over its parent's window with its note wrapped
+// whole. UI thread only.
 #include <QDialog>
 
 class CMainApp;

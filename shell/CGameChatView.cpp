@@ -2,6 +2,7 @@
 
 #include "controls/CImageButton.h"
 #include "net/CWaitCursor.h"
+#include "platform/ChatText.h"
 #include "platform/SpanReader.h"
 #include "platform/GbkText.h"
 #include "platform/qt/WidgetFonts.h"
@@ -268,19 +269,19 @@ void CGameChatView::AddLine(const std::string &strMarkup)
                           std::make_unique<platform::ValuePayload<std::string>>(strMarkup));
 }
 
-std::string CGameChatView::GetName(int32_t nUserId) const
+std::string CGameChatView::GetChatName(int32_t nUserId) const
 {
-    return m_pHost ? m_pHost->GetUserName(nUserId) : std::string();
+    return m_pHost ? platform::EscapeChatText(m_pHost->GetUserName(nUserId)) : std::string();
 }
 
 void CGameChatView::OnLookerEnter(const UserRecord &record)
 {
-    AddLine(" " + ColorTag(kLookerColor) + GetName(record.nUserId) + Gbk(u8"进入旁观 \r\n"));
+    AddLine(" " + ColorTag(kLookerColor) + GetChatName(record.nUserId) + Gbk(u8"进入旁观 \r\n"));
 }
 
 void CGameChatView::OnLookerLeave(UserRecord &record)
 {
-    AddLine(" " + ColorTag(kLookerColor) + GetName(record.nUserId) + Gbk(u8"退出旁观 \r\n"));
+    AddLine(" " + ColorTag(kLookerColor) + GetChatName(record.nUserId) + Gbk(u8"退出旁观 \r\n"));
 }
 
 void CGameChatView::OnChatText(Payload payload)
@@ -288,7 +289,7 @@ void CGameChatView::OnChatText(Payload payload)
     int32_t nUserId = 0;
     if (!chat_payload::ReadWord(payload, 0, nUserId) || payload.size() < kChatTextOffset)
         return;
-    std::string strName = GetName(nUserId);
+    std::string strName = GetChatName(nUserId);
     if (strName.empty())
         return;
     AddLine(" " + strName + Gbk(u8"说：") + ColorTag(kSpeakerColor) +
@@ -309,7 +310,7 @@ void CGameChatView::OnServerMessage(Payload payload)
     }
     if (nType != kServerPlayerWords || m_pHost == nullptr)
         return;
-    std::string strName = nUserId == m_pHost->GetMyUserId() ? Gbk(u8"我") : GetName(nUserId);
+    std::string strName = nUserId == m_pHost->GetMyUserId() ? Gbk(u8"我") : GetChatName(nUserId);
     // No line end: the server's text brings its own when it wants one.
     if (!strName.empty())
         AddLine(" " + strName + Gbk(u8"说：") + strText);
@@ -321,13 +322,13 @@ void CGameChatView::OnCallPlayer(Payload payload)
     int32_t nCalled = 0;
     if (!chat_payload::ReadWord(payload, 0, nCaller) || !chat_payload::ReadWord(payload, 4, nCalled))
         return;
-    AddLine(" " + GetName(nCaller) + Gbk(u8"呼叫 ") + ColorTag(kCallColor) + GetName(nCalled) + "\r\n");
+    AddLine(" " + GetChatName(nCaller) + Gbk(u8"呼叫 ") + ColorTag(kCallColor) + GetChatName(nCalled) + "\r\n");
 }
 
 void CGameChatView::AddTableLine(const UserRecord &record, const char8_t *pszVerb)
 {
     // Word 35 of the record is the table number.
-    AddLine(" " + ColorTag(kTableColor) + GetName(record.nUserId) + Gbk(pszVerb) +
+    AddLine(" " + ColorTag(kTableColor) + GetChatName(record.nUserId) + Gbk(pszVerb) +
             std::to_string(int64_t(record.nServerWord3) + 1) + Gbk(u8"桌 \r\n"));
 }
 
@@ -450,8 +451,9 @@ void CGameChatView::OnGameStart()
     m_pInput->show();
     if (m_pHost == nullptr)
         return;
-    AddLine(Gbk(u8" 欢迎来到<s=180,c=") + std::to_string(kWelcomeColor) + ",e=b>" + m_pHost->GetRoomName() +
-            Gbk(u8"\r\n<> 您的位置：") + m_pHost->GetAreaName() + Gbk(u8" 第") +
+    AddLine(Gbk(u8" 欢迎来到<s=180,c=") + std::to_string(kWelcomeColor) + ",e=b>" +
+            platform::EscapeChatText(m_pHost->GetRoomName()) + Gbk(u8"\r\n<> 您的位置：") +
+            platform::EscapeChatText(m_pHost->GetAreaName()) + Gbk(u8" 第") +
             std::to_string(int64_t(m_pHost->GetTableNo()) + 1) + Gbk(u8"桌\r\n"));
     m_pHost->StartNoticeDownload();
 }

@@ -8,7 +8,10 @@
 // payload too short for the words a line needs gives no line. Every line is
 // sent to the pane itself as WM_GAME_CHATTEXT, as other parts of the program
 // add theirs. The mahjong layer writes the lines of the mahjong pushes, so
-// only the last layers are complete. UI thread only.
+// only the last layers are complete. Names and room names come from the hall
+// and the server: they go into the lines escaped, so they read as in every
+// other pane; a player's chat text and the server's notices stay markup.
+// UI thread only.
 #include "net/IGameChatView.h"
 #include "platform/TickClock.h"
 #include "shell/CChatRichEdit.h"
@@ -108,7 +111,9 @@ private:
     void AddHistoryItem(const std::string &strText);
     void AddHistoryItems(const QStringList &items);
     void OpenLink(const std::string &strLinkText);
-    std::string GetName(int32_t nUserId) const;
+    // The user's name as text of a chat line: shown as it is, whatever
+    // markup it holds, in the format of the tag before it.
+    std::string GetChatName(int32_t nUserId) const;
     void AddTableLine(const UserRecord &record, const char8_t *pszVerb);
 
     uint32_t m_dwLastSendTime = 0;

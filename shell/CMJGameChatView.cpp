@@ -1,5 +1,6 @@
 #include "shell/CMJGameChatView.h"
 
+#include "platform/ChatText.h"
 #include "platform/GbkText.h"
 #include "platform/qt/SystemColors.h"
 #include "shell/IGameChatHost.h"
@@ -48,8 +49,8 @@ void CMJGameChatView::AddGameStartedLine(Payload payload)
     int32_t nUserId = 0;
     if (m_pHost == nullptr || !chat_payload::ReadWord(payload, 0, nUserId))
         return;
-    AddLine("<c=" + std::to_string(kStartedColor) + "> " + m_pHost->GetUserDisplayName(nUserId) +
-            platform::Gbk(u8" 已经开始\r\n"));
+    AddLine("<c=" + std::to_string(kStartedColor) + "> " +
+            platform::EscapeChatText(m_pHost->GetUserDisplayName(nUserId)) + platform::Gbk(u8" 已经开始\r\n"));
 }
 
 void CMJGameChatView::AddHandResultLine()
@@ -66,9 +67,10 @@ void CMJGameChatView::AddLookOnPermissionLine(Payload payload)
     if (m_pHost == nullptr || !chat_payload::ReadWord(payload, 0, nPlayer) ||
         !chat_payload::ReadWord(payload, 4, nLooker) || !chat_payload::ReadWord(payload, 5, nAllowed))
         return;
-    AddLine(" <c=" + std::to_string(kPermissionColor) + ">" + m_pHost->GetUserName(nPlayer) +
-            platform::Gbk(nAllowed != 0 ? u8"允许" : u8"禁止") + m_pHost->GetUserName(nLooker) +
-            platform::Gbk(u8"看牌 \r\n"));
+    AddLine(" <c=" + std::to_string(kPermissionColor) + ">" +
+            platform::EscapeChatText(m_pHost->GetUserName(nPlayer)) +
+            platform::Gbk(nAllowed != 0 ? u8"允许" : u8"禁止") +
+            platform::EscapeChatText(m_pHost->GetUserName(nLooker)) + platform::Gbk(u8"看牌 \r\n"));
 }
 
 void CMJGameChatView::OnGameStart()

@@ -2,6 +2,7 @@
 
 #include "mahjong/CMJGameBase.h"
 #include "mahjong/rules/CGameRule.h"
+#include "platform/ChatText.h"
 #include "platform/GbkText.h"
 #include "platform/qt/SystemColors.h"
 #include "shell/CSeatPanel.h"
@@ -276,7 +277,8 @@ void CMJGameTableView::OnLookOnRequest()
     char szLine[128];
     std::snprintf(szLine, sizeof szLine, "%s", platform::Gbk(u8" <c=%d>请求%s给我看牌\r\n").c_str());
     char szChat[256];
-    std::snprintf(szChat, sizeof szChat, szLine, kLookOnLineColor, m_app.GetSeatDisplayName(m_app.GetMyChair()).c_str());
+    std::snprintf(szChat, sizeof szChat, szLine, kLookOnLineColor,
+                  platform::EscapeChatText(m_app.GetSeatDisplayName(m_app.GetMyChair())).c_str());
     m_app.AddChatText(szChat);
 }
 

@@ -4,6 +4,7 @@
 #include "controls/COwnerDrawMenu.h"
 #include "controls/MenuFlags.h"
 #include "net/IGameChatView.h"
+#include "platform/ChatText.h"
 #include "platform/GbkText.h"
 #include "shell/IPaneAppHost.h"
 #include "shell/ShellMessages.h"
@@ -96,9 +97,10 @@ void CPlayerView::ShowExitRequestPopup(uint32_t dwAskerId, Payload reason)
 
 void CPlayerView::OnExitAnswer(uint32_t dwAskerId, uint32_t dwAnswer)
 {
-    std::string strLine = " <c=" + std::to_string(kExitAnswerColour) + ">" + m_host.GetUserName(m_host.GetMyUserId());
+    std::string strLine = " <c=" + std::to_string(kExitAnswerColour) + ">" +
+                          platform::EscapeChatText(m_host.GetUserName(m_host.GetMyUserId()));
     strLine += dwAnswer != 0 ? platform::Gbk(u8"答应") : platform::Gbk(u8"拒绝");
-    strLine += m_host.GetUserName(int32_t(dwAskerId)) + platform::Gbk(u8"的退出请求 \r\n");
+    strLine += platform::EscapeChatText(m_host.GetUserName(int32_t(dwAskerId))) + platform::Gbk(u8"的退出请求 \r\n");
     m_host.AddChatText(strLine);
     m_host.SendExitAnswer(dwAskerId, dwAnswer);
 }

@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,8 +27,13 @@ int g_signalPipe[2] = {-1, -1};
 
 void OnProbeSignal(int)
 {
+    // The signal lands between any two instructions of the interrupted code,
+    // which may be about to read errno from a call of its own; a full pipe
+    // would leave EAGAIN there.
+    const int nSavedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
+    errno = nSavedErrno;
 }
 
 std::string ClassName(const QObject &object)

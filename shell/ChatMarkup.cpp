@@ -73,18 +73,52 @@ void ParseTag(std::string_view tag, const ChatMarkupOptions &options, ChatRun &r
     }
 }
 
-ChatRun ParsePiece(std::string_view piece, const ChatMarkupOptions &options)
+// A '<' that opens a tag, not the first of a doubled pair.
+bool IsTagOpener(std::string_view text, size_t nAt)
+{
+    return text[nAt] == '<' && (nAt + 1 >= text.size() || text[nAt + 1] != '<');
+}
+
+// The next tag opener from nFrom on, skipping doubled pairs whole.
+size_t FindTagOpener(std::string_view text, size_t nFrom)
+{
+    for (size_t n = text.find('<', nFrom); n != std::string_view::npos; n = text.find('<', n + 2)) {
+        if (IsTagOpener(text, n))
+            return n;
+    }
+    return std::string_view::npos;
+}
+
+// The piece's text with each doubled '<' as one. Inside a piece every '<'
+// after the first byte is half of a pair, as pieces are cut at the others.
+std::string UnescapeText(std::string_view text)
+{
+    std::string strOut;
+    strOut.reserve(text.size());
+    for (size_t n = 0; n < text.size(); ++n) {
+        strOut.push_back(text[n]);
+        if (text[n] == '<' && n + 1 < text.size() && text[n + 1] == '<')
+            ++n;
+    }
+    return strOut;
+}
+
+ChatRun ParsePiece(std::string_view piece, bool bOpensTag, const ChatMarkupOptions &options)
 {
     ChatRun run;
     run.nHeight = kChatDefaultHeight;
     run.strFace = GetChatDefaultFace();
-    size_t nClose = piece.front() == '<' ? piece.find('>') : std::string_view::npos;
+    size_t nClose = bOpensTag ? piece.find('>') : std::string_view::npos;
+    // A '<' of text before the '>' leaves the tag open, as a '<' there
+    // always did: the piece is text.
+    if (nClose != std::string_view::npos && piece.find("<<", 1) < nClose)
+        nClose = std::string_view::npos;
     if (nClose == std::string_view::npos) {
-        run.strText = piece;
+        run.strText = UnescapeText(piece);
         return run;
     }
     ParseTag(piece.substr(0, nClose + 1), options, run);
-    run.strText = piece.substr(nClose + 1);
+    run.strText = UnescapeText(piece.substr(nClose + 1));
     return run;
 }
 
@@ -123,10 +157,11 @@ std::vector<ChatRun> ParseChatMarkup(std::string_view text, const ChatMarkupOpti
     std::vector<ChatRun> runs;
     size_t nStart = 0;
     while (nStart < text.size()) {
-        size_t nNext = text.find('<', nStart + 1);
+        const bool bOpensTag = IsTagOpener(text, nStart);
+        size_t nNext = FindTagOpener(text, bOpensTag ? nStart + 1 : nStart);
         if (nNext == std::string_view::npos)
             nNext = text.size();
-        runs.push_back(ParsePiece(text.substr(nStart, nNext - nStart), options));
+        runs.push_back(ParsePiece(text.substr(nStart, nNext - nStart), bOpensTag, options));
         nStart = nNext;
     }
     return runs;

@@ -3,7 +3,10 @@
 // starts with '<' and holds a '>' begins with a tag of comma-separated items
 // (s= height in twips, c= COLORREF in decimal, f= face, l= link target,
 // e= effect letters, z= emoticon number); "<>" is a tag without items, which
-// returns the text after it to the tag defaults. There is no escape for '<'.
+// returns the text after it to the tag defaults. A doubled '<' is one '<' of
+// text and opens no piece: outside text goes into a line through
+// platform::EscapeChatText, so a name reads as it is in the format of the tag
+// before it. A lone '<' without a '>' is text, as ever.
 //
 // Chat lines arrive from other players unchanged, so every value here is
 // hostile input: numbers saturate, sizes are capped, names and targets are

@@ -1,6 +1,7 @@
 // Chat markup and chat push payloads over arbitrary bytes: other players'
 // lines reach every client unchanged, so every value a tag carries must stay
 // within its bounds and no read may leave the input.
+#include "platform/ChatText.h"
 #include "shell/CGameChatView.h"
 #include "shell/ChatMarkup.h"
 
@@ -32,6 +33,20 @@ void CheckRuns(std::string_view text, const ChatMarkupOptions &options)
         std::abort();
 }
 
+// Outside text escaped for a line reads back as it was, with no tag, face
+// or link of its own.
+void CheckEscapedText(std::string_view text)
+{
+    std::string strShown;
+    for (const ChatRun &run : ParseChatMarkup(platform::EscapeChatText(text), {})) {
+        if (run.bTagged || run.bHasFace || run.dwEffects != 0)
+            std::abort();
+        strShown += run.strText;
+    }
+    if (strShown != text)
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -41,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string_view text(reinterpret_cast<const char *>(data), size);
     CheckRuns(text, {});
     CheckRuns(text, {300, false});
+    CheckEscapedText(text);
     std::span<const uint8_t> payload(data, size);
     for (size_t nOffset : {36u, 48u}) {
         if (chat_payload::ReadText(payload, nOffset).size() > (size > nOffset ? size - nOffset : 0))

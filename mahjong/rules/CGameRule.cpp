@@ -1,5 +1,7 @@
 #include "mahjong/rules/CGameRule.h"
 
+#include "platform/ChatText.h"
+
 #include <algorithm>
 
 namespace {
@@ -129,7 +131,7 @@ std::string CGameRule::FormatRoundSummary() const
     std::string text = kGbkRoundOpen;
     text += std::to_string(GetHandNumber());
     text += kGbkRoundBanker;
-    text += "<c=255>" + GetHost().GetSeatName(GetBankerChair()) + " <>\r\n";
+    text += "<c=255>" + platform::EscapeChatText(GetHost().GetSeatName(GetBankerChair())) + " <>\r\n";
     text += kIndent + GetScoreUnit() + kGbkColon;
     text += "<c=255>" + std::to_string(nStake) + "<> ";
     text += bSilver ? kGbkSilver : kGbkPoints;

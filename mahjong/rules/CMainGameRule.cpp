@@ -1,5 +1,7 @@
 #include "mahjong/rules/CMainGameRule.h"
 
+#include "platform/ChatText.h"
+
 #include <algorithm>
 #include <string>
 
@@ -136,7 +138,7 @@ std::string CMainGameRule::FormatHandResultLine() const
     std::string names;
     for (int32_t nChair = 0; nChair < 4; ++nChair) {
         if (m_handResult[kResultWinnerWord + static_cast<size_t>(nChair)] > 0)
-            names += GetHost().GetSeatName(nChair) + ",";
+            names += platform::EscapeChatText(GetHost().GetSeatName(nChair)) + ",";
     }
     if (!names.empty())
         names.pop_back();

@@ -5,6 +5,7 @@
 #include "net/testing/FakeNotifyApp.h"
 #include "net/testing/FakeNotifyFrame.h"
 #include "platform/GbkText.h"
+#include "platform/qt/SystemColors.h"
 #include "platform/testing/TempDir.h"
 #include "tools/hall-standin/HallStandinFiles.h"
 #include "shell/HallLayouts.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -141,6 +143,67 @@ TEST_F(ChatViewTest, LinesOfTableEvents)
         view.lines.clear();
         row.act();
         EXPECT_EQ(view.lines, row.expected);
+    }
+}
+
+// Names and room names come from the hall and the server. Whatever markup
+// they hold, the chat shows them as every other pane does, in the colour
+// and weight of the line they stand in; the line's own markup still works.
+TEST_F(ChatViewTest, NamesAndRoomsWithMarkupReadAsTheyAre)
+{
+    const std::string strMarked = "<b>B</b>";
+    host.names[102] = strMarked;
+    host.displayNames[102] = strMarked + "[<z=1>]";
+    host.names[103] = "<e=l,l=http://x/>a";
+    host.strRoomName = strMarked;
+    host.strAreaName = Gbk(u8"<c=255>南区");
+    struct Row {
+        const char *name;
+        std::function<void()> act;
+        std::u8string_view shown;
+        // The name's text in the line and the colour it must have there
+        // (-1: the display's default, where the line has no tag before it).
+        std::u8string_view nameShown;
+        int64_t nColour;
+        bool bBold;
+    };
+    const std::vector<Row> rows = {
+        {"onlooker enters", [&] { view.OnLookerEnter(MakeRecord(102, 0)); }, u8" <b>B</b>进入旁观 \n",
+         u8"<b>B</b>", 2906200, false},
+        {"chat text", [&] { view.OnChatText(MakePayload({{0, 102}}, 48, "hi")); }, u8" <b>B</b>说：hi\n",
+         u8"<b>B</b>", -1, false},
+        {"server words", [&] { view.OnServerMessage(MakePayload({{0, 102}, {2, 8}}, 36, "yo\r\n")); },
+         u8" <b>B</b>说：yo\n", u8"<b>B</b>", -1, false},
+        {"call", [&] { view.OnCallPlayer(MakePayload({{0, 103}, {4, 102}})); },
+         u8" <e=l,l=http://x/>a呼叫 <b>B</b>\n", u8"<b>B</b>", 32768, false},
+        {"player enters", [&] { UserRecord record = MakeRecord(102, 4); view.OnPlayerEnter(record); },
+         u8" <b>B</b>进入第5桌 \n", u8"<b>B</b>", 255, false},
+        {"game started", [&] { view.AddGameStartedLine(MakePayload({{0, 102}})); },
+         u8" <b>B</b>[<z=1>] 已经开始\n", u8"<b>B</b>[<z=1>]", 8421504, false},
+        {"look-on allowed", [&] { view.AddLookOnPermissionLine(MakePayload({{0, 103}, {4, 102}, {5, 1}})); },
+         u8" <e=l,l=http://x/>a允许<b>B</b>看牌 \n", u8"<e=l,l=http://x/>a", 2906200, false},
+        {"welcome", [&] { platform::SendMessage(view.GetHandle(), WM_GAME_START, 0, 0); },
+         u8" 欢迎来到<b>B</b>\n 您的位置：<c=255>南区 第5桌\n", u8"<b>B</b>", 10715996, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        platform::SendMessage(view.GetHandle(), WM_GAME_CHATCLEAR, 0, 0);
+        row.act();
+        const QString shown = view.GetChatText()->toPlainText();
+        EXPECT_EQ(shown, QString::fromUtf8(row.shown.data(), qsizetype(row.shown.size())));
+        const QString name = QString::fromUtf8(row.nameShown.data(), qsizetype(row.nameShown.size()));
+        const qsizetype nAt = shown.indexOf(name);
+        ASSERT_GE(nAt, 0);
+        for (qsizetype n = nAt; n < nAt + name.size(); ++n) {
+            QTextCursor cursor(view.GetChatText()->document());
+            cursor.setPosition(int(n + 1));
+            const QTextCharFormat format = cursor.charFormat();
+            if (row.nColour >= 0)
+                EXPECT_EQ(format.foreground().color(), platform::ColorrefToQColor(platform::COLORREF(row.nColour)))
+                    << n;
+            EXPECT_EQ(format.fontWeight() == QFont::Bold, row.bBold) << n;
+            EXPECT_FALSE(format.isAnchor()) << n;
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "shell/ChatMarkup.h"
 
+#include "mahjong/rules/CMainGameRule.h"
+#include "mahjong/rules/testing/FakeRuleHost.h"
+#include "platform/ChatText.h"
 #include "platform/GbkText.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +84,11 @@ TEST(ChatMarkup, PiecesTagsAndValues)
         {"emoticon with no digits", "<z=>x", 2000, true, {"<h180 c0 z0>'x'"}},
         {"a '<' without '>' is text", "a<b", 2000, true, {"'a'", "'<b'"}},
         {"'>' inside the text", "x<c=1>y>z", 2000, true, {"'x'", "<h180 c1>'y>z'"}},
-        {"lone '<' and empty tag", "<<>", 2000, true, {"'<'", "<h180 c0>''"}},
+        {"lone '<' and empty tag", "< <>", 2000, true, {"'< '", "<h180 c0>''"}},
+        {"a doubled '<' is one '<' of text", "<<>", 2000, true, {"'<>'"}},
+        {"doubled '<' in a tag's text", "<c=255><<b>B<</b>x", 2000, true, {"<h180 c255>'<b>B</b>x'"}},
+        {"a pair, then a tag", "<<<c=1>x", 2000, true, {"'<'", "<h180 c1>'x'"}},
+        {"a '<' of text leaves a tag open", "<c=1<<x>y", 2000, true, {"'<c=1<x>y'"}},
         {"unclosed tag at the end", "ok<x=1,e=b", 2000, true, {"'ok'", "'<x=1,e=b'"}},
         {"empty text", "", 2000, true, {}},
         {"line ends stay in the text", "<c=8421440>hi\r\n", 2000, true, {"<h180 c8421440>'hi\r\n'"}},
@@ -89,6 +96,51 @@ TEST(ChatMarkup, PiecesTagsAndValues)
     for (const MarkupCase &row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(DescribeAll(row.input, row.nCap, row.bLinks), row.expected);
+    }
+}
+
+// Outside text written through the escape reads as it is, whatever markup
+// it holds, in the format of the tag before it: no tag, face or link of its
+// own, and the text after it keeps that format too.
+TEST(ChatMarkup, EscapedTextReadsAsItIs)
+{
+    const std::string names[] = {
+        "<b>B</b>", "<", "<<", ">", "a<c=255>b", "<z=12>", "<><z=7>", "x<", "<e=l,l=http://a/>go",
+        platform::Gbk(u8"庄<s=5000>家"),
+    };
+    for (const std::string &strName : names) {
+        SCOPED_TRACE(strName);
+        const std::vector<std::string> expected = {"'> '", "<h180 c2906200>'" + strName + "!'"};
+        EXPECT_EQ(DescribeAll("> <c=2906200>" + platform::EscapeChatText(strName) + "!"), expected);
+        EXPECT_EQ(DescribeAll(platform::EscapeChatText(strName)), std::vector<std::string>{"'" + strName + "'"});
+    }
+}
+
+// The rule object's lines name the banker and the winners: those names read
+// as written too, each in the line's red.
+TEST(ChatMarkup, RuleLinesShowSeatNamesAsWritten)
+{
+    FakeRuleHost host;
+    host.m_seatNames = {"<b>A</b>", "<z=3>", "C", "D"};
+    CMainGameRule rule(host);
+    std::vector<uint8_t> result(CMainGameRule::kHandResultBodyBytes, 0);
+    for (size_t nWinner : {0, 1})
+        result[(165 + nWinner) * 4] = 1;
+    rule.SetHandResult(result);
+    const std::string lines[] = {rule.FormatRoundSummary(), rule.FormatHandResultLine()};
+    const std::string names[] = {"<b>A</b> ", "<b>A</b>,<z=3> "};
+    for (size_t n = 0; n < std::size(lines); ++n) {
+        SCOPED_TRACE(lines[n]);
+        bool bFound = false;
+        for (const ChatRun &run : ParseChatMarkup(lines[n], ChatMarkupOptions())) {
+            EXPECT_FALSE(run.bHasFace);
+            EXPECT_EQ(run.dwEffects, 0u);
+            if (run.strText == names[n]) {
+                bFound = true;
+                EXPECT_EQ(run.crColor, 255u);
+            }
+        }
+        EXPECT_TRUE(bFound);
     }
 }
 

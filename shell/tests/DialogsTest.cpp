@@ -132,9 +132,33 @@ TEST_F(ExitRequest, EnterNeverPressesForceExit)
         QTest::keyClick(pButton, Qt::Key_Return);
         QTest::keyClick(pButton, Qt::Key_Enter);
     }
-    QTest::keyClick(dialog.GetReasonEdit(), Qt::Key_Return);
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// Return in the reason box does what the request button beside it does:
+// the request goes out with the reason and the dialog ends as "继续游戏"
+// would; with no request left it does nothing.
+TEST_F(ExitRequest, ReturnInTheReasonSendsTheRequestWhileOneIsLeft)
+{
+    StartAndEnter();
+    CExitRequestDlg dialog(app);
+    dialog.show();
+    TypeText(dialog.GetReasonEdit(), Q(u8"有事"));
+    QTest::keyClick(dialog.GetReasonEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(app.GetExitRequests().Get(kOwnChair), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HasRequest(400006); }, kBoundMs));
+
+    app.GetExitRequests().Add(kOwnChair);
+    CExitRequestDlg spent(app);
+    spent.show();
+    TypeText(spent.GetReasonEdit(), Q(u8"有事"));
+    QTest::keyClick(spent.GetReasonEdit(), Qt::Key_Return);
+    EXPECT_EQ(spent.result(), 0);
+    EXPECT_TRUE(spent.isVisible());
+    EXPECT_EQ(app.GetExitRequests().Get(kOwnChair), 2);
 }
 
 TEST_F(ExitRequest, TheReasonHoldsSixtyGbkBytes)

@@ -128,10 +128,10 @@ struct StandinSeat {
     bool bReady = false;
     bool bOffline = false;
     bool bSilent = false;  // a scripted seat that stops moving
+    // What the settlements paid: each stays within the signed word that
+    // carries it, however large the stakes.
     int32_t nScore = 0;
-    // Kept in 64 bits: a large stake pays more than a word holds, and only
-    // what goes on the wire is clamped.
-    int64_t nSilver = StandinPlayerStart::kSilver;
+    int32_t nSilver = StandinPlayerStart::kSilver;
 };
 
 // What the last settlement said.
@@ -192,8 +192,8 @@ public:
     // How long after a window closed by nClaimCloseMs the client's draw
     // came, on the table's clock; -1 until it has come. Taking it clears it.
     int32_t TakeDrawAfterClose();
-    // How many silver words the settlements since the last call clamped to
-    // the wire's 32 bits.
+    // How many seats' changes the settlements since the last call cut so
+    // that the balance shown stays within 32 bits.
     int32_t TakeClampedPayments();
     // The 1249-word snapshot as that client would get it.
     CMainGameRule::TableSnapshot MakeSnapshot(int nClient) const;
@@ -270,12 +270,23 @@ private:
 
     // Bodies and where they go.
     std::vector<uint8_t> HandStartBody(int nClient) const;
+    // The settlement of a hand (nWinner -1: drawn), sent and paid.
+    void EndHand(int32_t nWinner, int32_t nFrom, int32_t nFace, bool bSelfDrawn, bool bRobbing);
+    // The settlement's body but for the balances; scoreChange gets the
+    // points of the hand and of the gangs.
     std::vector<uint8_t> HandEndBody(int32_t nWinner, int32_t nFrom, int32_t nFace, bool bSelfDrawn,
                                      bool bRobbing, std::array<int32_t, 4> &scoreChange) const;
     std::vector<uint8_t> HandTilesBody(int32_t nChair) const;
-    // A silver amount as the wire's signed word carries it, counting each
-    // clamp for the log.
-    int32_t ClampPayment(int64_t nSilver) const;
+    // Points of the gangs by the stand-in's rule: each chair's net per gang
+    // kind into its record, and into the hand's score changes.
+    void PutGangPayments(std::vector<uint8_t> &body, std::array<int32_t, 4> &scoreChange) const;
+    // Words 40/48 (score and silver before the hand) and 72/80 (what the
+    // hand pays, the silver at the silver stake), paid to the seats. A change
+    // that would carry a balance past a word is cut to the word's bound and
+    // counted for the log.
+    void PutBalances(std::vector<uint8_t> &body, const std::array<int32_t, 4> &scoreChange);
+    // nChange held so that it and nBalance + nChange each fit a signed word.
+    static int32_t ClampToWord(int64_t nBalance, int64_t nChange);
     bool CanSee(int nClient, int32_t nChair) const;
     int32_t FaceFor(int nClient, int32_t nChair, int32_t nFace) const;
     void PushTo(int nClient, uint32_t dwCode, std::vector<uint8_t> body);
@@ -327,7 +338,7 @@ private:
     bool m_bCloseAfterClientDraw = false;
     uint32_t m_dwClosedAfterDraw = 0;  // that window's end; 0 when none is due
     int32_t m_nDrawAfterCloseMs = -1;
-    mutable int32_t m_nClampedPayments = 0;
+    int32_t m_nClampedPayments = 0;
     std::array<int32_t, 4> m_claimFlags{};
     std::array<Claim, 4> m_claims{};
     // The last claim made, so a retried request learns it went through.

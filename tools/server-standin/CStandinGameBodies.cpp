@@ -37,6 +37,28 @@ int32_t SuitOfFace(int32_t nFace)
     return StandinTiles::IndexOf(nFace) / 10;
 }
 
+// The stand-in's rule for gangs, in points of the stake, paid when the hand
+// is won: an exposed gang is paid by the discarder whose tile made it, a
+// concealed one by each other chair twice over, an added one by each other
+// chair once. The settlement
+// carries each chair's net per kind in the record words 36 (exposed), 37
+// (concealed) and 38 (added), which the client adds up to its 杠积分.
+constexpr int32_t kExposedGangFromDiscarder = 3;
+constexpr int32_t kConcealedGangFromEach = 2;
+constexpr int32_t kAddedGangFromEach = 1;
+
+// The record word of a gang kind, offset from kGangPartsWord; -1 for a meld
+// that is no gang.
+int GangPart(StandinMeldKind eKind)
+{
+    switch (eKind) {
+    case StandinMeldKind::ExposedGang: return 0;
+    case StandinMeldKind::ConcealedGang: return 1;
+    case StandinMeldKind::AddedGang: return 2;
+    default: return -1;
+    }
+}
+
 }  // namespace
 
 // Words 0-48 of the hand start and of the snapshot's state.
@@ -194,27 +216,17 @@ std::vector<uint8_t> CStandinGame::HandEndBody(int32_t nWinner, int32_t nFrom, i
     const std::string strTitle = platform::Gbk(StandinPlayerStart::kLevelTitle);
     for (size_t n = 0; n < 4; ++n) {
         const StandinSeat &seat = m_seats[n];
-        W::Set(body, 40 + n, seat.nScore);
-        W::Set(body, 48 + n, ClampPayment(seat.nSilver));
-        W::Set(body, 72 + n, scoreChange[n]);
-        W::Set(body, 80 + n, ClampPayment(int64_t(scoreChange[n]) * m_desc.nSilverStake));
         W::Set(body, 96 + n, StandinPlayerStart::kLevelId);
         std::memcpy(body.data() + 104 * 4 + n * 16, strTitle.data(), std::min<size_t>(strTitle.size(), 15));
         W::Set(body, 165 + n, int32_t(n) == nWinner ? 1 : 0);
         W::SetList(body, 212 + n * kHandSlots, kHandSlots, seat.hand);
-        const size_t nRecord = nRecords + n * kRecordWords;
         if (int32_t(n) == nWinner)
             for (size_t i = 0; i < items.size(); ++i)
-                W::Set(body, nRecord + kFirstItemWord + i, items[i]);
-        for (const StandinMeld &meld : seat.melds) {
-            const size_t nPart = meld.eKind == StandinMeldKind::ExposedGang     ? 0
-                                 : meld.eKind == StandinMeldKind::ConcealedGang ? 1
-                                 : meld.eKind == StandinMeldKind::AddedGang     ? 2
-                                                                                : 3;
-            if (nPart < 3)
-                W::Set(body, nRecord + kGangPartsWord + nPart, W::Get(body, nRecord + kGangPartsWord + nPart) + 1);
-        }
+                W::Set(body, nRecords + n * kRecordWords + kFirstItemWord + i, items[i]);
     }
+    // A drawn hand pays no gangs, as many tables play it.
+    if (nWinner >= 0)
+        PutGangPayments(body, scoreChange);
     W::Set(body, 169, bSelfDrawn ? -1 : nFrom);
     W::Set(body, 170, nWinner);
     W::Set(body, 171, nFace);
@@ -222,4 +234,64 @@ std::vector<uint8_t> CStandinGame::HandEndBody(int32_t nWinner, int32_t nFrom, i
     const std::string strItems = platform::Gbk(kScoringItems);
     std::memcpy(body.data() + 340 * 4, strItems.data(), std::min<size_t>(strItems.size(), 73 * 4 - 1));
     return body;
+}
+
+void CStandinGame::PutGangPayments(std::vector<uint8_t> &body, std::array<int32_t, 4> &scoreChange) const
+{
+    const size_t nRecords = CMainGameRule::kHandResultBodyBytes / 4;
+    const auto pay = [&](size_t nPayer, size_t nGetter, int nPart, int32_t nUnits) {
+        const int32_t nPoints = nUnits * m_desc.nPointStake;
+        const size_t nPayerWord = nRecords + nPayer * kRecordWords + kGangPartsWord + size_t(nPart);
+        const size_t nGetterWord = nRecords + nGetter * kRecordWords + kGangPartsWord + size_t(nPart);
+        W::Set(body, nPayerWord, W::Get(body, nPayerWord) - nPoints);
+        W::Set(body, nGetterWord, W::Get(body, nGetterWord) + nPoints);
+        scoreChange[nPayer] -= nPoints;
+        scoreChange[nGetter] += nPoints;
+    };
+    for (size_t nGetter = 0; nGetter < 4; ++nGetter) {
+        for (const StandinMeld &meld : m_seats[nGetter].melds) {
+            const int nPart = GangPart(meld.eKind);
+            if (nPart < 0)
+                continue;
+            if (meld.eKind == StandinMeldKind::ExposedGang) {
+                if (meld.nFrom >= 0 && meld.nFrom < 4 && size_t(meld.nFrom) != nGetter)
+                    pay(size_t(meld.nFrom), nGetter, nPart, kExposedGangFromDiscarder);
+                continue;
+            }
+            const int32_t nUnits =
+                meld.eKind == StandinMeldKind::ConcealedGang ? kConcealedGangFromEach : kAddedGangFromEach;
+            for (size_t nPayer = 0; nPayer < 4; ++nPayer)
+                if (nPayer != nGetter)
+                    pay(nPayer, nGetter, nPart, nUnits);
+        }
+    }
+}
+
+int32_t CStandinGame::ClampToWord(int64_t nBalance, int64_t nChange)
+{
+    // The change itself is a word on the wire too.
+    const int64_t nLow = std::max<int64_t>(INT32_MIN, int64_t(INT32_MIN) - nBalance);
+    const int64_t nHigh = std::min<int64_t>(INT32_MAX, int64_t(INT32_MAX) - nBalance);
+    return int32_t(std::clamp<int64_t>(nChange, nLow, nHigh));
+}
+
+void CStandinGame::PutBalances(std::vector<uint8_t> &body, const std::array<int32_t, 4> &scoreChange)
+{
+    for (size_t n = 0; n < 4; ++n) {
+        StandinSeat &seat = m_seats[n];
+        // The client shows balance plus change, each a signed word: the
+        // change is held to what keeps that sum in a word, and the seat
+        // keeps what was paid, so the next hand's balance is the sum shown.
+        const int64_t nSilver = int64_t(scoreChange[n]) * m_desc.nSilverStake;
+        const int32_t nScorePaid = ClampToWord(seat.nScore, scoreChange[n]);
+        const int32_t nSilverPaid = ClampToWord(seat.nSilver, nSilver);
+        if (nScorePaid != scoreChange[n] || nSilverPaid != nSilver)
+            ++m_nClampedPayments;
+        W::Set(body, 40 + n, seat.nScore);
+        W::Set(body, 48 + n, seat.nSilver);
+        W::Set(body, 72 + n, nScorePaid);
+        W::Set(body, 80 + n, nSilverPaid);
+        seat.nScore += nScorePaid;
+        seat.nSilver += nSilverPaid;
+    }
 }

@@ -370,14 +370,6 @@ void CStandinGame::CloseClaimWindowAfterDraw(int32_t nChair)
     m_dwClosedAfterDraw = m_dwClaimEnd;
 }
 
-int32_t CStandinGame::ClampPayment(int64_t nSilver) const
-{
-    const int64_t nClamped = std::clamp<int64_t>(nSilver, INT32_MIN, INT32_MAX);
-    if (nClamped != nSilver)
-        ++m_nClampedPayments;
-    return int32_t(nClamped);
-}
-
 int32_t CStandinGame::TakeClampedPayments()
 {
     const int32_t nCount = m_nClampedPayments;
@@ -443,36 +435,28 @@ void CStandinGame::Hu(int32_t nChair, int32_t nFrom, int32_t nFace, bool bRobbin
             RemoveFace(source, nFace);
         winner.hand.push_back(nFace);
     }
-    std::array<int32_t, 4> scoreChange{};
-    m_result.body = HandEndBody(nChair, nFrom, nFace, bSelfDrawn, bRobbing, scoreChange);
-    m_result.nHand = m_nHand;
-    m_result.nWinner = nChair;
-    m_result.nDiscarder = nFrom;
-    m_result.nWinningFace = nFace;
-    m_result.bRobbing = bRobbing;
-    m_result.nScoreChange = scoreChange;
-    for (size_t n = 0; n < 4; ++n) {
-        m_seats[n].nScore += scoreChange[n];
-        m_seats[n].nSilver += int64_t(scoreChange[n]) * m_desc.nSilverStake;
-    }
-    PushAll(kHandEnd, m_result.body);
+    EndHand(nChair, nFrom, nFace, bSelfDrawn, bRobbing);
     if (nChair != m_nBanker)
         m_nBanker = NextChair(m_nBanker);
-    m_ePhase = StandinPhase::WaitingReady;
-    m_dwDue = 0;
-    m_dwReadyDue = Now() + m_desc.dwThinkMs;
 }
 
 void CStandinGame::EndDrawn()
 {
+    EndHand(-1, -1, -1, false, false);
+}
+
+void CStandinGame::EndHand(int32_t nWinner, int32_t nFrom, int32_t nFace, bool bSelfDrawn, bool bRobbing)
+{
     std::array<int32_t, 4> scoreChange{};
-    m_result.body = HandEndBody(-1, -1, -1, false, false, scoreChange);
+    m_result.body = HandEndBody(nWinner, nFrom, nFace, bSelfDrawn, bRobbing, scoreChange);
+    PutBalances(m_result.body, scoreChange);
     m_result.nHand = m_nHand;
-    m_result.nWinner = -1;
-    m_result.nDiscarder = -1;
-    m_result.nWinningFace = -1;
-    m_result.bRobbing = false;
-    m_result.nScoreChange = scoreChange;
+    m_result.nWinner = nWinner;
+    m_result.nDiscarder = nFrom;
+    m_result.nWinningFace = nFace;
+    m_result.bRobbing = bRobbing;
+    for (size_t n = 0; n < 4; ++n)
+        m_result.nScoreChange[n] = W::Get(m_result.body, 72 + n);
     PushAll(kHandEnd, m_result.body);
     m_ePhase = StandinPhase::WaitingReady;
     m_dwDue = 0;

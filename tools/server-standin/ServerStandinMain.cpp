@@ -150,7 +150,7 @@ int main(int argc, char **argv)
             std::printf("server-standin: client drew %d ms after the claim window closed\n", int(nDrawAfterClose));
         const int32_t nClamped = server.WithGame([](CStandinGame &game) { return game.TakeClampedPayments(); });
         if (nClamped > 0)
-            std::printf("server-standin: %d silver amounts clamped to 32 bits\n", int(nClamped));
+            std::printf("server-standin: %d payments cut to keep a balance within 32 bits\n", int(nClamped));
         // A deal takes every seat's start: seats that pressed it and were
         // dealt to between two looks were ready all the same.
         const bool bDealt = nHand > nHandsLogged;

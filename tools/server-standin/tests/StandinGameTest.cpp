@@ -158,7 +158,10 @@ TEST_F(StandinGameTest, WholeSeededHandsRunToSettlementAndReplayTheSame)
         }
         nProductNotSum += nFans != nItemSum ? 1 : 0;
         for (size_t n = 0; n < 4; ++n) {
-            const int32_t nChange = W::Get(push.body, 72 + n);
+            // Words 36-38 of each record hold what its gangs paid or got.
+            const size_t nGangs = 413 + n * 44 + 36;
+            const int32_t nChange = W::Get(push.body, 72 + n) - W::Get(push.body, nGangs) -
+                                    W::Get(push.body, nGangs + 1) - W::Get(push.body, nGangs + 2);
             if (int32_t(n) != nWinner && nChange != 0)
                 EXPECT_EQ(nChange, -nFans * m_pGame->GetDesc().nPointStake) << "chair " << n;
         }
@@ -171,11 +174,13 @@ TEST_F(StandinGameTest, WholeSeededHandsRunToSettlementAndReplayTheSame)
     }
 }
 
-// The silver a hand pays is the score change times the silver stake, worked
-// out in 64 bits: a stake of a million on a million-point stake pays more
-// than a word holds, and the settlement carries each amount clamped to the
-// word's range, in its own sign, with each clamp counted for the log.
-TEST_F(StandinGameTest, PaymentsBeyondAWordAreClampedInTheirSign)
+// The client shows a seat's silver as the settlement's balance (word 48 + n)
+// plus the hand's change (word 80 + n), each a signed word, and its score
+// likewise (40 + n and 72 + n). A stake of a million on a million pays more
+// than a word holds: the change is cut so that the sum shown stays within
+// the word, in the change's own sign (a change is a word too), and the next
+// hand's balance is that sum. Each cut is counted for the log.
+TEST_F(StandinGameTest, PaymentsKeepTheBalanceShownWithinAWord)
 {
     struct Row {
         const char *pszName;
@@ -199,22 +204,26 @@ TEST_F(StandinGameTest, PaymentsBeyondAWordAreClampedInTheirSign)
         ASSERT_EQ(m_pClient->GetHandsEnded(), 3);
         std::array<int64_t, 4> silver;
         silver.fill(StandinPlayerStart::kSilver);
-        bool bClamped = false;
-        const auto clamp = [&](int64_t n) {
-            const int64_t nClamped = std::clamp<int64_t>(n, INT32_MIN, INT32_MAX);
-            bClamped = bClamped || nClamped != n;
-            return int32_t(nClamped);
-        };
+        std::array<int64_t, 4> score{};
+        bool bCut = false;
         for (const auto &push : m_pClient->PushesOf(kHandEnd))
             for (size_t n = 0; n < 4; ++n) {
-                const int64_t nPaid = int64_t(W::Get(push.body, 72 + n)) * row.nSilverStake;
-                EXPECT_EQ(W::Get(push.body, 48 + n), clamp(silver[n])) << "chair " << n;
-                EXPECT_EQ(W::Get(push.body, 80 + n), clamp(nPaid)) << "chair " << n;
-                silver[n] += nPaid;
+                SCOPED_TRACE(n);
+                const int64_t nWanted = int64_t(W::Get(push.body, 72 + n)) * row.nSilverStake;
+                const int64_t nShown = int64_t(W::Get(push.body, 48 + n)) + W::Get(push.body, 80 + n);
+                EXPECT_EQ(W::Get(push.body, 48 + n), silver[n]) << "the balance is what was shown before";
+                const int64_t nCarried = std::clamp<int64_t>(nWanted, INT32_MIN, INT32_MAX);
+                EXPECT_EQ(nShown, std::clamp<int64_t>(silver[n] + nCarried, INT32_MIN, INT32_MAX));
+                EXPECT_EQ(W::Get(push.body, 40 + n), score[n]);
+                bCut = bCut || nShown != silver[n] + nWanted;
+                silver[n] = nShown;
+                score[n] += W::Get(push.body, 72 + n);
             }
-        EXPECT_EQ(bClamped, row.bClamps);
+        for (int32_t n = 0; n < 4; ++n)
+            EXPECT_EQ(m_pGame->GetSeat(n).nSilver, silver[size_t(n)]);
+        EXPECT_EQ(bCut, row.bClamps);
         EXPECT_EQ(m_pGame->TakeClampedPayments() > 0, row.bClamps);
-        EXPECT_EQ(m_pGame->TakeClampedPayments(), 0) << "each clamp is told once";
+        EXPECT_EQ(m_pGame->TakeClampedPayments(), 0) << "each cut is told once";
     }
 }
 
@@ -579,6 +588,47 @@ TEST_F(StandinClaimTest, AddedGangOnOwnPengIsAnnouncedThenMade)
     EXPECT_EQ(m_pGame->GetSeat(0).melds[0].eKind, StandinMeldKind::AddedGang);
     EXPECT_TRUE(m_pGame->GetSeat(0).bHoldsDrawn);
     ExpectTilesConserved();
+}
+
+// The stand-in pays gangs when the hand is won: an exposed gang on a
+// discard costs the discarder three points of the stake. The settlement
+// carries it in the record word of its kind (36: exposed), which the client
+// adds up to 杠积分, and in the hand's totals. The client's gang here draws
+// the bamboo 5 that pairs its lone one, a self-drawn win that every other
+// chair pays alike.
+TEST_F(StandinClaimTest, AnExposedGangIsPaidByItsDiscarder)
+{
+    StandinTableDesc desc = MakeDefaultTableDesc();
+    desc.nFirstBanker = 1;
+    desc.nPointStake = 5;
+    SetUpTable(desc);
+    auto plan = EastPlan();
+    plan.hands[3].clear();
+    std::replace(plan.hands[0].begin(), plan.hands[0].end(), Suited(1, 7, 1), Honour(1, 3));
+    plan.tailDraws = {Suited(1, 5, 2)};
+    DealAndDiscardEast(plan);
+    const std::vector<int32_t> easts = {Honour(1, 1), Honour(1, 2), Honour(1, 3)};
+    m_pClient->Send(kGangAnnounce, m_pClient->Body(16), false);
+    StandinAnswer gang = m_pClient->Claim(kGangOnDiscard, easts);
+    ASSERT_EQ(gang.dwStatus, kSuccess);
+    ASSERT_EQ(W::Get(gang.data, 1), Suited(1, 5, 2));
+    ASSERT_EQ(m_pClient->Hu(2).dwStatus, kSuccess);
+    const StandinHandResult &result = m_pGame->GetLastResult();
+    ASSERT_EQ(result.nWinner, 0);
+    const size_t nRecords = CMainGameRule::kHandResultBodyBytes / 4;
+    const int32_t nGang = 3 * desc.nPointStake;
+    const int32_t expected[4] = {nGang, -nGang, 0, 0};
+    for (size_t n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        const size_t nRecord = nRecords + n * CMainGameRule::kResultRecordWords;
+        EXPECT_EQ(W::Get(result.body, nRecord + 36), expected[n]);
+        EXPECT_EQ(W::Get(result.body, nRecord + 37), 0);
+        EXPECT_EQ(W::Get(result.body, nRecord + 38), 0);
+        EXPECT_EQ(W::Get(result.body, 80 + n), W::Get(result.body, 72 + n) * desc.nSilverStake);
+    }
+    EXPECT_EQ(result.nScoreChange[1], result.nScoreChange[2] - nGang) << "the discarder pays the gang besides";
+    EXPECT_EQ(result.nScoreChange[3], result.nScoreChange[2]);
+    EXPECT_EQ(result.nScoreChange[0], -(result.nScoreChange[1] + 2 * result.nScoreChange[2]));
 }
 
 TEST_F(StandinGameTest, DrawnHandEndsWithFlagTwoAndTheBankerStays)

@@ -8,6 +8,7 @@ protected:
     {
         StandinTableDesc desc = MakeDefaultTableDesc();
         desc.nFlowers = 1;
+        desc.nPointStake = 3;
         SetUpTable(desc);
     }
 };
@@ -41,7 +42,16 @@ TEST_F(StandinOwnMovesTest, DealtFlowerConcealedGangAndSelfDrawnHu)
     const size_t nRecord = 413;
     EXPECT_EQ(W::Get(result.body, nRecord + 3 + 1), 1) << "self-drawn";
     EXPECT_EQ(W::Get(result.body, nRecord + 3 + 3), 1) << "on a gang's replacement";
-    EXPECT_EQ(W::Get(result.body, nRecord + 36 + 1), 1) << "one concealed gang";
+    // A concealed gang is paid twice by each other chair, on top of the hand.
+    const int32_t nStake = m_pGame->GetDesc().nPointStake;
+    EXPECT_EQ(W::Get(result.body, nRecord + 36 + 1), 6 * nStake) << "the concealed gang's points";
+    int32_t nFan = 1;
+    for (size_t nItem = 0; nItem < 8; ++nItem)
+        nFan *= std::max(W::Get(result.body, nRecord + 3 + nItem), 1);
+    for (size_t n = 1; n < 4; ++n) {
+        EXPECT_EQ(W::Get(result.body, nRecord + n * CMainGameRule::kResultRecordWords + 36 + 1), -2 * nStake);
+        EXPECT_EQ(result.nScoreChange[n], -(nFan + 2) * nStake);
+    }
     EXPECT_EQ(result.nScoreChange[0], -3 * result.nScoreChange[1]);
     EXPECT_EQ(W::Get(result.body, 169), -1);
     // Not a win any more once the hand has ended.
