@@ -27,13 +27,23 @@ public:
     // it busy for over a minute.
     static constexpr uint32_t kMaxComponents = 4;
 
-    // OpenJPEG decodes some 4 Mi pixels a second on one core: a colour
-    // picture of the pixel budget took 450 ms at 20:1 and 570 ms lossless,
-    // one of 2048 x 256 lossless 120 ms. The engine takes no JPEG 2000
-    // file (no extension leads to it), so the format is held to an eighth
-    // of the budget (512 x 512), which decodes within 100 ms together with
-    // the set-up the other bounds here allow.
+    // OpenJPEG's work grows with the samples of every component and with
+    // their bits, each bit plane being coded: 512 x 512 pixels of one 8-bit
+    // component of noise coded losslessly took 48 ms, of four 8-bit ones
+    // 140 ms, of four 16-bit ones 230 ms (231-281 ms elsewhere), a colour
+    // picture of the layer's pixel budget 450 ms at 20:1 and 570 ms
+    // lossless. A stream is held to both caps below, which every picture
+    // within them, noise coded losslessly included, decodes within 100 ms
+    // (some 70 ms at most), together with the set-up the other bounds here
+    // allow. The engine takes no JPEG 2000 file (no extension leads to it).
+    //
+    // The pixels, an eighth of the layer's budget (512 x 512).
     static constexpr uint64_t kMaxPixels = kMaxDecodedPixels / 8;
+    // The samples of all components, each at its own size (subsampling
+    // counted), in bytes: one a sample up to 8 bits, two up to 16, four
+    // above. 512 x 512 of one 16-bit component, or about 418 x 418 of
+    // three 8-bit ones.
+    static constexpr uint64_t kMaxSampleBytes = 512u << 10;
 
     // Quality layers times precincts (of every resolution, component and
     // tile): OpenJPEG walks and keeps state for each pair, some 0.2 us and
@@ -46,7 +56,7 @@ public:
         Fits,
         Unreadable,             // no size marker, or a header that ends inside a marker
         PastPixelBudget,        // the image area passes the layer's pixel budget
-        PastFormatBudget,       // or the smaller one of JPEG 2000 (kMaxPixels)
+        PastFormatBudget,       // or those of JPEG 2000 (kMaxPixels, kMaxSampleBytes)
         TooManyComponents,
         TooManyTileComponents,
         TooManyLevels,          // more decompositions than the tile's smaller side allows
@@ -72,6 +82,7 @@ private:
     };
     Verdict CheckStream(PixReader &reader);
     Verdict ReadSize(PixReader &reader);
+    Verdict ReadComponents(PixReader &reader, uint32_t nLeft, uint32_t nTop, uint32_t nRight, uint32_t nBottom);
     Verdict ReadMainHeader(PixReader &reader);
     Verdict ReadTileParts(PixReader &reader);
     Verdict ReadMarkersUntil(PixReader &reader, uint16_t nEnd, uint64_t nLimit);
@@ -87,6 +98,7 @@ private:
     uint64_t m_nTileHeight = 0;
     uint64_t m_nTiles = 0;
     uint32_t m_nComponents = 0;
+    uint64_t m_nSampleBytes = 0;  // of all components at their own size
     int64_t m_nStreamStart = 0;
     // The most layers and the most precincts of one tile's component any
     // coding style declared: their product bounds every style's.
