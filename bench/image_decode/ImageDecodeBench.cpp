@@ -9,11 +9,16 @@
 // each row held to the layer's bound: a picture it accepts decodes within
 // 100 ms on one core. Pictures a format's own bound refuses (scans of a
 // progressive JPEG, samples of a PNG or an LZMA page, JPEG 2000's smaller
-// budget) show as refused, beside a row at that bound.
+// budgets of pixels and sample bytes) show as refused, beside a row at
+// that bound.
 //
 // Then a GIF of frames of one pixel at 64 KiB and at 1 MiB through the
 // engine's animation path, with the ratio of the two times: what a GIF's
 // frames cost by their count.
+//
+// Then the door rows (BM_Door_): hostile picture bodies through the image
+// layer at 64 KiB and at the 4 MiB a download admits, which scripts/bench
+// holds to 100 ms and to growing at most with their size.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #include <stb/stb_image.h>
@@ -227,14 +232,15 @@ const BudgetRow kBudgetRows[] = {
     {"JPEG 2000 RGB lossless", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0); }},
     {"JPEG 2000 RGB lossless 2048 x 128", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0, 128); }},
     {"JPEG 2000 RGB 20:1 2048 x 128", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(20, 128); }},
+    // Noise coded losslessly: past the samples' budget, then at it.
     {"JPEG 2000 noise 512 x 512 4 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 4, 16); }},
-    {"JPEG 2000 noise 512 x 512 4 x 12-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 4, 12); }},
-    {"JPEG 2000 noise 512 x 512 4 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 4, 8); }},
     {"JPEG 2000 noise 512 x 512 3 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 3, 8); }},
-    {"JPEG 2000 noise 512 x 512 2 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 2, 16); }},
     {"JPEG 2000 noise 512 x 512 1 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 1, 16); }},
     {"JPEG 2000 noise 512 x 512 1 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 1, 8); }},
-    {"JPEG 2000 noise 512 x 256 4 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(362, 4, 16); }},
+    {"JPEG 2000 noise 418 x 418 3 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(418, 3, 8); }},
+    {"JPEG 2000 noise 362 x 362 4 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(362, 4, 8); }},
+    {"JPEG 2000 noise 362 x 362 2 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(362, 2, 16); }},
+    {"JPEG 2000 noise 256 x 256 4 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(256, 4, 16); }},
 };
 
 void RegisterBudgetRows()
