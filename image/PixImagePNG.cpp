@@ -160,6 +160,8 @@ bool PngReadInfo(PngSession *s)
                         static_cast<png_uint_32>(kMaxDecodedPixels));
     png_set_chunk_malloc_max(s->png, PixImagePNG::kMaxChunkBytes);
     png_set_chunk_cache_max(s->png, PixImagePNG::kMaxCachedChunks);
+    // On a read structure this sets how much image data is read at a time.
+    png_set_compression_buffer_size(s->png, PixImagePNG::kImageDataReadBytes);
     // A negative count means every chunk but the header, palette,
     // transparency, image data and end.
     png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);

@@ -36,10 +36,12 @@ public:
     // chunk, or chunks after the image data, which the decoder does not
     // use. libpng inflates whatever compressed data follows the last row,
     // up to 1,032 bytes for each byte (4 MiB of it took 4.2 s); past this
-    // the read ends and the picture stands as decoded. With the 8 KiB
-    // libpng may have read ahead, it inflates at most some 12 MiB after the
-    // rows.
-    static constexpr size_t kMaxBytesAfterRows = size_t{4} << 10;
+    // the read ends and the picture stands as decoded.
+    static constexpr size_t kMaxBytesAfterRows = size_t{2} << 10;
+    // The image data libpng reads at a time (its default 8 KiB): what it
+    // may hold read ahead when the last row is done. With the bytes after
+    // the rows, it inflates at most some 4 MiB past the picture.
+    static constexpr size_t kImageDataReadBytes = size_t{2} << 10;
 
     bool Decode(PixFile *pFile);
 

@@ -27,23 +27,24 @@ public:
     // it busy for over a minute.
     static constexpr uint32_t kMaxComponents = 4;
 
-    // OpenJPEG's work grows with the samples of every component and with
-    // their bits, each bit plane being coded: 512 x 512 pixels of one 8-bit
-    // component of noise coded losslessly took 48 ms, of four 8-bit ones
-    // 140 ms, of four 16-bit ones 230 ms (231-281 ms elsewhere), a colour
-    // picture of the layer's pixel budget 450 ms at 20:1 and 570 ms
-    // lossless. A stream is held to both caps below, which every picture
-    // within them, noise coded losslessly included, decodes within 100 ms
-    // (some 70 ms at most), together with the set-up the other bounds here
-    // allow. The engine takes no JPEG 2000 file (no extension leads to it).
+    // OpenJPEG's work grows with the samples of every component, and with
+    // their bits, each bit plane being coded: coded losslessly, noise took
+    // some 190 ns a sample at 8 bits and 200-250 ns at 16 (512 x 512 pixels
+    // of one 8-bit component 35-48 ms, of four 8-bit ones 140 ms, of four
+    // 16-bit ones 230 ms, 231-281 ms elsewhere); a colour picture of the
+    // layer's pixel budget took 450 ms at 20:1 and 570 ms lossless. A
+    // stream is held to both caps below, within which every picture, noise
+    // coded losslessly included, decodes in some 65 ms at most, well within
+    // 100 ms together with the set-up the other bounds here allow. The
+    // engine takes no JPEG 2000 file (no extension leads to it).
     //
     // The pixels, an eighth of the layer's budget (512 x 512).
     static constexpr uint64_t kMaxPixels = kMaxDecodedPixels / 8;
     // The samples of all components, each at its own size (subsampling
     // counted), in bytes: one a sample up to 8 bits, two up to 16, four
-    // above. 512 x 512 of one 16-bit component, or about 418 x 418 of
-    // three 8-bit ones.
-    static constexpr uint64_t kMaxSampleBytes = 512u << 10;
+    // above. Held by the dearest bytes, those of 8-bit samples: 512 x 213
+    // pixels of three 8-bit components, 512 x 320 of one 16-bit one.
+    static constexpr uint64_t kMaxSampleBytes = 320u << 10;
 
     // Quality layers times precincts (of every resolution, component and
     // tile): OpenJPEG walks and keeps state for each pair, some 0.2 us and

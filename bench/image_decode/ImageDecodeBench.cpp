@@ -234,13 +234,13 @@ const BudgetRow kBudgetRows[] = {
     {"JPEG 2000 RGB 20:1 2048 x 128", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(20, 128); }},
     // Noise coded losslessly: past the samples' budget, then at it.
     {"JPEG 2000 noise 512 x 512 4 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 4, 16); }},
-    {"JPEG 2000 noise 512 x 512 3 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 3, 8); }},
-    {"JPEG 2000 noise 512 x 512 1 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 1, 16); }},
-    {"JPEG 2000 noise 512 x 512 1 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 1, 8); }},
     {"JPEG 2000 noise 418 x 418 3 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(418, 3, 8); }},
-    {"JPEG 2000 noise 362 x 362 4 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(362, 4, 8); }},
-    {"JPEG 2000 noise 362 x 362 2 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(362, 2, 16); }},
-    {"JPEG 2000 noise 256 x 256 4 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(256, 4, 16); }},
+    {"JPEG 2000 noise 512 x 512 1 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 1, 8); }},
+    {"JPEG 2000 noise 404 x 404 1 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(404, 1, 16); }},
+    {"JPEG 2000 noise 330 x 330 3 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(330, 3, 8); }},
+    {"JPEG 2000 noise 286 x 286 4 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(286, 4, 8); }},
+    {"JPEG 2000 noise 286 x 286 2 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(286, 2, 16); }},
+    {"JPEG 2000 noise 202 x 202 4 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(202, 4, 16); }},
 };
 
 void RegisterBudgetRows()

@@ -183,7 +183,7 @@ TEST(PixImageJASTest, HeadersAskingMoreThanAPictureHoldsAreRefusedBeforeOpenJpeg
     using fixtures::J2kStreamSpec;
     using fixtures::J2kStreamWriter;
     // 512 x 512 of one 8-bit component in one tile: the most pixels a
-    // JPEG 2000 picture may have, half the samples' bytes.
+    // JPEG 2000 picture may have, within its samples' bytes.
     const J2kStreamSpec square{.nWidth = 512, .nHeight = 512, .nTileWidth = 512, .nTileHeight = 512};
     auto with = [&square](auto change) {
         J2kStreamSpec spec = square;
@@ -206,19 +206,21 @@ TEST(PixImageJASTest, HeadersAskingMoreThanAPictureHoldsAreRefusedBeforeOpenJpeg
          "error: too many components", PixErrorKind::Unsupported},
         {"4 components subsampled by 2", with([](J2kStreamSpec &s) { s.nComponents = 4, s.nSubsampling = 2; }), nullptr,
          PixErrorKind::None},
-        // The samples' bytes: 512 x 512 of one 16-bit component is the most.
-        {"one 16-bit component", with([](J2kStreamSpec &s) { s.nPrecision = 16; }), nullptr, PixErrorKind::None},
-        {"one 17-bit component", with([](J2kStreamSpec &s) { s.nPrecision = 17; }),
+        // The samples' bytes: 320 KiB at most.
+        {"512 x 320, one 16-bit component", with([](J2kStreamSpec &s) { s.nHeight = 320, s.nPrecision = 16; }),
+         nullptr, PixErrorKind::None},
+        {"512 x 321, one 16-bit component", with([](J2kStreamSpec &s) { s.nHeight = 321, s.nPrecision = 16; }),
          "error: picture too large to decode in time", PixErrorKind::TooLarge},
-        {"four 16-bit components", with([](J2kStreamSpec &s) { s.nComponents = 4, s.nPrecision = 16; }),
+        {"512 x 512, one 17-bit component", with([](J2kStreamSpec &s) { s.nPrecision = 17; }),
          "error: picture too large to decode in time", PixErrorKind::TooLarge},
-        {"four 16-bit components subsampled by 2",
-         with([](J2kStreamSpec &s) { s.nComponents = 4, s.nPrecision = 16, s.nSubsampling = 2; }), nullptr,
+        {"512 x 512, four 16-bit components", with([](J2kStreamSpec &s) { s.nComponents = 4, s.nPrecision = 16; }),
+         "error: picture too large to decode in time", PixErrorKind::TooLarge},
+        {"512 x 512, four 16-bit components subsampled by 4",
+         with([](J2kStreamSpec &s) { s.nComponents = 4, s.nPrecision = 16, s.nSubsampling = 4; }), nullptr,
          PixErrorKind::None},
-        {"418 x 418, three 8-bit components",
-         with([](J2kStreamSpec &s) { s.nWidth = s.nHeight = 418, s.nComponents = 3; }), nullptr, PixErrorKind::None},
-        {"419 x 418, three 8-bit components",
-         with([](J2kStreamSpec &s) { s.nWidth = 419, s.nHeight = 418, s.nComponents = 3; }),
+        {"512 x 213, three 8-bit components", with([](J2kStreamSpec &s) { s.nHeight = 213, s.nComponents = 3; }),
+         nullptr, PixErrorKind::None},
+        {"512 x 214, three 8-bit components", with([](J2kStreamSpec &s) { s.nHeight = 214, s.nComponents = 3; }),
          "error: picture too large to decode in time", PixErrorKind::TooLarge},
         {"1024 tiles of 16 x 16 and 3 components",
          with([](J2kStreamSpec &s) {
@@ -226,7 +228,9 @@ TEST(PixImageJASTest, HeadersAskingMoreThanAPictureHoldsAreRefusedBeforeOpenJpeg
          }),
          "error: too many tiles for its components", PixErrorKind::TooLarge},
         {"1024 tiles of 16 x 16 and 2 components",
-         with([](J2kStreamSpec &s) { s.nTileWidth = s.nTileHeight = 16, s.nLevels = 4, s.nComponents = 2; }),
+         with([](J2kStreamSpec &s) {
+             s.nTileWidth = s.nTileHeight = 16, s.nLevels = 4, s.nComponents = 2, s.nSubsampling = 2;
+         }),
          nullptr, PixErrorKind::None},
         {"32 levels and 4 x 4 code blocks", with([](J2kStreamSpec &s) { s.nLevels = 32, s.nCodeBlockExponent = 2; }),
          "error: more resolution levels than the tile size allows", PixErrorKind::Corrupt},

@@ -295,8 +295,9 @@ TEST(PixImagePNGTest, TheReadEndsSoonAfterTheLastRow)
         if (!expected.alpha.empty()) {
             EXPECT_EQ(fixtures::AlphaOf(image), expected.alpha);
         }
-        // What the rows need, libpng's 8 KiB read ahead and the few KiB after.
-        EXPECT_LT(source.GetBytesRead(), plain.size() + (16u << 10));
+        // What the rows need, libpng's read ahead and the few KiB after.
+        EXPECT_LE(source.GetBytesRead(),
+                  plain.size() + PixImagePNG::kImageDataReadBytes + PixImagePNG::kMaxBytesAfterRows);
     }
 }
 
