@@ -357,21 +357,25 @@ Bytes MakeTrailingStreamDoorPng(size_t nBytes)
     return fixtures::WithTrailingStream(plain, nBytes - plain.size() - 64);
 }
 
-// One directory of as many unknown tags as have numbers of their own, the
-// rest of the file padding.
+// One directory of as many unknown tags as fit, up to the 4,096 tags
+// libtiff itself takes at most; the rest of the file padding.
 Bytes MakeTagsDoorTiff(size_t nBytes)
 {
+    constexpr uint32_t kMostLibtiffTags = 4096;
     const uint32_t nFit = static_cast<uint32_t>((nBytes - 256) / 12);
-    Bytes file = fixtures::MakeTiffOfTags({.extraTags = {std::min(nFit, fixtures::kUnknownTiffTags)}});
+    const uint32_t nExtra = std::min(nFit, kMostLibtiffTags) - fixtures::kTiffPageTags;
+    Bytes file = fixtures::MakeTiffOfTags({.extraTags = {nExtra}});
     file.resize(std::max(file.size(), nBytes), 0);
     return file;
 }
 
 // Four components of 16-bit noise coded losslessly, about two bytes a
-// sample: as many pixels as the file's bytes hold.
+// sample: as many pixels as the file's bytes hold, up to the 512 x 512
+// pixels the format admits (2.2 MB).
 Bytes MakeNoiseDoorJpeg2000(size_t nBytes)
 {
-    return bench::MakeNoiseJpeg2000(static_cast<uint32_t>(std::sqrt(double(nBytes) / 8)), 4, 16);
+    const uint32_t nSide = std::min(512u, static_cast<uint32_t>(std::sqrt(double(nBytes) / 8)));
+    return bench::MakeNoiseJpeg2000(nSide, 4, 16);
 }
 
 void BM_Door_PngTextChunks(benchmark::State &state)
@@ -390,7 +394,8 @@ void BM_Door_TiffTags(benchmark::State &state)
     DecodeDoorFile<MakeTagsDoorTiff>(state, PixType::Tiff, false);
 }
 
-// The larger form is past the sample budget and refused from its header.
+// The larger form, 512 x 512, is past the sample budget and refused from its
+// header.
 void BM_Door_Jpeg2000Noise16Bit(benchmark::State &state)
 {
     DecodeDoorFile<MakeNoiseDoorJpeg2000>(state, PixType::Jp2, false);
