@@ -352,8 +352,11 @@ Bytes MakeTextChunksDoorPng(size_t nBytes)
 // inflating about a thousand times.
 Bytes MakeTrailingStreamDoorPng(size_t nBytes)
 {
-    const Bytes plain = fixtures::MakePng({.nWidth = 1, .nHeight = 1, .nBitDepth = 8,
-                                           .nColorType = PNG_COLOR_TYPE_GRAY, .rows = {{77}}});
+    fixtures::PngSpec spec;
+    spec.nWidth = spec.nHeight = 1;
+    spec.nColorType = PNG_COLOR_TYPE_GRAY;
+    spec.rows = {{77}};
+    const Bytes plain = fixtures::MakePng(spec);
     return fixtures::WithTrailingStream(plain, nBytes - plain.size() - 64);
 }
 
