@@ -230,8 +230,8 @@ const BudgetRow kBudgetRows[] = {
      [] { return bench::MakeBudgetTiff({1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, ORIENTATION_RIGHTBOT}); }},
     {"JPEG 2000 RGB 20:1", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(20); }},
     {"JPEG 2000 RGB lossless", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0); }},
-    {"JPEG 2000 RGB lossless 2048 x 128", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0, 128); }},
-    {"JPEG 2000 RGB 20:1 2048 x 128", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(20, 128); }},
+    {"JPEG 2000 RGB lossless 2048 x 53", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0, 53); }},
+    {"JPEG 2000 RGB 20:1 2048 x 53", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(20, 53); }},
     // Noise coded losslessly: past the samples' budget, then at it.
     {"JPEG 2000 noise 512 x 512 4 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 4, 16); }},
     {"JPEG 2000 noise 418 x 418 3 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(418, 3, 8); }},
