@@ -21,6 +21,14 @@ struct PngSession {
     png_structp png;
     png_infop info;
     PixFile *pFile;
+    // Rows whose data libpng has yet to inflate; at 0 every row is in hand
+    // and bRowsComplete is set.
+    uint64_t nRowsToInflate;
+    bool bRowsComplete;
+    // File bytes handed to libpng since the rows were complete, and whether
+    // the read was ended there (PixImagePNG::kMaxBytesAfterRows).
+    size_t nBytesAfterRows;
+    bool bEndedAfterRows;
     char *szError;
     PixErrorKind *pKind;
     uint8_t *pBuffer;
@@ -42,11 +50,48 @@ constexpr size_t kPngErrorBytes = 256;
 constexpr uint64_t kMaxPngSampleBytes = 8u << 20;
 constexpr const char *kReadError = "Read Error";
 
+// The decoder reads the header, palette, transparency, image data and end
+// (which libpng always handles) and the physical size. Every other chunk,
+// above all the compressed ones (text, colour profiles), is skipped without
+// being held or inflated.
+constexpr png_byte kReadSideChunks[] = {'p', 'H', 'Y', 's', '\0'};
+
 void PngReadData(png_structp png, png_bytep pData, png_size_t nLength)
 {
-    PixFile *pFile = static_cast<PixFile *>(png_get_io_ptr(png));
-    if (pFile == nullptr || pFile->Read(pData, 1, nLength) != nLength)
+    PngSession *s = static_cast<PngSession *>(png_get_io_ptr(png));
+    if (s->bRowsComplete) {
+        if (nLength > PixImagePNG::kMaxBytesAfterRows - s->nBytesAfterRows) {
+            // Not an error: the picture is whole. The decoder sees the flag.
+            s->bEndedAfterRows = true;
+            png_longjmp(png, 1);
+        }
+        s->nBytesAfterRows += nLength;
+    }
+    if (s->pFile == nullptr || s->pFile->Read(pData, 1, nLength) != nLength)
         png_error(png, kReadError);
+}
+
+// Called by libpng for each row it has inflated and unfiltered, before the
+// row is handed over; it transforms nothing, it counts.
+void PngCountRow(png_structp png, png_row_infop, png_bytep)
+{
+    PngSession *s = static_cast<PngSession *>(png_get_error_ptr(png));
+    if (s->nRowsToInflate > 0 && --s->nRowsToInflate == 0)
+        s->bRowsComplete = true;
+}
+
+// The rows libpng inflates: with interlacing, one for each row of each
+// pass that has pixels.
+uint64_t CountInflatedRows(png_uint_32 dwWidth, png_uint_32 dwHeight, int nInterlace)
+{
+    if (nInterlace == PNG_INTERLACE_NONE)
+        return dwHeight;
+    uint64_t nRows = 0;
+    for (int nPass = 0; nPass < 7; ++nPass) {
+        if (PNG_PASS_COLS(uint64_t{dwWidth}, nPass) > 0)
+            nRows += PNG_PASS_ROWS(uint64_t{dwHeight}, nPass);
+    }
+    return nRows;
 }
 
 // libpng names its failures by text only; the few that are not damage
@@ -110,7 +155,18 @@ bool PngReadInfo(PngSession *s)
 {
     if (setjmp(png_jmpbuf(s->png)))
         return false;
-    png_set_read_fn(s->png, s->pFile, PngReadData);
+    png_set_read_fn(s->png, s, PngReadData);
+    png_set_user_limits(s->png, static_cast<png_uint_32>(kMaxDecodedPixels),
+                        static_cast<png_uint_32>(kMaxDecodedPixels));
+    png_set_chunk_malloc_max(s->png, PixImagePNG::kMaxChunkBytes);
+    png_set_chunk_cache_max(s->png, PixImagePNG::kMaxCachedChunks);
+    // On a read structure this sets how much image data is read at a time.
+    png_set_compression_buffer_size(s->png, PixImagePNG::kImageDataReadBytes);
+    // A negative count means every chunk but the header, palette,
+    // transparency, image data and end.
+    png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_AS_DEFAULT, kReadSideChunks,
+                                static_cast<int>(sizeof(kReadSideChunks) / 5));
     png_read_info(s->png, s->info);
     return true;
 }
@@ -125,14 +181,17 @@ bool PngSetTransforms(PngSession *s, int bBgr, int *pnPasses)
         png_set_bgr(s->png);
     png_set_strip_16(s->png);
     *pnPasses = png_set_interlace_handling(s->png);
+    png_set_read_user_transform_fn(s->png, PngCountRow);
     png_read_update_info(s->png, s->info);
     return true;
 }
 
+// The reads below return true once every row is in hand, also when the
+// read was ended after the rows (bEndedAfterRows).
 bool PngReadImage(PngSession *s)
 {
     if (setjmp(png_jmpbuf(s->png)))
-        return false;
+        return s->bEndedAfterRows;
     png_read_image(s->png, s->ppRows);
     return true;
 }
@@ -147,16 +206,24 @@ __attribute__((noinline)) void PngReadRowsLoop(PngSession *s, uint32_t dwHeight)
 
 bool PngReadRows(PngSession *s, uint32_t dwHeight)
 {
-    if (setjmp(png_jmpbuf(s->png)))
-        return false;
+    if (setjmp(png_jmpbuf(s->png))) {
+        // libpng ends the last row's read after handing the row over, so
+        // the buffer holds it; the loop did not get to store it.
+        if (!s->bEndedAfterRows)
+            return false;
+        s->pfnStoreRow(s->pStoreContext, dwHeight - 1, s->pBuffer);
+        return true;
+    }
     PngReadRowsLoop(s, dwHeight);
     return true;
 }
 
 bool PngReadEnd(PngSession *s)
 {
+    if (s->bEndedAfterRows)
+        return true;
     if (setjmp(png_jmpbuf(s->png)))
-        return false;
+        return s->bEndedAfterRows;
     png_read_end(s->png, nullptr);
     return true;
 }
@@ -205,6 +272,7 @@ bool PixImagePNG::DecodeHeader(PngSession &session, Header &header)
     header.dwHeight = dwHeight;
     if (!CheckPixelBudget(dwWidth, dwHeight))
         return false;
+    session.nRowsToInflate = CountInflatedRows(dwWidth, dwHeight, header.nInterlace);
     header.nChannels = ChannelsOf(header.nColorType);
     if (header.nChannels == 0) {
         SetLastError("unknown PNG color type", PixErrorKind::Unsupported);

@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "image/TiffCxFile.h"
+#include "image/TiffDirectoryWalk.h"
 #include "image/TiffLibrary.h"
 
 namespace {
@@ -26,6 +27,7 @@ constexpr const char *kCorruptedTile = "Corrupted tiled TIFF file!";
 constexpr const char *kDataMissing = "TIFF pixel data missing";
 constexpr const char *kTileTooLarge = "TIFF tile larger than its page";
 constexpr const char *kPixelTooWide = "Too many bits per TIFF pixel";
+constexpr const char *kTooManyTags = "TIFF directory of too many tags";
 
 // Every buffer a page is read through (a strip, a tile, the raster of a
 // colour page) holds no more than the layer accepts as a whole picture;
@@ -280,6 +282,14 @@ bool PixImageTIF::Decode(PixFile *pFile, uint32_t dwType)
     // to blame, so the failure is an unsupported one.
     if (!MayBeTiff(nMark) || TiffLibrary::Load() == nullptr) {
         SetLastError(kOpenFailed, PixErrorKind::Unsupported);
+        return false;
+    }
+    // libtiff reads the first directory as it opens the file and the
+    // page's when asked for it (those between it steps over): the walk
+    // reads the counts of all of them.
+    const uint32_t nLastDirectory = static_cast<uint32_t>(std::max(GetFrameIndex(), 0));
+    if (TiffDirectoryWalk::CountMostTags(pFile, nLastDirectory) > kMaxDirectoryTags) {
+        SetLastError(kTooManyTags, PixErrorKind::TooLarge);
         return false;
     }
     const TiffLibrary &libtiff = GetTiffLibrary();

@@ -14,6 +14,10 @@
 // can decode to, and the first one short of its rows ends the page. The
 // rows below stay as Create left them and GetDecodedRows() tells how many
 // were read; a page of which no row could be read is refused as truncated.
+//
+// Before libtiff opens the file, the directories it will read (the first,
+// read as it opens, through the page's) have their tag counts read by us
+// (TiffDirectoryWalk); one of more than kMaxDirectoryTags refuses the file.
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +28,12 @@
 class PixImageTIF : public PixImage {
 public:
     PixImageTIF() : PixImage(PixType::Tiff) {}
+
+    // The most tags a directory may hold. A page needs a dozen or two, and
+    // writers add a few dozen more of their own; libtiff sorts its table of
+    // fields again for each tag it does not know, so a directory of 4,096
+    // unknown tags (49 KB) took 130-158 ms to open.
+    static constexpr uint64_t kMaxDirectoryTags = 512;
 
     // dwType 0 means the dispatch is trying formats in turn: libtiff's own
     // complaints about a file that is not a TIFF are then kept quiet.

@@ -205,9 +205,38 @@ PixJ2kHeader::Verdict PixJ2kHeader::ReadSize(PixReader &reader)
         return Verdict::PastFormatBudget;
     if (m_nComponents > kMaxComponents)
         return Verdict::TooManyComponents;
+    const Verdict eVerdict = ReadComponents(reader, nLeft, nTop, nRight, nBottom);
+    if (eVerdict != Verdict::Fits)
+        return eVerdict;
+    if (m_nSampleBytes > kMaxSampleBytes)
+        return Verdict::PastFormatBudget;
     if (m_nTiles * m_nComponents > kMaxTileComponents)
         return Verdict::TooManyTileComponents;
-    return reader.Skip(uint64_t{kSizeComponentBytes} * nComponents) ? Verdict::Fits : Verdict::Unreadable;
+    return Verdict::Fits;
+}
+
+// Each component: its precision (Ssiz: the sign in the top bit, the bits
+// less one below) and its subsampling across and down. The samples are
+// counted at the component's own size, in the bytes OpenJPEG's decoder
+// works through for each: one up to 8 bits, two up to 16, four above.
+PixJ2kHeader::Verdict PixJ2kHeader::ReadComponents(PixReader &reader, uint32_t nLeft, uint32_t nTop, uint32_t nRight,
+                                                   uint32_t nBottom)
+{
+    m_nSampleBytes = 0;
+    for (uint32_t i = 0; i < m_nComponents; ++i) {
+        uint8_t nPrecision = 0, nAcross = 0, nDown = 0;
+        reader.ReadU8(nPrecision);
+        reader.ReadU8(nAcross);
+        reader.ReadU8(nDown);
+        if (!reader.IsValid() || nAcross == 0 || nDown == 0)
+            return Verdict::Unreadable;
+        const uint32_t nBits = (nPrecision & 0x7Fu) + 1;
+        const uint64_t nBytes = nBits <= 8 ? 1 : nBits <= 16 ? 2 : 4;
+        const uint64_t nWidth = CeilDivide(nRight, nAcross) - CeilDivide(nLeft, nAcross);
+        const uint64_t nHeight = CeilDivide(nBottom, nDown) - CeilDivide(nTop, nDown);
+        m_nSampleBytes += nWidth * nHeight * nBytes;
+    }
+    return Verdict::Fits;
 }
 
 // The main header runs from the size marker to the first tile part.

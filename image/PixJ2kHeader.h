@@ -27,13 +27,24 @@ public:
     // it busy for over a minute.
     static constexpr uint32_t kMaxComponents = 4;
 
-    // OpenJPEG decodes some 4 Mi pixels a second on one core: a colour
-    // picture of the pixel budget took 450 ms at 20:1 and 570 ms lossless,
-    // one of 2048 x 256 lossless 120 ms. The engine takes no JPEG 2000
-    // file (no extension leads to it), so the format is held to an eighth
-    // of the budget (512 x 512), which decodes within 100 ms together with
-    // the set-up the other bounds here allow.
+    // OpenJPEG's work grows with the samples of every component, and with
+    // their bits, each bit plane being coded: coded losslessly, noise took
+    // some 190 ns a sample at 8 bits and 200-250 ns at 16 (512 x 512 pixels
+    // of one 8-bit component 35-48 ms, of four 8-bit ones 140 ms, of four
+    // 16-bit ones 230 ms, 231-281 ms elsewhere); a colour picture of the
+    // layer's pixel budget took 450 ms at 20:1 and 570 ms lossless. A
+    // stream is held to both caps below, within which every picture, noise
+    // coded losslessly included, decodes in some 65 ms at most, well within
+    // 100 ms together with the set-up the other bounds here allow. The
+    // engine takes no JPEG 2000 file (no extension leads to it).
+    //
+    // The pixels, an eighth of the layer's budget (512 x 512).
     static constexpr uint64_t kMaxPixels = kMaxDecodedPixels / 8;
+    // The samples of all components, each at its own size (subsampling
+    // counted), in bytes: one a sample up to 8 bits, two up to 16, four
+    // above. Held by the dearest bytes, those of 8-bit samples: 512 x 213
+    // pixels of three 8-bit components, 512 x 320 of one 16-bit one.
+    static constexpr uint64_t kMaxSampleBytes = 320u << 10;
 
     // Quality layers times precincts (of every resolution, component and
     // tile): OpenJPEG walks and keeps state for each pair, some 0.2 us and
@@ -46,7 +57,7 @@ public:
         Fits,
         Unreadable,             // no size marker, or a header that ends inside a marker
         PastPixelBudget,        // the image area passes the layer's pixel budget
-        PastFormatBudget,       // or the smaller one of JPEG 2000 (kMaxPixels)
+        PastFormatBudget,       // or those of JPEG 2000 (kMaxPixels, kMaxSampleBytes)
         TooManyComponents,
         TooManyTileComponents,
         TooManyLevels,          // more decompositions than the tile's smaller side allows
@@ -72,6 +83,7 @@ private:
     };
     Verdict CheckStream(PixReader &reader);
     Verdict ReadSize(PixReader &reader);
+    Verdict ReadComponents(PixReader &reader, uint32_t nLeft, uint32_t nTop, uint32_t nRight, uint32_t nBottom);
     Verdict ReadMainHeader(PixReader &reader);
     Verdict ReadTileParts(PixReader &reader);
     Verdict ReadMarkersUntil(PixReader &reader, uint16_t nEnd, uint64_t nLimit);
@@ -87,6 +99,7 @@ private:
     uint64_t m_nTileHeight = 0;
     uint64_t m_nTiles = 0;
     uint32_t m_nComponents = 0;
+    uint64_t m_nSampleBytes = 0;  // of all components at their own size
     int64_t m_nStreamStart = 0;
     // The most layers and the most precincts of one tile's component any
     // coding style declared: their product bounds every style's.

@@ -262,4 +262,33 @@ inline Bytes MakeBudgetJpeg2000(float fRate, uint32_t nHeight = kBudgetHeight)
     return fixtures::EncodeJpeg2000(image, coding, OPJ_CODEC_JP2);
 }
 
+// nComponents components of nPrecision-bit noise, nSide x nSide, coded
+// losslessly: every bit plane of every sample is coded, the most a
+// JPEG 2000 decoder can be made to do for a picture of that size.
+inline Bytes MakeNoiseJpeg2000(uint32_t nSide, uint32_t nComponents, uint32_t nPrecision)
+{
+    std::vector<opj_image_cmptparm_t> parameters(nComponents);
+    for (opj_image_cmptparm_t &p : parameters) {
+        std::memset(&p, 0, sizeof(p));
+        p.dx = p.dy = 1;
+        p.w = p.h = nSide;
+        p.prec = nPrecision;
+    }
+    opj_image_t *image = opj_image_create(nComponents, parameters.data(),
+                                          nComponents >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
+    image->x1 = image->y1 = nSide;
+    uint32_t nState = 0x12345678;
+    for (uint32_t c = 0; c < nComponents; ++c)
+        for (size_t i = 0; i < size_t{nSide} * nSide; ++i) {
+            nState = nState * 1664525u + 1013904223u;
+            image->comps[c].data[i] = static_cast<int32_t>((nState >> 8) & ((1u << nPrecision) - 1));
+        }
+    opj_cparameters_t coding;
+    opj_set_default_encoder_parameters(&coding);
+    coding.tcp_numlayers = 1;
+    coding.tcp_rates[0] = 0;
+    coding.cp_disto_alloc = 1;
+    return fixtures::EncodeJpeg2000(image, coding, OPJ_CODEC_JP2);
+}
+
 }  // namespace bench

@@ -9,11 +9,16 @@
 // each row held to the layer's bound: a picture it accepts decodes within
 // 100 ms on one core. Pictures a format's own bound refuses (scans of a
 // progressive JPEG, samples of a PNG or an LZMA page, JPEG 2000's smaller
-// budget) show as refused, beside a row at that bound.
+// budgets of pixels and sample bytes) show as refused, beside a row at
+// that bound.
 //
 // Then a GIF of frames of one pixel at 64 KiB and at 1 MiB through the
 // engine's animation path, with the ratio of the two times: what a GIF's
 // frames cost by their count.
+//
+// Then the door rows (BM_Door_): hostile picture bodies through the image
+// layer at 64 KiB and at the 4 MiB a download admits, which scripts/bench
+// holds to 100 ms and to growing at most with their size.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #include <stb/stb_image.h>
@@ -32,6 +37,8 @@
 #include <vector>
 
 #include "bench/image_decode/BudgetPictures.h"
+#include "image/testing/PngChunkFixtures.h"
+#include "image/testing/TiffTagFixtures.h"
 #include "engine/resource/ImageDecoding.h"
 #include "engine/resource/ImageRecord.h"
 #include "image/PixImage.h"
@@ -223,8 +230,17 @@ const BudgetRow kBudgetRows[] = {
      [] { return bench::MakeBudgetTiff({1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, ORIENTATION_RIGHTBOT}); }},
     {"JPEG 2000 RGB 20:1", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(20); }},
     {"JPEG 2000 RGB lossless", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0); }},
-    {"JPEG 2000 RGB lossless 2048 x 128", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0, 128); }},
-    {"JPEG 2000 RGB 20:1 2048 x 128", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(20, 128); }},
+    {"JPEG 2000 RGB lossless 2048 x 53", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(0, 53); }},
+    {"JPEG 2000 RGB 20:1 2048 x 53", PixType::Jp2, [] { return bench::MakeBudgetJpeg2000(20, 53); }},
+    // Noise coded losslessly: past the samples' budget, then at it.
+    {"JPEG 2000 noise 512 x 512 4 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 4, 16); }},
+    {"JPEG 2000 noise 418 x 418 3 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(418, 3, 8); }},
+    {"JPEG 2000 noise 512 x 512 1 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(512, 1, 8); }},
+    {"JPEG 2000 noise 404 x 404 1 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(404, 1, 16); }},
+    {"JPEG 2000 noise 330 x 330 3 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(330, 3, 8); }},
+    {"JPEG 2000 noise 286 x 286 4 x 8-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(286, 4, 8); }},
+    {"JPEG 2000 noise 286 x 286 2 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(286, 2, 16); }},
+    {"JPEG 2000 noise 202 x 202 4 x 16-bit", PixType::Jp2, [] { return bench::MakeNoiseJpeg2000(202, 4, 16); }},
 };
 
 void RegisterBudgetRows()
@@ -305,6 +321,93 @@ void PrintAnimationRows(const bench::RatioReporter &reporter)
                     "1 MiB / 64 KiB %.2f (linear: 16)\n",
                     dSmall, dLarge, kDecodeBoundMs, dLarge <= kDecodeBoundMs ? "" : "  PAST THE BOUND", dLarge / dSmall);
 }
+
+// Doors: a picture body as a server sends it, decoded through the image
+// layer (the memory form of PixImage::Decode) at 64 KiB and at the 4 MiB a
+// picture download admits. Each file is made once, outside the timing.
+template <Bytes (*pfnMake)(size_t)>
+void DecodeDoorFile(benchmark::State &state, uint32_t dwType, bool bMustDecode)
+{
+    static std::map<size_t, Bytes> s_files;
+    const size_t nBytes = static_cast<size_t>(state.range(0));
+    Bytes &file = s_files[nBytes];
+    if (file.empty())
+        file = pfnMake(nBytes);
+    for (auto _ : state) {
+        PixImage image(file.data(), file.size(), dwType);
+        benchmark::DoNotOptimize(image.GetBits());
+        if (bMustDecode && !image.IsValid())
+            state.SkipWithError(image.GetLastError());
+    }
+    state.counters["file_kib"] = double(file.size()) / 1024;
+}
+
+// One pixel behind compressed text chunks, each inflating to 7.9 MB.
+Bytes MakeTextChunksDoorPng(size_t nBytes)
+{
+    return fixtures::MakePngOfTextChunks("zTXt", nBytes, 77);
+}
+
+// One pixel whose compressed stream goes on for the rest of the file,
+// inflating about a thousand times.
+Bytes MakeTrailingStreamDoorPng(size_t nBytes)
+{
+    fixtures::PngSpec spec;
+    spec.nWidth = spec.nHeight = 1;
+    spec.nColorType = PNG_COLOR_TYPE_GRAY;
+    spec.rows = {{77}};
+    const Bytes plain = fixtures::MakePng(spec);
+    return fixtures::WithTrailingStream(plain, nBytes - plain.size() - 64);
+}
+
+// One directory of as many unknown tags as fit, up to the 4,096 tags
+// libtiff itself takes at most; the rest of the file padding.
+Bytes MakeTagsDoorTiff(size_t nBytes)
+{
+    constexpr uint32_t kMostLibtiffTags = 4096;
+    const uint32_t nFit = static_cast<uint32_t>((nBytes - 256) / 12);
+    const uint32_t nExtra = std::min(nFit, kMostLibtiffTags) - fixtures::kTiffPageTags;
+    Bytes file = fixtures::MakeTiffOfTags({.extraTags = {nExtra}});
+    file.resize(std::max(file.size(), nBytes), 0);
+    return file;
+}
+
+// Four components of 16-bit noise coded losslessly, about two bytes a
+// sample: as many pixels as the file's bytes hold, up to the 512 x 512
+// pixels the format admits (2.2 MB).
+Bytes MakeNoiseDoorJpeg2000(size_t nBytes)
+{
+    const uint32_t nSide = std::min(512u, static_cast<uint32_t>(std::sqrt(double(nBytes) / 8)));
+    return bench::MakeNoiseJpeg2000(nSide, 4, 16);
+}
+
+void BM_Door_PngTextChunks(benchmark::State &state)
+{
+    DecodeDoorFile<MakeTextChunksDoorPng>(state, PixType::Png, true);
+}
+
+void BM_Door_PngTrailingStream(benchmark::State &state)
+{
+    DecodeDoorFile<MakeTrailingStreamDoorPng>(state, PixType::Png, true);
+}
+
+// Refused from the directory's count.
+void BM_Door_TiffTags(benchmark::State &state)
+{
+    DecodeDoorFile<MakeTagsDoorTiff>(state, PixType::Tiff, false);
+}
+
+// The larger form, 512 x 512, is past the sample budget and refused from its
+// header.
+void BM_Door_Jpeg2000Noise16Bit(benchmark::State &state)
+{
+    DecodeDoorFile<MakeNoiseDoorJpeg2000>(state, PixType::Jp2, false);
+}
+
+BENCHMARK(BM_Door_PngTextChunks)->Arg(64 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Door_PngTrailingStream)->Arg(64 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Door_TiffTags)->Arg(64 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Door_Jpeg2000Noise16Bit)->Arg(64 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,6 +16,7 @@ struct J2kStreamSpec {
     uint32_t nTileHeight = 64;
     uint16_t nComponents = 1;
     uint8_t nSubsampling = 1;     // in both directions, every component
+    uint8_t nPrecision = 8;       // bits a sample, every component
     uint8_t nLevels = 5;          // decomposition levels
     uint8_t nCodeBlockExponent = 6;  // code blocks 2^n a side (4 to 10)
     uint8_t nPrecinctExponent = 0;   // 0: no precinct partition; else 2^n a side at every level
@@ -105,7 +106,7 @@ private:
             U32(field);
         U16(spec.nComponents);
         for (uint16_t i = 0; i < spec.nComponents; ++i) {
-            U8(7);  // 8 bits, unsigned
+            U8(static_cast<uint8_t>(spec.nPrecision - 1));  // unsigned
             U8(spec.nSubsampling);
             U8(spec.nSubsampling);
         }

@@ -182,7 +182,8 @@ TEST(PixImageJASTest, HeadersAskingMoreThanAPictureHoldsAreRefusedBeforeOpenJpeg
 {
     using fixtures::J2kStreamSpec;
     using fixtures::J2kStreamWriter;
-    // 512 x 512 in one tile, the most pixels a JPEG 2000 picture may have.
+    // 512 x 512 of one 8-bit component in one tile: the most pixels a
+    // JPEG 2000 picture may have, within its samples' bytes.
     const J2kStreamSpec square{.nWidth = 512, .nHeight = 512, .nTileWidth = 512, .nTileHeight = 512};
     auto with = [&square](auto change) {
         J2kStreamSpec spec = square;
@@ -203,12 +204,33 @@ TEST(PixImageJASTest, HeadersAskingMoreThanAPictureHoldsAreRefusedBeforeOpenJpeg
          PixErrorKind::Unsupported},
         {"256 subsampled components", with([](J2kStreamSpec &s) { s.nComponents = 256, s.nSubsampling = 255; }),
          "error: too many components", PixErrorKind::Unsupported},
-        {"4 components", with([](J2kStreamSpec &s) { s.nComponents = 4; }), nullptr, PixErrorKind::None},
+        {"4 components subsampled by 2", with([](J2kStreamSpec &s) { s.nComponents = 4, s.nSubsampling = 2; }), nullptr,
+         PixErrorKind::None},
+        // The samples' bytes: 320 KiB at most.
+        {"512 x 320, one 16-bit component", with([](J2kStreamSpec &s) { s.nHeight = 320, s.nPrecision = 16; }),
+         nullptr, PixErrorKind::None},
+        {"512 x 321, one 16-bit component", with([](J2kStreamSpec &s) { s.nHeight = 321, s.nPrecision = 16; }),
+         "error: picture too large to decode in time", PixErrorKind::TooLarge},
+        {"512 x 512, one 17-bit component", with([](J2kStreamSpec &s) { s.nPrecision = 17; }),
+         "error: picture too large to decode in time", PixErrorKind::TooLarge},
+        {"512 x 512, four 16-bit components", with([](J2kStreamSpec &s) { s.nComponents = 4, s.nPrecision = 16; }),
+         "error: picture too large to decode in time", PixErrorKind::TooLarge},
+        {"512 x 512, four 16-bit components subsampled by 4",
+         with([](J2kStreamSpec &s) { s.nComponents = 4, s.nPrecision = 16, s.nSubsampling = 4; }), nullptr,
+         PixErrorKind::None},
+        {"512 x 213, three 8-bit components", with([](J2kStreamSpec &s) { s.nHeight = 213, s.nComponents = 3; }),
+         nullptr, PixErrorKind::None},
+        {"512 x 214, three 8-bit components", with([](J2kStreamSpec &s) { s.nHeight = 214, s.nComponents = 3; }),
+         "error: picture too large to decode in time", PixErrorKind::TooLarge},
         {"1024 tiles of 16 x 16 and 3 components",
-         with([](J2kStreamSpec &s) { s.nTileWidth = s.nTileHeight = 16, s.nLevels = 4, s.nComponents = 3; }),
+         with([](J2kStreamSpec &s) {
+             s.nTileWidth = s.nTileHeight = 16, s.nLevels = 4, s.nComponents = 3, s.nSubsampling = 2;
+         }),
          "error: too many tiles for its components", PixErrorKind::TooLarge},
         {"1024 tiles of 16 x 16 and 2 components",
-         with([](J2kStreamSpec &s) { s.nTileWidth = s.nTileHeight = 16, s.nLevels = 4, s.nComponents = 2; }),
+         with([](J2kStreamSpec &s) {
+             s.nTileWidth = s.nTileHeight = 16, s.nLevels = 4, s.nComponents = 2, s.nSubsampling = 2;
+         }),
          nullptr, PixErrorKind::None},
         {"32 levels and 4 x 4 code blocks", with([](J2kStreamSpec &s) { s.nLevels = 32, s.nCodeBlockExponent = 2; }),
          "error: more resolution levels than the tile size allows", PixErrorKind::Corrupt},
@@ -232,10 +254,15 @@ TEST(PixImageJASTest, HeadersAskingMoreThanAPictureHoldsAreRefusedBeforeOpenJpeg
         {"65535 layers", with([](J2kStreamSpec &s) { s.nLayers = 65535; }),
          "error: too many quality layers for its precincts", PixErrorKind::TooLarge},
         {"43 layers of 64 tiles of 4 components",
-         with([](J2kStreamSpec &s) { s.nTileWidth = s.nTileHeight = 64, s.nComponents = 4, s.nLayers = 43; }),
+         with([](J2kStreamSpec &s) {
+             s.nTileWidth = s.nTileHeight = 64, s.nComponents = 4, s.nSubsampling = 2, s.nLayers = 43;
+         }),
          "error: too many quality layers for its precincts", PixErrorKind::TooLarge},
         {"42 layers of 64 tiles of 4 components",
-         with([](J2kStreamSpec &s) { s.nTileWidth = s.nTileHeight = 64, s.nComponents = 4, s.nLayers = 42; }), nullptr,
+         with([](J2kStreamSpec &s) {
+             s.nTileWidth = s.nTileHeight = 64, s.nComponents = 4, s.nSubsampling = 2, s.nLayers = 42;
+         }),
+         nullptr,
          PixErrorKind::None},
         {"342 precincts of 16 x 16 code blocks and 191 layers",
          with([](J2kStreamSpec &s) { s.nCodeBlockExponent = 4, s.nPrecinctExponent = 5, s.nLayers = 191; }), nullptr,

@@ -3,7 +3,10 @@
 
 #include "image/PixImage.h"
 #include "image/PixImagePNG.h"
+#include "image/testing/AllocationMeter.h"
+#include "image/testing/CountingMemFile.h"
 #include "image/testing/ImageFixtures.h"
+#include "image/testing/PngChunkFixtures.h"
 
 namespace {
 
@@ -226,6 +229,75 @@ TEST(PixImagePNGTest, DamagedFilesFailWithTheLibrarysText)
         EXPECT_STREQ(image.GetLastError(), c.szError);
         EXPECT_EQ(image.GetLastErrorKind(), c.eKind);
         EXPECT_EQ(image.GetWidth(), 1u);
+    }
+}
+
+// Side chunks the decoder does not use are skipped unread: behind
+// compressed text chunks, each of which would inflate to 7.9 MB (within
+// libpng's own default cap), or a plain one longer than the chunk cap, the
+// one pixel decodes without libpng allocating what they hold.
+TEST(PixImagePNGTest, SideChunksAreSkippedUnread)
+{
+    Bytes idat;
+    Bytes longText = fixtures::StartOnePixelGreyPng(77, idat);
+    fixtures::AppendPngChunk(longText, "tEXt", Bytes(PixImagePNG::kMaxChunkBytes + 1, 'x'));
+    fixtures::AppendPngChunk(longText, "IDAT", idat);
+    fixtures::AppendPngChunk(longText, "IEND", {});
+    const struct {
+        const char *name;
+        Bytes file;
+    } rows[] = {
+        {"zTXt", fixtures::MakePngOfTextChunks("zTXt", 64 << 10, 77)},
+        {"iTXt", fixtures::MakePngOfTextChunks("iTXt", 64 << 10, 77)},
+        {"tEXt past the chunk cap", longText},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        PixImage image;
+        fixtures::AllocationMeter meter;
+        ASSERT_TRUE(image.Decode(row.file.data(), row.file.size(), PixType::Png)) << image.GetLastError();
+        if (meter.IsAvailable()) {
+            EXPECT_LT(meter.GetPeakBytes(), 1u << 20);
+        }
+        EXPECT_EQ(fixtures::PixelsOf(image), Pixels{77});
+    }
+}
+
+// Once every row is decoded the read ends within a few KiB: the compressed
+// data the stream goes on with (256 KiB, inflating to 256 MiB) is neither
+// read nor inflated, and the picture stands whole, on each way the decoder
+// reads rows.
+TEST(PixImagePNGTest, TheReadEndsSoonAfterTheLastRow)
+{
+    struct Case {
+        int nColorType;
+        int nDepth;
+        bool bInterlaced;
+    } cases[] = {
+        {PNG_COLOR_TYPE_GRAY, 8, false},     {PNG_COLOR_TYPE_GRAY, 8, true},
+        {PNG_COLOR_TYPE_PALETTE, 2, true},   {PNG_COLOR_TYPE_RGB, 16, false},
+        {PNG_COLOR_TYPE_RGB_ALPHA, 8, false}, {PNG_COLOR_TYPE_RGB_ALPHA, 16, true},
+        {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour type " << c.nColorType << " depth " << c.nDepth
+                                        << (c.bInterlaced ? " Adam7" : ""));
+        Expected expected;
+        PngSpec spec = MakeSpec(c.nColorType, c.nDepth, expected);
+        spec.bInterlaced = c.bInterlaced;
+        const Bytes plain = fixtures::MakePng(spec);
+        const Bytes file = fixtures::WithTrailingStream(plain, 256 << 10);
+        ASSERT_GT(file.size(), 256u << 10);
+        fixtures::CountingMemFile source(file.data(), static_cast<uint32_t>(file.size()));
+        PixImage image;
+        ASSERT_TRUE(image.Decode(&source, PixType::Png)) << image.GetLastError();
+        EXPECT_EQ(fixtures::PixelsOf(image), expected.pixels);
+        if (!expected.alpha.empty()) {
+            EXPECT_EQ(fixtures::AlphaOf(image), expected.alpha);
+        }
+        // What the rows need, libpng's read ahead and the few KiB after.
+        EXPECT_LE(source.GetBytesRead(),
+                  plain.size() + PixImagePNG::kImageDataReadBytes + PixImagePNG::kMaxBytesAfterRows);
     }
 }
 

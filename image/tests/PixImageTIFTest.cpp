@@ -18,6 +18,7 @@
 #include "image/testing/AllocationMeter.h"
 #include "image/testing/JpegFixtures.h"
 #include "image/testing/TiffFixtures.h"
+#include "image/testing/TiffTagFixtures.h"
 
 namespace {
 
@@ -770,6 +771,48 @@ TEST(PixImageTIFTest, APartlyHeldPageTurnsLikeOneWithZeroRows)
         ASSERT_TRUE(DecodeTiff(whole, fixtures::MakeTiff(page))) << whole.GetLastError();
         EXPECT_EQ(TopRowsOf(image), TopRowsOf(whole));
     }
+}
+
+// libtiff sorts its table of fields again for each tag it does not know: a
+// directory of more tags than the cap is refused before libtiff opens the
+// file, in either byte order, classic or BigTIFF. Of a file's directories,
+// those from the first through the page asked for count.
+TEST(PixImageTIFTest, DirectoriesOfTooManyTagsAreRefusedBeforeLibtiffReadsThem)
+{
+    // libtiff warns of every unknown tag on stderr.
+    const TIFFErrorHandler pfnWarning = TIFFSetWarningHandler(nullptr);
+    const uint32_t nAtCap = static_cast<uint32_t>(PixImageTIF::kMaxDirectoryTags) - fixtures::kTiffPageTags;
+    const struct {
+        const char *name;
+        fixtures::TiffTagsSpec spec;
+        int32_t nFrame;
+        bool bDecoded;
+    } rows[] = {
+        {"II, at the cap", {false, false, {nAtCap}}, 0, true},
+        {"II, one past", {false, false, {nAtCap + 1}}, 0, false},
+        {"MM, at the cap", {true, false, {nAtCap}}, 0, true},
+        {"MM, one past", {true, false, {nAtCap + 1}}, 0, false},
+        {"BigTIFF II, at the cap", {false, true, {nAtCap}}, 0, true},
+        {"BigTIFF II, one past", {false, true, {nAtCap + 1}}, 0, false},
+        {"BigTIFF MM, 4096 unknown", {true, true, {4096}}, 0, false},
+        {"second page past, first asked", {false, false, {0, nAtCap + 1}}, 0, true},
+        {"second page past and asked", {false, false, {0, nAtCap + 1}}, 1, false},
+        {"first page past, second asked", {false, false, {nAtCap + 1, 0}}, 1, false},
+        {"third page past, second asked", {true, false, {0, 0, 4096}}, 1, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes file = fixtures::MakeTiffOfTags(row.spec);
+        PixImage image;
+        EXPECT_EQ(DecodeTiff(image, file, row.nFrame), row.bDecoded) << image.GetLastError();
+        if (row.bDecoded) {
+            EXPECT_EQ(fixtures::PixelsOf(image), std::vector<uint32_t>{10u + static_cast<uint32_t>(row.nFrame)});
+        } else {
+            EXPECT_STREQ(image.GetLastError(), "TIFF directory of too many tags");
+            EXPECT_EQ(image.GetLastErrorKind(), PixErrorKind::TooLarge);
+        }
+    }
+    TIFFSetWarningHandler(pfnWarning);
 }
 
 TEST(PixImageTIFTest, SeekProcedureReportsFailureOutsideThirtyTwoBits)
