@@ -52,7 +52,8 @@ TEST(GbkTextTest, EachBadSequenceAppendsOneReplacement)
     };
     const std::string kZhongUtf8 = "\xE4\xB8\xAD";
     const Row rows[] = {
-        {"bad trail pairs back to back", "\xD6" "0\xD6" "1\xD6" "2", kReplacement + "0" + kReplacement + "1" + kReplacement + "2"},
+        {"bad trail pairs back to back", "\xD6" "0\xD6" "1\xD6" "2",
+         kReplacement + "0" + kReplacement + "1" + kReplacement + "2"},
         {"lone bytes back to back", "\xFF\xFF\xFF", kReplacement + kReplacement + kReplacement},
         {"bad first, good last", "\xFF" + kZhong, kReplacement + kZhongUtf8},
         {"good first, bad last", kZhong + "\xFF", kZhongUtf8 + kReplacement},
