@@ -108,9 +108,14 @@ void BM_Door_ServerMessageBadGbk(benchmark::State &state)
     app.m_pFrame = &frame;
     CGameNotifyHandler handler(app);
     const std::vector<uint8_t> payload = MakeBadGbkServerMessage(static_cast<size_t>(state.range(0)));
-    for (auto _ : state)
+    for (auto _ : state) {
         handler.Dispatch(GamePush::kServerMessage, payload);
-    state.counters["lines_kept"] = chat.GetChatText()->document()->blockCount();
+        // A line shown as it is ends where the server's text does: without a
+        // line end of its own, the next push would lengthen the same line.
+        state.PauseTiming();
+        chat.GetChatText()->ClearText();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_Door_ServerMessageBadGbk)->Arg(64 << 10)->Arg(kZelMaxMessageBytes)->Unit(benchmark::kMillisecond);
 
