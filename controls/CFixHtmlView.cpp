@@ -5,6 +5,7 @@
 #include "controls/CHtmlPageReader.h"
 #include "controls/CNetworkHtmlLoader.h"
 #include "controls/ControlText.h"
+#include "controls/PageDecoding.h"
 #include "controls/PagePicture.h"
 #include "net/channel/ZelLog.h"
 #include "platform/GbkText.h"
@@ -78,26 +79,6 @@ void LogRefusedUrl(const char *pszWhat, const QUrl &url, const char *pszWhy)
             c = '?';
     }
     ZelLog::Log("HtmlView: %s %s refused: %s", pszWhat, strUrl.c_str(), pszWhy);
-}
-
-// The pages of this system are GBK unless they say otherwise; a page that
-// declares a charset Qt knows, or carries a byte-order mark, is read as it says.
-QString DecodePage(const std::vector<uint8_t> &body)
-{
-    QByteArray bytes(reinterpret_cast<const char *>(body.data()), static_cast<qsizetype>(body.size()));
-    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForHtml(bytes);
-    if (encoding && *encoding != QStringConverter::Utf8) {
-        QStringDecoder decoder(*encoding);
-        return decoder.decode(bytes);
-    }
-    if (encoding) {
-        QStringDecoder decoder(QStringConverter::Utf8);
-        QString text = decoder.decode(bytes);
-        if (!decoder.hasError())
-            return text;
-    }
-    std::string utf8 = platform::GbkToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    return QString::fromStdString(utf8);
 }
 
 }  // namespace

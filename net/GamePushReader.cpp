@@ -1,9 +1,11 @@
 #include "net/GamePushReader.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "mahjong/rules/CMainGameRule.h"
 #include "net/channel/ZelByteReader.h"
+#include "platform/GbkText.h"
 
 namespace GamePush {
 
@@ -77,13 +79,30 @@ bool ReadWord(Payload payload, size_t nOffset, uint32_t &dwValue)
     return true;
 }
 
-std::string ReadText(Payload payload, size_t nOffset, size_t nFieldBytes)
+namespace {
+
+// The bytes of the text at nOffset that fit its field: up to its NUL, at
+// most nFieldBytes - 1 bytes cut before a GBK character that would not fit
+// whole. Only the field and the byte after it are looked at, however long
+// the payload.
+size_t MeasureFieldText(Payload payload, size_t nOffset, size_t nFieldBytes)
 {
     if (nOffset >= payload.size() || nFieldBytes == 0)
+        return 0;
+    const auto window = payload.subspan(nOffset, std::min(payload.size() - nOffset, nFieldBytes));
+    const auto end = std::ranges::find(window, uint8_t{0});
+    const std::string_view text(reinterpret_cast<const char *>(window.data()), size_t(end - window.begin()));
+    return platform::GbkCutLength(text, nFieldBytes - 1);
+}
+
+}  // namespace
+
+std::string ReadText(Payload payload, size_t nOffset, size_t nFieldBytes)
+{
+    const size_t nLength = MeasureFieldText(payload, nOffset, nFieldBytes);
+    if (nLength == 0)
         return {};
-    const auto field = payload.subspan(nOffset, std::min(payload.size() - nOffset, nFieldBytes - 1));
-    const auto end = std::ranges::find(field, uint8_t{0});
-    return std::string(field.begin(), end);
+    return std::string(reinterpret_cast<const char *>(payload.data() + nOffset), nLength);
 }
 
 std::vector<uint8_t> CopyWithTerminatedText(Payload payload, size_t nOffset, size_t nFieldBytes)
@@ -92,8 +111,9 @@ std::vector<uint8_t> CopyWithTerminatedText(Payload payload, size_t nOffset, siz
     std::vector<uint8_t> copy(payload.begin(), payload.begin() + std::min(payload.size(), nFieldEnd));
     if (copy.size() < nOffset)
         copy.resize(nOffset);
-    if (copy.size() == nFieldEnd)
-        copy.back() = 0;
+    const size_t nEnd = nOffset + MeasureFieldText(payload, nOffset, nFieldBytes);
+    if (nEnd < copy.size())
+        copy[nEnd] = 0;
     else
         copy.push_back(0);
     return copy;

@@ -74,7 +74,11 @@ inline constexpr size_t kMaxOpenPeriods = 8;
 inline constexpr size_t kPlayersUpdateHeadBytes = 20;
 inline constexpr size_t kPlayersUpdateItemBytes = 52;
 inline constexpr size_t kLevelTitleBytes = 32;
-// Text fields. The chat echo is the 128-byte chat request body, text at 48.
+// Text fields. Each is a door of outside text: its bytes are cut to the
+// field (at a whole GBK character) before anything converts or copies
+// them, so a push of any length costs a field's worth of text.
+// The chat echo is the 128-byte chat request body, text at 48: a chat line
+// is at most kChatTextBytes - 1 bytes.
 inline constexpr size_t kChatTextOffset = 48;
 inline constexpr size_t kChatTextBytes = 80;
 inline constexpr size_t kServerMessageOffset = 36;
@@ -98,11 +102,13 @@ size_t GetMinimumBytes(uint32_t dwCode);
 
 // A 32-bit word at a byte offset; false when the payload does not hold it.
 bool ReadWord(Payload payload, size_t nOffset, uint32_t &dwValue);
-// The text at nOffset: up to its NUL, at most nFieldBytes - 1 bytes, never
-// past the payload. Empty when the offset lies beyond the payload.
+// The text at nOffset: up to its NUL, at most nFieldBytes - 1 bytes cut
+// before a GBK character that would not fit whole, never past the payload.
+// Empty when the offset lies beyond the payload.
 std::string ReadText(Payload payload, size_t nOffset, size_t nFieldBytes);
 // A copy of the payload cut after the text field at nOffset, whose text is
-// NUL-terminated inside the field (a NUL added or put in its last byte).
+// NUL-terminated inside the field where ReadText would end it (a NUL added,
+// or put after the last whole character that fits).
 std::vector<uint8_t> CopyWithTerminatedText(Payload payload, size_t nOffset, size_t nFieldBytes);
 
 struct TablePlayers {

@@ -92,8 +92,13 @@ size_t SkipBadUtf8(std::string_view rest, int nError)
     return nLength == 0 ? 1 : nLength;
 }
 
-// Runs iconv over the whole input, putting `replacement` in place of every
-// stretch it cannot convert.
+// iconv writes into this much stack at a time; what it wrote is appended to
+// the output, which grows geometrically by what it holds, never filled ahead.
+constexpr size_t kConvertChunkBytes = 4096;
+
+// Runs iconv once over the input, putting `replacement` in place of every
+// stretch it cannot convert. Each byte of input is read once and each byte
+// of output written once, however many bad sequences the input holds.
 std::string Convert(iconv_t cd, std::string_view input, std::string_view replacement, SkipFunction skip)
 {
     std::string output;
@@ -104,31 +109,24 @@ std::string Convert(iconv_t cd, std::string_view input, std::string_view replace
         return output;
     }
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    output.resize(input.size() * 2 + 16);
+    output.reserve(input.size());
+    char chunk[kConvertChunkBytes];
     char *pIn = const_cast<char *>(input.data());
     size_t nInLeft = input.size();
-    size_t nUsed = 0;
     while (nInLeft > 0) {
-        char *pOut = output.data() + nUsed;
-        size_t nOutLeft = output.size() - nUsed;
+        char *pOut = chunk;
+        size_t nOutLeft = sizeof(chunk);
         size_t nResult = iconv(cd, &pIn, &nInLeft, &pOut, &nOutLeft);
         int nError = errno;
-        nUsed = output.size() - nOutLeft;
-        if (nResult != static_cast<size_t>(-1))
-            break;
-        if (nError == E2BIG) {
-            output.resize(output.size() * 2);
+        output.append(chunk, static_cast<size_t>(pOut - chunk));
+        if (nResult != static_cast<size_t>(-1) || nError == E2BIG)
             continue;
-        }
-        size_t nSkip = skip(std::string_view(pIn, nInLeft), nError);
-        output.resize(nUsed);
+        // At least one byte goes, so the loop always ends.
+        size_t nSkip = std::clamp<size_t>(skip(std::string_view(pIn, nInLeft), nError), 1, nInLeft);
         output += replacement;
-        nUsed = output.size();
-        output.resize(nUsed + nInLeft * 2 + 16);
         pIn += nSkip;
         nInLeft -= nSkip;
     }
-    output.resize(nUsed);
     return output;
 }
 

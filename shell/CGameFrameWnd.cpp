@@ -404,13 +404,16 @@ void CGameFrameWnd::OnNoticeFile(std::unique_ptr<platform::MessagePayload> paylo
     QFile file(QString::fromStdString(pDownload->strLocalFile));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    // The downloader wrote no more than this; the file is in a folder others
-    // can write to.
-    QByteArray bytes = file.read(CNoticeDownloader::kMaxNoticeBytes);
+    // The downloader wrote no more than kMaxNoticeBytes; the file is in a
+    // folder others can write to, so a longer one is cut there, before the
+    // GBK character that would not fit whole (the byte past the cap shows it).
+    QByteArray bytes = file.read(CNoticeDownloader::kMaxNoticeBytes + 1);
     file.close();
     file.remove();
+    const std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (CGameChatViewvok *pChat = GetChatView())
-        pChat->AppendNotice(bytes.toStdString());
+        pChat->AppendNotice(std::string(
+            text.substr(0, platform::GbkCutLength(text, static_cast<size_t>(CNoticeDownloader::kMaxNoticeBytes)))));
 }
 
 bool CGameFrameWnd::ConfirmExit()

@@ -3,7 +3,10 @@
 // The pane is shown at the size it has beside a 1024-pixel table; each line
 // is a player's words as the chat push writes them. The "drawn" rows also
 // let the pane lay out and paint once per line, as a storm of lines with the
-// loop turning between them would.
+// loop turning between them would. The door row (BM_Door_, judged by
+// scripts/bench) hands the push handler a server message whose text is bad
+// GBK from its offset to its end, at 64 KiB and at the most a message of
+// the channel holds, through the real chat pane.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,8 +15,16 @@
 #include <string>
 
 #include "bench/common/QtBenchMain.h"
+#include "net/CGameNotifyHandler.h"
+#include "net/GamePushReader.h"
+#include "net/channel/ZelLimits.h"
+#include "net/testing/FakeNotifyApp.h"
+#include "net/testing/FakeNotifyFrame.h"
 #include "platform/GbkText.h"
 #include "shell/CChatRichEdit.h"
+#include "shell/CGameChatViewvok.h"
+
+#include <vector>
 
 namespace {
 
@@ -63,6 +74,50 @@ void BM_ChatPaneLine(benchmark::State &state) { AppendLines(state, false); }
 void BM_ChatPaneLineDrawn(benchmark::State &state) { AppendLines(state, true); }
 BENCHMARK(BM_ChatPaneLine)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(500)->Arg(1000);
 BENCHMARK(BM_ChatPaneLineDrawn)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(500)->Arg(1000);
+
+// The frame of the notification layer's tests, with the chat pane of the
+// game's own frame.
+class ChatPaneFrame : public FakeNotifyFrame {
+public:
+    ChatPaneFrame(NotifyCallLog &log, CGameChatView &chat) : FakeNotifyFrame(log), m_chat(chat) {}
+    IGameChatView *GetChatView() override { return &m_chat; }
+
+private:
+    CGameChatView &m_chat;
+};
+
+// A server message shown as it is (type 2, word 2) whose text is bad GBK
+// pairs, a lead byte and a space, to the end of the payload.
+std::vector<uint8_t> MakeBadGbkServerMessage(size_t nBytes)
+{
+    std::vector<uint8_t> payload(nBytes, 0);
+    payload[8] = 2;
+    for (size_t i = GamePush::kServerMessageOffset; i + 1 < nBytes; i += 2) {
+        payload[i] = 0x81;
+        payload[i + 1] = ' ';
+    }
+    return payload;
+}
+
+void BM_Door_ServerMessageBadGbk(benchmark::State &state)
+{
+    NotifyCallLog log;
+    FakeNotifyApp app(log);
+    CGameChatViewvok chat;
+    ChatPaneFrame frame(log, chat);
+    app.m_pFrame = &frame;
+    CGameNotifyHandler handler(app);
+    const std::vector<uint8_t> payload = MakeBadGbkServerMessage(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        handler.Dispatch(GamePush::kServerMessage, payload);
+        // A line shown as it is ends where the server's text does: without a
+        // line end of its own, the next push would lengthen the same line.
+        state.PauseTiming();
+        chat.GetChatText()->ClearText();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Door_ServerMessageBadGbk)->Arg(64 << 10)->Arg(kZelMaxMessageBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,7 +9,9 @@
 // the document alone against the browser's own HTML import of the page.
 // The patterns whose cost once grew faster than the page's length
 // (controls/testing/CostlyPages, MakeRepeatedPatternPages) are shown at
-// 64 KiB and at 256 KiB, with the ratio of the two times.
+// 64 KiB and at 256 KiB, with the ratio of the two times. The door rows
+// (BM_Door_, judged by scripts/bench) show a page whose every character is
+// costly to decode at 64 KiB and at the most the loader admits.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include "bench/common/RatioReporter.h"
 #include "controls/CHtmlPageBuilder.h"
 #include "controls/CHtmlPageReader.h"
+#include "controls/CNetworkHtmlLoader.h"
 #include "controls/testing/CostlyPages.h"
 #include "controls/testing/ServedPageView.h"
 
@@ -61,6 +64,40 @@ void ShowPage(benchmark::State &state, const std::string &strBody, const std::st
         benchmark::DoNotOptimize(shown.nPictureRequests);
     }
 }
+
+// A page of bad GBK pairs: a lead byte and a space, each a replacement
+// character (the text of the default charset's worst case).
+std::string MakeBadGbkPage(size_t nBytes)
+{
+    std::string strBody = "<p>";
+    while (strBody.size() + 2 <= nBytes)
+        strBody += "\x81 ";
+    return strBody;
+}
+
+// A page declared UTF-8, of Chinese words, whose last byte is bad: read as
+// GBK once the bad byte shows, every character is a bad pair.
+std::string MakeBadUtf8Page(size_t nBytes)
+{
+    std::string strBody = "<meta charset=utf-8><p>";
+    while (strBody.size() + 5 <= nBytes)
+        strBody += "\xE4\xB8\xAD ";
+    strBody += "\xFF";
+    return strBody;
+}
+
+void BM_Door_PageBadGbk(benchmark::State &state)
+{
+    ShowPage(state, MakeBadGbkPage(static_cast<size_t>(state.range(0))), GetSmallPicture());
+}
+// 64 KiB and the most the loader admits.
+BENCHMARK(BM_Door_PageBadGbk)->Arg(64 << 10)->Arg(CNetworkHtmlLoader::kMaxReplyBytes)->Unit(benchmark::kMillisecond);
+
+void BM_Door_PageBadUtf8(benchmark::State &state)
+{
+    ShowPage(state, MakeBadUtf8Page(static_cast<size_t>(state.range(0))), GetSmallPicture());
+}
+BENCHMARK(BM_Door_PageBadUtf8)->Arg(64 << 10)->Arg(CNetworkHtmlLoader::kMaxReplyBytes)->Unit(benchmark::kMillisecond);
 
 void BM_PlainBrowserOrdinaryPage(benchmark::State &state)
 {

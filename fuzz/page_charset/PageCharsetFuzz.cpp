@@ -11,6 +11,7 @@
 // memory in optimised builds, where they mean what they mean for the
 // program: a finding is judged by keeping it there).
 #include "controls/CHtmlPageReader.h"
+#include "controls/CNetworkHtmlLoader.h"
 #include "controls/testing/PageCost.h"
 #include "controls/testing/ServedPageView.h"
 #include "fuzz/common/FuzzApplication.h"
@@ -29,9 +30,11 @@
 
 namespace {
 
-// The system's advert pages are a few KiB; a page of 64 KiB of any pattern
-// must lay out within the reader's limits.
-constexpr size_t kMaxInputBytes = 64 * 1024;
+// The system's advert pages are a few KiB; a page of any pattern, as long
+// as the loader admits, must lay out within the reader's limits (the
+// fuzzer itself makes pages of at most its corpus's 64 KiB; the kept slow
+// inputs may be longer).
+constexpr size_t kMaxInputBytes = static_cast<size_t>(CNetworkHtmlLoader::kMaxReplyBytes);
 // Rounds of pictures served: a page's pictures are all asked for in the
 // first layout; a round more shows that none is asked for again.
 constexpr size_t kMaxPictureRounds = 2;

@@ -41,6 +41,58 @@ TEST(GbkTextTest, GbkToUtf8ReplacesBadAndCutSequences)
     }
 }
 
+// Every bad sequence gives one replacement, wherever it lies and however
+// many follow each other; what follows it is converted as before.
+TEST(GbkTextTest, EachBadSequenceAppendsOneReplacement)
+{
+    struct Row {
+        const char *name;
+        std::string gbk;
+        std::string utf8;
+    };
+    const std::string kZhongUtf8 = "\xE4\xB8\xAD";
+    const Row rows[] = {
+        {"bad trail pairs back to back", "\xD6" "0\xD6" "1\xD6" "2",
+         kReplacement + "0" + kReplacement + "1" + kReplacement + "2"},
+        {"lone bytes back to back", "\xFF\xFF\xFF", kReplacement + kReplacement + kReplacement},
+        {"bad first, good last", "\xFF" + kZhong, kReplacement + kZhongUtf8},
+        {"good first, bad last", kZhong + "\xFF", kZhongUtf8 + kReplacement},
+        {"lead byte before a lead byte", "\xD6\xFF" "a", kReplacement + kReplacement + "a"},
+        {"only a cut lead byte", "\xD6", kReplacement},
+        {"bad pair between good text", "ab\xD6\x0A" "cd", "ab" + kReplacement + "\x0A" "cd"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(GbkToUtf8(row.gbk), row.utf8);
+    }
+}
+
+// A page-sized run of bad sequences, past the converter's working buffer
+// many times over, comes out whole: one replacement for each, every ASCII
+// trail kept, in order (the cost of such a run is measured in bench/).
+TEST(GbkTextTest, LongRunsOfBadSequencesConvertWhole)
+{
+    constexpr size_t kPairs = 128 * 1024;
+    std::string gbk;
+    std::string expected;
+    for (size_t i = 0; i < kPairs; ++i) {
+        const char trail = static_cast<char>('0' + i % 10);
+        gbk += '\xD6';
+        gbk += trail;
+        expected += kReplacement;
+        expected += trail;
+        if (i % 1000 == 999) {
+            gbk += kZhong;
+            expected += "\xE4\xB8\xAD";
+        }
+    }
+    EXPECT_EQ(GbkToUtf8(gbk), expected);
+
+    std::string utf8(kPairs, '\x80');
+    utf8 += "\xE4\xB8\xAD";
+    EXPECT_EQ(Utf8ToGbk(utf8), std::string(kPairs, '?') + kZhong);
+}
+
 TEST(GbkTextTest, Utf8ToGbkMarksWhatGbkCannotHold)
 {
     struct Row {

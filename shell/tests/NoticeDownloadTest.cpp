@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <filesystem>
+#include <fstream>
 
 namespace startup_testing {
 namespace {
@@ -194,6 +195,31 @@ TEST_F(NoticeDownload, ANoticeInAnyCaseReachesTheChatAndItsFileGoes)
         }
         EXPECT_EQ(TempFiles(), 0u);
     }
+}
+
+// The notice file lies in a folder others can write to: one longer than any
+// download is cut at the cap, before the two-byte character that would not
+// fit whole.
+TEST_F(NoticeDownload, AnOverlongNoticeFileIsCutBeforeACharacterThatWouldNotFit)
+{
+    StartAndEnter();
+    CGameChatViewvok *pChat = Frame()->GetChatView();
+    const size_t nCap = size_t(CNoticeDownloader::kMaxNoticeBytes);
+    // The characters start at an odd offset, so the last one the cap reaches is split by it.
+    std::string text = "<notify>x";
+    while (text.size() < nCap + 16)
+        text += "\xD6\xD0";
+    const std::string strFile = exeDir.GetPath() + "overlong-notice.txt";
+    std::ofstream(strFile, std::ios::binary) << text;
+    auto pDownload = std::make_unique<::NoticeDownload>();
+    pDownload->strLocalFile = strFile;
+    pDownload->bWritten = true;
+    const size_t nLines = pChat->GetLines().size();
+    platform::SendMessage(Frame()->GetHandle(), WM_FRAME_NOTIFYFILE, 0, 0, std::move(pDownload));
+    ASSERT_EQ(pChat->GetLines().size(), nLines + 1);
+    const std::string &strLine = pChat->GetLines().back();
+    EXPECT_EQ(strLine.size(), nCap - 1);
+    EXPECT_TRUE(strLine == text.substr(0, nCap - 1)) << "the line is not the file's first bytes";
 }
 
 // Keeps the downloads the downloader posts back.

@@ -119,6 +119,44 @@ TEST(NotifyMalformed, TextsWithoutTheirNulStopAtTheirFieldOrThePayload)
               "app.ShowTimedLinkMessage(|" + G(u8"查看成绩") + "|" + G(u8"退出") + "|GGGG|60|65)");
 }
 
+// A text of two-byte characters longer than its field ends before the
+// character that would not fit whole: no lead byte is left alone at the end.
+TEST(NotifyMalformed, TextsLongerThanTheirFieldEndAtAWholeCharacter)
+{
+    const auto zhong = [](size_t nCount) {
+        std::string text;
+        for (size_t i = 0; i < nCount; ++i)
+            text += G(u8"中");
+        return text;
+    };
+    const struct {
+        const char *name;
+        uint32_t dwCode;
+        std::vector<uint8_t> payload;
+        std::string strCall;
+    } rows[] = {
+        {"201210 chat line", 201210, PushBytes(200).Word(0, 31).Text(48, zhong(76)),
+         "chat.OnChatText(" + zhong(39) + ")"},
+        {"211200 server line", 211200, PushBytes(36 + 3000).Text(36, zhong(1500)),
+         "chat.OnServerMessage(" + zhong(1023) + ")"},
+        {"211138 notice", 211138, PushBytes(8 + 3000).Text(8, zhong(1500)),
+         "app.ShowTimedMessage(" + zhong(1023) + "|" + G(u8"确定") + "|" + G(u8"取消") + "|60|65|0)"},
+        {"211400 ranking text", 211400, PushBytes(32 + 400).Text(32, zhong(200)),
+         "app.SetRankingText(" + zhong(127) + ")"},
+        {"400006 exit reason", 400006, PushBytes(80).Word(0, 31).Text(16, zhong(32)),
+         "players.ShowExitRequestPopup(31," + zhong(31) + ",64)"},
+        {"201210 ascii before the characters", 201210, PushBytes(200).Word(0, 31).Text(48, "a" + zhong(75)),
+         "chat.OnChatText(a" + zhong(39) + ")"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        NotifyTable table;
+        const auto calls = table.Dispatch(row.dwCode, row.payload);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front(), row.strCall);
+    }
+}
+
 TEST(NotifyMalformed, ReaderHelpersStayInsideThePayload)
 {
     const std::vector<uint8_t> bytes = PushBytes(6).Word(0, 7).Text(4, "xy");
