@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
@@ -93,7 +94,7 @@ void CChatRichEdit::AppendRun(const ChatRun &run)
     QString text = ToDisplayText(run.strText);
     if (run.dwEffects & kChatLink) {
         // The same text stored again takes the newer target.
-        m_linkMap[run.strText] = LinkRecord{run.strLink, run.bSign};
+        m_linkMap[run.strText] = LinkRecord{run.strLink, run.bSign, m_nFirstLinkIndex + m_linkTexts.size()};
         InsertLinkText(text, format, run.strText);
     } else if (m_bAutoUrlDetect) {
         InsertDetectedUrls(text, format);
@@ -121,7 +122,18 @@ void CChatRichEdit::InsertRunText(const QString &text, const QTextCharFormat &fo
 {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text, format);
+    qsizetype nDone = 0;
+    while (nDone < text.size()) {
+        // A block's length counts its separator.
+        qsizetype nRoom = kMaxChatLineChars - (cursor.block().length() - 1);
+        if (nRoom <= 0) {
+            cursor.insertBlock();
+            continue;
+        }
+        QString part = text.mid(nDone, nRoom);
+        cursor.insertText(part, format);
+        nDone += part.size();
+    }
 }
 
 void CChatRichEdit::InsertLinkText(const QString &text, const QTextCharFormat &format,
@@ -129,9 +141,22 @@ void CChatRichEdit::InsertLinkText(const QString &text, const QTextCharFormat &f
 {
     QTextCharFormat linkFormat = format;
     linkFormat.setAnchor(true);
-    linkFormat.setAnchorHref(QString::fromLatin1(kLinkScheme) + QString::number(m_linkTexts.size()));
-    m_linkTexts.push_back(strGbkText);
+    linkFormat.setAnchorHref(QString::fromLatin1(kLinkScheme) +
+                             QString::number(m_nFirstLinkIndex + m_linkTexts.size()));
+    RememberLinkText(strGbkText);
     InsertRunText(text, linkFormat);
+}
+
+void CChatRichEdit::RememberLinkText(const std::string &strGbkText)
+{
+    m_linkTexts.push_back(strGbkText);
+    if (m_linkTexts.size() <= kMaxChatLinks)
+        return;
+    auto it = m_linkMap.find(m_linkTexts.front());
+    if (it != m_linkMap.end() && it->second.nLinkIndex == m_nFirstLinkIndex)
+        m_linkMap.erase(it);
+    m_linkTexts.pop_front();
+    ++m_nFirstLinkIndex;
 }
 
 void CChatRichEdit::InsertDetectedUrls(const QString &text, const QTextCharFormat &format)
@@ -191,9 +216,9 @@ std::string CChatRichEdit::GetLinkTextAt(const QPoint &point) const
         return {};
     bool bOk = false;
     qulonglong nIndex = href.mid(int(strlen(kLinkScheme))).toULongLong(&bOk);
-    if (!bOk || nIndex >= m_linkTexts.size())
+    if (!bOk || nIndex < m_nFirstLinkIndex || nIndex - m_nFirstLinkIndex >= m_linkTexts.size())
         return {};
-    return m_linkTexts[nIndex];
+    return m_linkTexts[nIndex - m_nFirstLinkIndex];
 }
 
 void CChatRichEdit::mousePressEvent(QMouseEvent *pEvent)

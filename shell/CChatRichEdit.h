@@ -14,10 +14,11 @@
 
 #include <QTextCharFormat>
 #include <QPlainTextEdit>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 class CChatRichEdit : public QPlainTextEdit {
     Q_OBJECT
@@ -25,6 +26,13 @@ public:
     // Lines (paragraphs) the display keeps; past this the oldest go, so a
     // long session or a chatty peer cannot grow the document without end.
     static constexpr int kMaxChatLines = 1000;
+    // Characters one line holds: the longest text a push carries (2047 bytes)
+    // fits whole; a peer that never ends its lines continues on a new one, so
+    // the lines' cap bounds the document's size as well as its line count.
+    static constexpr int kMaxChatLineChars = 4096;
+    // Link texts remembered for the links shown; the oldest go first, with
+    // their lines long gone from the display at any rate of chat.
+    static constexpr size_t kMaxChatLinks = 4 * kMaxChatLines;
 
     explicit CChatRichEdit(QWidget *pParent = nullptr);
 
@@ -64,6 +72,8 @@ private:
     struct LinkRecord {
         std::string strTarget;
         bool bSign = false;
+        // The newest link shown with this text; the record goes with it.
+        uint64_t nLinkIndex = 0;
     };
 
     void AppendRun(const ChatRun &run);
@@ -71,6 +81,7 @@ private:
     void InsertRunText(const QString &text, const QTextCharFormat &format);
     void InsertDetectedUrls(const QString &text, const QTextCharFormat &format);
     void InsertLinkText(const QString &text, const QTextCharFormat &format, const std::string &strGbkText);
+    void RememberLinkText(const std::string &strGbkText);
     void ScrollToEnd();
 
     int32_t m_nSizeCap = 2000;
@@ -79,6 +90,8 @@ private:
     std::string m_strFaceFolder;
     QTextCharFormat m_defaultFormat;
     std::unordered_map<std::string, LinkRecord> m_linkMap;
-    // A link's href is its index here; the entry is its displayed text.
-    std::vector<std::string> m_linkTexts;
+    // A link's href is its index, counted from m_nFirstLinkIndex for the
+    // oldest kept; the entry is its displayed text.
+    std::deque<std::string> m_linkTexts;
+    uint64_t m_nFirstLinkIndex = 0;
 };

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTest>
@@ -163,6 +164,36 @@ TEST_F(ChatRichEditTest, LinksRememberTheirTargetsByText)
     edit.AppendMarkup("<e=l,l=http://four/>off");
     EXPECT_FALSE(Fragments(*edit.document()).back().format.isAnchor());
     EXPECT_EQ(edit.FindLinkTarget("off", bSign), "");
+}
+
+// A peer that never ends its lines, or names a new link in each, grows
+// neither a line nor the remembered links past their caps; the newest link
+// still answers and the oldest lines' links are forgotten.
+TEST_F(ChatRichEditTest, LongLinesAndManyLinksStayWithinTheirCaps)
+{
+    const std::string strChunk(1000, 'x');
+    for (int i = 0; i < 20; ++i)
+        edit.AppendMarkup(strChunk);
+    const QTextDocument &document = *edit.document();
+    EXPECT_EQ(document.characterCount() - document.blockCount(), 20 * 1000);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        EXPECT_LE(block.text().size(), CChatRichEdit::kMaxChatLineChars);
+
+    edit.ClearText();
+    edit.SetLinksEnabled(true);
+    const size_t nLinks = CChatRichEdit::kMaxChatLinks + 10;
+    for (size_t i = 0; i < nLinks; ++i)
+        edit.AppendMarkup("<e=l,l=http://t/" + std::to_string(i) + ">n" + std::to_string(i) + "<>\r\n");
+    edit.resize(400, 300);
+    edit.show();
+    bool bSign = false;
+    EXPECT_EQ(edit.FindLinkTarget("n0", bSign), "");
+    EXPECT_EQ(edit.FindLinkTarget("n" + std::to_string(nLinks - 1), bSign),
+              "http://t/" + std::to_string(nLinks - 1));
+    QTextBlock last = document.lastBlock().previous();
+    QTextCursor cursor(last);
+    QPoint point = edit.cursorRect(cursor).center() + QPoint(2, 0);
+    EXPECT_EQ(edit.GetLinkTextAt(point), "n" + std::to_string(nLinks - 1));
 }
 
 TEST_F(ChatRichEditTest, AddressesBecomeLinksOnlyWhileDetecting)
