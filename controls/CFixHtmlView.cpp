@@ -6,6 +6,7 @@
 #include "controls/CNetworkHtmlLoader.h"
 #include "controls/ControlText.h"
 #include "controls/PagePicture.h"
+#include "controls/WebUrl.h"
 #include "net/channel/ZelLog.h"
 #include "platform/GbkText.h"
 #include "platform/qt/TimerService.h"
@@ -14,10 +15,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStringConverter>
 #include <QTextBlock>
-#include <QTextDocument>
 #include <QTextImageFormat>
 #include <algorithm>
 #include <cmath>
@@ -51,17 +52,6 @@ QUrl ToQUrl(const std::string &strUrl)
 std::string ToGbkText(const QUrl &url)
 {
     return platform::Utf8ToGbk(url.toString(QUrl::FullyEncoded).toStdString());
-}
-
-// Only the web server's pages are shown: a file, a resource of the program
-// or a data address is never read, and a FIFO or device named in a page
-// cannot hold the UI thread. An address Qt finds invalid (a port that is
-// no number) still has a scheme and a host, but no text to fetch.
-bool IsFetchedScheme(const QUrl &url)
-{
-    const QString strScheme = url.scheme().toLower();
-    return url.isValid() && (strScheme == QLatin1String("http") || strScheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
 }
 
 // An address from a page may be long (a data address) or hold line breaks;
@@ -103,7 +93,8 @@ QString DecodePage(const std::vector<uint8_t> &body)
 }  // namespace
 
 CFixHtmlView::CFixHtmlView(QWidget *pParent, std::unique_ptr<IHtmlLoader> pLoader)
-    : QTextBrowser(pParent), platform::MessageTarget(this), m_pLoader(std::move(pLoader))
+    : QTextBrowser(pParent), platform::MessageTarget(this), m_pLoader(std::move(pLoader)),
+      m_pPictureBodies(std::make_shared<HtmlBodyBudget>(kMaxPagePictureBodyBytes))
 {
     if (!m_pLoader)
         m_pLoader = std::make_unique<CNetworkHtmlLoader>();
@@ -124,6 +115,7 @@ void CFixHtmlView::Navigate(const std::string &strUrl, uint32_t dwFlags, const c
     request.url = url;
     request.strUrl = strUrl;
     request.strHeaders = pszHeaders != nullptr ? pszHeaders : "";
+    request.allowRedirect = MakeRedirectCheck();
     if (pPostData != nullptr) {
         size_t nLength = nPostLength != 0 ? nPostLength : std::strlen(pPostData);
         request.postData.assign(pPostData, pPostData + nLength);
@@ -150,7 +142,7 @@ void CFixHtmlView::Navigate(const std::string &strUrl, uint32_t dwFlags, const c
         return;
     }
     // As the loader fails an address it cannot fetch: no status.
-    if (!IsFetchedScheme(url)) {
+    if (!IsWebUrl(url)) {
         LogRefusedUrl("page", url, "not an http or https address");
         HtmlResponse refused;
         ShowPage(strUrl, strTarget, refused);
@@ -192,6 +184,15 @@ bool CFixHtmlView::IsUrlAllowed(const QUrl &url)
         LoadUrlList(list);
         return list;
     });
+}
+
+// A redirect leads where a link or picture of the page could: the same
+// rules as the address it came from, checked when it comes.
+std::function<bool(const QUrl &)> CFixHtmlView::MakeRedirectCheck()
+{
+    return [pView = QPointer<CFixHtmlView>(this)](const QUrl &url) {
+        return pView && (pView->m_nUrlFilter == 0 || pView->IsUrlAllowed(url));
+    };
 }
 
 int CFixHtmlView::LoadUrlList(std::vector<std::string> &list)
@@ -250,7 +251,9 @@ void CFixHtmlView::ShowPage(const std::string &strUrl, const std::string &strTar
     // The last page's pictures go with it.
     document()->clear();
     m_nPictureLayouts = 0;
-    document()->setBaseUrl(ToQUrl(strUrl));
+    // Links and pictures resolve against where the page came from, after
+    // its redirects.
+    document()->setBaseUrl(response.finalUrl.isValid() ? response.finalUrl : ToQUrl(strUrl));
     CHtmlPageBuilder::Build(CHtmlPageReader::Read(DecodePage(response.body)), *document());
     OnDocumentComplete(strUrl);
 }
@@ -370,7 +373,7 @@ QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
     if (m_requestedPictures.size() >= static_cast<size_t>(CHtmlPageReader::kMaxPictures) ||
         !m_requestedPictures.insert(url.toString()).second)
         return s_placeholder;
-    if (!IsFetchedScheme(url)) {
+    if (!IsWebUrl(url)) {
         LogRefusedUrl("picture", url, "not an http or https address");
         return s_placeholder;
     }
@@ -382,6 +385,8 @@ QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
     HtmlRequest request;
     request.url = url;
     request.strUrl = ToGbkText(url);
+    request.allowRedirect = MakeRedirectCheck();
+    request.pBodyBudget = m_pPictureBodies;
     platform::HWND hWnd = GetHandle();
     uint64_t nNavigation = m_nNavigation;
     m_pLoader->Load(request, [hWnd, nNavigation, url](HtmlResponse response) {
@@ -437,7 +442,7 @@ void CFixHtmlView::OnAnchorClicked(const QUrl &link)
 // else it is given: only a web page goes there.
 void CFixHtmlView::OpenNewWindow(const QUrl &url)
 {
-    if (!IsFetchedScheme(url)) {
+    if (!IsWebUrl(url)) {
         LogRefusedUrl("new window", url, "not an http or https address");
         return;
     }
