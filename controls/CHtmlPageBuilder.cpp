@@ -386,7 +386,11 @@ void CHtmlPageBuilder::InsertText(const QString &text, const QTextCharFormat &fo
     QString shown;
     shown.reserve(text.size());
     for (QChar c : text) {
-        if (!IsCollapsedBlank(c)) {
+        if (c == QChar::LineSeparator) {
+            // The reader's own line break (the page's are blanked).
+            shown.append(c);
+            bAfterSpace = true;
+        } else if (!IsCollapsedBlank(c)) {
             shown.append(c);
             bAfterSpace = false;
         } else if (!bAfterSpace) {
