@@ -251,6 +251,8 @@ void CFixHtmlView::ShowPage(const std::string &strUrl, const std::string &strTar
     // The last page's pictures go with it.
     document()->clear();
     m_nPictureLayouts = 0;
+    m_bShownSizesRead = false;
+    m_shownSizes.clear();
     // Links and pictures resolve against where the page came from, after
     // its redirects.
     document()->setBaseUrl(response.finalUrl.isValid() ? response.finalUrl : ToQUrl(strUrl));
@@ -317,32 +319,43 @@ QImage CFixHtmlView::DecodePicture(const QUrl &url, const std::vector<uint8_t> &
 
 // The largest size the page shows the picture at, within the file's own;
 // the file's size where it is shown without one (or as a background).
-QSize CFixHtmlView::GetShownSize(const QUrl &url, const QSize &fileSize) const
+QSize CFixHtmlView::GetShownSize(const QUrl &url, const QSize &fileSize)
 {
+    if (!m_bShownSizesRead)
+        ReadShownSizes();
+    const auto found = m_shownSizes.constFind(url);
+    if (found == m_shownSizes.cend())
+        return fileSize;
     QSize shown;
-    bool bFound = false;
+    for (const QSizeF &size : *found) {
+        const double fWidth = size.width();
+        const double fHeight = size.height();
+        if (fWidth <= 0 && fHeight <= 0)
+            return fileSize;
+        const double fScale = fWidth > 0 ? fWidth / fileSize.width() : fHeight / fileSize.height();
+        shown = shown.expandedTo(QSize(fWidth > 0 ? static_cast<int>(std::ceil(fWidth)) : static_cast<int>(std::ceil(fileSize.width() * fScale)),
+                                       fHeight > 0 ? static_cast<int>(std::ceil(fHeight)) : static_cast<int>(std::ceil(fileSize.height() * fScale))));
+    }
+    return shown.boundedTo(fileSize).expandedTo(QSize(1, 1));
+}
+
+// The sizes every picture of the page is shown at, read in one walk of the
+// document when the first picture arrives: a walk for each picture cost
+// the page's every fragment (a format copy and a block's position each)
+// times its pictures.
+void CFixHtmlView::ReadShownSizes()
+{
+    m_bShownSizesRead = true;
+    m_shownSizes.clear();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
             if (!format.isImageFormat())
                 continue;
             const QTextImageFormat image = format.toImageFormat();
-            if (ResolveAgainstPage(QUrl(image.name())) != url)
-                continue;
-            const double fWidth = image.width();
-            const double fHeight = image.height();
-            if (fWidth <= 0 && fHeight <= 0)
-                return fileSize;
-            const double fScale = fWidth > 0 ? fWidth / fileSize.width() : fHeight / fileSize.height();
-            const QSize size(fWidth > 0 ? static_cast<int>(std::ceil(fWidth)) : static_cast<int>(std::ceil(fileSize.width() * fScale)),
-                             fHeight > 0 ? static_cast<int>(std::ceil(fHeight)) : static_cast<int>(std::ceil(fileSize.height() * fScale)));
-            shown = shown.expandedTo(size);
-            bFound = true;
+            m_shownSizes[ResolveAgainstPage(QUrl(image.name()))].append(QSizeF(image.width(), image.height()));
         }
     }
-    if (!bFound)
-        return fileSize;
-    return shown.boundedTo(fileSize).expandedTo(QSize(1, 1));
 }
 
 QUrl CFixHtmlView::ResolveAgainstPage(const QUrl &url) const

@@ -38,6 +38,9 @@
 #include "controls/IHtmlLoader.h"
 #include "platform/qt/MessageLayer.h"
 
+#include <QHash>
+#include <QList>
+#include <QSizeF>
 #include <QTextBrowser>
 #include <QUrl>
 #include <cstdint>
@@ -125,7 +128,8 @@ private:
     void ShowPage(const std::string &strUrl, const std::string &strTargetFrame, const HtmlResponse &response);
     void StorePicture(const QUrl &url, const HtmlResponse &response);
     QImage DecodePicture(const QUrl &url, const std::vector<uint8_t> &body);
-    QSize GetShownSize(const QUrl &url, const QSize &fileSize) const;
+    QSize GetShownSize(const QUrl &url, const QSize &fileSize);
+    void ReadShownSizes();
     void LayOutPictures();
     void StartPictureLayoutTimer();
     void StopPictureLayoutTimer();
@@ -150,4 +154,7 @@ private:
     bool m_bPicturesToLayOut = false;
     int m_nPictureLayouts = 0;
     bool m_bPictureLayoutTimerSet = false;
+    // Each picture address of the page shown with the sizes it is shown at.
+    QHash<QUrl, QList<QSizeF>> m_shownSizes;
+    bool m_bShownSizesRead = false;
 };
