@@ -323,7 +323,7 @@ private:
     int GetTextNode(qsizetype nSize) const;
     int GetOverflowNode() const;
     void AddGap(TextGap eGap) { m_ePendingGap = std::max(m_ePendingGap, eGap); }
-    void WriteGap(int nNode, QString &decoded);
+    bool WriteGap(int nNode, QString &decoded);
 
     QStringView m_page;
     qsizetype m_nPos = 0;
@@ -346,7 +346,7 @@ private:
     TextGap m_ePendingGap = TextGap::None;  // owed by elements dropped since the last text
     int64_t m_nRowsSeen = 0;        // rows with a place in a table, kept or not
     int64_t m_nOverflowRow = -1;    // the row whose cells went after their table last
-    int m_nLinesPastLimits = 0;
+    int64_t m_nLinesPastLimits = 0;  // weighted by the tables round each
     bool m_bStopped = false;  // the rest of the page is dropped
 };
 
@@ -358,7 +358,7 @@ CHtmlPageTree PageReader::Run()
         const qsizetype nEnd = nTag < 0 ? n : nTag;
         AddText(m_page.mid(m_nPos, nEnd - m_nPos));
         m_nPos = nEnd;
-        if (m_nPos < n)
+        if (m_nPos < n && !m_bStopped)
             ReadMarkup();
     }
     PopTo(0);
@@ -402,35 +402,43 @@ void PageReader::AddText(QStringView text)
     const int nNode = m_bInDroppedCell ? m_nOverflowNode
                       : bBlank         ? GetParentNode()
                                        : GetTextNode(static_cast<qsizetype>(m_stack.size()));
-    WriteGap(nNode, decoded);
-    m_tree.AppendText(nNode, decoded);
+    if (WriteGap(nNode, decoded))
+        m_tree.AppendText(nNode, decoded);
 }
 
 // The gap owed goes before the first text that shows, where the node does
 // not already end with one (or with a block, a table or a line break). The
-// lines past the limits are counted: at kMaxLinesPastLimits the page ends.
-void PageReader::WriteGap(int nNode, QString &decoded)
+// lines past the limits are counted: the page ends before the line past
+// kMaxLinesPastLimits, so that its last line is whole (false: the text is
+// not written, and the rest of the page is dropped).
+bool PageReader::WriteGap(int nNode, QString &decoded)
 {
     if (m_ePendingGap == TextGap::None || std::all_of(decoded.begin(), decoded.end(), IsHtmlSpace))
-        return;
+        return true;
     const TextGap eGap = std::exchange(m_ePendingGap, TextGap::None);
     const std::vector<int> &children = m_tree.GetNode(nNode).children;
     if (children.empty())
-        return;
+        return true;
     const CHtmlPageNode &last = m_tree.GetNode(children.back());
     if (!last.IsText() && (!IsInlineElement(last.eElement) || last.eElement == HtmlElement::Br))
-        return;
+        return true;
     const QChar end = last.IsText() && !last.text.isEmpty() ? last.text.back() : QChar(u'x');
     if (end == QChar::LineSeparator || (eGap == TextGap::Blank && IsHtmlSpace(end)))
-        return;
-    decoded.prepend(eGap == TextGap::Line ? QChar(QChar::LineSeparator) : QChar(u' '));
-    m_nTextCost += int64_t{1} << m_nOpenTables;
-    m_nRunChars = 0;
-    if (eGap == TextGap::Line && ++m_nLinesPastLimits >= CHtmlPageReader::kMaxLinesPastLimits) {
+        return true;
+    // A line costs its layout again at each level of tables round it, as
+    // text does.
+    const int64_t nLineWeight = int64_t{1} << m_nOpenTables;
+    if (eGap == TextGap::Line && m_nLinesPastLimits + nLineWeight > CHtmlPageReader::kMaxLinesPastLimits) {
         ZelLog::Log("HtmlView: page read to its %d-th line past the reader's limits, the rest dropped",
                     CHtmlPageReader::kMaxLinesPastLimits);
         m_bStopped = true;
+        return false;
     }
+    decoded.prepend(eGap == TextGap::Line ? QChar(QChar::LineSeparator) : QChar(u' '));
+    m_nTextCost += int64_t{1} << m_nOpenTables;
+    m_nRunChars = 0;
+    m_nLinesPastLimits += eGap == TextGap::Line ? nLineWeight : 0;
+    return true;
 }
 
 // Text shows in a cell, a block or the page, never in a table, section or
@@ -626,7 +634,9 @@ void PageReader::OpenTag(PageTag &tag)
     }
     m_nRowsSeen += bPlaced && bRow ? 1 : 0;
     if (!bPlaced || (bRow && !FitRow(nContext)) || (bCell && !FitCell(nContext, tag))) {
-        if (bPlaced && (bRow || bCell)) {
+        // A cell of a kept row dropped for any limit: its text goes after
+        // the table, the row's cells on a line of their own.
+        if ((bPlaced && (bRow || bCell)) || (bCell && nContext != kNoPlace)) {
             if (!m_bInDroppedCell)
                 m_nOverflowNode = GetOverflowNode();
             m_bInDroppedCell = true;

@@ -22,8 +22,9 @@
 // apart as their boxes would: a dropped row or block starts a line (a line
 // break, no block of its own), a dropped cell a blank; rows and cells past
 // the table limit read as such lines after their table rather than piling
-// into its last cell. Past kMaxLinesPastLimits such lines the page ends
-// there, the rest dropped and logged.
+// into its last cell. After kMaxLinesPastLimits such lines the page ends
+// where the next would start (its last line whole), the rest dropped and
+// logged.
 // A run of text without a break gets a break opportunity every
 // kMaxRunChars, and the page's text stops at kMaxTextChars (weighted by the
 // tables round it). The characters the text cursor would take for a block,
@@ -101,7 +102,9 @@ public:
     static constexpr int kMaxTagAttributes = 32;
     // Lines started by rows and blocks dropped for the limits: a long list
     // or table past them reads line by line up to here, some twenty screens
-    // of the advert pane; each line is one more for the browser to lay out.
+    // of the advert pane; each line is one more for the browser to lay out
+    // (and to shape on its own), so a line in tables counts twice for each
+    // level of them, as text does.
     static constexpr int kMaxLinesPastLimits = 1024;
 
     static CHtmlPageTree Read(QStringView page);

@@ -375,6 +375,10 @@ TEST(HtmlPageDocumentTest, PastTheLimitsTheTextKeepsItsLines)
          {u"r255"_qs, u""_qs, u"r256"_qs, u"r257"_qs, u"r258"_qs, u"end"_qs}},
         {"their cells apart", u"<table>"_qs + Numbered(u"<tr><td>a#\n<td><b>b#</b>\n", 0, kSlots / 2 + 2) + u"</table>"_qs,
          {u"b127"_qs, u""_qs, u"a128 b128"_qs, u"a129 b129"_qs}},
+        {"the element limit within a row after the slots",
+         u"<table>"_qs + Numbered(u"<tr><td>r#", 0, kSlots) + u"</table>"_qs +
+             Repeat(u"<br>", kElements - kSlots * 2 - 4) + u"<table><tr><td>a<td>b<tr><td>c<td>d</table>"_qs,
+         {u"a b"_qs, u"c d"_qs}},
         {"a table after the slots", u"<table>"_qs + Numbered(u"<tr><td>r#", 0, kSlots) + u"</table><table><tr><td>x<td>y<tr><td>z</table>"_qs,
          {u"r255"_qs, u""_qs, u"x y"_qs, u"z"_qs}},
         {"lists and blocks past the elements", pastElements + u"<ul><li>one<li>two</ul><p>three</p><div>four</div>five"_qs,
@@ -387,6 +391,9 @@ TEST(HtmlPageDocumentTest, PastTheLimitsTheTextKeepsItsLines)
         {"the page ends at the named line",
          pastElements + u"<ul>"_qs + Numbered(u"<li>i#", 0, CHtmlPageReader::kMaxLinesPastLimits + 10),
          {Numbered(u"i#", CHtmlPageReader::kMaxLinesPastLimits, CHtmlPageReader::kMaxLinesPastLimits + 1)}},
+        {"the page ends after a whole row",
+         pastElements + u"<table>"_qs + Numbered(u"<tr><td>a#<td>b#", 0, CHtmlPageReader::kMaxLinesPastLimits + 10),
+         {Numbered(u"a# b#", CHtmlPageReader::kMaxLinesPastLimits, CHtmlPageReader::kMaxLinesPastLimits + 1)}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
