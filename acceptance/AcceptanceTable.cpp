@@ -127,6 +127,8 @@ bool AcceptanceTable::Start(const TableSetup &setup)
         server.insert(server.end(), {"--scenario", strScenario, "--signals", m_strSignals});
         hall.insert(hall.end(), {"--scenario", strScenario, "--signals", m_strSignals});
     }
+    if (setup.bLongAdvertPage)
+        hall.insert(hall.end(), {"--advert-page", "long"});
     if (!m_server.Start(server, {}, m_strWork + "/server.log"))
         return false;
     if (!WaitFor("the server stand-in to listen",

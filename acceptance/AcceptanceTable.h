@@ -31,6 +31,7 @@ struct TableSetup {
     std::string strTable;     // the table file both stand-ins read; empty: their defaults
     std::string strScenario;  // the scenario file both read; empty: none
     EnvList env;              // added to the client's environment
+    bool bLongAdvertPage = false;  // the hall serves its long page as the advert
 };
 
 class AcceptanceTable {

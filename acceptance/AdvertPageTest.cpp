@@ -1,11 +1,13 @@
 // The advert tab as a player meets it at 1024 x 768: the stand-ins' advert
 // page shows in it with its text, its picture and its cell's background;
 // its link opens in the desktop's browser; the score tab and back still
-// work.
+// work. And the stand-ins' long page at 1920 x 1080: its text reads line
+// by line to its end, in a pane without a sideways scroll bar.
 #include "AcceptanceTable.h"
 #include "PrivateDisplay.h"
 #include "RecordingLauncher.h"
 #include "TableLayout.h"
+#include "TextProbe.h"
 #include "tools/hall-standin/StandinAdvertPage.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,54 @@ std::optional<QPoint> ScoreTab(const QImage &screen, const QRect &strip)
     return std::nullopt;
 }
 
+// The marks of the long page a line holds, in order.
+std::vector<int> FindMarks(const std::string &strLine)
+{
+    static const std::regex mark(reinterpret_cast<const char *>(Page::kLongPageMark) + std::string("([0-9]+)"));
+    std::vector<int> marks;
+    for (auto it = std::sregex_iterator(strLine.begin(), strLine.end(), mark); it != std::sregex_iterator(); ++it)
+        marks.push_back(std::stoi((*it)[1].str()));
+    return marks;
+}
+
+std::string LastMarkedLine(const std::vector<std::string> &lines)
+{
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (!FindMarks(*it).empty())
+            return *it;
+    return std::string();
+}
+
+// The long page is read far past the reader's limits: its element limit
+// falls within the first two hundred marks, and its text limit ends the
+// page some hundreds of marks further down.
+constexpr int kMinLongPageMarks = 400;
+
+// Why the page's lines are not the long page read line by line to its end:
+// every row and list item on a line of its own and none lost, from the
+// first to the last the page shows. Empty: they are.
+std::string CheckLongPageLines(const std::vector<std::string> &lines)
+{
+    int nNext = 0;
+    std::string strLast;
+    for (size_t nLine = 0; nLine < lines.size(); ++nLine) {
+        const std::vector<int> marks = FindMarks(lines[nLine]);
+        if (marks.size() > 1)
+            return "line " + std::to_string(nLine) + " holds " + std::to_string(marks.size()) + " rows or items: " +
+                   lines[nLine].substr(0, 120);
+        if (marks.empty())
+            continue;
+        if (marks[0] != nNext)
+            return "line " + std::to_string(nLine) + " holds mark " + std::to_string(marks[0]) + " where " +
+                   std::to_string(nNext) + " was due: " + lines[nLine].substr(0, 120);
+        ++nNext;
+        strLast = lines[nLine];
+    }
+    if (nNext < kMinLongPageMarks)
+        return std::to_string(nNext) + " rows and items shown, the last: " + strLast.substr(0, 120);
+    return std::string();
+}
+
 }  // namespace
 
 TEST(Acceptance, TheAdvertTabShowsTheStandInsPageAndItsLinkOpensInTheBrowserAt1024x768)
@@ -146,4 +196,35 @@ TEST(Acceptance, TheAdvertTabShowsTheStandInsPageAndItsLinkOpensInTheBrowserAt10
     table.Click(QPoint(strip.left() + 30, strip.center().y()));
     EXPECT_TRUE(table.WaitFor("the advert page back",
                               [&] { return LookAtPage(table.Grab("advert-again"), page).All(); }));
+}
+
+TEST(Acceptance, TheLongAdvertPageReadsLineByLineToItsEndWithoutASidewaysBarAt1920x1080)
+{
+    PrivateDisplay display(QSize(1920, 1080));
+    ASSERT_FALSE(display.Get().empty());
+    AcceptanceTable table("advert-long-page-1920x1080", display.Get());
+    TextProbe probe(table);
+    TableSetup setup;
+    setup.env = probe.Env();
+    setup.bLongAdvertPage = true;
+    ASSERT_TRUE(table.Start(setup));
+    ASSERT_TRUE(table.WaitForTable());
+
+    std::optional<ProbedPage> page;
+    std::string strWhy = "no probe";
+    EXPECT_TRUE(table.WaitFor("the long page's lines in the advert pane", [&] {
+        const std::optional<ProbedTexts> texts = probe.Read();
+        page = texts ? texts->PageOf("CAdHistoryView/") : std::nullopt;
+        strWhy = page ? CheckLongPageLines(page->lines) : "no page view";
+        return strWhy.empty();
+    })) << strWhy;
+    ASSERT_TRUE(page);
+    std::printf("[advert-long-page-1920x1080] %zu lines, the last row or item: %s, sideways range %d\n",
+                page->lines.size(), LastMarkedLine(page->lines).c_str(), page->nSidewaysRange);
+    EXPECT_TRUE(page->bVisible);
+    // The page's tables are as wide as the pane and its words wrap: nothing
+    // lies beside the pane to scroll to.
+    EXPECT_FALSE(page->bSidewaysBar);
+    EXPECT_EQ(page->nSidewaysRange, 0);
+    table.Grab("long-page");
 }

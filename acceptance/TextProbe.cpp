@@ -40,6 +40,10 @@ std::optional<std::pair<long, ProbedTexts>> ParseProbe(const std::string &strPat
                                    f.size() > 5 ? f[5] : std::string()});
         else if (f.size() >= 1 && f[0] == "menu")
             texts.menuItems.push_back(f.size() > 1 ? f[1] : std::string());
+        else if (f.size() == 6 && f[0] == "page")
+            texts.pages.push_back({f[1], f[2] == "1", f[3] == "1", std::atoi(f[4].c_str()), {}});
+        else if (f.size() >= 3 && f[0] == "line" && !texts.pages.empty() && texts.pages.back().strOwner == f[1])
+            texts.pages.back().lines.push_back(f.size() > 3 ? f[3] : std::string());
     }
     return std::make_pair(std::atol(head[1].c_str()), texts);
 }
@@ -60,6 +64,14 @@ std::optional<ProbedList> ProbedTexts::ListOf(const std::string &strOwner) const
     for (const ProbedList &list : lists)
         if (list.strOwner.rfind(strOwner, 0) == 0)
             return list;
+    return std::nullopt;
+}
+
+std::optional<ProbedPage> ProbedTexts::PageOf(const std::string &strOwner) const
+{
+    for (const ProbedPage &page : pages)
+        if (page.strOwner.rfind(strOwner, 0) == 0)
+            return page;
     return std::nullopt;
 }
 

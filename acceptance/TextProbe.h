@@ -24,14 +24,26 @@ struct ProbedList {
     int nInsideWidth = 0;
 };
 
+// A page view and its text, a line for each block, table cell and line
+// break of its document.
+struct ProbedPage {
+    std::string strOwner;
+    bool bVisible = false;
+    bool bSidewaysBar = false;
+    int nSidewaysRange = 0;
+    std::vector<std::string> lines;  // UTF-8
+};
+
 struct ProbedTexts {
     std::vector<ProbedList> lists;
     std::vector<ProbedCell> cells;
     std::vector<std::string> menuItems;
+    std::vector<ProbedPage> pages;
 
     // The cells of lists whose owner starts with strOwner.
     std::vector<ProbedCell> CellsOf(const std::string &strOwner) const;
     std::optional<ProbedList> ListOf(const std::string &strOwner) const;
+    std::optional<ProbedPage> PageOf(const std::string &strOwner) const;
 };
 
 class TextProbe {

@@ -2,6 +2,7 @@
 
 #include "controls/AdvertHostListKey.h"
 #include "controls/ControlText.h"
+#include "controls/WebUrl.h"
 #include "net/channel/ZelCipher.h"
 
 #include <algorithm>
@@ -32,13 +33,6 @@ bool DecodeRecord(std::span<const uint8_t> record, std::string &strHost)
         ++n;
     strHost = LowerAscii(std::string_view(reinterpret_cast<const char *>(plain.data()), n));
     return true;
-}
-
-// The scheme is lower case once parsed; an invalid address has none to
-// trust.
-bool IsListedScheme(const QUrl &url)
-{
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
 // The host the connection goes to, as the list writes it: lower case, an
@@ -118,14 +112,14 @@ bool WriteAdvertHostListFile(const std::string &strPath, const std::vector<std::
 
 QUrl ParseAdvertUrl(std::string_view utf8Url)
 {
-    return QUrl(QString::fromUtf8(utf8Url.data(), static_cast<qsizetype>(utf8Url.size())), QUrl::StrictMode);
+    return QUrl(QString::fromUtf8(utf8Url.data(), static_cast<qsizetype>(utf8Url.size())), QUrl::TolerantMode);
 }
 
 bool IsUrlAllowedByHostList(const QUrl &url, const std::function<std::vector<std::string>()> &loadList)
 {
     if (url.isValid() && url.scheme() == QLatin1String("javascript"))
         return true;
-    if (!IsListedScheme(url) || url.host().isEmpty() || url.authority(QUrl::FullyEncoded).contains(u'@'))
+    if (!IsWebUrl(url) || url.authority(QUrl::FullyEncoded).contains(u'@'))
         return false;
     std::vector<std::string> list = loadList();
     if (list.empty())

@@ -30,13 +30,15 @@ std::vector<uint8_t> EncodeAdvertHostList(const std::vector<std::string> &hosts)
 bool WriteAdvertHostListFile(const std::string &strPath, const std::vector<std::string> &hosts);
 
 // An address as the view reads it from the program or a page: UTF-8 text
-// parsed once, strictly. The filter checks what this gives and the loader
-// fetches the same QUrl, so both see the one host the connection goes to.
+// parsed once, tolerantly, as a browser reads what a user or page wrote (a
+// space, '|', '"' or a stray '%' is encoded, a "%2E" in the host read as
+// its dot). The filter checks what this gives and the loader fetches the
+// same QUrl, so both see the one host the connection goes to.
 QUrl ParseAdvertUrl(std::string_view utf8Url);
 
 // Whether an address may be opened. A "javascript:" address is allowed
 // without asking for the list (the view runs no script). Otherwise the
-// address must be a valid http or https address without user information;
+// address must be a web address (IsWebUrl) without user information;
 // its host (lower case, an IPv6 literal in brackets) with ":port" where the
 // address names a port is looked up whole, without its first label and as
 // its last two labels, so a list entry "host:port" allows that host at that

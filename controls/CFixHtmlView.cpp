@@ -7,6 +7,7 @@
 #include "controls/ControlText.h"
 #include "controls/PageDecoding.h"
 #include "controls/PagePicture.h"
+#include "controls/WebUrl.h"
 #include "net/channel/ZelLog.h"
 #include "platform/GbkText.h"
 #include "platform/qt/TimerService.h"
@@ -15,10 +16,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStringConverter>
 #include <QTextBlock>
-#include <QTextDocument>
 #include <QTextImageFormat>
 #include <algorithm>
 #include <cmath>
@@ -54,17 +55,6 @@ std::string ToGbkText(const QUrl &url)
     return platform::Utf8ToGbk(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
-// Only the web server's pages are shown: a file, a resource of the program
-// or a data address is never read, and a FIFO or device named in a page
-// cannot hold the UI thread. An address Qt finds invalid (a port that is
-// no number) still has a scheme and a host, but no text to fetch.
-bool IsFetchedScheme(const QUrl &url)
-{
-    const QString strScheme = url.scheme().toLower();
-    return url.isValid() && (strScheme == QLatin1String("http") || strScheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
-}
-
 // An address from a page may be long (a data address) or hold line breaks;
 // the log gets one short line of it.
 constexpr size_t kMaxLoggedUrlBytes = 200;
@@ -84,7 +74,8 @@ void LogRefusedUrl(const char *pszWhat, const QUrl &url, const char *pszWhy)
 }  // namespace
 
 CFixHtmlView::CFixHtmlView(QWidget *pParent, std::unique_ptr<IHtmlLoader> pLoader)
-    : QTextBrowser(pParent), platform::MessageTarget(this), m_pLoader(std::move(pLoader))
+    : QTextBrowser(pParent), platform::MessageTarget(this), m_pLoader(std::move(pLoader)),
+      m_pPictureBodies(std::make_shared<HtmlBodyBudget>(kMaxPagePictureBodyBytes))
 {
     if (!m_pLoader)
         m_pLoader = std::make_unique<CNetworkHtmlLoader>();
@@ -105,6 +96,7 @@ void CFixHtmlView::Navigate(const std::string &strUrl, uint32_t dwFlags, const c
     request.url = url;
     request.strUrl = strUrl;
     request.strHeaders = pszHeaders != nullptr ? pszHeaders : "";
+    request.allowRedirect = MakeRedirectCheck();
     if (pPostData != nullptr) {
         size_t nLength = nPostLength != 0 ? nPostLength : std::strlen(pPostData);
         request.postData.assign(pPostData, pPostData + nLength);
@@ -131,7 +123,7 @@ void CFixHtmlView::Navigate(const std::string &strUrl, uint32_t dwFlags, const c
         return;
     }
     // As the loader fails an address it cannot fetch: no status.
-    if (!IsFetchedScheme(url)) {
+    if (!IsWebUrl(url)) {
         LogRefusedUrl("page", url, "not an http or https address");
         HtmlResponse refused;
         ShowPage(strUrl, strTarget, refused);
@@ -173,6 +165,15 @@ bool CFixHtmlView::IsUrlAllowed(const QUrl &url)
         LoadUrlList(list);
         return list;
     });
+}
+
+// A redirect leads where a link or picture of the page could: the same
+// rules as the address it came from, checked when it comes.
+std::function<bool(const QUrl &)> CFixHtmlView::MakeRedirectCheck()
+{
+    return [pView = QPointer<CFixHtmlView>(this)](const QUrl &url) {
+        return pView && (pView->m_nUrlFilter == 0 || pView->IsUrlAllowed(url));
+    };
 }
 
 int CFixHtmlView::LoadUrlList(std::vector<std::string> &list)
@@ -231,7 +232,11 @@ void CFixHtmlView::ShowPage(const std::string &strUrl, const std::string &strTar
     // The last page's pictures go with it.
     document()->clear();
     m_nPictureLayouts = 0;
-    document()->setBaseUrl(ToQUrl(strUrl));
+    m_bShownSizesRead = false;
+    m_shownSizes.clear();
+    // Links and pictures resolve against where the page came from, after
+    // its redirects.
+    document()->setBaseUrl(response.finalUrl.isValid() ? response.finalUrl : ToQUrl(strUrl));
     CHtmlPageBuilder::Build(CHtmlPageReader::Read(DecodePage(response.body)), *document());
     OnDocumentComplete(strUrl);
 }
@@ -295,32 +300,43 @@ QImage CFixHtmlView::DecodePicture(const QUrl &url, const std::vector<uint8_t> &
 
 // The largest size the page shows the picture at, within the file's own;
 // the file's size where it is shown without one (or as a background).
-QSize CFixHtmlView::GetShownSize(const QUrl &url, const QSize &fileSize) const
+QSize CFixHtmlView::GetShownSize(const QUrl &url, const QSize &fileSize)
 {
+    if (!m_bShownSizesRead)
+        ReadShownSizes();
+    const auto found = m_shownSizes.constFind(url);
+    if (found == m_shownSizes.cend())
+        return fileSize;
     QSize shown;
-    bool bFound = false;
+    for (const QSizeF &size : *found) {
+        const double fWidth = size.width();
+        const double fHeight = size.height();
+        if (fWidth <= 0 && fHeight <= 0)
+            return fileSize;
+        const double fScale = fWidth > 0 ? fWidth / fileSize.width() : fHeight / fileSize.height();
+        shown = shown.expandedTo(QSize(fWidth > 0 ? static_cast<int>(std::ceil(fWidth)) : static_cast<int>(std::ceil(fileSize.width() * fScale)),
+                                       fHeight > 0 ? static_cast<int>(std::ceil(fHeight)) : static_cast<int>(std::ceil(fileSize.height() * fScale))));
+    }
+    return shown.boundedTo(fileSize).expandedTo(QSize(1, 1));
+}
+
+// The sizes every picture of the page is shown at, read in one walk of the
+// document when the first picture arrives: a walk for each picture cost
+// the page's every fragment (a format copy and a block's position each)
+// times its pictures.
+void CFixHtmlView::ReadShownSizes()
+{
+    m_bShownSizesRead = true;
+    m_shownSizes.clear();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
             if (!format.isImageFormat())
                 continue;
             const QTextImageFormat image = format.toImageFormat();
-            if (ResolveAgainstPage(QUrl(image.name())) != url)
-                continue;
-            const double fWidth = image.width();
-            const double fHeight = image.height();
-            if (fWidth <= 0 && fHeight <= 0)
-                return fileSize;
-            const double fScale = fWidth > 0 ? fWidth / fileSize.width() : fHeight / fileSize.height();
-            const QSize size(fWidth > 0 ? static_cast<int>(std::ceil(fWidth)) : static_cast<int>(std::ceil(fileSize.width() * fScale)),
-                             fHeight > 0 ? static_cast<int>(std::ceil(fHeight)) : static_cast<int>(std::ceil(fileSize.height() * fScale)));
-            shown = shown.expandedTo(size);
-            bFound = true;
+            m_shownSizes[ResolveAgainstPage(QUrl(image.name()))].append(QSizeF(image.width(), image.height()));
         }
     }
-    if (!bFound)
-        return fileSize;
-    return shown.boundedTo(fileSize).expandedTo(QSize(1, 1));
 }
 
 QUrl CFixHtmlView::ResolveAgainstPage(const QUrl &url) const
@@ -351,7 +367,7 @@ QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
     if (m_requestedPictures.size() >= static_cast<size_t>(CHtmlPageReader::kMaxPictures) ||
         !m_requestedPictures.insert(url.toString()).second)
         return s_placeholder;
-    if (!IsFetchedScheme(url)) {
+    if (!IsWebUrl(url)) {
         LogRefusedUrl("picture", url, "not an http or https address");
         return s_placeholder;
     }
@@ -363,6 +379,8 @@ QVariant CFixHtmlView::loadResource(int nType, const QUrl &name)
     HtmlRequest request;
     request.url = url;
     request.strUrl = ToGbkText(url);
+    request.allowRedirect = MakeRedirectCheck();
+    request.pBodyBudget = m_pPictureBodies;
     platform::HWND hWnd = GetHandle();
     uint64_t nNavigation = m_nNavigation;
     m_pLoader->Load(request, [hWnd, nNavigation, url](HtmlResponse response) {
@@ -418,7 +436,7 @@ void CFixHtmlView::OnAnchorClicked(const QUrl &link)
 // else it is given: only a web page goes there.
 void CFixHtmlView::OpenNewWindow(const QUrl &url)
 {
-    if (!IsFetchedScheme(url)) {
+    if (!IsWebUrl(url)) {
         LogRefusedUrl("new window", url, "not an http or https address");
         return;
     }

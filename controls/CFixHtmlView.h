@@ -11,7 +11,12 @@
 // the program, ...) is refused with a line in the daily log, a page as a
 // navigate-error without status; and Qt itself loads nothing: every
 // resource but a picture is answered empty. With the filter on, a picture
-// must pass IsUrlAllowed as well. A page reaches the browser only as the
+// must pass IsUrlAllowed as well, and so must every redirect of a page or
+// picture before it is followed; a page's links and pictures resolve
+// against the address it came from after its redirects. The picture bodies
+// a page holds at once, fetched or waiting to be decoded, stay within
+// kMaxPagePictureBodyBytes: a picture that would pass it is refused (the
+// loader logs it). A page reaches the browser only as the
 // tree CHtmlPageReader reads from it, held to the reader's limits, which
 // CHtmlPageBuilder writes into the document: the browser's layout grows
 // with those limits, not with the page's bytes. A link whose target is a window of its own (target=_blank) is
@@ -33,6 +38,9 @@
 #include "controls/IHtmlLoader.h"
 #include "platform/qt/MessageLayer.h"
 
+#include <QHash>
+#include <QList>
+#include <QSizeF>
 #include <QTextBrowser>
 #include <QUrl>
 #include <cstdint>
@@ -54,6 +62,11 @@ public:
     // page together hold at most 16 MiB, as stored.
     static constexpr int64_t kMaxPicturePixels = int64_t{1024} * 1024;
     static constexpr int64_t kMaxPagePicturePixels = int64_t{4} * 1024 * 1024;
+    // The picture files of a page held at once, as they come and until each
+    // is decoded: four of the loader's largest replies, some hundred times
+    // a page's real pictures. Without it every picture address of a page
+    // answered with the loader's cap is held together (64 x 4 MiB).
+    static constexpr int64_t kMaxPagePictureBodyBytes = int64_t{16} << 20;
     // Pictures that arrive while others are awaited wait this long for them
     // before the page is laid out with them, on the view's timer of that id.
     static constexpr uint32_t kPictureLayoutDelayMs = 200;
@@ -115,13 +128,17 @@ private:
     void ShowPage(const std::string &strUrl, const std::string &strTargetFrame, const HtmlResponse &response);
     void StorePicture(const QUrl &url, const HtmlResponse &response);
     QImage DecodePicture(const QUrl &url, const std::vector<uint8_t> &body);
-    QSize GetShownSize(const QUrl &url, const QSize &fileSize) const;
+    QSize GetShownSize(const QUrl &url, const QSize &fileSize);
+    void ReadShownSizes();
     void LayOutPictures();
     void StartPictureLayoutTimer();
     void StopPictureLayoutTimer();
     QUrl ResolveAgainstPage(const QUrl &url) const;
+    std::function<bool(const QUrl &)> MakeRedirectCheck();
 
     std::unique_ptr<IHtmlLoader> m_pLoader;
+    // Shared by every picture request of the view, as long as any is held.
+    std::shared_ptr<HtmlBodyBudget> m_pPictureBodies;
     std::function<void(const std::string &)> m_newWindow;
     bool m_bClickOpensWindow = false;  // while a click on such a link is handled
     int m_nUrlFilter = 0;
@@ -137,4 +154,7 @@ private:
     bool m_bPicturesToLayOut = false;
     int m_nPictureLayouts = 0;
     bool m_bPictureLayoutTimerSet = false;
+    // Each picture address of the page shown with the sizes it is shown at.
+    QHash<QUrl, QList<QSizeF>> m_shownSizes;
+    bool m_bShownSizesRead = false;
 };

@@ -386,7 +386,11 @@ void CHtmlPageBuilder::InsertText(const QString &text, const QTextCharFormat &fo
     QString shown;
     shown.reserve(text.size());
     for (QChar c : text) {
-        if (!IsCollapsedBlank(c)) {
+        if (c == QChar::LineSeparator) {
+            // The reader's own line break (the page's are blanked).
+            shown.append(c);
+            bAfterSpace = true;
+        } else if (!IsCollapsedBlank(c)) {
             shown.append(c);
             bAfterSpace = false;
         } else if (!bAfterSpace) {
@@ -653,6 +657,9 @@ bool CHtmlPageBuilder::SetBackgroundBrush(QTextDocument &document, QTextFormat &
 // the runs of text, whose places are all taken before any is changed.
 bool CHtmlPageBuilder::SetBackgroundBrushes(QTextDocument &document)
 {
+    // One edit: each format set outside one lays the document out anew.
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
     bool bChanged = false;
     std::vector<QTextFrame *> frames = {document.rootFrame()};
     while (!frames.empty()) {
@@ -689,12 +696,12 @@ bool CHtmlPageBuilder::SetBackgroundBrushes(QTextDocument &document)
             if (SetBackgroundBrush(document, format))
                 runs.push_back(Run{it.fragment().position(), it.fragment().length(), format});
         }
-    QTextCursor cursor(&document);
     for (const Run &run : runs) {
         cursor.setPosition(run.nPosition);
         cursor.setPosition(run.nPosition + run.nLength, QTextCursor::KeepAnchor);
         cursor.setCharFormat(run.format);
     }
+    cursor.endEditBlock();
     return bChanged || !runs.empty();
 }
 

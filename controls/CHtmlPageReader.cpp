@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -264,6 +265,24 @@ struct OpenElement {
 // Break opportunity the browser's line breaker takes, shown as nothing.
 constexpr char16_t kZeroWidthSpace = 0x200B;
 
+// What keeps the text of elements dropped for the limits apart, as their
+// boxes would have: a cell's from the cell before, a row's or block's
+// text on a line of its own (a line break in the block round it, which
+// adds no block to the document).
+enum class TextGap { None, Blank, Line };
+
+TextGap GetDroppedGap(HtmlElement eElement)
+{
+    using E = HtmlElement;
+    if (eElement == E::Td || eElement == E::Th)
+        return TextGap::Blank;
+    if (IsInlineElement(eElement) || eElement == E::None || eElement == E::Html || eElement == E::Head ||
+        eElement == E::Title || eElement == E::Body || eElement == E::Img || eElement == E::Thead ||
+        eElement == E::Tbody || eElement == E::Tfoot)
+        return TextGap::None;
+    return TextGap::Line;
+}
+
 class PageReader {
 public:
     explicit PageReader(QStringView page)
@@ -301,6 +320,10 @@ private:
     void PopTo(qsizetype nSize);
     int AddElement(const PageTag &tag);
     void AddText(QStringView text);
+    int GetTextNode(qsizetype nSize) const;
+    int GetOverflowNode() const;
+    void AddGap(TextGap eGap) { m_ePendingGap = std::max(m_ePendingGap, eGap); }
+    bool WriteGap(int nNode, QString &decoded);
 
     QStringView m_page;
     qsizetype m_nPos = 0;
@@ -318,18 +341,24 @@ private:
     int m_nRunChars = 0;
     int64_t m_nTextCost = 0;  // characters, each weighted by the tables round it
     int m_nOpenTables = 0;
-    bool m_bInDroppedCell = false;  // text goes with a row or cell the table limit dropped
+    bool m_bInDroppedCell = false;  // in a row or cell the table limit dropped
+    int m_nOverflowNode = 0;        // where the text of such rows and cells goes: after their table
+    TextGap m_ePendingGap = TextGap::None;  // owed by elements dropped since the last text
+    int64_t m_nRowsSeen = 0;        // rows with a place in a table, kept or not
+    int64_t m_nOverflowRow = -1;    // the row whose cells went after their table last
+    int64_t m_nLinesPastLimits = 0;  // weighted by the tables round each
+    bool m_bStopped = false;  // the rest of the page is dropped
 };
 
 CHtmlPageTree PageReader::Run()
 {
     const qsizetype n = m_page.size();
-    while (m_nPos < n) {
+    while (m_nPos < n && !m_bStopped) {
         const qsizetype nTag = m_page.indexOf(u'<', m_nPos);
         const qsizetype nEnd = nTag < 0 ? n : nTag;
         AddText(m_page.mid(m_nPos, nEnd - m_nPos));
         m_nPos = nEnd;
-        if (m_nPos < n)
+        if (m_nPos < n && !m_bStopped)
             ReadMarkup();
     }
     PopTo(0);
@@ -343,7 +372,7 @@ CHtmlPageTree PageReader::Run()
 // one character), with a break opportunity in every long run.
 void PageReader::AddText(QStringView text)
 {
-    if (m_bInDroppedCell || text.isEmpty())
+    if (text.isEmpty())
         return;
     const int64_t nWeight = int64_t{1} << m_nOpenTables;
     QString decoded;
@@ -366,8 +395,72 @@ void PageReader::AddText(QStringView text)
         m_nTextCost += nWeight;
         i += nLength;
     }
-    if (!decoded.isEmpty())
-        m_tree.AppendText(GetParentNode(), decoded);
+    if (decoded.isEmpty())
+        return;
+    // Blanks between a table's rows and cells stay where they are, unseen.
+    const bool bBlank = std::all_of(decoded.begin(), decoded.end(), IsHtmlSpace);
+    const int nNode = m_bInDroppedCell ? m_nOverflowNode
+                      : bBlank         ? GetParentNode()
+                                       : GetTextNode(static_cast<qsizetype>(m_stack.size()));
+    if (WriteGap(nNode, decoded))
+        m_tree.AppendText(nNode, decoded);
+}
+
+// The gap owed goes before the first text that shows, where the node does
+// not already end with one (or with a block, a table or a line break). The
+// lines past the limits are counted: the page ends before the line past
+// kMaxLinesPastLimits, so that its last line is whole (false: the text is
+// not written, and the rest of the page is dropped).
+bool PageReader::WriteGap(int nNode, QString &decoded)
+{
+    if (m_ePendingGap == TextGap::None || std::all_of(decoded.begin(), decoded.end(), IsHtmlSpace))
+        return true;
+    const TextGap eGap = std::exchange(m_ePendingGap, TextGap::None);
+    const std::vector<int> &children = m_tree.GetNode(nNode).children;
+    if (children.empty())
+        return true;
+    const CHtmlPageNode &last = m_tree.GetNode(children.back());
+    if (!last.IsText() && (!IsInlineElement(last.eElement) || last.eElement == HtmlElement::Br))
+        return true;
+    const QChar end = last.IsText() && !last.text.isEmpty() ? last.text.back() : QChar(u'x');
+    if (end == QChar::LineSeparator || (eGap == TextGap::Blank && IsHtmlSpace(end)))
+        return true;
+    // A line costs its layout again at each level of tables round it, as
+    // text does.
+    const int64_t nLineWeight = int64_t{1} << m_nOpenTables;
+    if (eGap == TextGap::Line && m_nLinesPastLimits + nLineWeight > CHtmlPageReader::kMaxLinesPastLimits) {
+        ZelLog::Log("HtmlView: page read to its %d-th line past the reader's limits, the rest dropped",
+                    CHtmlPageReader::kMaxLinesPastLimits);
+        m_bStopped = true;
+        return false;
+    }
+    decoded.prepend(eGap == TextGap::Line ? QChar(QChar::LineSeparator) : QChar(u' '));
+    m_nTextCost += int64_t{1} << m_nOpenTables;
+    m_nRunChars = 0;
+    m_nLinesPastLimits += eGap == TextGap::Line ? nLineWeight : 0;
+    return true;
+}
+
+// Text shows in a cell, a block or the page, never in a table, section or
+// row outside its cells: there it goes after the table, as a browser puts
+// it before. Of the open elements below nSize.
+int PageReader::GetTextNode(qsizetype nSize) const
+{
+    for (qsizetype i = nSize - 1; i >= 0; --i) {
+        const OpenElement &open = m_stack[static_cast<size_t>(i)];
+        if (!open.bGhost && !open.bTable && open.eElement != HtmlElement::Tr && !IsTableSection(open.eElement))
+            return open.nNode;
+    }
+    return 0;
+}
+
+// Rows and cells past the table limit read as lines after their table.
+int PageReader::GetOverflowNode() const
+{
+    for (qsizetype i = static_cast<qsizetype>(m_stack.size()) - 1; i >= 0; --i)
+        if (m_stack[static_cast<size_t>(i)].bTable && !m_stack[static_cast<size_t>(i)].bGhost)
+            return GetTextNode(i);
+    return GetTextNode(static_cast<qsizetype>(m_stack.size()));
 }
 
 int PageReader::GetParentNode() const
@@ -523,18 +616,37 @@ void PageReader::OpenTag(PageTag &tag)
         return;
     }
     tag.eElement = *eKept;
+    // A ghost table or an element past the limits leaves its text apart.
+    const TextGap eGap = GetDroppedGap(tag.eElement);
     const qsizetype nContext = FindContext(tag.eElement);
     const bool bTable = tag.eElement == HtmlElement::Table;
     const bool bRow = tag.eElement == HtmlElement::Tr;
     const bool bCell = tag.eElement == HtmlElement::Td || tag.eElement == HtmlElement::Th;
-    const bool bFits = nContext != kNoPlace && m_nElements < CHtmlPageReader::kMaxElements &&
+    // What a dropped row or cell holds goes with it, but for its text.
+    const bool bInDropped = m_bInDroppedCell && !bRow && !bCell;
+    const bool bFits = nContext != kNoPlace && !bInDropped && m_nElements < CHtmlPageReader::kMaxElements &&
                        nContext + 2 <= CHtmlPageReader::kMaxNestingDepth;
     const bool bPlaced = bFits && (!bTable || m_nTables < CHtmlPageReader::kMaxTables);
     if (bTable && !tag.bSelfClosing && nContext != kNoPlace &&
-        (!bPlaced || CountOpenTables(nContext) >= CHtmlPageReader::kMaxTableNesting) && OpenGhostTable(nContext))
+        (!bPlaced || CountOpenTables(nContext) >= CHtmlPageReader::kMaxTableNesting) && OpenGhostTable(nContext)) {
+        AddGap(eGap);
         return;
+    }
+    m_nRowsSeen += bPlaced && bRow ? 1 : 0;
     if (!bPlaced || (bRow && !FitRow(nContext)) || (bCell && !FitCell(nContext, tag))) {
-        m_bInDroppedCell = m_bInDroppedCell || (bPlaced && (bRow || bCell));
+        // A cell of a kept row dropped for any limit: its text goes after
+        // the table, the row's cells on a line of their own.
+        if ((bPlaced && (bRow || bCell)) || (bCell && nContext != kNoPlace)) {
+            if (!m_bInDroppedCell)
+                m_nOverflowNode = GetOverflowNode();
+            m_bInDroppedCell = true;
+            // The cells of each row past the limit read as a line.
+            AddGap(m_nRowsSeen != m_nOverflowRow ? TextGap::Line : eGap);
+            m_nOverflowRow = m_nRowsSeen;
+        }
+        // A row or cell outside any table is no box: a browser drops its tag.
+        const bool bStrayTablePart = IsTablePart(tag.eElement) && m_tables.empty() && m_nGhosts == 0;
+        AddGap(bStrayTablePart ? TextGap::None : eGap);
         if (!tag.bSelfClosing)
             DropStart(tag.name);
         return;
@@ -808,8 +920,12 @@ int PageReader::AddElement(const PageTag &tag)
 void PageReader::AddVoid(PageTag &tag)
 {
     const std::optional<HtmlElement> eKept = FindKeptElement(tag.name);
-    if (!eKept || m_nElements >= CHtmlPageReader::kMaxElements)
+    if (!eKept)
         return;
+    if (m_nElements >= CHtmlPageReader::kMaxElements || m_bInDroppedCell) {
+        AddGap(GetDroppedGap(*eKept));
+        return;
+    }
     tag.eElement = *eKept;
     if (tag.eElement == HtmlElement::Img) {
         const PageAttribute *pSource = tag.Find(u"src");
@@ -849,6 +965,8 @@ void PageReader::CloseTag(const QString &name)
     auto dropped = m_dropped.find(name);
     if (dropped != m_dropped.end() && dropped.value() > 0) {
         dropped.value() -= 1;
+        if (eKept)
+            AddGap(GetDroppedGap(*eKept));
         return;
     }
     // Only kept elements are ever open.
@@ -862,6 +980,7 @@ void PageReader::PopTo(qsizetype nSize)
     while (static_cast<qsizetype>(m_stack.size()) > nSize) {
         if (m_stack.back().bGhost) {
             --m_nGhosts;
+            AddGap(TextGap::Line);
         } else {
             if (m_stack.back().bTable) {
                 m_tables.pop_back();

@@ -18,8 +18,13 @@
 // is dropped as markup and its text kept: a start tag past the depth or
 // element limit, a table nested past its limit (its rows and cells with
 // it), a row or cell past the table limit, a picture past the picture
-// limit; spans are cut to their limit; the text of a cell dropped for the
-// table limit goes with it, as it would all pile into the last cell kept.
+// limit; spans are cut to their limit. Dropped elements keep their text
+// apart as their boxes would: a dropped row or block starts a line (a line
+// break, no block of its own), a dropped cell a blank; rows and cells past
+// the table limit read as such lines after their table rather than piling
+// into its last cell. After kMaxLinesPastLimits such lines the page ends
+// where the next would start (its last line whole), the rest dropped and
+// logged.
 // A run of text without a break gets a break opportunity every
 // kMaxRunChars, and the page's text stops at kMaxTextChars (weighted by the
 // tables round it). The characters the text cursor would take for a block,
@@ -95,6 +100,12 @@ public:
     // An attribute met again is dropped as it is read (the first counts, as
     // a browser reads it), and those past this are dropped too.
     static constexpr int kMaxTagAttributes = 32;
+    // Lines started by rows and blocks dropped for the limits: a long list
+    // or table past them reads line by line up to here, some twenty screens
+    // of the advert pane; each line is one more for the browser to lay out
+    // (and to shape on its own), so a line in tables counts twice for each
+    // level of them, as text does.
+    static constexpr int kMaxLinesPastLimits = 1024;
 
     static CHtmlPageTree Read(QStringView page);
 };

@@ -125,9 +125,10 @@ public:
         // is that field of values (const or not); a side's margin and
         // padding are fields of their own. Merging, counting and the
         // tests' descriptions walk this one list, so none of them can
-        // miss a field added here.
+        // miss a field added here: the compiler counts the members of
+        // this struct against the list (below the list).
         template <typename Visit>
-        static void ForEachField(Visit &&visit);
+        static constexpr void ForEachField(Visit &&visit);
     };
 
     // Asked for each picture address a style names; false refuses it (the
@@ -211,7 +212,7 @@ private:
 };
 
 template <typename Visit>
-void CHtmlPageStyle::Values::ForEachField(Visit &&visit)
+constexpr void CHtmlPageStyle::Values::ForEachField(Visit &&visit)
 {
     using G = Group;
     visit(Field{"color", "", G::None}, [](auto &v) -> auto & { return v.color; });
@@ -249,3 +250,44 @@ void CHtmlPageStyle::Values::ForEachField(Visit &&visit)
     visit(Field{"list-style", "", G::None}, [](auto &v) -> auto & { return v.listStyle; });
     visit(Field{"float", "", G::None}, [](auto &v) -> auto & { return v.floatSide; });
 }
+
+namespace page_style_detail {
+
+template <typename T>
+inline constexpr bool kIsValueMember = false;
+template <typename T>
+inline constexpr bool kIsValueMember<std::optional<T>> = true;
+template <typename T, size_t N>
+inline constexpr bool kIsValueMember<std::array<T, N>> = true;
+
+// Stands for one member in a brace list; it becomes only the kinds of
+// member a style holds, so no constructor of a value takes it instead.
+struct AnyMember {
+    template <typename T>
+        requires kIsValueMember<T>
+    operator T() const;
+};
+
+// The members of an aggregate: the longest brace list that initialises it.
+template <typename Aggregate, typename... Members>
+consteval int CountMembers()
+{
+    if constexpr (requires { Aggregate{Members{}..., AnyMember{}}; })
+        return CountMembers<Aggregate, Members..., AnyMember>();
+    else
+        return static_cast<int>(sizeof...(Members));
+}
+
+consteval int CountStyleFields()
+{
+    int nFields = 0;
+    CHtmlPageStyle::Values::ForEachField([&nFields](const CHtmlPageStyle::Values::Field &, auto) { ++nFields; });
+    return nFields;
+}
+
+}  // namespace page_style_detail
+
+// The margins and the paddings are one member each, walked side by side.
+static_assert(page_style_detail::CountMembers<CHtmlPageStyle::Values>() ==
+                  page_style_detail::CountStyleFields() - 2 * (4 - 1),
+              "a member of CHtmlPageStyle::Values is missing from ForEachField");

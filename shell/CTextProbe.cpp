@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSocketNotifier>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
+#include <QTextBrowser>
 
 #include <cxxabi.h>
 #include <fcntl.h>
@@ -46,10 +48,10 @@ std::string ClassName(const QObject &object)
     return strName;
 }
 
-std::string OwnerOf(const QTableWidget &list)
+std::string OwnerOf(const QWidget &widget)
 {
-    const QWidget *pParent = list.parentWidget();
-    return (pParent != nullptr ? ClassName(*pParent) : std::string()) + "/" + list.objectName().toStdString();
+    const QWidget *pParent = widget.parentWidget();
+    return (pParent != nullptr ? ClassName(*pParent) : std::string()) + "/" + widget.objectName().toStdString();
 }
 
 // A text shows whole when the column is as wide as the list's own sizing
@@ -90,6 +92,20 @@ void DescribeList(const QTableWidget &list, std::string &strOut)
             strOut += "cell\t" + strOwner + "\t" + std::to_string(nRow) + "\t" + std::to_string(nCol) + "\t" +
                       (ShowsWhole(list, nRow, nCol) ? "1" : "0") + "\t" + OneLine(pItem->text()) + "\n";
         }
+}
+
+// A page's text as its document holds it, a line for each block, table cell
+// and line break (what a reader sees scrolling down the whole page).
+void DescribePage(const QTextBrowser &page, std::string &strOut)
+{
+    const std::string strOwner = OwnerOf(page);
+    const QStringList lines = page.document()->toPlainText().split(u'\n');
+    const QScrollBar *pSideways = page.horizontalScrollBar();
+    strOut += "page\t" + strOwner + "\t" + (page.isVisible() ? "1" : "0") + "\t" +
+              (pSideways->isVisible() ? "1" : "0") + "\t" + std::to_string(pSideways->maximum()) + "\t" +
+              std::to_string(lines.size()) + "\n";
+    for (qsizetype nLine = 0; nLine < lines.size(); ++nLine)
+        strOut += "line\t" + strOwner + "\t" + std::to_string(nLine) + "\t" + OneLine(lines[nLine]) + "\n";
 }
 
 }  // namespace
@@ -147,6 +163,8 @@ std::string CTextProbe::DescribeWidgets()
                     strOut += "menu\t" + OneLine(pAction->text()) + "\n";
         for (const QTableWidget *pList : pTop->findChildren<QTableWidget *>())
             DescribeList(*pList, strOut);
+        for (const QTextBrowser *pPage : pTop->findChildren<QTextBrowser *>())
+            DescribePage(*pPage, strOut);
         if (const auto *pList = qobject_cast<QTableWidget *>(pTop))
             DescribeList(*pList, strOut);
     }

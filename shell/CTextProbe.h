@@ -2,13 +2,15 @@
 // A window onto what the program shows, for the acceptance scenarios: with
 // MJ_TEXT_PROBE naming a file, each SIGUSR1 writes there (whole, by
 // renaming) every report list's cells and every open menu's items as the
-// widgets hold them, and whether each cell shows its text whole. Lines, in
-// UTF-8, fields split by tabs:
+// widgets hold them, and whether each cell shows its text whole, and every
+// page view's text line by line. Lines, in UTF-8, fields split by tabs:
 //   probe <n>                                  (n counts the writes)
 //   list <owner> <visible> <columns' width> <inside width>
 //   cell <owner> <row> <column> <whole> <text>
 //   menu <item text>
-// <owner> is the list's parent's class and the list's object name. Nothing
+//   page <owner> <visible> <sideways bar shown> <its range> <lines>
+//   line <owner> <n> <text>                    (the page's lines, from 0)
+// <owner> is the widget's parent's class and the widget's object name. Nothing
 // is started without the variable. UI thread only.
 #include <QObject>
 

@@ -99,6 +99,11 @@ TEST(AdvertHostListTest, FilterRules)
         {"javascript:void(0)", true},
         {"JavaScript:go('/x')", true},
         {"localhost", false},
+        // What a user or page writes loosely is still the listed address.
+        {"http://ads.example.com/window 1/zq.htm", true},
+        {"http://ads.example.com/a|b\"c.htm?x=50%", true},
+        {"http://ads.example.com /x", false},              // a space in the host
+        {"http://ads .example.com/x", false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.url);
@@ -129,7 +134,9 @@ TEST(AdvertHostListTest, TheHostCheckedIsTheHostConnectedTo)
         {"http://[::1]:8080/", {"[::1]:8080"}, true},                                     // an IPv6 literal
         {"http://[::1]/ads.example.com/", {"ads.example.com"}, false},
         {"http://[::ffff:1.2.3.4]/", {"2.3.4]"}, false},
-        {"http://ads%2Eexample.com/", {"ads.example.com"}, false},                        // percent-encoding
+        {"http://ads%2Eexample.com/", {"ads.example.com"}, true},                         // read as the listed host
+        {"http://ads%2Eexample.com/", {"example.com"}, true},
+        {"http://evil%2Eexample/", {"ads.example.com"}, false},
         {"http://evil.example%2F.ads.example.com/", {"example.com"}, false},
     };
     for (const Row &row : rows) {

@@ -286,10 +286,10 @@ TEST(HtmlPageDocumentTest, WhatPassesALimitIsDroppedAndItsTextKept)
         backgrounds += u"<tr><td background=b"_qs + QString::number(i) + u".png>x"_qs;
     EXPECT_EQ(read(backgrounds).count(u"background-image"), CHtmlPageReader::kMaxPictures);
 
-    // Past the table's columns a row's cells go with their text.
-    const QString wide = u"<table><tr>"_qs + Repeat(u"<td>x", CHtmlPageReader::kMaxTableColumns + 2) + u"<tr><td>y"_qs;
+    // Past the table's columns a row's cells go, their text after the table.
+    const QString wide = u"<table><tr>"_qs + Repeat(u"<td>x", CHtmlPageReader::kMaxTableColumns) + u"<td>p<td>q<tr><td>y"_qs;
     EXPECT_EQ(read(wide), u"<table><tr>"_qs + Repeat(u"<td>x</td>", CHtmlPageReader::kMaxTableColumns) +
-                              u"</tr><tr><td>y</td></tr></table>"_qs);
+                              u"</tr><tr><td>y</td></tr></table>p q"_qs);
 
     EXPECT_EQ(read(Repeat(u"<br>", CHtmlPageReader::kMaxElements + 10) + u"<b>x</b>"_qs),
               Repeat(u"<br>", CHtmlPageReader::kMaxElements) + u"x"_qs);
@@ -327,10 +327,81 @@ TEST(HtmlPageDocumentTest, WhatPassesALimitIsDroppedAndItsTextKept)
     const QString nestedTables = read(tables + u"</table>after"_qs);
     EXPECT_EQ(nestedTables.count(u"<table>"), CHtmlPageReader::kMaxTableNesting);
     EXPECT_EQ(nestedTables.count(u"<td>"), CHtmlPageReader::kMaxTableNesting);
-    EXPECT_TRUE(nestedTables.contains(QString::number(CHtmlPageReader::kMaxTableNesting - 1) +
-                                      QString::number(CHtmlPageReader::kMaxTableNesting) + u"after"_qs));
+    const QString lineBreak{QChar(QChar::LineSeparator)};
+    EXPECT_TRUE(nestedTables.contains(QString::number(CHtmlPageReader::kMaxTableNesting - 1) + lineBreak +
+                                      QString::number(CHtmlPageReader::kMaxTableNesting) + lineBreak + u"after"_qs));
 }
 
+namespace {
+
+// The lines a page shows, as its document's plain text gives them: a
+// block, a table cell and a line break each end one (and the block that
+// follows a table, which text after the table does not use), without the
+// blanks at its ends.
+QStringList ReadShownLines(const QString &page)
+{
+    QTextDocument document;
+    CHtmlPageBuilder::Build(CHtmlPageReader::Read(page), document);
+    QStringList lines = document.toPlainText().split(u'\n');
+    for (QString &line : lines)
+        line = line.trimmed();
+    return lines;
+}
+
+QString Numbered(QStringView pattern, int nFrom, int nTo)
+{
+    QString text;
+    for (int i = nFrom; i < nTo; ++i)
+        text += pattern.toString().replace(u"#"_qs, QString::number(i));
+    return text;
+}
+
+}  // namespace
+
+// What passes the table or element limit keeps its text and its lines: a
+// row a line of its own, its cells apart, a block a line; never words
+// glued into one paragraph. Past kMaxLinesPastLimits lines the page ends.
+TEST(HtmlPageDocumentTest, PastTheLimitsTheTextKeepsItsLines)
+{
+    constexpr int kSlots = static_cast<int>(CHtmlPageReader::kMaxTableCells);
+    constexpr int kElements = CHtmlPageReader::kMaxElements;
+    const QString pastElements = Repeat(u"<br>", kElements);
+    const struct {
+        const char *name;
+        QString page;
+        QStringList lines;  // the last lines shown
+    } rows[] = {
+        {"rows past the table's slots", u"<table>"_qs + Numbered(u"<tr><td>r#</td></tr>", 0, kSlots + 3) + u"</table>end"_qs,
+         {u"r255"_qs, u""_qs, u"r256"_qs, u"r257"_qs, u"r258"_qs, u"end"_qs}},
+        {"their cells apart", u"<table>"_qs + Numbered(u"<tr><td>a#\n<td><b>b#</b>\n", 0, kSlots / 2 + 2) + u"</table>"_qs,
+         {u"b127"_qs, u""_qs, u"a128 b128"_qs, u"a129 b129"_qs}},
+        {"the element limit within a row after the slots",
+         u"<table>"_qs + Numbered(u"<tr><td>r#", 0, kSlots) + u"</table>"_qs +
+             Repeat(u"<br>", kElements - kSlots * 2 - 4) + u"<table><tr><td>a<td>b<tr><td>c<td>d</table>"_qs,
+         {u"a b"_qs, u"c d"_qs}},
+        {"a table after the slots", u"<table>"_qs + Numbered(u"<tr><td>r#", 0, kSlots) + u"</table><table><tr><td>x<td>y<tr><td>z</table>"_qs,
+         {u"r255"_qs, u""_qs, u"x y"_qs, u"z"_qs}},
+        {"lists and blocks past the elements", pastElements + u"<ul><li>one<li>two</ul><p>three</p><div>four</div>five"_qs,
+         {u"one"_qs, u"two"_qs, u"three"_qs, u"four"_qs, u"five"_qs}},
+        {"a table past the elements",
+         pastElements + u"<table><tr><td>304414\u4e24<td>\u8be6\u60c5<tr><td>\u62a5\u540d</table>"_qs,
+         {u"304414\u4e24 \u8be6\u60c5"_qs, u"\u62a5\u540d"_qs}},
+        {"links in a line stay in it", pastElements + u"<p><a href=a.htm>one</a> <a href=b.htm>two</a>!</p>"_qs,
+         {u"one two!"_qs}},
+        {"the page ends at the named line",
+         pastElements + u"<ul>"_qs + Numbered(u"<li>i#", 0, CHtmlPageReader::kMaxLinesPastLimits + 10),
+         {Numbered(u"i#", CHtmlPageReader::kMaxLinesPastLimits, CHtmlPageReader::kMaxLinesPastLimits + 1)}},
+        {"the page ends after a whole row",
+         pastElements + u"<table>"_qs + Numbered(u"<tr><td>a#<td>b#", 0, CHtmlPageReader::kMaxLinesPastLimits + 10),
+         {Numbered(u"a# b#", CHtmlPageReader::kMaxLinesPastLimits, CHtmlPageReader::kMaxLinesPastLimits + 1)}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QStringList lines = ReadShownLines(row.page);
+        ASSERT_GE(lines.size(), row.lines.size());
+        EXPECT_EQ(lines.mid(lines.size() - row.lines.size()), row.lines) << lines.join(u'|').right(200).toStdString();
+    }
+}
 
 // Pages of 64 KiB made of one costly pattern each (controls/testing/
 // CostlyPages), shown with every picture they ask for served. Each

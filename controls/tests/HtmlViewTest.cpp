@@ -132,13 +132,22 @@ TEST_F(HtmlViewTest, TheLoaderIsGivenTheAddressTheFilterChecked)
     m_view.SetUrlListFile(m_strListPath);
     m_view.EnableUrlFilter(1);
     m_view.Navigate("http://localhost:8080#.ads.example.com/x.htm");
-    m_view.Navigate("http://ads.example.com/a b.htm");
     m_view.Navigate("http://ads.example.com/p.htm?q=1#top");
-    ASSERT_EQ(m_pLoader->GetRequests().size(), 1u);
+    // A listed advert written loosely, with a space, is fetched and shown.
+    m_view.Navigate("http://ads.example.com/window 1/zq.htm");
+    ASSERT_EQ(m_pLoader->GetRequests().size(), 2u);
     const QUrl &url = m_pLoader->GetRequests()[0].request.url;
     EXPECT_EQ(url.host(), "ads.example.com");
     EXPECT_EQ(url.toString(QUrl::FullyEncoded), "http://ads.example.com/p.htm?q=1#top");
-    EXPECT_EQ(m_view.m_events[0], "cancel http://localhost:8080#.ads.example.com/x.htm");
+    EXPECT_EQ(m_pLoader->GetRequests()[1].request.url.toString(QUrl::FullyEncoded),
+              "http://ads.example.com/window%201/zq.htm");
+    ASSERT_TRUE(m_pLoader->Complete(1, "<p>advert</p>"));
+    DeliverPosted();
+    EXPECT_EQ(m_view.toPlainText(), "advert");
+    const std::vector<std::string> expected = {
+        "cancel http://localhost:8080#.ads.example.com/x.htm", "before http://ads.example.com/p.htm?q=1#top",
+        "before http://ads.example.com/window 1/zq.htm", "complete http://ads.example.com/window 1/zq.htm"};
+    EXPECT_EQ(m_view.m_events, expected);
 }
 
 // A link that no click could fetch stays the anchor's text; the panes'

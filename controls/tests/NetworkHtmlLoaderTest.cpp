@@ -1,3 +1,5 @@
+#include "controls/AdvertHostList.h"
+#include "controls/CFixHtmlView.h"
 #include "controls/CNetworkHtmlLoader.h"
 
 #include <QCoreApplication>
@@ -6,10 +8,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -27,6 +33,8 @@ public:
     {
         return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + pszPath;
     }
+    void SetReply(QByteArray reply) { m_reply = std::move(reply); }
+    int GetConnections() const { return m_nConnections; }
 
 private:
     void OnConnection()
@@ -38,23 +46,54 @@ private:
             pSocket->write(*m_reply);
             pSocket->disconnectFromHost();
         });
+        ++m_nConnections;
     }
 
     QTcpServer m_server;
     std::optional<QByteArray> m_reply;
+    int m_nConnections = 0;
 };
 
-std::optional<HtmlResponse> LoadWithin60s(CNetworkHtmlLoader &loader, const std::string &strUrl)
+HtmlRequest MakeRequest(const std::string &strUrl)
 {
-    std::optional<HtmlResponse> result;
     HtmlRequest request;
     request.url = QUrl(QString::fromStdString(strUrl));
     request.strUrl = strUrl;
-    loader.Load(request, [&](HtmlResponse response) { result = std::move(response); });
+    return request;
+}
+
+void WaitWithin60s(const std::function<bool()> &done)
+{
     QDeadlineTimer deadline(60000);
-    while (!result && !deadline.hasExpired())
+    while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+std::optional<HtmlResponse> LoadWithin60s(CNetworkHtmlLoader &loader, const HtmlRequest &request)
+{
+    std::optional<HtmlResponse> result;
+    loader.Load(request, [&](HtmlResponse response) { result = std::move(response); });
+    WaitWithin60s([&] { return result.has_value(); });
     return result;
+}
+
+std::optional<HtmlResponse> LoadWithin60s(CNetworkHtmlLoader &loader, const std::string &strUrl)
+{
+    return LoadWithin60s(loader, MakeRequest(strUrl));
+}
+
+QByteArray MakeReply(const QByteArray &body, bool bDeclared = true)
+{
+    QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    if (bDeclared)
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return head + "\r\n" + body;
+}
+
+QByteArray MakeRedirect(const std::string &strTarget)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + QByteArray::fromStdString(strTarget) +
+           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
 }  // namespace
@@ -144,5 +183,127 @@ TEST(NetworkHtmlLoaderTest, AddressesOfOtherSchemesFailUnread)
         EXPECT_FALSE(response->bOk);
         EXPECT_EQ(response->nStatusCode, -1);
         EXPECT_TRUE(response->body.empty());
+    }
+}
+
+// Replies that share a budget hold at most its bytes together: a reply
+// that would pass it fails, and a body's bytes come back when the last copy
+// of its response goes.
+TEST(NetworkHtmlLoaderTest, RepliesSharingABudgetHoldAtMostItsBytes)
+{
+    constexpr int kBodyBytes = 1 << 20;
+    TinyHttpServer server(MakeReply(QByteArray(kBodyBytes, 'p')));
+    CNetworkHtmlLoader loader;
+    auto pBudget = std::make_shared<HtmlBodyBudget>(3 * kBodyBytes + kBodyBytes / 2);
+    std::vector<HtmlResponse> held;
+    for (int i = 0; i < 5; ++i) {
+        HtmlRequest request = MakeRequest(server.GetUrl(("/" + std::to_string(i) + ".png").c_str()));
+        request.pBodyBudget = pBudget;
+        loader.Load(request, [&](HtmlResponse response) { held.push_back(std::move(response)); });
+    }
+    WaitWithin60s([&] { return held.size() == 5; });
+    ASSERT_EQ(held.size(), 5u);
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const HtmlResponse &r) { return r.bOk; }), 3);
+    EXPECT_EQ(pBudget->GetHeldBytes(), 3 * kBodyBytes);
+
+    // A reply that declares no length is held to the budget as it comes.
+    server.SetReply(MakeReply(QByteArray(kBodyBytes, 'u'), false));
+    HtmlRequest request = MakeRequest(server.GetUrl("/undeclared.png"));
+    request.pBodyBudget = pBudget;
+    std::optional<HtmlResponse> refused = LoadWithin60s(loader, request);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_FALSE(refused->bOk);
+    EXPECT_TRUE(refused->body.empty());
+
+    held.clear();
+    refused.reset();
+    WaitWithin60s([&] { return pBudget->GetHeldBytes() == 0; });
+    EXPECT_EQ(pBudget->GetHeldBytes(), 0);
+    std::optional<HtmlResponse> taken = LoadWithin60s(loader, request);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_TRUE(taken->bOk);
+    EXPECT_EQ(pBudget->GetHeldBytes(), kBodyBytes);
+}
+
+// Each redirect is put to the request's check before it is followed; a
+// refused one fetches nothing from where it leads.
+TEST(NetworkHtmlLoaderTest, RedirectsAreFollowedOnlyWhereTheRequestAllows)
+{
+    TinyHttpServer target(MakeReply("moved"));
+    const std::string strTarget = target.GetUrl("/moved.htm");
+    const struct {
+        const char *name;
+        std::string strLocation;
+        bool bAllowed;  // what the request's check answers
+        bool bOk;
+    } rows[] = {
+        {"allowed", strTarget, true, true},
+        {"refused by the check", strTarget, false, false},
+        {"not a web address", "file:///etc/hostname", true, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TinyHttpServer first(MakeRedirect(row.strLocation));
+        const int nTargetConnections = target.GetConnections();
+        CNetworkHtmlLoader loader;
+        std::vector<QUrl> asked;
+        HtmlRequest request = MakeRequest(first.GetUrl("/zq.htm"));
+        request.allowRedirect = [&](const QUrl &url) {
+            asked.push_back(url);
+            return row.bAllowed;
+        };
+        const std::optional<HtmlResponse> response = LoadWithin60s(loader, request);
+        ASSERT_TRUE(response.has_value());
+        EXPECT_EQ(response->bOk, row.bOk);
+        EXPECT_EQ(target.GetConnections() - nTargetConnections, row.bOk ? 1 : 0);
+        if (row.bOk) {
+            EXPECT_EQ(std::string(response->body.begin(), response->body.end()), "moved");
+            EXPECT_EQ(response->finalUrl.toString().toStdString(), strTarget);
+            EXPECT_EQ(asked, std::vector<QUrl>{response->finalUrl});
+        }
+    }
+}
+
+namespace {
+
+// The view on the real loader, recording how its navigations end.
+class RedirectedView : public CFixHtmlView {
+public:
+    void OnNavigateError(const std::string &, const std::string &, int, bool &) override { m_strEnd = "error"; }
+    void OnDocumentComplete(const std::string &) override { m_strEnd = "complete"; }
+
+    std::string m_strEnd;
+};
+
+}  // namespace
+
+// With the filter on, a redirect must lead to a listed host as the page's
+// own address must; the page shown resolves against where it came from.
+TEST(NetworkHtmlLoaderTest, TheViewFollowsRedirectsOnlyToListedHosts)
+{
+    TinyHttpServer listed(MakeReply("<p>listed</p>"));
+    TinyHttpServer unlisted(MakeReply("<p>unlisted</p>"));
+    const auto hostOf = [](const TinyHttpServer &server) { return QUrl(QString::fromStdString(server.GetUrl("/"))).authority().toStdString(); };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string strList = dir.filePath("domain.dat").toStdString();
+    for (const TinyHttpServer *pTarget : {&listed, &unlisted}) {
+        const std::string strTarget = pTarget->GetUrl("/ad/zq.htm");
+        SCOPED_TRACE(strTarget);
+        TinyHttpServer first(MakeRedirect(strTarget));
+        ASSERT_TRUE(WriteAdvertHostListFile(strList, {hostOf(first), hostOf(listed)}));
+        const int nConnections = pTarget->GetConnections();
+        RedirectedView view;
+        view.SetUrlListFile(strList);
+        view.EnableUrlFilter(1);
+        view.Navigate(first.GetUrl("/zq.htm"));
+        WaitWithin60s([&] { return !view.m_strEnd.empty(); });
+        const bool bListed = pTarget == &listed;
+        EXPECT_EQ(view.m_strEnd, bListed ? "complete" : "error");
+        EXPECT_EQ(pTarget->GetConnections() - nConnections, bListed ? 1 : 0);
+        if (bListed) {
+            EXPECT_EQ(view.toPlainText(), "listed");
+            EXPECT_EQ(view.document()->baseUrl().toString().toStdString(), strTarget);
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -46,31 +47,55 @@ QByteArray AnswerHead(const QByteArray &head, const Files &files)
     return MakeAnswer(200, "OK", it->second, words[0] == "GET");
 }
 
-void Answer(QTcpSocket *pSocket, const QByteArray &answer)
-{
-    pSocket->setProperty("answered", true);
-    pSocket->write(answer);
-    pSocket->disconnectFromHost();
-}
-
-// Reads what has come, never more than the cap, and answers once the head
-// is whole or the cap is passed.
-void ReadRequest(QTcpSocket *pSocket, const Files &files)
-{
-    if (pSocket->property("answered").toBool()) {
-        pSocket->readAll();
-        return;
+// One connection's state, which lives as long as its socket: the request
+// head read so far and whether it was answered. A connection that sends
+// nothing for the idle time is closed, so silent clients cannot hold every
+// place of the server for ever.
+class Connection : public QObject {
+public:
+    Connection(QTcpSocket *pSocket, std::shared_ptr<const Files> pFiles, int nIdleMs)
+        : QObject(pSocket), m_pSocket(pSocket), m_pFiles(std::move(pFiles))
+    {
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(nIdleMs);
+        QObject::connect(&m_idle, &QTimer::timeout, pSocket, &QTcpSocket::abort);
+        QObject::connect(pSocket, &QTcpSocket::readyRead, this, [this] { ReadRequest(); });
+        m_idle.start();
+        ReadRequest();
     }
-    QByteArray head = pSocket->property("head").toByteArray();
-    head += pSocket->read(CAdvertPageServer::kMaxRequestBytes + 1 - head.size());
-    pSocket->setProperty("head", head);
-    if (const qsizetype nEnd = head.indexOf("\r\n\r\n"); nEnd >= 0)
-        Answer(pSocket, AnswerHead(head.left(nEnd + 2), files));
-    else if (head.size() > CAdvertPageServer::kMaxRequestBytes)
-        Answer(pSocket, MakeAnswer(431, "Request Header Fields Too Large", {}, false));
-}
 
-void Listen(QObject *pContext, const Files &files, uint16_t &nPort)
+private:
+    void Answer(const QByteArray &answer)
+    {
+        m_bAnswered = true;
+        m_pSocket->write(answer);
+        m_pSocket->disconnectFromHost();
+    }
+
+    // Reads what has come, never more than the cap, and answers once the
+    // head is whole or the cap is passed.
+    void ReadRequest()
+    {
+        if (m_bAnswered) {
+            m_pSocket->readAll();
+            return;
+        }
+        m_idle.start();
+        m_head += m_pSocket->read(CAdvertPageServer::kMaxRequestBytes + 1 - m_head.size());
+        if (const qsizetype nEnd = m_head.indexOf("\r\n\r\n"); nEnd >= 0)
+            Answer(AnswerHead(m_head.left(nEnd + 2), *m_pFiles));
+        else if (m_head.size() > CAdvertPageServer::kMaxRequestBytes)
+            Answer(MakeAnswer(431, "Request Header Fields Too Large", {}, false));
+    }
+
+    QTcpSocket *m_pSocket;
+    std::shared_ptr<const Files> m_pFiles;
+    QTimer m_idle;
+    QByteArray m_head;
+    bool m_bAnswered = false;
+};
+
+void Listen(QObject *pContext, const Files &files, int nIdleMs, uint16_t &nPort)
 {
     auto *pServer = new QTcpServer(pContext);
     pServer->setMaxPendingConnections(CAdvertPageServer::kMaxConnections);
@@ -79,7 +104,7 @@ void Listen(QObject *pContext, const Files &files, uint16_t &nPort)
     nPort = pServer->serverPort();
     auto pOpen = std::make_shared<int>(0);
     auto pFiles = std::make_shared<const Files>(files);
-    QObject::connect(pServer, &QTcpServer::newConnection, pServer, [pServer, pOpen, pFiles] {
+    QObject::connect(pServer, &QTcpServer::newConnection, pServer, [pServer, pOpen, pFiles, nIdleMs] {
         while (QTcpSocket *pSocket = pServer->nextPendingConnection()) {
             if (*pOpen >= CAdvertPageServer::kMaxConnections) {
                 pSocket->abort();
@@ -91,20 +116,18 @@ void Listen(QObject *pContext, const Files &files, uint16_t &nPort)
                 --*pOpen;
                 pSocket->deleteLater();
             });
-            QObject::connect(pSocket, &QTcpSocket::readyRead, pSocket,
-                             [pSocket, pFiles] { ReadRequest(pSocket, *pFiles); });
-            ReadRequest(pSocket, *pFiles);
+            new Connection(pSocket, pFiles, nIdleMs);
         }
     });
 }
 
 // The thread's whole life: its server and loop are made, run and ended here.
-void Serve(const Files &files, int nStopFd, std::promise<uint16_t> &port)
+void Serve(const Files &files, int nIdleMs, int nStopFd, std::promise<uint16_t> &port)
 {
     QEventLoop loop;
     QObject context;
     uint16_t nPort = 0;
-    Listen(&context, files, nPort);
+    Listen(&context, files, nIdleMs, nPort);
     port.set_value(nPort);
     if (nPort == 0)
         return;
@@ -115,7 +138,7 @@ void Serve(const Files &files, int nStopFd, std::promise<uint16_t> &port)
 
 }  // namespace
 
-CAdvertPageServer::CAdvertPageServer() = default;
+CAdvertPageServer::CAdvertPageServer(int nIdleMs) : m_nIdleMs(nIdleMs) {}
 
 CAdvertPageServer::~CAdvertPageServer()
 {
@@ -135,8 +158,8 @@ bool CAdvertPageServer::Start()
         return false;
     std::promise<uint16_t> port;
     std::future<uint16_t> listened = port.get_future();
-    m_thread = std::thread([files = m_files, nStopFd = m_nStopFd, port = std::move(port)]() mutable {
-        Serve(files, nStopFd, port);
+    m_thread = std::thread([files = m_files, nIdleMs = m_nIdleMs, nStopFd = m_nStopFd, port = std::move(port)]() mutable {
+        Serve(files, nIdleMs, nStopFd, port);
     });
     m_nPort = listened.get();
     if (m_nPort == 0)

@@ -5,7 +5,9 @@
 // blocking waits never hold a request. A request is read up to its blank
 // line, at most kMaxRequestBytes; a GET of a known path gets its file, any
 // other request 404 or 400, and every answer closes the connection. At most
-// kMaxConnections are open at once; one more is closed unanswered.
+// kMaxConnections are open at once; one more is closed unanswered. A
+// connection that sends nothing for the idle time (kIdleMs unless told) is
+// closed unanswered.
 #include <QByteArray>
 #include <QString>
 
@@ -18,13 +20,16 @@ class CAdvertPageServer {
 public:
     static constexpr int kMaxRequestBytes = 8 * 1024;
     static constexpr int kMaxConnections = 16;
+    // The program's loader sends its request at once; a client silent this
+    // long holds a place for nothing.
+    static constexpr int kIdleMs = 10000;
 
     struct File {
         QByteArray type;  // the Content-Type
         QByteArray body;
     };
 
-    CAdvertPageServer();
+    explicit CAdvertPageServer(int nIdleMs = kIdleMs);
     ~CAdvertPageServer();
     CAdvertPageServer(const CAdvertPageServer &) = delete;
     CAdvertPageServer &operator=(const CAdvertPageServer &) = delete;
@@ -44,5 +49,6 @@ private:
     // through Qt's queues, whose hand-over the thread checker cannot see.
     std::thread m_thread;
     int m_nStopFd = -1;
+    int m_nIdleMs;
     uint16_t m_nPort = 0;
 };

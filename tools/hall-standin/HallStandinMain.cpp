@@ -3,7 +3,7 @@
 //   hall-standin --client PATH [--root DIR] [--user ID] [--chair N]
 //                [--table N] [--server-host HOST] [--server-port PORT]
 //                [--game ID] [--sign TEXT] [--table-file FILE] [--no-start]
-//                [--scenario FILE] [--signals DIR]
+//                [--scenario FILE] [--signals DIR] [--advert-page long]
 //
 // --table-file reads the table description the game server stand-in reads
 // (seats, the client's chair, room and table), so both agree on who sits
@@ -18,7 +18,8 @@
 // hall's files under the root (and qarn.ini into $MJ_SYSTEM_DIR
 // or the default system directory), listens on the hall link, starts the
 // client with the hall's command line, answers it (snapshot, details,
-// signature) and ends when the client goes away.
+// signature) and ends when the client goes away. --advert-page long serves
+// the long page (256 KiB of tables and lists) as the advert instead.
 #include "platform/GbkText.h"
 #include "platform/ProgramPaths.h"
 #include "platform/qt/HallLink.h"
@@ -56,6 +57,7 @@ struct Options {
     StandinTableDesc table;
     StandinScenario scenario;
     std::string strSignals;
+    StandinAdvertPage::Kind eAdvertPage = StandinAdvertPage::Kind::Ordinary;
 };
 
 bool ParseOptions(int argc, char **argv, Options &options)
@@ -107,6 +109,11 @@ bool ParseOptions(int argc, char **argv, Options &options)
         }
     }
     options.strSignals = values["signals"];
+    if (values.count("advert-page") != 0) {
+        if (values["advert-page"] != "long")
+            return false;
+        options.eAdvertPage = StandinAdvertPage::Kind::Long;
+    }
     number("server-port", options.fields.nPort);
     number("game", options.fields.nGameId);
     return !options.bStartClient || !options.strClient.empty();
@@ -120,7 +127,7 @@ int main(int argc, char **argv)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: hall-standin --client PATH [--root DIR] [--user ID] [--chair N] [--table N]"
                              " [--server-host HOST] [--server-port PORT] [--game ID] [--sign TEXT] [--table-file FILE]"
-                             " [--no-start] [--scenario FILE] [--signals DIR]\n");
+                             " [--no-start] [--scenario FILE] [--signals DIR] [--advert-page long]\n");
         return 2;
     }
     if (options.strRoot.empty())
@@ -130,7 +137,7 @@ int main(int argc, char **argv)
     // The advert server's thread runs Qt's event loop; this thread only waits.
     QCoreApplication application(argc, argv);
     CAdvertPageServer advert;
-    StandinAdvertPage::AddTo(advert, options.fields.nGameId);
+    StandinAdvertPage::AddTo(advert, options.fields.nGameId, options.eAdvertPage);
     if (!advert.Start()) {
         std::fprintf(stderr, "hall-standin: cannot serve the advert page on 127.0.0.1\n");
         return 1;

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +120,28 @@ TEST_F(AdvertPageServerTest, ARequestPastTheCapIsRefusedAndClosed)
     EXPECT_EQ(reply.status, "HTTP/1.0 431 Request Header Fields Too Large");
     EXPECT_TRUE(reply.bClosed);
     EXPECT_EQ(Get(m_server.GetPort(), "/advert/window/1234/zq.htm").status, "HTTP/1.0 200 OK");
+}
+
+// Clients that connect and say nothing are closed after the idle time, so
+// that they cannot hold every place of the server.
+TEST(AdvertPageServerIdleTest, SilentConnectionsAreClosedAndTheServerAnswersAgain)
+{
+    CAdvertPageServer server(200);
+    StandinAdvertPage::AddTo(server, kGameId);
+    ASSERT_TRUE(server.Start());
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < CAdvertPageServer::kMaxConnections; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QStringLiteral("127.0.0.1"), server.GetPort());
+        ASSERT_TRUE(silent.back()->waitForConnected(kWaitMs));
+    }
+    for (const std::unique_ptr<QTcpSocket> &pSocket : silent) {
+        if (pSocket->state() == QAbstractSocket::ConnectedState)
+            pSocket->waitForDisconnected(kWaitMs);
+        EXPECT_EQ(pSocket->state(), QAbstractSocket::UnconnectedState);
+        EXPECT_TRUE(pSocket->readAll().isEmpty());
+    }
+    EXPECT_EQ(Get(server.GetPort(), "/advert/window/1234/zq.htm").status, "HTTP/1.0 200 OK");
 }
 
 TEST(HallStandinAdvert, TheRoomNamesTheAdvertRoot)
