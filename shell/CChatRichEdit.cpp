@@ -93,7 +93,7 @@ void CChatRichEdit::AppendRun(const ChatRun &run)
     QString text = ToDisplayText(run.strText);
     if (run.dwEffects & kChatLink) {
         // The same text stored again takes the newer target.
-        m_linkMap[run.strText] = LinkRecord{run.strLink, run.bSign};
+        m_linkMap[run.strText] = LinkRecord{run.strLink, run.bSign, m_nFirstLink + m_linkTexts.size()};
         InsertLinkText(text, format, run.strText);
     } else if (m_bAutoUrlDetect) {
         InsertDetectedUrls(text, format);
@@ -129,8 +129,16 @@ void CChatRichEdit::InsertLinkText(const QString &text, const QTextCharFormat &f
 {
     QTextCharFormat linkFormat = format;
     linkFormat.setAnchor(true);
-    linkFormat.setAnchorHref(QString::fromLatin1(kLinkScheme) + QString::number(m_linkTexts.size()));
+    linkFormat.setAnchorHref(QString::fromLatin1(kLinkScheme) + QString::number(m_nFirstLink + m_linkTexts.size()));
     m_linkTexts.push_back(strGbkText);
+    if (m_linkTexts.size() > kMaxChatLinks) {
+        // The target goes with its text's newest link.
+        auto it = m_linkMap.find(m_linkTexts.front());
+        if (it != m_linkMap.end() && it->second.nLastLink == m_nFirstLink)
+            m_linkMap.erase(it);
+        m_linkTexts.pop_front();
+        ++m_nFirstLink;
+    }
     InsertRunText(text, linkFormat);
 }
 
@@ -191,9 +199,9 @@ std::string CChatRichEdit::GetLinkTextAt(const QPoint &point) const
         return {};
     bool bOk = false;
     qulonglong nIndex = href.mid(int(strlen(kLinkScheme))).toULongLong(&bOk);
-    if (!bOk || nIndex >= m_linkTexts.size())
+    if (!bOk || nIndex < m_nFirstLink || nIndex - m_nFirstLink >= m_linkTexts.size())
         return {};
-    return m_linkTexts[nIndex];
+    return m_linkTexts[size_t(nIndex - m_nFirstLink)];
 }
 
 void CChatRichEdit::mousePressEvent(QMouseEvent *pEvent)

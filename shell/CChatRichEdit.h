@@ -14,6 +14,7 @@
 
 #include <QTextCharFormat>
 #include <QPlainTextEdit>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +26,10 @@ public:
     // Lines (paragraphs) the display keeps; past this the oldest go, so a
     // long session or a chatty peer cannot grow the document without end.
     static constexpr int kMaxChatLines = 1000;
+    // Links the display remembers (their texts and targets come from chat
+    // lines, a peer's among them); past this the oldest are forgotten, and
+    // a click on one does nothing. A thousand lines seldom hold as many.
+    static constexpr size_t kMaxChatLinks = 4096;
 
     explicit CChatRichEdit(QWidget *pParent = nullptr);
 
@@ -64,6 +69,7 @@ private:
     struct LinkRecord {
         std::string strTarget;
         bool bSign = false;
+        uint64_t nLastLink = 0;  // the newest link of this text
     };
 
     void AppendRun(const ChatRun &run);
@@ -79,6 +85,8 @@ private:
     std::string m_strFaceFolder;
     QTextCharFormat m_defaultFormat;
     std::unordered_map<std::string, LinkRecord> m_linkMap;
-    // A link's href is its index here; the entry is its displayed text.
-    std::vector<std::string> m_linkTexts;
+    // A link's href is its number; the entry of number n, its displayed
+    // text, is m_linkTexts[n - m_nFirstLink].
+    std::deque<std::string> m_linkTexts;
+    uint64_t m_nFirstLink = 0;
 };

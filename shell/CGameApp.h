@@ -16,6 +16,7 @@
 
 #include <QPixmap>
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,7 +103,11 @@ public:
     void FillWatchedName(UserRecord &record) const;
 
     // Portraits: two lists of the same images at the same index, 32 and 16
-    // pixels square.
+    // pixels square. Every player who enters brings a portrait id from the
+    // server, so the lists hold at most kMaxPortraits: a new id past that
+    // takes the index of the oldest one no seated player shows, which is
+    // then unknown (-1) until it is loaded again.
+    static constexpr size_t kMaxPortraits = 256;
     std::string GetPortraitDir() const;
     void LoadPortrait(int32_t nPortraitId);
     void LoadSeatPortraits();
@@ -268,7 +273,10 @@ private:
     void StoreCommandFields(char **ppFields, int nCount);
     HallReport MakeReport(platform::HWND hWindow) const;
     std::string MakeDisplayName(const UserRecord *pRecord) const;
-    void AddPortraitImage(const QPixmap &image);
+    // The index a new portrait takes: the next free one, or the oldest's
+    // that no seat record shows.
+    int TakePortraitIndex();
+    void SetPortraitImage(int nIndex, const QPixmap &image);
     std::vector<std::string> MakeRelaunchFields() const;
 
     int m_nGameId = 0;
@@ -293,6 +301,11 @@ private:
     std::vector<QPixmap> m_portraits32;
     std::vector<QPixmap> m_portraits16;
     std::unordered_map<int32_t, int> m_portraitMap;
+    // The ids of m_portraitMap, oldest first.
+    std::deque<int32_t> m_portraitOrder;
+    // The program's default portrait in both sizes, made once.
+    QPixmap m_defaultPortrait32;
+    QPixmap m_defaultPortrait16;
 
     bool m_bDisconnectedInGame = false;
     int32_t m_nRequiredMajor = 0;
