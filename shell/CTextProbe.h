@@ -6,7 +6,8 @@
 // UTF-8, fields split by tabs:
 //   probe <n>                                  (n counts the writes)
 //   list <owner> <visible> <columns' width> <inside width>
-//   cell <owner> <row> <column> <whole> <text>
+//   title <owner> <column> <title> <title as drawn, elided to its column>
+//   cell <owner> <row> <column> <whole> <text> <text as drawn, elided>
 //   menu <item text>
 // <owner> is the list's parent's class and the list's object name. Nothing
 // is started without the variable. UI thread only.
