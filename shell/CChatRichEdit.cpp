@@ -131,7 +131,7 @@ void CChatRichEdit::InsertLinkText(const QString &text, const QTextCharFormat &f
     linkFormat.setAnchor(true);
     linkFormat.setAnchorHref(QString::fromLatin1(kLinkScheme) + QString::number(m_nFirstLink + m_linkTexts.size()));
     m_linkTexts.push_back(strGbkText);
-    if (m_linkTexts.size() > kMaxChatLinks) {
+    if (m_linkTexts.size() > m_nMaxLinks) {
         // The target goes with its text's newest link.
         auto it = m_linkMap.find(m_linkTexts.front());
         if (it != m_linkMap.end() && it->second.nLastLink == m_nFirstLink)

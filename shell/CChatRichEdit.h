@@ -14,6 +14,7 @@
 
 #include <QTextCharFormat>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ public:
 
     void AppendMarkup(std::string_view text);
     void SetMaxTextSize(int32_t nCap) { m_nSizeCap = nCap; }
+    // kMaxChatLinks unless a test asks for fewer (thousands of links cost
+    // the document minutes under the sanitizers).
+    void SetMaxLinks(size_t nCap) { m_nMaxLinks = std::min(nCap, kMaxChatLinks); }
     int32_t GetMaxTextSize() const { return m_nSizeCap; }
     void SetLinksEnabled(bool bEnabled) { m_bLinksEnabled = bEnabled; }
     bool GetLinksEnabled() const { return m_bLinksEnabled; }
@@ -89,4 +93,5 @@ private:
     // text, is m_linkTexts[n - m_nFirstLink].
     std::deque<std::string> m_linkTexts;
     uint64_t m_nFirstLink = 0;
+    size_t m_nMaxLinks = kMaxChatLinks;
 };

@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CGameCommThread;
@@ -301,6 +302,17 @@ private:
     std::vector<QPixmap> m_portraits32;
     std::vector<QPixmap> m_portraits16;
     std::unordered_map<int32_t, int> m_portraitMap;
+    // The folder of the portrait files and the ids it holds files for, read
+    // when the seats' portraits load (and at the first portrait): a storm of
+    // enters with new ids reads neither the hall's ini nor the folder for
+    // each. A folder of more than kMaxPortraitFiles files is asked file by
+    // file instead.
+    static constexpr size_t kMaxPortraitFiles = 65536;
+    void ListPortraitFiles();
+    bool HasPortraitFile(int32_t nPortraitId) const;
+    std::string m_strPortraitDir;
+    std::unordered_set<int32_t> m_portraitFiles;
+    bool m_bPortraitFilesListed = false;
     // The ids of m_portraitMap, oldest first.
     std::deque<int32_t> m_portraitOrder;
     // The program's default portrait in both sizes, made once.

@@ -13,6 +13,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -293,7 +297,11 @@ void CGameApp::LoadPortrait(int32_t nPortraitId)
 {
     if (m_portraitMap.count(nPortraitId) != 0)
         return;
-    const QPixmap image = LoadPortraitFile(GetPortraitDir() + std::to_string(nPortraitId) + "_0.bmp");
+    if (m_strPortraitDir.empty())
+        ListPortraitFiles();
+    const QPixmap image = HasPortraitFile(nPortraitId)
+                              ? LoadPortraitFile(m_strPortraitDir + std::to_string(nPortraitId) + "_0.bmp")
+                              : QPixmap();
     const int nIndex = TakePortraitIndex();
     if (!image.isNull()) {
         SetPortraitImage(nIndex, image);
@@ -312,8 +320,38 @@ void CGameApp::LoadPortrait(int32_t nPortraitId)
     m_portraitOrder.push_back(nPortraitId);
 }
 
+void CGameApp::ListPortraitFiles()
+{
+    m_strPortraitDir = GetPortraitDir();
+    m_portraitFiles.clear();
+    m_bPortraitFilesListed = false;
+    std::error_code error;
+    std::filesystem::directory_iterator it(m_strPortraitDir, error);
+    if (error && !std::filesystem::exists(m_strPortraitDir)) {
+        // No folder: no portrait files, and nothing to ask for each id.
+        m_bPortraitFilesListed = true;
+        return;
+    }
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (m_portraitFiles.size() >= kMaxPortraitFiles)
+            return;
+        const std::string strName = it->path().filename().string();
+        int32_t nId = 0;
+        const auto [pEnd, eResult] = std::from_chars(strName.data(), strName.data() + strName.size(), nId);
+        if (eResult == std::errc() && std::string_view(pEnd, size_t(strName.data() + strName.size() - pEnd)) == "_0.bmp")
+            m_portraitFiles.insert(nId);
+    }
+    m_bPortraitFilesListed = !error;
+}
+
+bool CGameApp::HasPortraitFile(int32_t nPortraitId) const
+{
+    return !m_bPortraitFilesListed || m_portraitFiles.count(nPortraitId) != 0;
+}
+
 void CGameApp::LoadSeatPortraits()
 {
+    ListPortraitFiles();
     for (const UserRecord &record : m_seats) {
         if (record.nUserId != 0)
             LoadPortrait(record.nPortraitId);

@@ -170,8 +170,9 @@ TEST_F(ChatRichEditTest, LinksRememberTheirTargetsByText)
 TEST_F(ChatRichEditTest, LinksPastTheCapForgetTheOldest)
 {
     edit.SetLinksEnabled(true);
+    edit.SetMaxLinks(200);
     edit.AppendMarkup("<e=l,l=http://old/>kept<e=l,l=http://old/>first");
-    const size_t nLinks = CChatRichEdit::kMaxChatLinks + 40;
+    const size_t nLinks = 200 + 40;
     bool bRelinked = false;
     for (size_t n = 0; n < nLinks;) {
         std::string strLine;
