@@ -62,6 +62,21 @@ int64_t GiveWayEmptyColumns(const ColumnFitRequest &request, std::vector<int> &w
     return nShort - nTaken;
 }
 
+// The room a cell takes beside its text: its margins and icon as the list's
+// own delegate lays them out (at least the least above), with icons of the
+// width asked for.
+int MeasureCellMargins(const QTableWidget &list, const QStyleOptionViewItem &option, const QTableWidgetItem &item,
+                       const QFont &ownFont, int nIconWidth)
+{
+    const int nOwnText = QFontMetrics(ownFont).horizontalAdvance(item.text());
+    const int nHint = list.itemDelegate()->sizeHint(option, list.model()->index(item.row(), item.column())).width();
+    const int nGrid = list.showGrid() ? 1 : 0;
+    const bool bIcon = !item.icon().isNull();
+    const int nLeast = (bIcon ? list.iconSize().width() + kIconGap : 0) + kCellPadding;
+    const int nIconChange = bIcon ? nIconWidth - list.iconSize().width() : 0;
+    return std::max(nHint - nOwnText + nGrid, nLeast) + nIconChange;
+}
+
 QString FirstCharacters(const QString &text, int nCount)
 {
     qsizetype nEnd = 0;
@@ -115,7 +130,6 @@ int MeasureLeastName(const QFont &font, const QString &text)
 
 ColumnNeeds MeasureColumnTexts(const QTableWidget &list, const ColumnMeasure &measure)
 {
-    const int nGrid = list.showGrid() ? 1 : 0;
     const int nIconWidth = measure.nIconWidth >= 0 ? measure.nIconWidth : list.iconSize().width();
     QStyleOptionViewItem option;
     option.initFrom(&list);
@@ -133,16 +147,10 @@ ColumnNeeds MeasureColumnTexts(const QTableWidget &list, const ColumnMeasure &me
             if (pItem == nullptr || pItem->text().isEmpty())
                 continue;
             bEmpty = false;
-            // The cell's margins and icon as the list's own delegate lays
-            // them out, the text in the font asked for (an item without a
-            // font of its own draws in the list's).
+            // An item without a font of its own draws in the list's.
             const QFont ownFont = pItem->data(Qt::FontRole).isValid() ? pItem->font() : list.font();
             const QFont &font = measure.pFont != nullptr ? *measure.pFont : ownFont;
-            const int nOwnText = QFontMetrics(ownFont).horizontalAdvance(pItem->text());
-            const int nHint = list.itemDelegate()->sizeHint(option, list.model()->index(nRow, nCol)).width();
-            const bool bIcon = !pItem->icon().isNull();
-            const int nLeast = (bIcon ? list.iconSize().width() + kIconGap : 0) + kCellPadding;
-            const int nMargins = std::max(nHint - nOwnText + nGrid, nLeast) + (bIcon ? nIconWidth - list.iconSize().width() : 0);
+            const int nMargins = MeasureCellMargins(list, option, *pItem, ownFont, nIconWidth);
             nWidth = std::max(nWidth, nMargins + QFontMetrics(font).horizontalAdvance(pItem->text()));
             if (nCol == 0)
                 needs.nLeastName = std::max(needs.nLeastName, nMargins + MeasureLeastName(font, pItem->text()));

@@ -337,8 +337,9 @@ void CGameApp::ListPortraitFiles()
             return;
         const std::string strName = it->path().filename().string();
         int32_t nId = 0;
-        const auto [pEnd, eResult] = std::from_chars(strName.data(), strName.data() + strName.size(), nId);
-        if (eResult == std::errc() && std::string_view(pEnd, size_t(strName.data() + strName.size() - pEnd)) == "_0.bmp")
+        const char *pNameEnd = strName.data() + strName.size();
+        const auto [pEnd, eResult] = std::from_chars(strName.data(), pNameEnd, nId);
+        if (eResult == std::errc() && std::string_view(pEnd, size_t(pNameEnd - pEnd)) == "_0.bmp")
             m_portraitFiles.insert(nId);
     }
     m_bPortraitFilesListed = !error;
