@@ -37,7 +37,9 @@ std::optional<std::pair<long, ProbedTexts>> ParseProbe(const std::string &strPat
             texts.lists.push_back({f[1], f[2] == "1", std::atoi(f[3].c_str()), std::atoi(f[4].c_str())});
         else if (f.size() >= 5 && f[0] == "cell")
             texts.cells.push_back({f[1], std::atoi(f[2].c_str()), std::atoi(f[3].c_str()), f[4] == "1",
-                                   f.size() > 5 ? f[5] : std::string()});
+                                   f.size() > 5 ? f[5] : std::string(), f.size() > 6 ? f[6] : std::string()});
+        else if (f.size() >= 4 && f[0] == "title")
+            texts.titles.push_back({f[1], std::atoi(f[2].c_str()), f[3], f.size() > 4 ? f[4] : std::string()});
         else if (f.size() >= 1 && f[0] == "menu")
             texts.menuItems.push_back(f.size() > 1 ? f[1] : std::string());
         else if (f.size() == 6 && f[0] == "page")
@@ -56,6 +58,15 @@ std::vector<ProbedCell> ProbedTexts::CellsOf(const std::string &strOwner) const
     for (const ProbedCell &cell : cells)
         if (cell.strOwner.rfind(strOwner, 0) == 0)
             found.push_back(cell);
+    return found;
+}
+
+std::vector<ProbedTitle> ProbedTexts::TitlesOf(const std::string &strOwner) const
+{
+    std::vector<ProbedTitle> found;
+    for (const ProbedTitle &title : titles)
+        if (title.strOwner.rfind(strOwner, 0) == 0)
+            found.push_back(title);
     return found;
 }
 

@@ -15,6 +15,14 @@ struct ProbedCell {
     int nCol = 0;
     bool bWhole = false;
     std::string strText;  // UTF-8
+    std::string strShown;  // as drawn: the text, or a part with "…"
+};
+
+struct ProbedTitle {
+    std::string strOwner;
+    int nCol = 0;
+    std::string strText;
+    std::string strShown;  // as drawn: the title, or a part with "…"
 };
 
 struct ProbedList {
@@ -37,11 +45,13 @@ struct ProbedPage {
 struct ProbedTexts {
     std::vector<ProbedList> lists;
     std::vector<ProbedCell> cells;
+    std::vector<ProbedTitle> titles;
     std::vector<std::string> menuItems;
     std::vector<ProbedPage> pages;
 
     // The cells of lists whose owner starts with strOwner.
     std::vector<ProbedCell> CellsOf(const std::string &strOwner) const;
+    std::vector<ProbedTitle> TitlesOf(const std::string &strOwner) const;
     std::optional<ProbedList> ListOf(const std::string &strOwner) const;
     std::optional<ProbedPage> PageOf(const std::string &strOwner) const;
 };

@@ -1,5 +1,6 @@
 #include "controls/CColumnListCtrl.h"
 
+#include "controls/CSortHeaderCtrl.h"
 #include "controls/ControlText.h"
 #include "platform/GbkText.h"
 
@@ -35,6 +36,7 @@ Qt::Alignment GetAlignment(int nFormat)
 
 CColumnListCtrl::CColumnListCtrl(QWidget *pParent) : QTableWidget(pParent)
 {
+    setHorizontalHeader(new CSortHeaderCtrl(this));
     verticalHeader()->hide();
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
@@ -108,6 +110,11 @@ int CColumnListCtrl::FindColumn(const std::string &strTitle) const
             return nCol;
     }
     return -1;
+}
+
+CSortHeaderCtrl *CColumnListCtrl::GetHeaderCtrl() const
+{
+    return dynamic_cast<CSortHeaderCtrl *>(horizontalHeader());
 }
 
 void CColumnListCtrl::AddExtendedStyle(uint32_t dwBits)

@@ -4,10 +4,13 @@
 // pixels and format (0 left, 1 right, 2 centre), e.g. "用户名|140|0|银子|80|0|".
 // A trailing '|' is allowed; an incomplete last group is ignored. Texts are
 // GBK. Rows carry one data word each (a user id in the player list). The
-// header does not sort. UI thread only.
+// header does not sort; it elides its titles as the cells elide their
+// texts. UI thread only.
 #include <QTableWidget>
 #include <cstdint>
 #include <string>
+
+class CSortHeaderCtrl;
 
 class CColumnListCtrl : public QTableWidget {
 public:
@@ -37,6 +40,10 @@ public:
     int FindColumn(const std::string &strTitle) const;
     std::string GetColumnTitle(int nCol) const;
     int GetColumnFormat(int nCol) const;
+
+    // The header, which elides titles wider than their columns; null once
+    // another header replaced it.
+    CSortHeaderCtrl *GetHeaderCtrl() const;
 
     void AddExtendedStyle(uint32_t dwBits);
     uint32_t GetExtendedStyle() const { return m_dwExtendedStyle; }

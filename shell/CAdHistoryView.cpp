@@ -123,7 +123,7 @@ void CAdHistoryView::RefillScoreNames(int nResetTotals)
             continue;
         int nRow = m_pScores->InsertItem(m_pScores->GetItemCount(), m_seatNames[nChair]);
         m_pScores->SetItemText(nRow, 1, FormatInt(m_lastHand[nChair]));
-        m_pScores->SetItemText(nRow, 2, FormatInt(m_totals[nChair]));
+        m_pScores->SetItemText(nRow, 2, std::to_string(m_totals[nChair]));
         if (QTableWidgetItem *pName = m_pScores->item(nRow, 0))
             pName->setToolTip(MakePlainToolTip(pName->text()));
     }
@@ -143,7 +143,7 @@ void CAdHistoryView::SetScores(const std::array<int, kChairCount> &lastHand,
                                const std::array<int, kChairCount> &totals)
 {
     m_lastHand = lastHand;
-    m_totals = totals;
+    std::copy(totals.begin(), totals.end(), m_totals.begin());
     WriteScoreRows();
 }
 
@@ -153,7 +153,7 @@ void CAdHistoryView::WriteScoreRows()
     // as the board always did; rows that do not exist stay absent.
     for (int i = 0; i < kChairCount && i < m_pScores->GetItemCount(); ++i) {
         m_pScores->SetItemText(i, 1, FormatInt(m_lastHand[i]));
-        m_pScores->SetItemText(i, 2, FormatInt(m_totals[i]));
+        m_pScores->SetItemText(i, 2, std::to_string(m_totals[i]));
     }
     FitScoreColumns();
 }
@@ -168,7 +168,7 @@ int CAdHistoryView::GetLastHand(int nChair) const
     return nChair >= 0 && nChair < kChairCount ? m_lastHand[nChair] : 0;
 }
 
-int CAdHistoryView::GetTotal(int nChair) const
+int64_t CAdHistoryView::GetTotal(int nChair) const
 {
     return nChair >= 0 && nChair < kChairCount ? m_totals[nChair] : 0;
 }
@@ -251,21 +251,25 @@ void CAdHistoryView::FitScoreColumns()
     if (m_pScores->columnCount() != 3)
         return;
     // Halves and quarters where the amounts fit them; a large amount takes
-    // what it needs from the name, which is then cut (its tooltip whole).
-    // Two ten-digit amounts need more than the narrowest column has: the
-    // board's font then steps down until they fit.
+    // what it needs from the name, which is then cut (its tooltip whole)
+    // down to two characters and an ellipsis. Two ten-digit amounts need
+    // more than the narrowest column has: the board's font then steps down
+    // until they fit beside that much of the names.
     const std::vector<int> preferred = {nInside / 2, nInside / 4, nInside - nInside / 2 - nInside / 4};
     QFont font = m_boardFont;
-    std::vector<int> needs;
+    ColumnNeeds needs;
     for (int nPixels = std::max(m_boardFont.pixelSize(), int(kMinScorePixels));; --nPixels) {
         font.setPixelSize(nPixels);
-        if (m_pScores->font() != font)
+        if (m_pScores->font() != font) {
             m_pScores->setFont(font);
-        needs = MeasureColumnTexts(*m_pScores, kScoreCellPadding);
-        if (needs[1] + needs[2] + kLeastScoreName <= nInside || nPixels <= kMinScorePixels)
+            m_pScores->horizontalHeader()->setFont(font);
+        }
+        needs = MeasureColumnTexts(*m_pScores, {});
+        if (needs.widths[1] + needs.widths[2] + needs.nLeastName <= nInside || nPixels <= kMinScorePixels)
             break;
     }
-    const std::vector<int> widths = FitColumnWidths({preferred, needs, nInside, 0, kLeastScoreName});
+    const std::vector<int> widths =
+        FitColumnWidths({preferred, needs.widths, nInside, 0, needs.nLeastName, needs.least});
     for (size_t i = 0; i < widths.size(); ++i)
         m_pScores->setColumnWidth(int(i), widths[i]);
 }

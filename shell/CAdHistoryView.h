@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QPointer>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,13 +29,8 @@ public:
     static constexpr uint32_t kReturnPeriodMs = 5000;
     static constexpr int kTabStripHeight = 24;
     static constexpr int kScoreRowHeight = 22;
-    // Room a score cell takes beside its text (the style's margins and a
-    // grid line take 7).
-    static constexpr int kScoreCellPadding = 8;
-    // The smallest font the board steps down to for large amounts, and the
-    // least its names keep beside them.
+    // The smallest font the board steps down to for large amounts.
     static constexpr int kMinScorePixels = 9;
-    static constexpr int kLeastScoreName = 24;
 
     // The pane builds its children at once (its initial update). Without a
     // loader the browser fetches through Qt Network.
@@ -48,6 +44,9 @@ public:
 
     virtual void ApplySkin();
     void RefillScoreNames(int nResetTotals);
+    // The amount joins the chair's total in 64 bits: a server's amounts
+    // summed over hands pass what a 32-bit word holds, and the board shows
+    // the true sum.
     void AddHandScore(int nChair, int nAmount);
     // The last-hand amounts and running totals by chair, as a client that
     // joins a running table gets them; rows already listed show them.
@@ -57,7 +56,7 @@ public:
 
     int GetShownPage() const { return m_nShownPage; }
     int GetLastHand(int nChair) const;
-    int GetTotal(int nChair) const;
+    int64_t GetTotal(int nChair) const;
     // The address the last start message brought.
     const std::string &GetAdvertUrl() const { return m_strAdvertUrl; }
     CHtmlCtrl *GetBrowser() const { return m_pBrowser; }
@@ -91,7 +90,7 @@ private:
     int m_nShownPage = 0;
     std::array<std::string, kChairCount> m_seatNames;
     std::array<int, kChairCount> m_lastHand{};
-    std::array<int, kChairCount> m_totals{};
+    std::array<int64_t, kChairCount> m_totals{};
     QFont m_boardFont;
     const QPixmap *m_pSkinBackground = nullptr;
 

@@ -228,7 +228,7 @@ void CAdvertBetView::OnLayout()
     m_pScores->setGeometry(0, m_nTabHeight, cx, cy);
 }
 
-int CAdvertBetView::GetTotal(int nChair) const
+int64_t CAdvertBetView::GetTotal(int nChair) const
 {
     return nChair >= 0 && nChair < kChairCount ? m_totals[nChair] : 0;
 }
@@ -292,7 +292,7 @@ void CAdvertBetView::AddHandScores(std::span<const uint8_t> message)
     m_pScores->InsertColumn(2, strTitle.c_str(), kHandColumnWidth, CColumnListCtrl::LVCFMT_CENTER);
     // Rows stand for chairs 0 to 3 here; a list with fewer rows gets fewer.
     for (int i = 0; i < kChairCount && i < m_pScores->GetItemCount(); ++i) {
-        m_pScores->SetItemText(i, 1, FormatInt(m_totals[i]));
+        m_pScores->SetItemText(i, 1, std::to_string(m_totals[i]));
         m_pScores->SetItemText(i, 2, FormatInt(hand.amounts[i]));
     }
 }

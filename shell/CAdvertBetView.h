@@ -70,7 +70,7 @@ public:
     int GetReturnsLeft() const { return m_nReturnsLeft; }
     platform::COLORREF GetSelColor() const { return m_crSel; }
     platform::COLORREF GetUnSelColor() const { return m_crUnSel; }
-    int GetTotal(int nChair) const;
+    int64_t GetTotal(int nChair) const;
     const std::vector<HandRecord> &GetHandRecords() const { return m_hands; }
     CAdvertHtmlCtrl *GetBrowser() const { return m_pBrowser; }
     CColumnListCtrl *GetScoreList() const { return m_pScores; }
@@ -101,7 +101,8 @@ private:
     int m_nRowHeight = 24;
     int m_nReturnSeconds = 5;
     int m_nReturnsLeft = 3;
-    std::array<int, kChairCount> m_totals{};
+    // Summed in 64 bits: the hands' amounts come from the server.
+    std::array<int64_t, kChairCount> m_totals{};
     std::vector<HandRecord> m_hands;
     int m_nTabHeight = 20;
     QFont m_fontNormal;

@@ -150,7 +150,7 @@ void CChatRichEdit::InsertLinkText(const QString &text, const QTextCharFormat &f
 void CChatRichEdit::RememberLinkText(const std::string &strGbkText)
 {
     m_linkTexts.push_back(strGbkText);
-    if (m_linkTexts.size() <= kMaxChatLinks)
+    if (m_linkTexts.size() <= m_nMaxLinks)
         return;
     auto it = m_linkMap.find(m_linkTexts.front());
     if (it != m_linkMap.end() && it->second.nLinkIndex == m_nFirstLinkIndex)

@@ -14,6 +14,7 @@
 
 #include <QTextCharFormat>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -38,6 +39,8 @@ public:
 
     void AppendMarkup(std::string_view text);
     void SetMaxTextSize(int32_t nCap) { m_nSizeCap = nCap; }
+    // kMaxChatLinks unless a test asks for fewer.
+    void SetMaxLinks(size_t nCap) { m_nMaxLinks = std::min(nCap, kMaxChatLinks); }
     int32_t GetMaxTextSize() const { return m_nSizeCap; }
     void SetLinksEnabled(bool bEnabled) { m_bLinksEnabled = bEnabled; }
     bool GetLinksEnabled() const { return m_bLinksEnabled; }
@@ -94,4 +97,5 @@ private:
     // oldest kept; the entry is its displayed text.
     std::deque<std::string> m_linkTexts;
     uint64_t m_nFirstLinkIndex = 0;
+    size_t m_nMaxLinks = kMaxChatLinks;
 };

@@ -16,12 +16,14 @@
 
 #include <QPixmap>
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CGameCommThread;
@@ -102,7 +104,11 @@ public:
     void FillWatchedName(UserRecord &record) const;
 
     // Portraits: two lists of the same images at the same index, 32 and 16
-    // pixels square.
+    // pixels square. Every player who enters brings a portrait id from the
+    // server, so the lists hold at most kMaxPortraits: a new id past that
+    // takes the index of the oldest one no seated player shows, which is
+    // then unknown (-1) until it is loaded again.
+    static constexpr size_t kMaxPortraits = 256;
     std::string GetPortraitDir() const;
     void LoadPortrait(int32_t nPortraitId);
     void LoadSeatPortraits();
@@ -268,7 +274,10 @@ private:
     void StoreCommandFields(char **ppFields, int nCount);
     HallReport MakeReport(platform::HWND hWindow) const;
     std::string MakeDisplayName(const UserRecord *pRecord) const;
-    void AddPortraitImage(const QPixmap &image);
+    // The index a new portrait takes: the next free one, or the oldest's
+    // that no seat record shows.
+    int TakePortraitIndex();
+    void SetPortraitImage(int nIndex, const QPixmap &image);
     std::vector<std::string> MakeRelaunchFields() const;
 
     int m_nGameId = 0;
@@ -293,6 +302,22 @@ private:
     std::vector<QPixmap> m_portraits32;
     std::vector<QPixmap> m_portraits16;
     std::unordered_map<int32_t, int> m_portraitMap;
+    // The folder of the portrait files and the ids it holds files for, read
+    // when the seats' portraits load (and at the first portrait): a storm of
+    // enters with new ids reads neither the hall's ini nor the folder for
+    // each. A folder of more than kMaxPortraitFiles files is asked file by
+    // file instead.
+    static constexpr size_t kMaxPortraitFiles = 65536;
+    void ListPortraitFiles();
+    bool HasPortraitFile(int32_t nPortraitId) const;
+    std::string m_strPortraitDir;
+    std::unordered_set<int32_t> m_portraitFiles;
+    bool m_bPortraitFilesListed = false;
+    // The ids of m_portraitMap, oldest first.
+    std::deque<int32_t> m_portraitOrder;
+    // The program's default portrait in both sizes, made once.
+    QPixmap m_defaultPortrait32;
+    QPixmap m_defaultPortrait16;
 
     bool m_bDisconnectedInGame = false;
     int32_t m_nRequiredMajor = 0;

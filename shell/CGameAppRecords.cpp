@@ -12,6 +12,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
 namespace {
 
 constexpr int kPortraitSize = 32;
@@ -257,24 +263,96 @@ std::string CGameApp::GetPortraitDir() const
     return GetHallRootDir() + "Share/Image/portrait/";
 }
 
-void CGameApp::AddPortraitImage(const QPixmap &image)
+int CGameApp::TakePortraitIndex()
 {
-    m_portraits32.push_back(image);
-    m_portraits16.push_back(
-        image.scaled(kSmallPortraitSize, kSmallPortraitSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (m_portraits32.size() < kMaxPortraits) {
+        m_portraits32.emplace_back();
+        m_portraits16.emplace_back();
+        return int(m_portraits32.size()) - 1;
+    }
+    // The seated players' portraits stay: the list shows them beside the
+    // names. Eight seats among 256 leave an older one to take.
+    auto isSeated = [this](int32_t nId) {
+        return std::any_of(m_seats.begin(), m_seats.end(),
+                           [nId](const UserRecord &seat) { return seat.nUserId != 0 && seat.nPortraitId == nId; });
+    };
+    auto itOldest = std::find_if_not(m_portraitOrder.begin(), m_portraitOrder.end(), isSeated);
+    if (itOldest == m_portraitOrder.end())
+        itOldest = m_portraitOrder.begin();
+    const auto itEntry = m_portraitMap.find(*itOldest);
+    const int nIndex = itEntry->second;
+    m_portraitMap.erase(itEntry);
+    m_portraitOrder.erase(itOldest);
+    return nIndex;
+}
+
+void CGameApp::SetPortraitImage(int nIndex, const QPixmap &image)
+{
+    m_portraits32[size_t(nIndex)] = image;
+    m_portraits16[size_t(nIndex)] =
+        image.scaled(kSmallPortraitSize, kSmallPortraitSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void CGameApp::LoadPortrait(int32_t nPortraitId)
 {
     if (m_portraitMap.count(nPortraitId) != 0)
         return;
-    QPixmap image = LoadPortraitFile(GetPortraitDir() + std::to_string(nPortraitId) + "_0.bmp");
-    AddPortraitImage(image.isNull() ? MakeDefaultPortrait() : image);
-    m_portraitMap[nPortraitId] = int(m_portraits32.size()) - 1;
+    if (m_strPortraitDir.empty())
+        ListPortraitFiles();
+    const QPixmap image = HasPortraitFile(nPortraitId)
+                              ? LoadPortraitFile(m_strPortraitDir + std::to_string(nPortraitId) + "_0.bmp")
+                              : QPixmap();
+    const int nIndex = TakePortraitIndex();
+    if (!image.isNull()) {
+        SetPortraitImage(nIndex, image);
+    } else {
+        // Ids without a file are what a hostile server sends by the
+        // thousand: they share one default, made once.
+        if (m_defaultPortrait32.isNull()) {
+            m_defaultPortrait32 = MakeDefaultPortrait();
+            m_defaultPortrait16 = m_defaultPortrait32.scaled(kSmallPortraitSize, kSmallPortraitSize,
+                                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        m_portraits32[size_t(nIndex)] = m_defaultPortrait32;
+        m_portraits16[size_t(nIndex)] = m_defaultPortrait16;
+    }
+    m_portraitMap[nPortraitId] = nIndex;
+    m_portraitOrder.push_back(nPortraitId);
+}
+
+void CGameApp::ListPortraitFiles()
+{
+    m_strPortraitDir = GetPortraitDir();
+    m_portraitFiles.clear();
+    m_bPortraitFilesListed = false;
+    std::error_code error;
+    std::filesystem::directory_iterator it(m_strPortraitDir, error);
+    if (error && !std::filesystem::exists(m_strPortraitDir)) {
+        // No folder: no portrait files, and nothing to ask for each id.
+        m_bPortraitFilesListed = true;
+        return;
+    }
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (m_portraitFiles.size() >= kMaxPortraitFiles)
+            return;
+        const std::string strName = it->path().filename().string();
+        int32_t nId = 0;
+        const char *pNameEnd = strName.data() + strName.size();
+        const auto [pEnd, eResult] = std::from_chars(strName.data(), pNameEnd, nId);
+        if (eResult == std::errc() && std::string_view(pEnd, size_t(pNameEnd - pEnd)) == "_0.bmp")
+            m_portraitFiles.insert(nId);
+    }
+    m_bPortraitFilesListed = !error;
+}
+
+bool CGameApp::HasPortraitFile(int32_t nPortraitId) const
+{
+    return !m_bPortraitFilesListed || m_portraitFiles.count(nPortraitId) != 0;
 }
 
 void CGameApp::LoadSeatPortraits()
 {
+    ListPortraitFiles();
     for (const UserRecord &record : m_seats) {
         if (record.nUserId != 0)
             LoadPortrait(record.nPortraitId);

@@ -38,10 +38,6 @@ constexpr int kPlayerMenuId = 130;
 constexpr int kSmallIconSize = 16;
 constexpr int kLargeIconSize = 32;
 constexpr int kBoldWeight = 700;
-// Room a list cell takes beside its text (the style's margins and a grid
-// line take 7), and between its icon and text.
-constexpr int kCellPadding = 8;
-constexpr int kIconGap = 4;
 // The smallest font the list steps down to in a narrow pane.
 constexpr int kMinFontPixels = 9;
 constexpr uint32_t kSoundRequest = 29015;
@@ -150,25 +146,12 @@ void CGamePlayerView::resizeEvent(QResizeEvent *pEvent)
     FitColumns();
 }
 
-std::vector<int> CGamePlayerView::MeasureColumns(const QFont &font, int nIcon) const
+ColumnNeeds CGamePlayerView::MeasureColumns(const QFont &font, int nIcon) const
 {
+    // The own row is bold: every text is measured so, wherever it stands.
     QFont bold = font;
     bold.setWeight(QFont::Weight(kBoldWeight));
-    const QFontMetrics metrics(bold);
-    std::vector<int> widths;
-    for (int nCol = 0; nCol < m_pList->columnCount(); ++nCol) {
-        const QTableWidgetItem *pHeader = m_pList->horizontalHeaderItem(nCol);
-        int nWidth = pHeader != nullptr ? metrics.horizontalAdvance(pHeader->text()) : 0;
-        for (int nRow = 0; nRow < m_pList->rowCount(); ++nRow) {
-            const QTableWidgetItem *pItem = m_pList->item(nRow, nCol);
-            if (pItem == nullptr)
-                continue;
-            const int nIconRoom = pItem->icon().isNull() ? 0 : nIcon + kIconGap;
-            nWidth = std::max(nWidth, nIconRoom + metrics.horizontalAdvance(pItem->text()));
-        }
-        widths.push_back(nWidth + kCellPadding);
-    }
-    return widths;
+    return MeasureColumnTexts(*m_pList, {nIcon, &bold});
 }
 
 void CGamePlayerView::ApplyListFont(int nPixels, int nIcon)
@@ -204,8 +187,8 @@ void CGamePlayerView::FitColumns()
     int nIcon = m_nBaseIcon;
     QFont font = m_normalFont;
     font.setPixelSize(nPixels);
-    std::vector<int> needs = MeasureColumns(font, nIcon);
-    while (nRoom < nSpec && sum(needs) > nRoom && nPixels > kMinFontPixels) {
+    ColumnNeeds needs = MeasureColumns(font, nIcon);
+    while (nRoom < nSpec && sum(needs.widths) > nRoom && nPixels > kMinFontPixels) {
         --nPixels;
         nIcon = kSmallIconSize;
         font.setPixelSize(nPixels);
@@ -213,12 +196,12 @@ void CGamePlayerView::FitColumns()
     }
     if (nPixels != m_normalFont.pixelSize() || nIcon != m_pList->iconSize().width())
         ApplyListFont(nPixels, nIcon);
-    // Even then a long name may not fit: the amounts stay whole and the
-    // name gives way, down to its portrait and an ellipsis. Where even the
-    // amounts need more than the pane, the list scrolls sideways to the
-    // last column.
-    const int nMinName = nIcon + kIconGap + kCellPadding + QFontMetrics(font).horizontalAdvance(QStringLiteral("…"));
-    const std::vector<int> widths = FitColumnWidths({m_specWidths, needs, nRoom, 0, nMinName});
+    // Even then a long name may not fit: the amounts stay whole, a column
+    // with nothing in it gives way to its title's ellipsis, then the names
+    // down to their portraits and two characters with an ellipsis. Where
+    // even that needs more than the pane, the list scrolls sideways.
+    const std::vector<int> widths =
+        FitColumnWidths({m_specWidths, needs.widths, nRoom, 0, needs.nLeastName, needs.least});
     for (int i = 0; i < nColumns && size_t(i) < widths.size(); ++i)
         m_pList->setColumnWidth(i, widths[size_t(i)]);
     m_bFitting = false;
@@ -360,6 +343,15 @@ void CGamePlayerView::ApplyRowFont(int nRow, bool bOwnRow)
         else if (pRecord->nUnwelcome != 0)
             pItem->setBackground(platform::ColorrefToQColor(m_crUnwelcome));
     }
+}
+
+void CGamePlayerView::AllowLooker(uint32_t dwUserId)
+{
+    if (m_allowedLookers.size() >= kMaxAllowedLookers && m_allowedLookers.count(dwUserId) == 0)
+        std::erase_if(m_allowedLookers,
+                      [this](uint32_t dwId) { return m_host.FindUserRecord(int32_t(dwId)) == nullptr; });
+    if (m_allowedLookers.size() < kMaxAllowedLookers)
+        m_allowedLookers.insert(dwUserId);
 }
 
 void CGamePlayerView::RemoveUserRow(UserRecord &record)

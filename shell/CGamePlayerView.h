@@ -5,9 +5,11 @@
 // look-on request pop-up. Rows are found by their data word, the user id;
 // columns by their titles. The notification layers call the row operations
 // with payloads that come with their length. UI thread only.
+#include "controls/ColumnFit.h"
 #include "net/IGamePlayerView.h"
 #include "platform/qt/SystemColors.h"
 #include "shell/CGameFormView.h"
+#include "shell/HallLayouts.h"
 
 #include <QFont>
 #include <QSize>
@@ -37,6 +39,11 @@ public:
         kCmdCallPlayer = 1905,
         kCmdLookOn = 1906,
     };
+    // The allowed onlookers' ids come from look-on requests, which the
+    // server sends: the set holds at most as many as the table has records.
+    // Past that, ids whose users have left are forgotten first; an id of
+    // nobody at the table is then not kept.
+    static constexpr size_t kMaxAllowedLookers = kSeatRecordCount + kLookerRecordCount;
     static constexpr platform::COLORREF kDefaultFriendColour = 8421440;
     static constexpr platform::COLORREF kDefaultKnownColour = 10715996;
     static constexpr platform::COLORREF kDefaultUnwelcomeColour = 3158064;
@@ -105,7 +112,8 @@ protected:
     // Gives a request pop-up its colours, size, place and stay, and opens it.
     bool OpenRequestPopup(CNotifyPopup *pPopup, QSize baseSize, bool bHeightByX);
 
-    void AllowLooker(uint32_t dwUserId) { m_allowedLookers.insert(dwUserId); }
+    // See kMaxAllowedLookers.
+    void AllowLooker(uint32_t dwUserId);
     void ForbidLooker(uint32_t dwUserId) { m_allowedLookers.erase(dwUserId); }
     void ClearAllowedLookers() { m_allowedLookers.clear(); }
     int FindRow(uint32_t dwUserId) const;
@@ -131,7 +139,7 @@ private:
     void ScheduleFit();
     // What each column's title and texts need in that font, with icons of
     // that size.
-    std::vector<int> MeasureColumns(const QFont &font, int nIcon) const;
+    ColumnNeeds MeasureColumns(const QFont &font, int nIcon) const;
     void ApplyListFont(int nPixels, int nIcon);
     void CallCurrentPlayer();
 

@@ -1,5 +1,9 @@
 #include "shell/CTextProbe.h"
 
+#include "controls/CColumnListCtrl.h"
+#include "controls/CSortHeaderCtrl.h"
+#include "controls/ColumnFit.h"
+
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
@@ -84,13 +88,24 @@ void DescribeList(const QTableWidget &list, std::string &strOut)
         nColumns += list.columnWidth(nCol);
     strOut += "list\t" + strOwner + "\t" + (list.isVisible() ? "1" : "0") + "\t" + std::to_string(nColumns) + "\t" +
               std::to_string(list.viewport()->width()) + "\n";
+    const auto *pColumnList = dynamic_cast<const CColumnListCtrl *>(&list);
+    const CSortHeaderCtrl *pHeader = pColumnList != nullptr ? pColumnList->GetHeaderCtrl() : nullptr;
+    for (int nCol = 0; nCol < list.columnCount(); ++nCol) {
+        const QTableWidgetItem *pTitle = list.horizontalHeaderItem(nCol);
+        if (pTitle == nullptr)
+            continue;
+        const QString shown = pHeader != nullptr ? pHeader->GetShownTitle(nCol) : pTitle->text();
+        strOut += "title\t" + strOwner + "\t" + std::to_string(nCol) + "\t" + OneLine(pTitle->text()) + "\t" +
+                  OneLine(shown) + "\n";
+    }
     for (int nRow = 0; nRow < list.rowCount(); ++nRow)
         for (int nCol = 0; nCol < list.columnCount(); ++nCol) {
             const QTableWidgetItem *pItem = list.item(nRow, nCol);
             if (pItem == nullptr || pItem->text().isEmpty())
                 continue;
             strOut += "cell\t" + strOwner + "\t" + std::to_string(nRow) + "\t" + std::to_string(nCol) + "\t" +
-                      (ShowsWhole(list, nRow, nCol) ? "1" : "0") + "\t" + OneLine(pItem->text()) + "\n";
+                      (ShowsWhole(list, nRow, nCol) ? "1" : "0") + "\t" + OneLine(pItem->text()) + "\t" +
+                      OneLine(GetShownCellText(list, nRow, nCol)) + "\n";
         }
 }
 

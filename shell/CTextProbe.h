@@ -6,7 +6,8 @@
 // page view's text line by line. Lines, in UTF-8, fields split by tabs:
 //   probe <n>                                  (n counts the writes)
 //   list <owner> <visible> <columns' width> <inside width>
-//   cell <owner> <row> <column> <whole> <text>
+//   title <owner> <column> <title> <title as drawn, elided to its column>
+//   cell <owner> <row> <column> <whole> <text> <text as drawn, elided>
 //   menu <item text>
 //   page <owner> <visible> <sideways bar shown> <its range> <lines>
 //   line <owner> <n> <text>                    (the page's lines, from 0)

@@ -21,11 +21,14 @@
 #include <vector>
 
 #include "bench/common/QtBenchMain.h"
+#include "bench/common/ResidentSize.h"
+#include "net/GamePushReader.h"
 #include "platform/qt/MessageLayer.h"
 #include "shell/CPlayerView.h"
 #include "shell/HallLayouts.h"
 #include "shell/ShellMessages.h"
 #include "shell/testing/FakePaneAppHost.h"
+#include "shell/testing/TestGameApp.h"
 
 namespace {
 
@@ -228,6 +231,67 @@ void BM_PlayersEnterAndUpdates(benchmark::State &state)
     state.counters["pushes"] = kEnteringPlayers + kEnteringUpdates;
     state.counters["fits"] = double(nFits);
 }
+
+// The door of a player's enter push: a hostile server enters one player
+// again and again, each time with a portrait id never seen, 136 bytes a
+// push. The row takes the pushes' bytes (64 KiB, and the 60,000 enters of
+// the storm) through the enter path's record and portrait steps: the push
+// read, the record filled from it, the portrait loaded (no such file: the
+// default). "grown_MiB" is what the process's resident size grew by over
+// the first round.
+constexpr size_t kEnterBytes = 136;
+constexpr size_t kPortraitStorm = 60000;
+constexpr size_t kEnterPortraitWord = 6;
+constexpr size_t kEnterChairWord = 4;
+
+std::vector<uint8_t> MakeEnterPushes(size_t nBytes)
+{
+    std::vector<uint8_t> pushes(nBytes / kEnterBytes * kEnterBytes, 0);
+    for (size_t nPush = 0; nPush < pushes.size() / kEnterBytes; ++nPush) {
+        uint8_t *pPush = pushes.data() + nPush * kEnterBytes;
+        const int32_t words[] = {4242, 1, int32_t(1000000 + nPush), int32_t('A')};
+        std::memcpy(pPush, &words[0], 4);
+        std::memcpy(pPush + kEnterChairWord * 4, &words[1], 4);
+        std::memcpy(pPush + kEnterPortraitWord * 4, &words[2], 4);
+        std::memcpy(pPush + 9 * 4, &words[3], 1);
+    }
+    return pushes;
+}
+
+void BM_Door_PortraitIds(benchmark::State &state)
+{
+    const std::vector<uint8_t> pushes = MakeEnterPushes(size_t(state.range(0)));
+    double dGrownMib = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pApp = std::make_unique<CTestGameApp>();
+        const double dBefore = bench::ResidentKib();
+        state.ResumeTiming();
+        for (size_t nAt = 0; nAt < pushes.size(); nAt += kEnterBytes) {
+            const std::span<const uint8_t> push(pushes.data() + nAt, kEnterBytes);
+            int32_t nChair = 0;
+            if (!GamePush::ReadPlayerEnterChair(push, nChair))
+                continue;
+            WireUserRecord wire {};
+            std::memcpy(&wire, push.data(), sizeof wire);
+            UserRecord record {};
+            pApp->UserRecordFromWire(record, wire);
+            pApp->LoadPortrait(record.nPortraitId);
+        }
+        state.PauseTiming();
+        if (dGrownMib < 0)
+            dGrownMib = (bench::ResidentKib() - dBefore) / 1024;
+        pApp.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pushes"] = double(pushes.size() / kEnterBytes);
+    state.counters["grown_MiB"] = dGrownMib;
+}
+
+BENCHMARK(BM_Door_PortraitIds)
+    ->Arg(64 << 10)
+    ->Arg(int64_t(kPortraitStorm * kEnterBytes))
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_PlayersEnterAndUpdates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ScoreStormPlayerList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -1,3 +1,5 @@
+#include "controls/CSortHeaderCtrl.h"
+#include "controls/ColumnFit.h"
 #include "controls/testing/FakeHtmlLoader.h"
 #include "platform/GbkText.h"
 #include "platform/testing/TempDir.h"
@@ -159,6 +161,51 @@ TEST_F(AdHistoryViewTest, TheScoreBoardKeepsLargeAmountsWholeBesideLongNames)
         }
         EXPECT_EQ(pList->columnWidth(0) + pList->columnWidth(1) + pList->columnWidth(2),
                   pList->width() - 2 * pList->frameWidth());
+    }
+}
+
+// Totals at the ends of a 32-bit word take a hand's amount at the same end:
+// the board sums in 64 bits (no overflow under the sanitizers) and shows
+// the true sums whole beside a part of every name, under titles elided,
+// never cut, at the width of a 1024-pixel screen.
+TEST_F(AdHistoryViewTest, TotalsPastAWordShowTheirWholeSums)
+{
+    const std::string strLong = platform::Gbk(u8"东将高手麻将高手麻将高手麻将高");
+    m_app.seatNames = {strLong + "A", strLong + "B", strLong + "C", strLong + "D"};
+    m_pView->RefillScoreNames(1);
+    constexpr int kMax = INT32_MAX, kMin = INT32_MIN;
+    m_pView->SetScores({0, 0, 0, 0}, {kMax, kMin, kMax, kMin});
+    const struct {
+        int nAmount;
+        int64_t nTotal;
+        const char *pszTotal;
+    } rows[] = {{kMax, 4294967294LL, "4294967294"},
+                {kMin, -4294967296LL, "-4294967296"},
+                {kMin, -1, "-1"},
+                {kMax, -1, "-1"}};
+    for (int nChair = 0; nChair < 4; ++nChair)
+        m_pView->AddHandScore(nChair, rows[nChair].nAmount);
+    ClickTab(*m_pView->GetTabCtrl(), 1);
+    m_pView->resize(1024 * 4 / 18 - 8, 138);
+    QCoreApplication::processEvents();
+    CColumnListCtrl *pList = m_pView->GetScoreList();
+    ASSERT_EQ(pList->GetItemCount(), 4);
+    for (int nChair = 0; nChair < 4; ++nChair) {
+        SCOPED_TRACE(nChair);
+        EXPECT_EQ(m_pView->GetTotal(nChair), rows[nChair].nTotal);
+        EXPECT_EQ(pList->GetItemText(nChair, 2), rows[nChair].pszTotal);
+        for (int nCol = 1; nCol < 3; ++nCol)
+            EXPECT_EQ(GetShownCellText(*pList, nChair, nCol), pList->item(nChair, nCol)->text());
+        const QString name = pList->item(nChair, 0)->text();
+        const QString shown = GetShownCellText(*pList, nChair, 0);
+        EXPECT_TRUE(shown.startsWith(name.left(2)) && shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+    }
+    for (int nCol = 0; nCol < 3; ++nCol) {
+        const QString title = pList->horizontalHeaderItem(nCol)->text();
+        const QString shown = pList->GetHeaderCtrl()->GetShownTitle(nCol);
+        EXPECT_TRUE(shown == title || shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+        EXPECT_LE(QFontMetrics(pList->horizontalHeader()->font()).horizontalAdvance(shown),
+                  pList->columnWidth(nCol));
     }
 }
 

@@ -196,6 +196,32 @@ TEST_F(ChatRichEditTest, LongLinesAndManyLinksStayWithinTheirCaps)
     EXPECT_EQ(edit.GetLinkTextAt(point), "n" + std::to_string(nLinks - 1));
 }
 
+// A peer's lines full of links of new texts: the display forgets the oldest
+// past its cap, keeps the newest, and a text linked again lately stays.
+TEST_F(ChatRichEditTest, LinksPastTheCapForgetTheOldest)
+{
+    edit.SetLinksEnabled(true);
+    edit.SetMaxLinks(200);
+    edit.AppendMarkup("<e=l,l=http://old/>kept<e=l,l=http://old/>first");
+    const size_t nLinks = 200 + 40;
+    bool bRelinked = false;
+    for (size_t n = 0; n < nLinks;) {
+        std::string strLine;
+        for (size_t nRun = 0; nRun < 40 && n < nLinks; ++nRun, ++n)
+            strLine += "<e=l,l=http://n/>t" + std::to_string(n);
+        if (!bRelinked && n >= nLinks / 2) {
+            strLine += "<e=l,l=http://new/>kept";
+            bRelinked = true;
+        }
+        edit.AppendMarkup(strLine);
+    }
+    bool bSign = false;
+    EXPECT_EQ(edit.FindLinkTarget("first", bSign), "");
+    EXPECT_EQ(edit.FindLinkTarget("t0", bSign), "");
+    EXPECT_EQ(edit.FindLinkTarget("kept", bSign), "http://new/");
+    EXPECT_EQ(edit.FindLinkTarget("t" + std::to_string(nLinks - 1), bSign), "http://n/");
+}
+
 TEST_F(ChatRichEditTest, AddressesBecomeLinksOnlyWhileDetecting)
 {
     edit.SetAutoUrlDetect(true);

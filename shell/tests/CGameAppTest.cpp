@@ -334,4 +334,38 @@ TEST_F(CGameAppRecords, PortraitsLoadOnceWithTheDefaultForBadFiles)
     unsetenv("MJ_SYSTEM_DIR");
 }
 
+// A hostile server entering players with a new portrait id each time: the
+// lists stop at their cap, the oldest ids give way, but never those of the
+// seated players, and a dropped id loads again when it comes back.
+TEST_F(CGameAppRecords, PortraitsStopAtTheirCapDroppingTheOldestUnseated)
+{
+    UserRecord east = MakeHallUser(100, "east", 1);
+    east.nPortraitId = 7;
+    UserRecord west = MakeHallUser(101, "west", 3);
+    west.nPortraitId = 9000;
+    TakeSnapshot({east, west}, {});
+    ASSERT_TRUE(bAccepted);
+    app.LoadSeatPortraits();
+    const int nCap = int(CGameApp::kMaxPortraits);
+    for (int32_t nId = 10000; nId < 10000 + 3 * nCap; ++nId)
+        app.LoadPortrait(nId);
+    EXPECT_EQ(app.GetPortraitCount(), CGameApp::kMaxPortraits);
+    for (int32_t nSeated : {7, 9000}) {
+        const int nIndex = app.GetPortraitIndex(nSeated);
+        EXPECT_GE(nIndex, 0) << nSeated;
+        EXPECT_NE(app.GetPortrait(nIndex, true), nullptr);
+    }
+    EXPECT_EQ(app.GetPortraitIndex(10000), -1);
+    EXPECT_EQ(app.GetPortraitIndex(10000 + nCap), -1);
+    std::vector<int> indexes;
+    for (int32_t nId = 10000 + 3 * nCap - (nCap - 2); nId < 10000 + 3 * nCap; ++nId)
+        indexes.push_back(app.GetPortraitIndex(nId));
+    std::sort(indexes.begin(), indexes.end());
+    EXPECT_GE(indexes.front(), 0);
+    EXPECT_EQ(std::adjacent_find(indexes.begin(), indexes.end()), indexes.end()) << "two ids share an index";
+    app.LoadPortrait(10000);
+    EXPECT_GE(app.GetPortraitIndex(10000), 0);
+    EXPECT_EQ(app.GetPortraitCount(), CGameApp::kMaxPortraits);
+}
+
 }  // namespace

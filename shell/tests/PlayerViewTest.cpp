@@ -9,6 +9,8 @@
 #include "shell/testing/FakePaneAppHost.h"
 
 #include "controls/CColumnListCtrl.h"
+#include "controls/CSortHeaderCtrl.h"
+#include "controls/ColumnFit.h"
 #include "controls/CHyperLinkStatic.h"
 #include "controls/testing/FakeHtmlLoader.h"
 #include "controls/COwnerDrawMenu.h"
@@ -230,9 +232,9 @@ bool ShowsWhole(const CColumnListCtrl &list, int nRow, int nCol)
 
 // Players with 31-byte names, rich in silver and score, in the list of a
 // 1024 x 768 screen and wider: every amount shows whole from the first look,
-// the names give way (the whole name in the row's tooltip) and the empty
-// 旁观对象 column keeps only its title. Grown to a wide pane, the columns
-// fill it again.
+// the empty 旁观对象 column gives way first (its title elided), then the
+// names, down to two characters and "…" (the whole name in the row's
+// tooltip). Grown to a wide pane, the columns fill it again.
 TEST_F(PlayerViewTest, AmountsStayWholeAndLongNamesGiveWay)
 {
     const std::string strLong(31, 'W');
@@ -263,8 +265,20 @@ TEST_F(PlayerViewTest, AmountsStayWholeAndLongNamesGiveWay)
                     EXPECT_TRUE(ShowsWhole(list, nRow, nCol)) << list.GetItemText(nRow, nCol);
                 }
                 EXPECT_NE(Utf8(list.item(nRow, 0)->toolTip()).find(list.GetItemText(nRow, 0)), std::string::npos);
+                // A part of every name shows: at least its first two
+                // characters, with "…" where it is cut.
+                const QString name = list.item(nRow, 0)->text();
+                const QString shown = GetShownCellText(list, nRow, 0);
+                EXPECT_TRUE(shown == name || (shown.startsWith(name.left(2)) && shown.endsWith(QStringLiteral("…"))))
+                    << Utf8(shown);
             }
+            // The empty 旁观对象 column gives way before the names: its title
+            // is elided, not cut.
             const int nWatched = list.FindColumn(Gbk(u8"旁观对象"));
+            const QString watched = list.GetHeaderCtrl()->GetShownTitle(nWatched);
+            EXPECT_TRUE(watched == QString::fromUtf8(u8"旁观对象") || watched.endsWith(QStringLiteral("…")));
+            if (GetShownCellText(list, 0, 0) != list.item(0, 0)->text())
+                EXPECT_NE(watched, QString::fromUtf8(u8"旁观对象")) << "the names gave way first";
             const QFontMetrics header(list.horizontalHeader()->font());
             if (nWidth < 500)
                 EXPECT_LE(list.columnWidth(nWatched),
@@ -490,6 +504,16 @@ TEST_F(PlayerViewTest, LookOnPermissionsKeepOneEntryAndNeedTheRequestSent)
     view.OnLookOnPermit(202, 1);
     EXPECT_FALSE(view.IsLookOnAllowed(202));
     EXPECT_EQ(host.chat.permissions.size(), 4u);
+
+    // Requests for ids of nobody at the table, allowed by the hundred: the
+    // set stays within the table's records, and an onlooker at the table
+    // is still allowed past them.
+    host.bSendSucceeds = true;
+    for (uint32_t dwId = 5000; dwId < 5300; ++dwId)
+        view.OnLookOnPermit(dwId, 1);
+    EXPECT_LE(view.GetAllowedLookerCount(), CGamePlayerView::kMaxAllowedLookers);
+    view.OnLookOnPermit(201, 1);
+    EXPECT_TRUE(view.IsLookOnAllowed(201));
 }
 
 TEST_F(PlayerViewTest, HandScoresWithTooManySeatsStayInsideRecordsAndRows)

@@ -1,0 +1,159 @@
+// The names at a rich table on a 1024 x 768 screen: four players with names
+// of 31 bytes whose silver and scores grow to eight to ten digits over a
+// hand. In the player list and the score tab every amount is drawn whole
+// and every name in part at least (its first two characters, with "…"
+// where it is cut); no title is cut through a character. Read from the
+// program's own texts as it draws them (its text probe).
+#include "AcceptanceTable.h"
+#include "PrivateDisplay.h"
+#include "TableLayout.h"
+#include "TextProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The client deals (chair 0) and draws its winning 4p on its third turn;
+// nobody claims.
+constexpr const char *kNamesHands[4] = {"N 123m 456m 789m 99p 23p", "147m 147p 147s ESWN", "147m 147p 147s ESWN",
+                                        "147m 147p 147s ESWN"};
+constexpr const char *kNamesFront = "D F R D F R D 4p";
+
+// A million points a fan and a million silver a point, and names of
+// fifteen characters and a letter.
+constexpr const char *kNamesTable = "seed = 7\n"
+                                    "client = 0\n"
+                                    "banker = 0\n"
+                                    "turn = 30\n"
+                                    "claim = 30\n"
+                                    "think = 300\n"
+                                    "deal = 1000\n"
+                                    "silver = 1000000\n"
+                                    "points = 1000000\n"
+                                    "seat0 = 100001 东将高手麻将高手麻将高手麻将高A\n"
+                                    "seat1 = 200001 南将高手麻将高手麻将高手麻将高B\n"
+                                    "seat2 = 200002 西将高手麻将高手麻将高手麻将高C\n"
+                                    "seat3 = 200003 北将高手麻将高手麻将高手麻将高D\n";
+
+constexpr uint32_t kNamesDiscard = 221080, kNamesDraw = 229000, kNamesHu = 229080;
+
+size_t DigitsOf(const std::string &strText)
+{
+    size_t n = 0;
+    for (char c : strText)
+        n += c >= '0' && c <= '9' ? 1 : 0;
+    return n;
+}
+
+// A text drawn in part keeps its first two characters and ends in "…".
+bool ShowsAPart(const std::string &strText, const std::string &strShown)
+{
+    const QString text = QString::fromStdString(strText);
+    const QString shown = QString::fromStdString(strShown);
+    return shown == text || (shown.startsWith(text.left(2)) && shown.endsWith(QStringLiteral("…")));
+}
+
+// A title drawn whole, or its start with "…": never cut through a character.
+bool IsElidedTitle(const std::string &strText, const std::string &strShown)
+{
+    const QString text = QString::fromStdString(strText);
+    const QString shown = QString::fromStdString(strShown);
+    return shown == text || (shown.endsWith(QStringLiteral("…")) && text.startsWith(shown.chopped(1)));
+}
+
+// What is wrong with the pane's names, amounts and titles; empty when each
+// amount is drawn whole, each name in part at least, and the longest
+// amount has nDigits digits or more.
+std::string CheckPane(const ProbedTexts &texts, const std::string &strOwner, size_t nDigits)
+{
+    std::string strWhy;
+    size_t nLongest = 0, nNames = 0;
+    for (const ProbedCell &cell : texts.CellsOf(strOwner)) {
+        if (IsAmountText(cell.strText)) {
+            nLongest = std::max(nLongest, DigitsOf(cell.strText));
+            if (cell.strShown != cell.strText)
+                strWhy += " amount \"" + cell.strText + "\" drawn as \"" + cell.strShown + "\"";
+        } else if (cell.nCol == 0) {
+            ++nNames;
+            if (!ShowsAPart(cell.strText, cell.strShown))
+                strWhy += " name \"" + cell.strText + "\" drawn as \"" + cell.strShown + "\"";
+        }
+    }
+    for (const ProbedTitle &title : texts.TitlesOf(strOwner))
+        if (!IsElidedTitle(title.strText, title.strShown))
+            strWhy += " title \"" + title.strText + "\" drawn as \"" + title.strShown + "\"";
+    if (nNames < 4)
+        strWhy += " " + std::to_string(nNames) + " names";
+    if (nLongest < nDigits)
+        strWhy += " no amount of " + std::to_string(nDigits) + " digits yet";
+    return strWhy.empty() ? std::string() : strOwner + ":" + strWhy;
+}
+
+std::string CheckPanes(const ProbedTexts &texts, size_t nPlayerDigits, size_t nScoreDigits)
+{
+    return CheckPane(texts, "CPlayerView/", nPlayerDigits) + CheckPane(texts, "CAdHistoryView/", nScoreDigits);
+}
+
+TEST(Acceptance, RichTableShowsAPartOfEveryNameAndEveryAmountWholeAt1024x768)
+{
+    PrivateDisplay display(QSize(1024, 768));
+    ASSERT_FALSE(display.Get().empty());
+    AcceptanceTable table("rich-table-names-1024x768", display.Get());
+    TextProbe probe(table);
+    TableSetup setup;
+    setup.strTable = kNamesTable;
+    for (int n = 0; n < 4; ++n)
+        setup.strScenario += "hand " + std::to_string(n) + " " + kNamesHands[n] + "\n";
+    setup.strScenario += std::string("front ") + kNamesFront + "\nbreak 40\n";
+    setup.env = probe.Env();
+    ASSERT_TRUE(table.Start(setup));
+    ASSERT_TRUE(table.WaitForTable());
+    ASSERT_TRUE(table.WaitForSettledTable());
+    const TableLayout layout = TableLayout::OfProgram(table.PaneArea(), AcceptanceTable::ProgramDir());
+
+    std::string strWhy;
+    EXPECT_TRUE(table.WaitFor("the names in part and the amounts whole before the hand", [&] {
+        const std::optional<ProbedTexts> texts = probe.Read();
+        strWhy = texts ? CheckPanes(*texts, 5, 1) : "no probe";
+        return strWhy.empty();
+    })) << strWhy;
+
+    // The client lets go of its north and of the dragon it draws; its third
+    // draw wins, self-drawn: silver of ten digits, scores of seven or more.
+    table.Click(layout.StartButton());
+    ASSERT_TRUE(table.WaitFor("the hand dealt",
+                              [&] { return table.ServerLog().find("hand 1 dealt") != std::string::npos; }));
+    for (size_t nTurn = 0; nTurn < 2; ++nTurn) {
+        if (nTurn > 0)
+            ASSERT_TRUE(table.WaitFor("the own draw of turn " + std::to_string(nTurn + 1),
+                                      [&] { return table.CountRequests(kNamesDraw) >= nTurn; }));
+        ASSERT_TRUE(table.WaitFor("the clicked tile at the server", [&] {
+            table.MoveTo(layout.OwnTile(0) + QPoint(0, 10));
+            table.Click(layout.OwnTile(0));
+            return table.WaitFor("the discard", [&] { return table.CountRequests(kNamesDiscard) > nTurn; },
+                                 std::chrono::seconds(5));
+        }));
+    }
+    ASSERT_TRUE(table.WaitFor("the draw of the winning tile", [&] { return table.CountRequests(kNamesDraw) >= 2; }));
+    ASSERT_TRUE(table.WaitFor("胡 pressed and at the server", [&] {
+        table.Click(layout.OperateButton(TableLayout::kHuPlace));
+        return table.WaitFor("the hu", [&] { return table.CountRequests(kNamesHu) > 0; }, std::chrono::seconds(5));
+    }));
+
+    EXPECT_TRUE(table.WaitFor("the names in part and the hand's amounts whole", [&] {
+        const std::optional<ProbedTexts> texts = probe.Read();
+        strWhy = texts ? CheckPanes(*texts, 10, 8) : "no probe";
+        return strWhy.empty();
+    })) << strWhy;
+    table.Grab("after-scores");
+}
+
+}  // namespace
