@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -315,9 +316,11 @@ private:
     bool m_bPortraitFilesListed = false;
     // The ids of m_portraitMap, oldest first.
     std::deque<int32_t> m_portraitOrder;
-    // The program's default portrait in both sizes, made once.
-    QPixmap m_defaultPortrait32;
-    QPixmap m_defaultPortrait16;
+    // The program's default portrait in both sizes, made once. Optional: a
+    // pixmap, even an empty one, needs the GUI application, which the
+    // programs that read hall data without a window never make.
+    std::optional<QPixmap> m_defaultPortrait32;
+    std::optional<QPixmap> m_defaultPortrait16;
 
     bool m_bDisconnectedInGame = false;
     int32_t m_nRequiredMajor = 0;

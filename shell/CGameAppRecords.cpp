@@ -308,13 +308,13 @@ void CGameApp::LoadPortrait(int32_t nPortraitId)
     } else {
         // Ids without a file are what a hostile server sends by the
         // thousand: they share one default, made once.
-        if (m_defaultPortrait32.isNull()) {
+        if (!m_defaultPortrait32) {
             m_defaultPortrait32 = MakeDefaultPortrait();
-            m_defaultPortrait16 = m_defaultPortrait32.scaled(kSmallPortraitSize, kSmallPortraitSize,
-                                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_defaultPortrait16 = m_defaultPortrait32->scaled(kSmallPortraitSize, kSmallPortraitSize,
+                                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
-        m_portraits32[size_t(nIndex)] = m_defaultPortrait32;
-        m_portraits16[size_t(nIndex)] = m_defaultPortrait16;
+        m_portraits32[size_t(nIndex)] = *m_defaultPortrait32;
+        m_portraits16[size_t(nIndex)] = *m_defaultPortrait16;
     }
     m_portraitMap[nPortraitId] = nIndex;
     m_portraitOrder.push_back(nPortraitId);
