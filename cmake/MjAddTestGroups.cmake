@@ -16,6 +16,8 @@
 #   LABELS      the tests' labels
 #   REPEAT      ON for a test NAME.repeat, labelled repeat as well: the whole
 #               program but its heavy cases, twice in one process, shuffled
+#   REPEAT_LABELS  the labels NAME.repeat takes besides LABELS (repeat,
+#               and slow_repeat for the programs scripts/test leaves out)
 #   NAME        the program's target name
 cmake_minimum_required(VERSION 3.25)
 include(${CONFIG})
@@ -69,7 +71,7 @@ function(add_group name filter seconds cost)
   endforeach()
   set(labels ${LABELS})
   if(name MATCHES "\\.repeat$")
-    list(APPEND labels repeat)
+    list(APPEND labels ${REPEAT_LABELS})
   endif()
   if(labels)
     string(APPEND properties " LABELS [==[${labels}]==]")

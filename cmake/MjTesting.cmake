@@ -67,6 +67,14 @@ set(MJ_TESTS_HEAVY
   "7200 ^StandinTableSoak\\."
 )
 
+# The programs whose whole run twice (NAME.repeat) takes over 20 s of
+# processor time under ASan (shell_tests and game_tests some 150 s each, the
+# engine's 85 s): labelled slow_repeat, which scripts/test leaves out unless
+# asked (scripts/test asan -L repeat runs every program's), so that CI on two
+# cores stays within its time. The light programs' repeats run with the rest.
+set(MJ_TESTS_SLOW_REPEAT client_net_tests controls_tests shell_tests game_tests engine_tests image_tests
+    platform_tests channel_socket_tests)
+
 # mj_unity_alone(files...)
 # Keeps files out of the unity batches (MJ_UNITY): a file whose file-local
 # helpers or constants share a name with another file's of the same target
@@ -121,6 +129,10 @@ function(mj_add_tests)
   if(T_LONG OR T_NAME MATCHES "_load_tests$")
     set(repeat OFF)
   endif()
+  set(repeat_labels repeat)
+  if(T_NAME IN_LIST MJ_TESTS_SLOW_REPEAT)
+    list(APPEND repeat_labels slow_repeat)
+  endif()
 
   # Listed again whenever the program, this file or the lister changes.
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_groups)
@@ -134,6 +146,7 @@ set(GROUP_SUITES ${MJ_TEST_GROUP_SUITES})
 set(PROPERTIES [==[${properties}]==])
 set(LABELS [==[${labels}]==])
 set(REPEAT ${repeat})
+set(REPEAT_LABELS [==[${repeat_labels}]==])
 set(NAME [==[${T_NAME}]==])
 ")
   add_custom_command(OUTPUT ${base}_tests.cmake
