@@ -14,6 +14,11 @@
 #   GROUP_SUITES  how many light suites share a process
 #   PROPERTIES  further test properties (a list of name value ...)
 #   LABELS      the tests' labels
+#   REPEAT      ON for a test NAME.repeat, labelled repeat as well: the whole
+#               program but its heavy cases, twice in one process, shuffled
+#   REPEAT_LABELS  the labels NAME.repeat takes besides LABELS (repeat,
+#               and slow_repeat for the programs scripts/test leaves out)
+#   NAME        the program's target name
 cmake_minimum_required(VERSION 3.25)
 include(${CONFIG})
 
@@ -57,15 +62,19 @@ endfunction()
 set(script "")
 function(add_group name filter seconds cost)
   set(command "")
-  foreach(word IN LISTS LAUNCHER ITEMS "${EXECUTABLE}" "--gtest_filter=${filter}")
+  foreach(word IN LISTS LAUNCHER ITEMS "${EXECUTABLE}" "--gtest_filter=${filter}" ${ARGN})
     string(APPEND command " [==[${word}]==]")
   endforeach()
   set(properties "")
   foreach(word IN LISTS PROPERTIES)
     string(APPEND properties " [==[${word}]==]")
   endforeach()
-  if(NOT LABELS STREQUAL "")
-    string(APPEND properties " LABELS [==[${LABELS}]==]")
+  set(labels ${LABELS})
+  if(name MATCHES "\\.repeat$")
+    list(APPEND labels ${REPEAT_LABELS})
+  endif()
+  if(labels)
+    string(APPEND properties " LABELS [==[${labels}]==]")
   endif()
   # A case that skips itself marks a test of its own skipped; in a group
   # the others still ran, and the group's log lists the skipped one.
@@ -128,4 +137,24 @@ foreach(suite IN LISTS suites)
   endif()
 endforeach()
 flush_group()
+
+# A case that leaves something behind for the next (a window, a setting, a
+# process-wide library state) fails here, whatever order the groups keep.
+set(heavy_cases)
+foreach(suite IN LISTS suites)
+  foreach(case IN LISTS cases_${suite})
+    heavy_timeout_of("${suite}.${case}" seconds)
+    if(seconds GREATER 0)
+      list(APPEND heavy_cases "${suite}.${case}")
+    endif()
+  endforeach()
+endforeach()
+if(REPEAT AND suites)
+  set(filter "*")
+  if(heavy_cases)
+    list(JOIN heavy_cases ":" negative)
+    string(APPEND filter "-${negative}")
+  endif()
+  add_group("${NAME}.repeat" "${filter}" ${TIMEOUT} 0 --gtest_repeat=2 --gtest_shuffle)
+endif()
 file(WRITE "${CTEST_FILE}" "${script}")

@@ -21,6 +21,10 @@ set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP xvfb LABELS x11)
 add_test(NAME xvfb_fixture_repeated_run
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/tests/xvfb-fixture-test ${CMAKE_SOURCE_DIR}/scripts/xvfb-fixture)
 set_tests_properties(xvfb_fixture_repeated_run PROPERTIES LABELS x11 TIMEOUT 300)
+# The plain-text check of scripts/test against each form it must catch.
+add_test(NAME check_plain_text_forms
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/tests/check-plain-text-test ${CMAKE_SOURCE_DIR}/scripts/check-plain-text)
+set_tests_properties(check_plain_text_forms PROPERTIES TIMEOUT 300)
 
 # How the GoogleTest cases become ctest tests. Starting a test program and
 # its leak check at exit cost about a second of processor time (ASan's start,
@@ -62,6 +66,14 @@ set(MJ_TESTS_HEAVY
   # real time: twenty minutes under ASan on a loaded machine (label long).
   "7200 ^StandinTableSoak\\."
 )
+
+# The programs whose whole run twice (NAME.repeat) takes over 20 s of
+# processor time under ASan (shell_tests and game_tests some 150 s each, the
+# engine's 85 s): labelled slow_repeat, which scripts/test leaves out unless
+# asked (scripts/test asan -L repeat runs every program's), so that CI on two
+# cores stays within its time. The light programs' repeats run with the rest.
+set(MJ_TESTS_SLOW_REPEAT client_net_tests controls_tests shell_tests game_tests engine_tests image_tests
+    platform_tests channel_socket_tests)
 
 # mj_unity_alone(files...)
 # Keeps files out of the unity batches (MJ_UNITY): a file whose file-local
@@ -108,6 +120,19 @@ function(mj_add_tests)
     list(APPEND labels long)
   endif()
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  # Its cases share a process with each other in any order, and again in a
+  # second round: NAME.repeat runs the program whole, twice, shuffled, but for
+  # its heavy cases, which run alone by design. Not the long programs (hands
+  # by the hundred) nor the *_load_tests, which check what one process loads
+  # and so run once.
+  set(repeat ON)
+  if(T_LONG OR T_NAME MATCHES "_load_tests$")
+    set(repeat OFF)
+  endif()
+  set(repeat_labels repeat)
+  if(T_NAME IN_LIST MJ_TESTS_SLOW_REPEAT)
+    list(APPEND repeat_labels slow_repeat)
+  endif()
 
   # Listed again whenever the program, this file or the lister changes.
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_groups)
@@ -120,6 +145,9 @@ set(TIMEOUT ${MJ_TEST_TIMEOUT})
 set(GROUP_SUITES ${MJ_TEST_GROUP_SUITES})
 set(PROPERTIES [==[${properties}]==])
 set(LABELS [==[${labels}]==])
+set(REPEAT ${repeat})
+set(REPEAT_LABELS [==[${repeat_labels}]==])
+set(NAME [==[${T_NAME}]==])
 ")
   add_custom_command(OUTPUT ${base}_tests.cmake
     COMMAND ${CMAKE_COMMAND} -D CONFIG=${base}_config.cmake -P ${CMAKE_SOURCE_DIR}/cmake/MjAddTestGroups.cmake

@@ -1,6 +1,7 @@
 #include "net/CCommDlg.h"
 
 #include "controls/CWaitingBar.h"
+#include "controls/PlainText.h"
 #include "net/CommMessages.h"
 #include "net/ICommDlgApp.h"
 #include "platform/GbkText.h"
@@ -86,9 +87,8 @@ void CCommDlg::CreateControls()
 {
     m_pWaitingBar = new CWaitingBar(this);
     m_pWaitingBar->setGeometry(DluToRect(kBarRect));
-    m_pText = new QLabel(this);
     // Connection notices carry the server's and the hall's words.
-    m_pText->setTextFormat(Qt::PlainText);
+    m_pText = NewPlainLabel(this);
     m_pText->setGeometry(DluToRect(kTextRect));
     m_pText->setWordWrap(true);
     m_pText->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -137,7 +137,21 @@ CGamePlayerView::CGamePlayerView(IPaneAppHost &host, QWidget *pParent) : CGameFo
     connect(m_pList->model(), &QAbstractItemModel::dataChanged, this, refit);
 }
 
-CGamePlayerView::~CGamePlayerView() = default;
+// A request pop-up answers through this pane and its host: none outlives it.
+CGamePlayerView::~CGamePlayerView()
+{
+    for (const QPointer<CNotifyPopup> &pOpen : m_requestPopups)
+        delete pOpen.data();
+}
+
+std::vector<CNotifyPopup *> CGamePlayerView::GetOpenRequestPopups() const
+{
+    std::vector<CNotifyPopup *> open;
+    for (const QPointer<CNotifyPopup> &pOpen : m_requestPopups)
+        if (!pOpen.isNull())
+            open.push_back(pOpen.data());
+    return open;
+}
 
 void CGamePlayerView::resizeEvent(QResizeEvent *pEvent)
 {

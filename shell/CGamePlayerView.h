@@ -97,6 +97,8 @@ public:
     RequestPopupGeometry MakePopupGeometry(QSize baseSize, bool bHeightByX) const;
     // The work area of the main window's screen, where the pop-ups rise.
     QRect GetPopupWorkArea() const;
+    // The request pop-ups this pane opened that are still open, oldest first.
+    std::vector<CNotifyPopup *> GetOpenRequestPopups() const;
 
 protected:
     virtual void SetupColumns();

@@ -28,7 +28,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QImageReader::setAllocationLimit(kMaxQtImageMegabytes);
     // Every word of the program is Chinese; Qt's own menus and buttons too.
-    if (!platform::InstallToolkitTranslation())
+    const platform::ToolkitTranslationGuard translation = platform::InstallToolkitTranslation();
+    if (!translation)
         ZelLog::Write("Qt's own texts stay in English: no qtbase catalogue for the program's language");
     platform::ShareWidgetFontFiles();
     // A control given no font of its own draws with the system's GUI font,

@@ -2,22 +2,51 @@
 
 #include <QCoreApplication>
 #include <QString>
-#include <QTranslator>
+
+#include <utility>
 
 namespace platform {
 
-bool InstallToolkitTranslation(const std::string &strDir)
+ToolkitTranslationGuard::ToolkitTranslationGuard(ToolkitTranslationGuard &&other) noexcept
+    : m_pTranslator(std::exchange(other.m_pTranslator, nullptr))
+{
+}
+
+ToolkitTranslationGuard &ToolkitTranslationGuard::operator=(ToolkitTranslationGuard &&other) noexcept
+{
+    if (this != &other) {
+        Remove();
+        m_pTranslator = std::exchange(other.m_pTranslator, nullptr);
+    }
+    return *this;
+}
+
+ToolkitTranslationGuard::~ToolkitTranslationGuard()
+{
+    Remove();
+}
+
+void ToolkitTranslationGuard::Remove()
+{
+    QTranslator *pTranslator = std::exchange(m_pTranslator, nullptr);
+    if (pTranslator == nullptr)
+        return;
+    QCoreApplication::removeTranslator(pTranslator);
+    delete pTranslator;
+}
+
+ToolkitTranslationGuard InstallToolkitTranslation(const std::string &strDir)
 {
     QCoreApplication *pApplication = QCoreApplication::instance();
     if (pApplication == nullptr)
-        return false;
+        return {};
     auto *pTranslator = new QTranslator(pApplication);
     const QString strFile = QStringLiteral("qtbase_") + QString::fromLatin1(kProgramLocale);
     if (!pTranslator->load(strFile, QString::fromStdString(strDir)) || !QCoreApplication::installTranslator(pTranslator)) {
         delete pTranslator;
-        return false;
+        return {};
     }
-    return true;
+    return ToolkitTranslationGuard(pTranslator);
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -299,24 +300,39 @@ TEST(SoundDeviceIdleTest, OutputClosesAfterSilenceAndTheNextSoundPlaysAgain)
 // The warm-up after the first picture starts the audio system but opens no
 // device (whose thread would mix silence at an idle table); the first sound
 // opens it, and it closes after silence and at the last lease as before.
-TEST(SoundDeviceIdleTest, WarmUpOpensNoDeviceAndTheFirstSoundStillClosesWhenIdle)
+// The warm-up runs once a process, so the test runs in a child started
+// afresh (not forked from this process, whose warm-up may have run in an
+// earlier round or test); the child names the first check that failed.
+void CheckWarmUpInAFreshProcess()
 {
+    const auto check = [](bool bHeld, const char* pszWhat) {
+        if (bHeld)
+            return;
+        std::fprintf(stderr, "failed: %s\n", pszWhat);
+        std::exit(1);
+    };
     platform::StartSoundWarmUp();
-    ASSERT_TRUE(WaitUntil([] { return !platform::IsSoundWarmingUp(); }));
-    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-    EXPECT_FALSE(platform::IsSoundOutputRunning());
-    EXPECT_EQ(CountAudioThreads(), 0);
+    check(WaitUntil([] { return !platform::IsSoundWarmingUp(); }), "the warm-up ends");
+    check(SDL_WasInit(SDL_INIT_AUDIO) != 0, "the warm-up starts the audio system");
+    check(!platform::IsSoundOutputRunning(), "the warm-up opens no output");
+    check(CountAudioThreads() == 0, "no audio thread before the first sound");
     {
         platform::SystemSound sound;
-        ASSERT_TRUE(sound.PlayWave(platform::MakeWave(50)));
-        EXPECT_TRUE(platform::IsSoundOutputRunning());
-        EXPECT_EQ(Mix_Playing(-1), 1);
-        EXPECT_TRUE(WaitForClosedOutput());
-        ASSERT_TRUE(sound.PlayWave(platform::MakeWave(50)));
-        EXPECT_EQ(Mix_Playing(platform::kSystemSoundChannel), 1);
+        check(sound.PlayWave(platform::MakeWave(50)), "the first sound plays");
+        check(platform::IsSoundOutputRunning(), "the first sound opens the output");
+        check(Mix_Playing(-1) == 1, "one channel plays");
+        check(WaitForClosedOutput(), "the output closes after silence");
+        check(sound.PlayWave(platform::MakeWave(50)), "the next sound plays");
+        check(Mix_Playing(platform::kSystemSoundChannel) == 1, "on the system sound's channel");
     }
-    // The audio system the warm-up started went with the last lease.
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    check(SDL_WasInit(SDL_INIT_AUDIO) == 0, "the audio system goes with the last lease");
+    std::exit(0);
+}
+
+TEST(SoundDeviceIdleTest, WarmUpOpensNoDeviceAndTheFirstSoundStillClosesWhenIdle)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CheckWarmUpInAFreshProcess(), ::testing::ExitedWithCode(0), "");
 }
 
 // The mixer's music decoders belong to the open device: a loaded track keeps

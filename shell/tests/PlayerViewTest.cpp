@@ -623,13 +623,19 @@ TEST(RequestPopupGeometry, CornerOfTheMainWindowScaledToTheScreen)
     }
 }
 
-CLookOnRequestPopup *FindLookOnPopup()
+// The pop-up of that kind the view opened and still shows.
+template <typename Popup>
+Popup *FindRequestPopup(const CGamePlayerView &view)
 {
-    for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-        if (auto *pPopup = dynamic_cast<CLookOnRequestPopup *>(pWidget))
+    for (CNotifyPopup *pOpen : view.GetOpenRequestPopups())
+        if (auto *pPopup = dynamic_cast<Popup *>(pOpen))
             return pPopup;
-    }
     return nullptr;
+}
+
+CLookOnRequestPopup *FindLookOnPopup(const CGamePlayerView &view)
+{
+    return FindRequestPopup<CLookOnRequestPopup>(view);
 }
 
 TEST_F(PlayerViewTest, LookOnRequestPopupAnswersItsPaneByPostedMessage)
@@ -649,7 +655,7 @@ TEST_F(PlayerViewTest, LookOnRequestPopupAnswersItsPaneByPostedMessage)
             SCOPED_TRACE(dwAsker);
             host.log.clear();
             view.ShowLookOnRequest(dwAsker);
-            CLookOnRequestPopup *pPopup = FindLookOnPopup();
+            CLookOnRequestPopup *pPopup = FindLookOnPopup(view);
             ASSERT_NE(pPopup, nullptr);
             EXPECT_EQ(host.log, std::vector<std::string> {"sound 29015/0"});
             EXPECT_EQ(Utf8(pPopup->GetNameLink()->text()), dwAsker == 201 ? "carol" : "dave");
@@ -664,7 +670,7 @@ TEST_F(PlayerViewTest, LookOnRequestPopupAnswersItsPaneByPostedMessage)
             ASSERT_TRUE(QTest::qWaitFor([&] { return host.log.size() == 3; }, 60000));
             EXPECT_EQ(host.log, (std::vector<std::string> {"sound 29015/0", "sound 29010/0", strPermit}));
             timers.Advance(2000);  // slides away and deletes itself
-            ASSERT_TRUE(QTest::qWaitFor([] { return FindLookOnPopup() == nullptr; }, 60000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return FindLookOnPopup(view) == nullptr; }, 60000));
         }
         EXPECT_TRUE(view.IsLookOnAllowed(201));
         EXPECT_EQ(host.chat.permissions.back(), (std::vector<int32_t> {101, 7, 12, 0, 202, 0, 0, 0, 0, 0}));
@@ -673,7 +679,7 @@ TEST_F(PlayerViewTest, LookOnRequestPopupAnswersItsPaneByPostedMessage)
         host.log.clear();
         view.ShowLookOnRequest(201);
         timers.Advance(40000);
-        ASSERT_TRUE(QTest::qWaitFor([] { return FindLookOnPopup() == nullptr; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FindLookOnPopup(view) == nullptr; }, 60000));
         QTest::qWait(10);
         EXPECT_EQ(host.log, std::vector<std::string> {"sound 29015/0"});
     }
@@ -723,7 +729,7 @@ TEST_F(PlayerViewTest, RequestPopupsOpenTogetherRestApart)
         view.SetExitPopupFactory([&](platform::HWND, uint32_t, std::span<const uint8_t>) { return pExit = new CNotifyPopup; });
         view.ShowExitRequestPopup(102, std::vector<uint8_t>(64, 7));
         view.ShowLookOnRequest(201);
-        CLookOnRequestPopup *pLookOn = FindLookOnPopup();
+        CLookOnRequestPopup *pLookOn = FindLookOnPopup(view);
         ASSERT_NE(pExit, nullptr);
         ASSERT_NE(pLookOn, nullptr);
         const QRect work = view.GetPopupWorkArea();
@@ -761,13 +767,9 @@ TEST_F(PlayerViewTest, RequestPopupsOpenTogetherRestApart)
     }
 }
 
-CExitAnswerPopup *FindExitPopup()
+CExitAnswerPopup *FindExitPopup(const CGamePlayerView &view)
 {
-    for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-        if (auto *pPopup = dynamic_cast<CExitAnswerPopup *>(pWidget))
-            return pPopup;
-    }
-    return nullptr;
+    return FindRequestPopup<CExitAnswerPopup>(view);
 }
 
 TEST_F(PlayerViewTest, ExitAnswerPopupShowsTheRequestAndAnswersOnceByItsLinks)
@@ -799,7 +801,7 @@ TEST_F(PlayerViewTest, ExitAnswerPopupShowsTheRequestAndAnswersOnceByItsLinks)
             host.log.clear();
             std::vector<uint8_t> field(row.strField.begin(), row.strField.end());
             view.ShowExitRequestPopup(102, field);
-            CExitAnswerPopup *pPopup = FindExitPopup();
+            CExitAnswerPopup *pPopup = FindExitPopup(view);
             ASSERT_NE(pPopup, nullptr);
             EXPECT_EQ(pPopup->GetRequester(), 102u);
             EXPECT_EQ(Utf8(pPopup->GetNameLink()->text()), "bob");
@@ -817,7 +819,7 @@ TEST_F(PlayerViewTest, ExitAnswerPopupShowsTheRequestAndAnswersOnceByItsLinks)
             EXPECT_EQ(host.log[1], "sound 29010/0");
             EXPECT_EQ(host.log[3], row.strAnswer);
             timers.Advance(2000);  // slides away and deletes itself
-            ASSERT_TRUE(QTest::qWaitFor([] { return FindExitPopup() == nullptr; }, 60000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return FindExitPopup(view) == nullptr; }, 60000));
         }
     }
     platform::SetTimerService(nullptr);

@@ -20,10 +20,11 @@ constexpr int32_t kWatchedId = 200000 + kOwnChair;
 
 class StandinTableLookOn : public StandinTableProgram {
 protected:
-    static CLookOnRequestPopup *FindLookOnPopup()
+    // The one the program's player list opened.
+    CLookOnRequestPopup *FindLookOnPopup()
     {
-        for (QWidget *pWidget : QApplication::allWidgets())
-            if (auto *pPopup = dynamic_cast<CLookOnRequestPopup *>(pWidget))
+        for (CNotifyPopup *pOpen : Frame()->GetPlayerView()->GetOpenRequestPopups())
+            if (auto *pPopup = dynamic_cast<CLookOnRequestPopup *>(pOpen))
                 return pPopup;
         return nullptr;
     }

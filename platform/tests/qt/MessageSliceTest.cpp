@@ -22,11 +22,22 @@ using testing::SteppingTarget;
 
 class MessageSliceTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetDeliveryClock(&m_clock); }
+    void SetUp() override
+    {
+        // A slice that an earlier test of the process opened (on the real
+        // clock) ends before this one's clock is set, so the first message
+        // here opens a slice of its own.
+        EndQueuedSlice();
+        SetDeliveryClock(&m_clock);
+    }
     void TearDown() override
     {
         SetDeliveryClock(nullptr);
         // What a test left queued (end markers) goes before the next test.
+        EndQueuedSlice();
+    }
+    static void EndQueuedSlice()
+    {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -33,8 +34,8 @@ QString FirstItemText(QMenu &menu)
 
 // Without a readable catalogue Qt's English stays; with Debian's, the
 // standard menus of a read-only text view and of a text field (the chat
-// pane's text and input) read in Chinese.
-TEST(ToolkitTranslationTest, StandardMenusReadInTheProgramsLanguage)
+// pane's text and input) read in Chinese, until the guard goes.
+TEST(ToolkitTranslationTest, StandardMenusReadInTheProgramsLanguageWhileTheGuardLives)
 {
     testing::TempDir empty;
     EXPECT_FALSE(InstallToolkitTranslation(empty.GetPath()));
@@ -43,15 +44,24 @@ TEST(ToolkitTranslationTest, StandardMenusReadInTheProgramsLanguage)
     text.setPlainText("line");
     text.selectAll();
     QLineEdit input("line");
+    const auto firstItems = [&] {
+        std::vector<QString> items;
+        for (QMenu *pMenu : {text.createStandardContextMenu(), input.createStandardContextMenu()}) {
+            std::unique_ptr<QMenu> menu(pMenu);
+            items.push_back(FirstItemText(*menu));
+        }
+        return items;
+    };
+    for (const QString &item : firstItems())
+        EXPECT_FALSE(HasChinese(item)) << item.toStdString();
     {
-        std::unique_ptr<QMenu> menu(text.createStandardContextMenu());
-        EXPECT_FALSE(HasChinese(FirstItemText(*menu))) << FirstItemText(*menu).toStdString();
+        const ToolkitTranslationGuard translation = InstallToolkitTranslation();
+        ASSERT_TRUE(translation) << "qtbase_" << kProgramLocale << ".qm in " << kToolkitTranslationDir;
+        for (const QString &item : firstItems())
+            EXPECT_TRUE(HasChinese(item)) << item.toStdString();
     }
-    ASSERT_TRUE(InstallToolkitTranslation()) << "qtbase_" << kProgramLocale << ".qm in " << kToolkitTranslationDir;
-    for (QMenu *pMenu : {text.createStandardContextMenu(), input.createStandardContextMenu()}) {
-        std::unique_ptr<QMenu> menu(pMenu);
-        EXPECT_TRUE(HasChinese(FirstItemText(*menu))) << FirstItemText(*menu).toStdString();
-    }
+    for (const QString &item : firstItems())
+        EXPECT_FALSE(HasChinese(item)) << item.toStdString();
 }
 
 }  // namespace
