@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStringConverter>
 #include <QTextBlock>
@@ -239,6 +240,23 @@ void CFixHtmlView::ShowPage(const std::string &strUrl, const std::string &strTar
     document()->setBaseUrl(response.finalUrl.isValid() ? response.finalUrl : ToQUrl(strUrl));
     CHtmlPageBuilder::Build(CHtmlPageReader::Read(DecodePage(response.body)), *document());
     OnDocumentComplete(strUrl);
+}
+
+void CFixHtmlView::resizeEvent(QResizeEvent *pEvent)
+{
+    QTextBrowser::resizeEvent(pEvent);
+    if (pEvent->size().width() == pEvent->oldSize().width())
+        return;
+    // The text edit lays a page out again at a new width bit by bit on its
+    // timer, and until the last bit the page keeps the width it had: its
+    // bars are set from that. A page that brings the vertical bar, or a pane
+    // made narrower, then showed a sideways bar of the difference until the
+    // layout caught up. The layout is finished here and its size reported
+    // at once, so the bars span the page as laid out at this width. When the
+    // vertical bar's own appearance brought the resize, the text edit is
+    // still setting its bars and reads the finished size itself.
+    QAbstractTextDocumentLayout *pLayout = document()->documentLayout();
+    emit pLayout->documentSizeChanged(pLayout->documentSize());
 }
 
 void CFixHtmlView::StorePicture(const QUrl &url, const HtmlResponse &response)

@@ -33,7 +33,9 @@
 // does) a picture is a transparent pixel. Pictures that arrive make the
 // page lay out again once: when none is still awaited, or after
 // kPictureLayoutDelayMs (on the program's timer service) for those that
-// came before the rest. Load results come back as window messages to the
+// came before the rest. A page is laid out to the viewport's width at once
+// whenever that width changes, so the scroll bars always span the page as
+// laid out at the width shown. Load results come back as window messages to the
 // view, so none of this runs inside a blocking wait. UI thread only.
 #include "controls/IHtmlLoader.h"
 #include "platform/qt/MessageLayer.h"
@@ -120,6 +122,7 @@ protected:
     QVariant loadResource(int nType, const QUrl &name) override;
     void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override;
     void mouseReleaseEvent(QMouseEvent *pEvent) override;
+    void resizeEvent(QResizeEvent *pEvent) override;
 
 private:
     void OnAnchorClicked(const QUrl &link);

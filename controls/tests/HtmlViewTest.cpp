@@ -5,7 +5,9 @@
 #include "net/channel/ZelLog.h"
 #include "platform/qt/WidgetFonts.h"
 #include "platform/qt/testing/FakeTimerService.h"
+#include "platform/GbkText.h"
 #include "tools/hall-standin/HallStandinFiles.h"
+#include "tools/hall-standin/StandinAdvertPage.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -15,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -720,4 +724,56 @@ TEST(HtmlCtrlTest, CreateFromStaticTakesThePlaceholdersPlace)
     EXPECT_EQ(ctrl.objectName(), "135");
     EXPECT_EQ(parent.findChildren<QLabel *>().size(), 0);
     ctrl.setParent(nullptr);
+}
+
+namespace {
+
+// How far the view's page reaches past its viewport, as laid out to its end.
+int PageOverflow(CFixHtmlView &view)
+{
+    return std::max(0, static_cast<int>(std::ceil(view.document()->size().width())) - view.viewport()->width());
+}
+
+}  // namespace
+
+// A page is laid out to the viewport's width, and the sideways bar reaches
+// exactly as far as the page does past it, from the moment the page shows
+// and after each resize: a page long enough to bring the vertical bar is
+// laid out again narrower, and its tables at 100% must not leave a range of
+// the vertical bar's width behind. A page wider than the pane keeps its bar.
+TEST(HtmlPageWidthTest, TheSidewaysRangeIsWhatThePageNeedsAtTheViewportsWidth)
+{
+    const std::string strLong = platform::Utf8ToGbk(StandinAdvertPage::MakeLongPage().strUtf8);
+    const std::string strShort = "<table width=100% border=1><tr><td>one</td><td>two</td></tr></table>";
+    const std::string strWide = "<table width=800 border=1><tr><td>one</td></tr></table>" + strLong;
+    struct Case {
+        const char *pszName;
+        const std::string &strPage;
+        QSize shown, resized;
+        bool bOverflows;
+    };
+    const Case cases[] = {
+        {"long page, advert pane at 1920", strLong, {422, 116}, {422, 116}, false},
+        {"long page, pane narrowed", strLong, {600, 116}, {422, 116}, false},
+        {"long page, pane widened", strLong, {300, 116}, {422, 116}, false},
+        {"short page", strShort, {422, 400}, {300, 400}, false},
+        {"table wider than the pane", strWide, {422, 116}, {500, 116}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        QWidget window;
+        window.resize(800, 600);
+        ServedPageView *pView = new ServedPageView;
+        pView->setParent(&window);
+        pView->resize(c.shown);
+        window.show();
+        ASSERT_TRUE(pView->Show(c.strPage, "").bComplete);
+        const int nShownRange = pView->horizontalScrollBar()->maximum();
+        EXPECT_EQ(nShownRange, PageOverflow(*pView));
+        pView->resize(c.resized);
+        const int nResizedRange = pView->horizontalScrollBar()->maximum();
+        EXPECT_EQ(nResizedRange, PageOverflow(*pView));
+        EXPECT_EQ(nResizedRange > 0, c.bOverflows);
+        EXPECT_EQ(pView->horizontalScrollBar()->isVisibleTo(pView), c.bOverflows);
+    }
 }
