@@ -16,19 +16,14 @@
 
 namespace {
 
-constexpr int32_t kDigitWidth = 12;
+constexpr int32_t kMoneyDigitWidth = 12;
 constexpr int32_t kDieFrameWidth = 40;
 constexpr int32_t kDieFrameHeight = 39;
-constexpr int32_t kTableLayer = 2;
-constexpr uint32_t kNoBackColor = 0xFF00FF;
+using engine::kNoBackColor;
 constexpr uint32_t kMoneyTextColor = 0xFFFF;
 constexpr uint32_t kJokerRoomBit = 8;
 constexpr int32_t kLeftSeatMeldStart = 10;
 
-bool IsDieValue(int32_t v)
-{
-    return v >= 1 && v <= 6;
-}
 
 }  // namespace
 
@@ -85,7 +80,7 @@ void CMainGame::ShowCaptions()
         const int32_t nPower = PowerOfTen(nDigits - 1 - i);
         const int32_t nDigit = nValue / nPower;
         nValue %= nPower;
-        drawFrame(pDigit, digits, kDigitWidth * nDigit, kDigitWidth);
+        drawFrame(pDigit, digits, kMoneyDigitWidth * nDigit, kMoneyDigitWidth);
         ShowEntity(pDigit, 1);
     }
     m_nMoneyDigitsShown = nDigits;
@@ -105,7 +100,7 @@ void CMainGame::PlaceMoneyDisplay()
     MoveEntity(m_pMoneyIcon, nIconX, nIconY);
     int32_t x = nIconX + 6;
     for (int32_t i = 0; i < m_nMoneyDigitsShown && i < kMoneyDigits; ++i) {
-        x += kDigitWidth;
+        x += kMoneyDigitWidth;
         if (engine::GameEntity *pDigit = m_moneyDigits[static_cast<size_t>(i)])
             MoveEntity(pDigit, x, nIconY);
     }

@@ -77,6 +77,14 @@ bool ReadWord(Payload payload, size_t nOffset, uint32_t &dwValue)
     return true;
 }
 
+int32_t WordAt(Payload payload, size_t nWord)
+{
+    uint32_t dwValue = 0;
+    if (nWord > payload.size() / 4 || !ReadWord(payload, nWord * 4, dwValue))
+        return 0;
+    return static_cast<int32_t>(dwValue);
+}
+
 std::string ReadText(Payload payload, size_t nOffset, size_t nFieldBytes)
 {
     if (nOffset >= payload.size() || nFieldBytes == 0)
