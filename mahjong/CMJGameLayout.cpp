@@ -341,6 +341,14 @@ int32_t CMJGame::GetRestoredHandCount() const
 
 void CMJGame::RestoreHands()
 {
+    CGameRule *pRule = GetGameRule();
+    for (int32_t nSeat = 0; nSeat < kSeatCount; ++nSeat) {
+        MJTile &drawn = *GetHandTile(nSeat, 0);
+        drawn.bInHand = 0;
+        drawn.bUsed = 0;
+    }
+    if (pRule == nullptr)
+        return;
     // A face of no tile would stand in the hand as a blank that the turn's
     // time-out then discards: the snapshot's hand is refused whole, as the
     // own hand list is, before any of it is marked. A table restore has
@@ -350,14 +358,6 @@ void CMJGame::RestoreHands()
         KeepOwnHandFromBeforeReset();
         return;
     }
-    CGameRule *pRule = GetGameRule();
-    for (int32_t nSeat = 0; nSeat < kSeatCount; ++nSeat) {
-        MJTile &drawn = *GetHandTile(nSeat, 0);
-        drawn.bInHand = 0;
-        drawn.bUsed = 0;
-    }
-    if (pRule == nullptr)
-        return;
     const int32_t n = GetRestoredHandCount();
     std::array<int32_t, kFaceListSize> list;
     list.fill(kFaceNone);
