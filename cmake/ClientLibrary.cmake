@@ -22,22 +22,10 @@ list(FILTER client_sources EXCLUDE REGEX "/shell/main\\.cpp$")
 
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network)
 add_library(client STATIC ${client_sources})
-# File-local names that other files of the library use too (IsSeat, the tile
-# sizes, kNoBackColor, FromUtf8, the Text alias of another text table, ...):
-# all but one file of each such name compile on their own, whichever batch
-# the others fall in.
-set(client_alone
-  net/CGameConnection.cpp net/CGameNotifyHandler.cpp net/CMJGameNotifyHandler.cpp net/CMainNotifyHandler.cpp
-  net/GamePushReader.cpp controls/AdvertHostList.cpp controls/CGradientPainter.cpp controls/CSkinBitmaps.cpp
-  shell/ShellDrawing.cpp shell/DialogPlacement.cpp shell/CRequesterPopup.cpp shell/CExitRequestDlg.cpp shell/CFacePicker.cpp
-  shell/CGameAppRecords.cpp shell/CGameChatView.cpp shell/CGamePlayerView.cpp shell/CPlayerDetailsDlg.cpp
-  shell/CTimedBoxBase.cpp mahjong/CMJGameBase.cpp mahjong/CMJGameBaseClassic.cpp mahjong/CMJGameBaseClassicDraw.cpp
-  mahjong/CMJGameBaseLayout.cpp mahjong/CMJGameBaseOwnMoves.cpp mahjong/CMJGameBindings.cpp
-  mahjong/CMJGameCommands.cpp mahjong/CMJGameDeal.cpp mahjong/CMJGameFurniture.cpp mahjong/CMJGameLayout.cpp
-  mahjong/CMJGameRequests.cpp mahjong/CMJGameTiles.cpp mahjong/CMainGame.cpp mahjong/CMainGameFurniture.cpp
-  mahjong/CMainGameHandlers.cpp mahjong/CMainGameTable.cpp)
-list(TRANSFORM client_alone PREPEND ${CMAKE_SOURCE_DIR}/)
-mj_unity_alone(${client_alone})
+# No source of the library or of its test programs is kept out of the
+# batches: a name two files share lives once, in the header that owns it,
+# and a file-local helper is named after its own meaning. Keep it so rather
+# than listing a file in mj_unity_alone.
 set_target_properties(client PROPERTIES AUTOMOC ON)
 mj_precompile_headers(client QT)
 target_link_libraries(client PUBLIC engine_qt mjrules channel platform_qt Qt6::Widgets Qt6::Network)
@@ -99,15 +87,6 @@ if(TARGET game_tests)
   target_compile_definitions(game_tests PRIVATE MJ_TEST_DATA_DIR="${CMAKE_BINARY_DIR}/test-data/game"
                              MJ_GOLDEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}/mahjong/tests/game/golden")
 endif()
-
-# Test files whose file-local helpers share a name with another file's.
-mj_unity_alone(
-  ${CMAKE_SOURCE_DIR}/net/tests/client/RequestBodyGoldenTest.cpp ${CMAKE_SOURCE_DIR}/controls/tests/CWaitingBarTest.cpp
-  ${CMAKE_SOURCE_DIR}/mahjong/tests/game/OwnMoveEchoTest.cpp ${CMAKE_SOURCE_DIR}/mahjong/tests/game/ClassicDrawingTest.cpp
-  ${CMAKE_SOURCE_DIR}/mahjong/tests/x11/TableSceneCaptureTest.cpp ${CMAKE_SOURCE_DIR}/shell/tests/StandinTableLookOnTest.cpp
-  ${CMAKE_SOURCE_DIR}/shell/tests/StandinTableNetworkTest.cpp ${CMAKE_SOURCE_DIR}/shell/tests/StandinTableReentryTest.cpp
-  ${CMAKE_SOURCE_DIR}/mahjong/tests/game/ClockTimeBoundsTest.cpp ${CMAKE_SOURCE_DIR}/mahjong/tests/game/DealtHandWireTest.cpp
-  ${CMAKE_SOURCE_DIR}/mahjong/tests/game/SceneDealHandEndTest.cpp)
 
 # Twenty whole hands of the client against the stand-in's table (label long),
 # on the game tests' whole-hand harness.

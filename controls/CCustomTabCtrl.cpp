@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kBoldWeight = 700;
 // The buttons from the strip's start, with buttons before the tabs; with
 // buttons after them the close button moves to the very end.
 constexpr CCustomTabCtrl::Button kOrderBefore[] = {CCustomTabCtrl::kClose, CCustomTabCtrl::kFirst,
@@ -38,22 +37,16 @@ bool IsScrollButtonCode(int nHit)
     return nHit >= CCustomTabCtrl::kHitLastButton && nHit <= CCustomTabCtrl::kHitFirstButton;
 }
 
-const platform::IClock &GetRealClock()
-{
-    static const platform::TickClock s_clock;
-    return s_clock;
-}
-
 }  // namespace
 
 CCustomTabCtrl::CCustomTabCtrl(QWidget *pParent) : QWidget(pParent), platform::MessageTarget(this)
 {
     platform::LogFont logFont = platform::GetDefaultGuiLogFont();
     m_fontNormal = platform::CreateFontIndirect(logFont);
-    logFont.lfWeight = kBoldWeight;
+    logFont.lfWeight = platform::kLogFontBold;
     m_fontBold = platform::CreateFontIndirect(logFont);
     m_measure = [](const QFont &font, std::string_view text) { return GetTextSize(font, text); };
-    m_pClock = &GetRealClock();
+    m_pClock = &platform::GetRealClock();
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -72,7 +65,7 @@ void CCustomTabCtrl::SetTextMeasure(TextMeasure measure)
 
 void CCustomTabCtrl::SetClock(const platform::IClock *pClock)
 {
-    m_pClock = pClock != nullptr ? pClock : &GetRealClock();
+    m_pClock = pClock != nullptr ? pClock : &platform::GetRealClock();
 }
 
 void CCustomTabCtrl::LoadSkinBackground()

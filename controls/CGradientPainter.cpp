@@ -7,21 +7,16 @@
 
 namespace {
 
-int GetChannel(platform::COLORREF cr, int nShift)
-{
-    return static_cast<int>((cr >> nShift) & 0xFF);
-}
-
 // A + (int)(j * (B - A) / k) per channel, truncated toward zero and kept to
 // 8 bits.
 platform::COLORREF BlendStep(platform::COLORREF crA, platform::COLORREF crB, int j, int k)
 {
     platform::COLORREF cr = 0;
-    for (int nShift = 0; nShift <= 16; nShift += 8) {
-        int a = GetChannel(crA, nShift);
-        int b = GetChannel(crB, nShift);
+    for (int nChannel = 0; nChannel < 3; ++nChannel) {
+        int a = platform::GetColorChannel(crA, nChannel);
+        int b = platform::GetColorChannel(crB, nChannel);
         int c = a + static_cast<int>(static_cast<int64_t>(j) * (b - a) / k);
-        cr |= static_cast<platform::COLORREF>(c & 0xFF) << nShift;
+        cr |= static_cast<platform::COLORREF>(c & 0xFF) << (8 * nChannel);
     }
     return cr;
 }
@@ -29,8 +24,9 @@ platform::COLORREF BlendStep(platform::COLORREF crA, platform::COLORREF crB, int
 int GetLargestChannelDifference(platform::COLORREF crA, platform::COLORREF crB)
 {
     int k = 0;
-    for (int nShift = 0; nShift <= 16; nShift += 8)
-        k = std::max(k, std::abs(GetChannel(crB, nShift) - GetChannel(crA, nShift)));
+    for (int nChannel = 0; nChannel < 3; ++nChannel)
+        k = std::max(k, std::abs(platform::GetColorChannel(crB, nChannel) -
+                                 platform::GetColorChannel(crA, nChannel)));
     return k;
 }
 

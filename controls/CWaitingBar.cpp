@@ -8,15 +8,6 @@
 
 using platform::COLORREF;
 
-namespace {
-
-int GetChannel(COLORREF cr, int nChannel)
-{
-    return static_cast<int>((cr >> (8 * nChannel)) & 0xFF);
-}
-
-}  // namespace
-
 CWaitingBar::CWaitingBar(QWidget *pParent) : QWidget(pParent), platform::MessageTarget(this)
 {
     ComputeCells();
@@ -53,9 +44,9 @@ COLORREF CWaitingBar::FadeColor(COLORREF cr) const
 {
     COLORREF crFaded = 0;
     for (int nChannel = 0; nChannel < 3; ++nChannel) {
-        const int nBackground = GetChannel(m_crBackground, nChannel);
+        const int nBackground = platform::GetColorChannel(m_crBackground, nChannel);
         const int nStep = m_steps[nChannel];
-        int nValue = GetChannel(cr, nChannel) - nStep;
+        int nValue = platform::GetColorChannel(cr, nChannel) - nStep;
         if ((nStep > 0 && nValue < nBackground) || (nStep < 0 && nValue > nBackground))
             nValue = nBackground;
         crFaded |= static_cast<COLORREF>(nValue & 0xFF) << (8 * nChannel);
@@ -66,7 +57,9 @@ COLORREF CWaitingBar::FadeColor(COLORREF cr) const
 void CWaitingBar::ComputeCells()
 {
     for (int nChannel = 0; nChannel < 3; ++nChannel)
-        m_steps[nChannel] = (GetChannel(m_crForeground, nChannel) - GetChannel(m_crBackground, nChannel)) / m_nPeak;
+        m_steps[nChannel] = (platform::GetColorChannel(m_crForeground, nChannel) -
+                             platform::GetColorChannel(m_crBackground, nChannel)) /
+                            m_nPeak;
     m_cells[m_nPeak] = m_crForeground;
     for (int i = m_nPeak - 1; i >= 0; --i)
         m_cells[i] = FadeColor(m_cells[i + 1]);

@@ -23,7 +23,6 @@ constexpr int32_t kTableClothHeight = 710;
 constexpr int32_t kAutoPlayIntervalTicks = 2;
 constexpr uint32_t kInvalidateNeeded = 0;
 
-bool InRange(uint32_t v, uint32_t first, uint32_t last) { return v >= first && v <= last; }
 
 }  // namespace
 

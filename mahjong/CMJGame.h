@@ -108,6 +108,16 @@ public:
     static constexpr int kStatusIconsPerSeat = 10;
     static constexpr int kDiceSequences = 12;
     static constexpr int kDiceEntities = 4;
+    // The scene layer of the table's own pictures, and the place far off the
+    // table where hidden entities wait.
+    static constexpr int32_t kTableLayer = 2;
+    static constexpr int32_t kParkFar = -100000;
+    // The three words a replacement reply must hold after its status.
+    static constexpr size_t kReplyFaceWord = 1;
+    static constexpr size_t kReplyWallWord = 2;
+    static constexpr size_t kReplyFlagsWord = 3;
+
+    static constexpr bool InRange(uint32_t v, uint32_t first, uint32_t last) { return v >= first && v <= last; }
 
     // One row of the seat status table.
     struct SeatStatus {
@@ -450,6 +460,7 @@ public:
     void InitDiscardRows() override;
     void InitFlowerRows() override;
     void RestoreHands() override;
+    int32_t GetRestoredHandCount() const override;
     // The own hand's tiles as they were before the last scene reset, in the
     // places the reset laid out.
     void KeepOwnHandFromBeforeReset();

@@ -14,10 +14,6 @@ constexpr int32_t kSeatFontWeight = 400;
 // The left seat's text runs downward, the right seat's upward.
 constexpr std::array<int32_t, 4> kSeatFontEscapement = {2700, 0, 900, 0};
 
-bool IsSeat(int32_t nSeat)
-{
-    return nSeat >= 0 && nSeat < CMJGameBase::kSeatCount;
-}
 
 template <typename Row>
 auto *RowAt(Row &row, int32_t nPos)
@@ -348,6 +344,25 @@ bool CMJGameBase::CheckOwnHandFaces(std::span<const int32_t> faces, int32_t nCou
         if (!CheckOwnHandFace(faces[i], message))
             return false;
     return true;
+}
+
+int32_t CMJGameBase::GetRestoredHandCount() const
+{
+    // The count comes from the server: it never runs past the hand's places.
+    if (m_pRule == nullptr)
+        return 0;
+    return std::clamp(m_pRule->GetHandTileCount(m_classicRuleHost.GetMyChair()), 0, GetRowLimit18());
+}
+
+bool CMJGameBase::CheckSnapshotOwnHand()
+{
+    // An onlooker's hand is shown hidden whatever the snapshot holds.
+    if (IsOnlooker() || m_pRule == nullptr)
+        return true;
+    std::array<int32_t, CGameRule::kHandWords> faces;
+    faces.fill(kFaceNone);
+    m_pRule->GetOwnHandTiles(faces);
+    return CheckOwnHandFaces(faces, GetRestoredHandCount(), "own hand snapshot");
 }
 
 void CMJGameBase::LogRefusedMessage(const std::string &text)

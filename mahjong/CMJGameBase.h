@@ -57,6 +57,24 @@ public:
     // The classic view's timer that ends the enlarged flipped tile.
     static constexpr uint32_t kTimerFlippedTile = 3;
     static constexpr uint32_t kFlippedTileShowMs = 1000;
+    // Tiles lying on the table: 26 x 36 upright, 33 x 32 sideways; sideways
+    // tiles along a side seat's edge lie 21 apart.
+    static constexpr int32_t kUprightW = 26;
+    static constexpr int32_t kUprightH = 36;
+    static constexpr int32_t kSidewaysW = 33;
+    static constexpr int32_t kSidewaysH = 32;
+    static constexpr int32_t kLieStep = 21;
+    // The most hand positions a table snapshot restores, and the last one a
+    // player may select.
+    static constexpr int32_t kMaxRestoredHand = 14;
+    static constexpr int32_t kLastSelectablePos = 13;
+    static constexpr int32_t kSoundDice = 29101;
+    // Sound flags: play to the end before going on.
+    static constexpr uint32_t kPlaySync = 0;
+
+    static constexpr bool IsSeat(int32_t nSeat) { return nSeat >= 0 && nSeat < kSeatCount; }
+    // A die shows 1 to 6; a server value outside shows no die.
+    static constexpr bool IsDieValue(int32_t nValue) { return nValue >= 1 && nValue <= 6; }
 
     using FaceList = std::span<int32_t, kFaceListSize>;
     using ConstFaceList = std::span<const int32_t, kFaceListSize>;
@@ -458,6 +476,13 @@ public:
     // The first nCount faces of an own hand list the same way: the first
     // refused one ends the check.
     bool CheckOwnHandFaces(std::span<const int32_t> faces, int32_t nCount, std::string_view message);
+    // The own hand of the rule object's snapshot, the tiles a restore takes
+    // of it, checked the same way. A table restore asks before it resets
+    // anything: a refused snapshot leaves wall, discards, melds and hands as
+    // they were, never a hand of one state beside a wall of another.
+    bool CheckSnapshotOwnHand();
+    // How many own tiles a restore takes from the snapshot.
+    virtual int32_t GetRestoredHandCount() const;
     // Lines about server messages refused as malformed; the channel's log,
     // which is always written.
     virtual void LogRefusedMessage(const std::string &text);

@@ -11,6 +11,8 @@
 
 namespace {
 
+using engine::MakeRect;
+
 constexpr int32_t kEdge = 10;
 // Places of a seat's flower line on the table.
 constexpr int32_t kFlowerLinePlaces = 8;
@@ -33,30 +35,17 @@ constexpr int32_t kWallTileEndH = 26;
 // Discards: 10 places of a line, lines 25 (across) apart; lying tiles are
 // 26 x 36 upright and 33 x 32 sideways, placed 21 apart along the side.
 constexpr int32_t kAreaGap = 4;
-constexpr int32_t kUprightW = 26;
-constexpr int32_t kUprightH = 36;
-constexpr int32_t kSidewaysW = 33;
-constexpr int32_t kSidewaysH = 32;
 constexpr int32_t kSidewaysStep = 21;
 constexpr int32_t kDiscardLineLength = 10;
-constexpr int32_t kDiscardEndW = 26 * 9 + kUprightW;
-constexpr int32_t kDiscardEndH = 25 + kUprightH;
-constexpr int32_t kDiscardSideW = 33 + kSidewaysW;
-constexpr int32_t kDiscardSideH = 21 * 9 + kSidewaysH;
+constexpr int32_t kDiscardEndW = 26 * 9 + CMJGameBase::kUprightW;
+constexpr int32_t kDiscardEndH = 25 + CMJGameBase::kUprightH;
+constexpr int32_t kDiscardSideW = 33 + CMJGameBase::kSidewaysW;
+constexpr int32_t kDiscardSideH = 21 * 9 + CMJGameBase::kSidewaysH;
 
-bool IsSeat(int32_t nSeat)
-{
-    return nSeat >= 0 && nSeat < CMJGameBase::kSeatCount;
-}
 
 bool IsEndSeat(int32_t nSeat)
 {
     return nSeat == 1 || nSeat == CMJGameBase::kOwnSeat;
-}
-
-engine::Rect MakeRect(int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    return {x, y, x + w, y + h};
 }
 
 // The relative side of place j in wall order: the flat wall begins with the

@@ -17,12 +17,8 @@
 
 namespace {
 
-constexpr QRgb kKeyBlue = 0xFF0000FF;
-constexpr QRgb kKeyGreen = 0xFF00FF00;
-constexpr int32_t kUprightW = 26;
-constexpr int32_t kUprightH = 36;
-constexpr int32_t kSidewaysW = 33;
-constexpr int32_t kSidewaysH = 32;
+constexpr QRgb kKeyBlueArgb = 0xFF0000FF;
+constexpr QRgb kKeyGreenArgb = 0xFF00FF00;
 constexpr int32_t kWallSideW = 22;
 constexpr int32_t kWallSideH = 23;
 constexpr int32_t kWallEndW = 17;
@@ -33,13 +29,12 @@ constexpr int32_t kDigitH = 17;
 constexpr int32_t kDigitStep = 9;
 constexpr int32_t kCaptionLineStep = 20;
 constexpr int32_t kMaxDealTile = 13;
-constexpr int32_t kSoundDice = 29101;
 constexpr int32_t kSoundDeal = 29102;
 constexpr int32_t kSoundFlowers = 29103;
 constexpr uint32_t kDiceFrameMs = 60;
 constexpr uint32_t kSilentDealMs = 500;
 constexpr uint32_t kFlowerPauseMs = 300;
-const QColor kCaptionColor(255, 255, 0);
+const QColor kClassicCaptionColor(255, 255, 0);
 
 // The bitmaps of the classic drawing with their transparent colours.
 struct ClassicBitmap {
@@ -47,13 +42,13 @@ struct ClassicBitmap {
     QRgb key;
 };
 constexpr ClassicBitmap kClassicBitmaps[] = {
-    {"CLOCK", kKeyGreen},         {"CLOCK_HAND", kKeyGreen},    {"CLOCK_DIGIT", kKeyGreen},
-    {"MJ_LARGE1", kKeyBlue},      {"MJ_LARGE2", kKeyBlue},      {"MJ_JOKER", kKeyBlue},
-    {"MJ_HU", kKeyBlue},          {"MJ_SIDE0", kKeyBlue},       {"MJ_SIDE1", kKeyBlue},
-    {"MJ_SIDE2", kKeyBlue},       {"MJ_BACK0", kKeyBlue},       {"MJ_BACK1", kKeyBlue},
-    {"MJ_MIDDLE0", kKeyBlue},     {"MJ_MIDDLE1", kKeyBlue},     {"MJ_MIDDLE2", kKeyBlue},
-    {"MJ_MIDDLE3", kKeyBlue},     {"MJ_SMALL0", kKeyBlue},      {"MJ_SMALL1", kKeyBlue},
-    {"MJ_SMALLBACK0", kKeyBlue},  {"MJ_SMALLBACK1", kKeyBlue},
+    {"CLOCK", kKeyGreenArgb},         {"CLOCK_HAND", kKeyGreenArgb},    {"CLOCK_DIGIT", kKeyGreenArgb},
+    {"MJ_LARGE1", kKeyBlueArgb},      {"MJ_LARGE2", kKeyBlueArgb},      {"MJ_JOKER", kKeyBlueArgb},
+    {"MJ_HU", kKeyBlueArgb},          {"MJ_SIDE0", kKeyBlueArgb},       {"MJ_SIDE1", kKeyBlueArgb},
+    {"MJ_SIDE2", kKeyBlueArgb},       {"MJ_BACK0", kKeyBlueArgb},       {"MJ_BACK1", kKeyBlueArgb},
+    {"MJ_MIDDLE0", kKeyBlueArgb},     {"MJ_MIDDLE1", kKeyBlueArgb},     {"MJ_MIDDLE2", kKeyBlueArgb},
+    {"MJ_MIDDLE3", kKeyBlueArgb},     {"MJ_SMALL0", kKeyBlueArgb},      {"MJ_SMALL1", kKeyBlueArgb},
+    {"MJ_SMALLBACK0", kKeyBlueArgb},  {"MJ_SMALLBACK1", kKeyBlueArgb},
 };
 
 bool IsUpright(int32_t nDirection)
@@ -73,10 +68,6 @@ QRect ToQRect(const engine::Rect &rect)
     return QRect(rect.nLeft, rect.nTop, rect.nRight - rect.nLeft, rect.nBottom - rect.nTop);
 }
 
-bool IsDieValue(int32_t nValue)
-{
-    return nValue >= 1 && nValue <= 6;
-}
 
 }  // namespace
 
@@ -102,7 +93,7 @@ void CMJGameBase::LoadSkinBitmaps()
     for (const ClassicBitmap &bitmap : kClassicBitmaps)
         load(bitmap.pszName, bitmap.key);
     for (int32_t k = 1; k <= 12; ++k)
-        load("DICE" + std::to_string(k), kKeyBlue);
+        load("DICE" + std::to_string(k), kKeyBlueArgb);
 }
 
 const QPixmap *CMJGameBase::GetClassicBitmap(const std::string &strName) const
@@ -176,7 +167,7 @@ void CMJGameBase::DrawCaptions(QPainter &painter)
                                                                                       : QString::fromUtf8(u8"分"));
     painter.save();
     painter.setFont(GetSeatFont(kOwnSeat));
-    painter.setPen(kCaptionColor);
+    painter.setPen(kClassicCaptionColor);
     painter.setBackgroundMode(Qt::TransparentMode);
     const int32_t x = info.nLeft;
     const int32_t y = info.nTop + (info.nBottom - info.nTop) / 3;
@@ -478,6 +469,10 @@ void CMJGameBase::ShowDealtHands()
 
 void CMJGameBase::RestoreHands()
 {
+    // A snapshot's face of no tile leaves the hands as they were, the drawn
+    // tiles too, as the own hand list's does.
+    if (!CheckSnapshotOwnHand())
+        return;
     for (int32_t nSeat = 0; nSeat < kSeatCount; ++nSeat) {
         MJTile *pDrawn = GetHandTile(nSeat, 0);
         pDrawn->bUsed = 0;
@@ -489,13 +484,8 @@ void CMJGameBase::RestoreHands()
     faces.fill(kFaceHidden);
     if (!IsOnlooker())
         m_pRule->GetOwnHandTiles(faces);
-    // The count comes from the server: it never runs past the hand's places.
     const int32_t nRowLimit = GetRowLimit18();
-    const int32_t nTold = std::clamp(m_pRule->GetHandTileCount(m_classicRuleHost.GetMyChair()), 0, nRowLimit);
-    // A snapshot's face of no tile leaves the hand as it was, as the own
-    // hand list's does.
-    if (!IsOnlooker() && !CheckOwnHandFaces(faces, nTold, "own hand snapshot"))
-        return;
+    const int32_t nTold = GetRestoredHandCount();
     if (m_pRule->TestOption100()) {
         if (MJTile *pDrawn = GetHandTile(ChairToSeat(m_pRule->GetStateWord13()), 0)) {
             pDrawn->bUsed = 1;

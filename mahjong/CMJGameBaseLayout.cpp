@@ -10,23 +10,14 @@
 
 namespace {
 
+using engine::MakeRect;
+
 constexpr int32_t kDiceTop = 11;
 constexpr int32_t kDiceHeight = 99;
 constexpr int32_t kClockLeft = 10;
-constexpr int32_t kUprightWidth = 26;
 constexpr int32_t kMaxMeldRecords = 6;
-constexpr int32_t kMaxRestoredHand = 14;
 constexpr int32_t kOwnHandSpare = 12;
 
-bool IsSeat(int32_t nSeat)
-{
-    return nSeat >= 0 && nSeat < CMJGameBase::kSeatCount;
-}
-
-engine::Rect MakeRect(int32_t nLeft, int32_t nTop, int32_t nWidth, int32_t nHeight)
-{
-    return {nLeft, nTop, nLeft + nWidth, nTop + nHeight};
-}
 
 int32_t Wrap(int64_t nIndex, int32_t nCount)
 {
@@ -67,7 +58,7 @@ int32_t CMJGameBase::GetSeatAreaLength(int32_t nSeat) const
         return 0;
     if (nSeat == kOwnSeat)
         return GetHandSize() * GetLargeTileWidth() + kOwnHandSpare;
-    return (GetHandSize() + 2) * kUprightWidth + 10;
+    return (GetHandSize() + 2) * kUprightW + 10;
 }
 
 int32_t CMJGameBase::GetLeastTableWidth() const

@@ -15,7 +15,6 @@ namespace {
 // The classic view's timer that ends the drawn wild tile's mark.
 constexpr uint32_t kTimerWildMark = 4;
 constexpr uint32_t kWildMarkMs = 1000;
-constexpr int32_t kLastSelectablePos = 13;
 
 }  // namespace
 

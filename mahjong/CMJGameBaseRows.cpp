@@ -16,14 +16,10 @@ constexpr int32_t kGangTopRise = 11;
 constexpr int32_t kRevealStep = 26;
 constexpr int32_t kRevealFarEnd = 62;
 
-bool IsSeat(int32_t nSeat)
-{
-    return nSeat >= 0 && nSeat < CMJGameBase::kSeatCount;
-}
 
 bool IsMeldBody(int32_t nSeat, std::span<const uint8_t> body)
 {
-    return IsSeat(nSeat) && body.size() >= kMeldBodyBytes;
+    return CMJGameBase::IsSeat(nSeat) && body.size() >= kMeldBodyBytes;
 }
 
 void ClearHandPlace(MJTile &tile)

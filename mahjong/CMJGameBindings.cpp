@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kNoBackColor = 0xFF00FF;
+using engine::kNoBackColor;
 constexpr int32_t kDragDepth = 2900;
 // Only the first own hand records can be raised or laid out.
 constexpr int32_t kOwnChoiceTiles = 14;

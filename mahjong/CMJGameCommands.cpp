@@ -34,13 +34,8 @@ constexpr size_t kStartedRecordWords = 8;
 constexpr int32_t kFrameGang = 1;
 constexpr int32_t kFrameChi = 2;
 constexpr int32_t kFrameCancel = 5;
-// The three words a replacement reply must hold after its status.
-constexpr size_t kReplyFaceWord = 1;
-constexpr size_t kReplyWallWord = 2;
-constexpr size_t kReplyFlagsWord = 3;
 constexpr double kHandFadeStep = -0.05;
 
-bool InRange(uint32_t v, uint32_t first, uint32_t last) { return v >= first && v <= last; }
 
 // The words of a tracked parameter block, as many as it holds; a param the
 // engine's allocator did not hand out (0 or a plain value) holds none.

@@ -26,21 +26,12 @@ constexpr uint32_t kDiceHoldMs = 1000;
 constexpr uint32_t kDicePriority = 2;
 constexpr uint32_t kHandStepMs = 500;
 constexpr uint32_t kFlowerStepMs = 300;
-constexpr int32_t kSoundDice = 29101;
 constexpr uint32_t kSoundDiceFlags = 0x10;
-constexpr int32_t kSoundDeal = 29103;
+constexpr int32_t kSoundTilePlaced = 29103;
 constexpr int32_t kSoundDrop = 29100;
 constexpr uint32_t kSoundDropFlags = 0x11;
 
-bool IsSeat(int32_t nSeat)
-{
-    return nSeat >= 0 && nSeat < CMJGameBase::kSeatCount;
-}
 
-bool IsDieValue(int32_t v)
-{
-    return v >= 1 && v <= 6;
-}
 
 uint32_t DiceRollStep(engine::GameEntity *pEntity, engine::ApplyParams *, engine::GameCore *, uint32_t dwNow)
 {
@@ -90,6 +81,9 @@ void CMJGame::RefreshTable()
     if (!IsOnlooker() && pConnection != nullptr)
         pConnection->Send229500(1);
     ClearOfflineMarks();
+    // Asked before the reset: a refused snapshot keeps the whole table.
+    if (!CheckSnapshotOwnHand())
+        return;
     ResetScene();
     StopTurnTimers();
     RestoreWall();
@@ -132,7 +126,7 @@ void CMJGame::ShowDealtHands()
 
 void CMJGame::ShowDealtHand(int32_t nSeat)
 {
-    PlayResourceSound(kSoundDeal, 1);
+    PlayResourceSound(kSoundTilePlaced, 1);
     RebuildHands(nSeat);
 }
 
@@ -164,7 +158,7 @@ void CMJGame::ShowSeatFlowers(int32_t nSeat)
 {
     ShowFlowerRow(nSeat);
     if (CountFlowers(nSeat) > 0)
-        PlayResourceSound(kSoundDeal, 5);
+        PlayResourceSound(kSoundTilePlaced, 5);
 }
 
 void CMJGame::PostDealStep(uint32_t dwCommand, int32_t nSeat, uint32_t dwDelayMs)

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr uint32_t kNoBackColor = 0xFF00FF;
+using engine::kNoBackColor;
 constexpr int32_t kOperateBarChiSlot = 4;
 constexpr int32_t kSystemBarTopY = 16;  // half the toolbar frame height 25, plus 4
 constexpr uint32_t kBarStyleBits = engine::kFrameHoverFade | engine::kFrameSyncOn14;

@@ -11,6 +11,8 @@
 
 namespace {
 
+using engine::MakeRect;
+
 // Wall tiles: a left or right stack advances 13 and is 22 thick on the
 // table; a top or bottom stack 17; the upper tile lies 10 above the lower.
 constexpr int32_t kWallSideStep = 13;
@@ -19,9 +21,6 @@ constexpr int32_t kWallTopHeight = 16;
 constexpr int32_t kWallThickness = 10;
 // Lying tiles: 21 along a side seat's edge and 33 across it; 26 along a
 // top or bottom edge and 25 across it; 11 thick.
-constexpr int32_t kLieStep = 21;
-constexpr int32_t kLieWidth = 33;
-constexpr int32_t kUprightWidth = 26;
 constexpr int32_t kUprightFace = 25;
 constexpr int32_t kLieThickness = 11;
 constexpr int32_t kSideViewWidth = 19;
@@ -29,17 +28,7 @@ constexpr int32_t kSideViewDepth = 23;
 constexpr int32_t kSeatCaptionGap = 24;
 constexpr int32_t kDiscardLine = 10;
 constexpr int32_t kFlowerPlaces = 8;
-constexpr int32_t kMaxRestoredHand = 14;
 
-bool IsSeat(int32_t nSeat)
-{
-    return nSeat >= 0 && nSeat < CMJGameBase::kSeatCount;
-}
-
-engine::Rect MakeRect(int32_t nLeft, int32_t nTop, int32_t nWidth, int32_t nHeight)
-{
-    return {nLeft, nTop, nLeft + nWidth, nTop + nHeight};
-}
 
 }  // namespace
 
@@ -58,7 +47,7 @@ int32_t CMJGame::GetSeatAreaDepth(int32_t nSeat) const
 {
     if (!IsSeat(nSeat))
         return 0;
-    return nSeat == kOwnSeat ? GetLargeTileHeight() + 10 : kSideViewDepth + kUprightWidth;
+    return nSeat == kOwnSeat ? GetLargeTileHeight() + 10 : kSideViewDepth + kUprightW;
 }
 
 
@@ -69,18 +58,18 @@ engine::Rect CMJGame::GetDiscardArea(int32_t nSeat) const
     const bool bFour = GetSeatCount2() != 3;
     const engine::Rect wall = GetWallSideRect(nSeat);
     const int32_t nSideHeight = kDiscardLine * kLieStep + kLieThickness;
-    const int32_t nRowWidth = kDiscardLine * kUprightWidth;
+    const int32_t nRowWidth = kDiscardLine * kUprightW;
     const int32_t nRowHeight = 2 * kUprightFace + kLieThickness;
     switch (nSeat) {
     case 0: {
         const int32_t nTop = bFour ? wall.nTop + nInset : wall.nBottom - 10 - nSideHeight;
-        return MakeRect(wall.nLeft - g - 2 * kLieWidth, nTop, 2 * kLieWidth, nSideHeight);
+        return MakeRect(wall.nLeft - g - 2 * kSidewaysW, nTop, 2 * kSidewaysW, nSideHeight);
     }
     case 1:
         return MakeRect(wall.nRight - g - nRowWidth, wall.nTop - g - nRowHeight, nRowWidth, nRowHeight);
     case 2: {
         const int32_t nBottom = bFour ? wall.nBottom - nInset : wall.nBottom - 10;
-        return MakeRect(wall.nRight + g, nBottom - nSideHeight, 2 * kLieWidth, nSideHeight);
+        return MakeRect(wall.nRight + g, nBottom - nSideHeight, 2 * kSidewaysW, nSideHeight);
     }
     case 3: {
         const int32_t nLeft = bFour ? wall.nLeft + g : (wall.nLeft + wall.nRight - nRowWidth) / 2;
@@ -97,12 +86,12 @@ engine::Rect CMJGame::GetFlowerArea(int32_t nSeat) const
     const bool bSmall = IsSmallLayout();
     const engine::Rect area = GetTableSeatRect(nSeat);
     const int32_t nColumnHeight = kFlowerPlaces * kLieStep + kLieThickness;
-    const int32_t nRowWidth = kFlowerPlaces * kUprightWidth;
+    const int32_t nRowWidth = kFlowerPlaces * kUprightW;
     const int32_t nRowHeight = kUprightFace + kLieThickness;
     switch (nSeat) {
     case 0: {
         const int32_t nTop = bSmall ? GetDiscardArea(1).nTop : area.nTop;
-        return MakeRect(area.nRight, nTop, kLieWidth, nColumnHeight);
+        return MakeRect(area.nRight, nTop, kSidewaysW, nColumnHeight);
     }
     case 1: {
         const int32_t nRight = bSmall ? GetDiscardArea(2).nRight : area.nRight;
@@ -110,7 +99,7 @@ engine::Rect CMJGame::GetFlowerArea(int32_t nSeat) const
     }
     case 2: {
         const int32_t nBottom = bSmall ? GetDiscardArea(3).nBottom : area.nBottom;
-        return MakeRect(area.nLeft - kLieWidth, nBottom - nColumnHeight, kLieWidth, nColumnHeight);
+        return MakeRect(area.nLeft - kSidewaysW, nBottom - nColumnHeight, kSidewaysW, nColumnHeight);
     }
     case 3: {
         // Over the left end of the own hand, which is centred: from the
@@ -133,13 +122,13 @@ engine::Rect CMJGame::GetFlowerUsedArea(int32_t nSeat) const
         area.nBottom = area.nTop + n * kLieStep + kLieThickness;
         break;
     case 1:
-        area.nLeft = area.nRight - n * kUprightWidth;
+        area.nLeft = area.nRight - n * kUprightW;
         break;
     case 2:
         area.nTop = area.nBottom - n * kLieStep - kLieThickness;
         break;
     case 3:
-        area.nRight = area.nLeft + n * kUprightWidth;
+        area.nRight = area.nLeft + n * kUprightW;
         break;
     default:
         break;
@@ -238,16 +227,16 @@ void CMJGame::InitHandRows()
             tile.nDirection = GetOppositeSeat(nSeat);
             switch (nSeat) {
             case 0:
-                tile.nY = nLength - 12 - kUprightWidth * (i + 1) - kSideViewDepth;
+                tile.nY = nLength - 12 - kUprightW * (i + 1) - kSideViewDepth;
                 tile.nDepth = 2400 - i;
                 break;
             case 1:
-                tile.nX = kUprightWidth * i + 10;
+                tile.nX = kUprightW * i + 10;
                 tile.nDepth = 2400 + i;
                 break;
             case 2:
                 tile.nX = nDepth - kSideViewWidth;
-                tile.nY = kUprightWidth * i + 12;
+                tile.nY = kUprightW * i + 12;
                 tile.nDepth = 2400 + i;
                 break;
             default:
@@ -276,24 +265,24 @@ void CMJGame::InitDiscardRows()
     const auto place = [](int32_t nSeat, int32_t p) -> Place {
         const int32_t i = p < 10 ? p : p < 20 ? p - 10 : p < 29 ? p - 20 : p - 29;
         const int32_t nLine = p < 10 ? 0 : p < 20 ? 1 : p < 29 ? 2 : 3;
-        const int32_t hx = kLieWidth / 2, hy = kLieStep / 2, hu = kUprightFace / 2;
+        const int32_t hx = kSidewaysW / 2, hy = kLieStep / 2, hu = kUprightFace / 2;
         switch (nSeat * 4 + nLine) {
-        case 0: return {kLieWidth, kLieStep * i, 100 + i};
+        case 0: return {kSidewaysW, kLieStep * i, 100 + i};
         case 1: return {0, kLieStep * i, 110 + i};
         case 2: return {hx, hy - 4 + kLieStep * i, 200 + i};
         case 3: return {hx, kLieStep * (i + 1) - 4, 300};
-        case 4: return {kUprightWidth * (9 - i), kUprightFace, 100 - i};
-        case 5: return {kUprightWidth * (9 - i), 0, 90 - i};
-        case 6: return {kUprightWidth * (9 - i) - kUprightWidth / 2, hu - 4, 200};
-        case 7: return {kUprightWidth * (8 - i), 0, 300};
+        case 4: return {kUprightW * (9 - i), kUprightFace, 100 - i};
+        case 5: return {kUprightW * (9 - i), 0, 90 - i};
+        case 6: return {kUprightW * (9 - i) - kUprightW / 2, hu - 4, 200};
+        case 7: return {kUprightW * (8 - i), 0, 300};
         case 8: return {0, kLieStep * (9 - i), 100 - i};
-        case 9: return {kLieWidth, kLieStep * (9 - i), 90 - i};
+        case 9: return {kSidewaysW, kLieStep * (9 - i), 90 - i};
         case 10: return {hx, kLieStep * (8 - i) + 4, 200 - i};
         case 11: return {hx, kLieStep * (7 - i) + 4, 300};
-        case 12: return {kUprightWidth * i, 0, 100 + i};
-        case 13: return {kUprightWidth * i, kUprightFace, 110 + i};
-        case 14: return {kUprightWidth * i + kUprightWidth / 2, hu - 4, 200};
-        default: return {kUprightWidth * i + kUprightWidth, 0, 300};
+        case 12: return {kUprightW * i, 0, 100 + i};
+        case 13: return {kUprightW * i, kUprightFace, 110 + i};
+        case 14: return {kUprightW * i + kUprightW / 2, hu - 4, 200};
+        default: return {kUprightW * i + kUprightW, 0, 300};
         }
     };
     for (int32_t nSeat = 0; nSeat < kSeatCount; ++nSeat) {
@@ -323,7 +312,7 @@ void CMJGame::InitFlowerRows()
             const bool bForward = nSeat == 0 || nSeat == 3;
             const int32_t k = bForward ? i : 7 - i;
             const bool bColumn = nSeat == 0 || nSeat == 2;
-            tile.nX = bColumn ? 0 : kUprightWidth * k;
+            tile.nX = bColumn ? 0 : kUprightW * k;
             tile.nY = bColumn ? kLieStep * k : 0;
             tile.nDepth = bForward ? 1000 + i : 1000 - i;
         }
@@ -346,6 +335,12 @@ void CMJGame::KeepOwnHandFromBeforeReset()
     }
 }
 
+int32_t CMJGame::GetRestoredHandCount() const
+{
+    const CGameRule *pRule = GetGameRule();
+    return pRule == nullptr ? 0 : std::clamp(pRule->GetHandTileCount(SeatToChair(kOwnSeat)), 0, kMaxRestoredHand);
+}
+
 void CMJGame::RestoreHands()
 {
     CGameRule *pRule = GetGameRule();
@@ -356,19 +351,20 @@ void CMJGame::RestoreHands()
     }
     if (pRule == nullptr)
         return;
-    const int32_t nOwnChair = SeatToChair(kOwnSeat);
-    const int32_t n = std::clamp(pRule->GetHandTileCount(nOwnChair), 0, kMaxRestoredHand);
+    // A face of no tile would stand in the hand as a blank that the turn's
+    // time-out then discards: the snapshot's hand is refused whole, as the
+    // own hand list is, before any of it is marked. A table restore has
+    // asked before its scene reset; a hand start resets first and takes
+    // the own hand back.
+    if (!CheckSnapshotOwnHand()) {
+        KeepOwnHandFromBeforeReset();
+        return;
+    }
+    const int32_t n = GetRestoredHandCount();
     std::array<int32_t, kFaceListSize> list;
     list.fill(kFaceNone);
     if (!IsOnlooker())
         pRule->GetOwnHandTiles(list);
-    // A face of no tile would stand in the hand as a blank that the turn's
-    // time-out then discards: the snapshot's hand is refused whole, as the
-    // own hand list is, before any of it is marked.
-    if (!IsOnlooker() && !CheckOwnHandFaces(list, n, "own hand snapshot")) {
-        KeepOwnHandFromBeforeReset();
-        return;
-    }
     // An onlooker's wall restore has already wiped the option word, so a
     // full hand of fourteen stands for the drawn tile.
     if (pRule->TestOption100() || (IsOnlooker() && n == kMaxRestoredHand)) {

@@ -8,9 +8,7 @@
 
 namespace {
 
-constexpr int32_t kLieStep = 21;
 constexpr int32_t kUprightStep = 26;
-constexpr int32_t kLieWidth = 33;
 constexpr int32_t kMeldLineTop = 11;
 constexpr int32_t kOwnMeldLineSpace = 36;
 constexpr int32_t kEffectLayer = 2;
@@ -31,16 +29,16 @@ CMJGameBase::SeatMeldGeometry CMJGame::GetSeatMeldGeometry(int32_t nSeat) const
     // Groups hold two upright tiles and one lying sideways: 2 x 21 + 25
     // along a side seat, 2 x 26 + 33 along the top and own seats.
     const int32_t nSideStep = 2 * kLieStep + 25;
-    const int32_t nRowStep = 2 * kUprightStep + kLieWidth;
+    const int32_t nRowStep = 2 * kUprightStep + kSidewaysW;
     switch (nSeat) {
     case 0:
         return {0, nSideStep, kLieStep, 25, true, false, 0, 0};
     case 1:
-        return {kMeldLineTop, nRowStep, kUprightStep, kLieWidth, false, true, 0, 0};
+        return {kMeldLineTop, nRowStep, kUprightStep, kSidewaysW, false, true, 0, 0};
     case 2:
-        return {GetSeatAreaDepth(2) - kLieWidth, nSideStep, kLieStep, 25, true, true, kMeldLineTop, 7};
+        return {GetSeatAreaDepth(2) - kSidewaysW, nSideStep, kLieStep, 25, true, true, kMeldLineTop, 7};
     default:
-        return {(GetSeatAreaDepth(kOwnSeat) - kOwnMeldLineSpace) / 2, nRowStep, kUprightStep, kLieWidth, false, false,
+        return {(GetSeatAreaDepth(kOwnSeat) - kOwnMeldLineSpace) / 2, nRowStep, kUprightStep, kSidewaysW, false, false,
                 0, 4};
     }
 }
@@ -58,7 +56,7 @@ void CMJGame::PlaceRevealedTile(int32_t nSeat, MJTile &tile, int32_t nPos)
         tile.nY = kMeldLineTop;
         break;
     case 2:
-        tile.nX = GetSeatAreaDepth(2) - kLieWidth;
+        tile.nX = GetSeatAreaDepth(2) - kSidewaysW;
         tile.nY = kLieStep * nPos + 19;
         break;
     default:
@@ -85,7 +83,7 @@ void CMJGame::ShowWinningTile(int32_t nSeat, int32_t nFace)
         pTile->nY = kMeldLineTop;
         break;
     case 2:
-        pTile->nX = GetSeatAreaDepth(2) - kLieWidth;
+        pTile->nX = GetSeatAreaDepth(2) - kSidewaysW;
         pTile->nY = 0;
         break;
     default:

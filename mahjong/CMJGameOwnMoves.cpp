@@ -20,9 +20,6 @@
 namespace {
 
 constexpr int32_t kFaceNoTile = -1;
-constexpr size_t kReplyFaceWord = 1;
-constexpr size_t kReplyWallWord = 2;
-constexpr size_t kReplyFlagsWord = 3;
 constexpr uint32_t kQueuedMessage = 1;
 constexpr uint32_t kSoundAsyncOnce = 0x11;
 constexpr uint32_t kSoundSync = 1;

@@ -8,6 +8,7 @@
 
 #include "net/CMJGameConnection.h"
 #include "net/CRequestBody.h"
+#include "net/MoveRequestWire.h"
 
 #include <algorithm>
 #include <array>
@@ -16,27 +17,19 @@
 
 namespace {
 
+using namespace MoveRequestWire;
+
 enum RequestCode : uint32_t {
-    kCodeDiscard = 221080,
-    kCodeDraw = 229000,
-    kCodePass = 229005,
     kCodePengAnnounce = 229010,
     kCodeGangAnnounce = 229015,
     kCodeChiAnnounce = 229020,
-    kCodePengMeld = 229025,
-    kCodeChiMeld = 229030,
     kCodeGangOnDiscard = 229045,
     kCodeConcealedGang = 229047,
     kCodeAddedGang = 229049,
-    kCodeReplaceFlower = 229060,
     kCodeHu = 229080,
 };
 
 constexpr size_t kDiscardBlockBytes = 360;
-constexpr size_t kDrawBytes = 96;
-constexpr size_t kPassBytes = 40;
-constexpr size_t kClaimBytes = 64;
-constexpr size_t kFlowerBytes = 44;
 constexpr size_t kHuBytes = 48;
 // Words of the bodies.
 constexpr size_t kWordSeatMove = 4;

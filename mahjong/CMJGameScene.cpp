@@ -18,15 +18,13 @@
 
 namespace {
 
-constexpr int32_t kTableLayer = 2;
 constexpr int32_t kUpperLayer = 4;
 constexpr int32_t kParkNear = -100;
 constexpr int32_t kParkClock = -500;
-constexpr int32_t kParkFar = -100000;
 constexpr double kButtonAlpha = 0.8;
 constexpr double kButtonDisabledAlpha = 0.3;
 constexpr int32_t kButtonLookBase = 35;
-constexpr uint32_t kNoBackColor = 0xFF00FF;
+using engine::kNoBackColor;
 constexpr uint32_t kChildLink = 0x1802E;
 constexpr uint32_t kEmitterLink = 0x18022;
 constexpr int32_t kHandDepth = 3000;

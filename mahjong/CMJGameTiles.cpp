@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kNoBackColor = 0xFF00FF;
+using engine::kNoBackColor;
 // Cells of the strips: wall sides, the two lies and the side views.
 constexpr int32_t kWallSideCellWidth = 23, kWallSideCellHeight = 22, kWallSideStride = 22;
 constexpr int32_t kWallTopCellWidth = 16, kWallTopCellHeight = 27, kWallTopStride = 17;
@@ -23,10 +23,6 @@ constexpr int32_t kLieCellHeight[4] = {32, 36, 32, 36};
 constexpr int32_t kSideCellWidth[3] = {19, 26, 19};
 constexpr int32_t kSideCellHeight[3] = {49, 37, 49};
 
-bool IsSeat(int32_t nSeat)
-{
-    return nSeat >= 0 && nSeat < CMJGameBase::kSeatCount;
-}
 
 }  // namespace
 

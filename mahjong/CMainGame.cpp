@@ -9,9 +9,8 @@
 
 namespace {
 
-constexpr int32_t kParkFar = -100000;
 constexpr int32_t kCaptionDepth = 100;
-constexpr uint32_t kNoBackColor = 0xFF00FF;
+using engine::kNoBackColor;
 
 }  // namespace
 

@@ -27,6 +27,7 @@ public:
         kFirstClockTimer = 10000,
     };
     static constexpr int kMoneyDigits = 8;
+    static constexpr bool IsChair(int32_t nChair) { return nChair >= 0 && nChair < kSeatCount; }
 
     CMainGame(IRuleHost &host, CGameRule *pRule = nullptr, IMJGameHost *pGameHost = nullptr);
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kLastSelectablePos = 13;
 constexpr int32_t kChiSecondPictureButtons = 5;
 constexpr uint32_t kChatSystemColor = 255;
 constexpr uint32_t kChatTextColor = 4953725;

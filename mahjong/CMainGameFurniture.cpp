@@ -9,14 +9,13 @@
 
 namespace {
 
-constexpr int32_t kTableLayer = 2;
 constexpr int32_t kFurnitureDepth = 5005;
 constexpr int32_t kReadyWidth = 76;
 constexpr int32_t kReadyHeight = 32;
 constexpr int32_t kWaitingWidth = 295;
 constexpr int32_t kWaitingHeight = 28;
 constexpr int32_t kWaitingRightShift = 20;
-constexpr uint32_t kNoBackColor = 0xFF00FF;
+using engine::kNoBackColor;
 
 }  // namespace
 

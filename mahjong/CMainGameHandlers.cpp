@@ -24,7 +24,6 @@ namespace {
 
 constexpr int32_t kSoundHandTiles = 29102;
 constexpr int32_t kSoundHandEnd = 29106;
-constexpr uint32_t kPlaySync = 0;
 constexpr uint32_t kPlayAsync = 5;
 constexpr uint32_t kWaitingPeriodMs = 500;
 // Words of the hand result.
@@ -39,7 +38,6 @@ constexpr size_t kResultRecordCount = 181;
 constexpr int32_t kResultHoldsWinningTile = 0x2000000;
 constexpr int32_t kChairs = 4;
 
-bool IsChair(int32_t nChair) { return nChair >= 0 && nChair < kChairs; }
 
 std::string SystemLine(std::u8string_view text, const std::string &gbkName)
 {

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int32_t kSoundToDiscards = 29104;
-constexpr uint32_t kPlaySync = 0;
 constexpr uint32_t kPlayAsyncNoStop = 0x11;
 // Claim flags of a chair in the discard and gang-announcement pushes.
 constexpr int32_t kClaimPeng = 0x01;
@@ -33,7 +32,6 @@ constexpr uint32_t kPengDone = 229185;
 constexpr uint32_t kChiDone = 229190;
 constexpr uint32_t kFlowerReplaced = 229210;
 
-bool IsChair(int32_t nChair) { return nChair >= 0 && nChair < 4; }
 bool IsWallIndex(int32_t nIndex) { return nIndex >= 0 && nIndex < CMJGameBase::kWallTiles; }
 
 int32_t CountFaces(std::span<const int32_t> faces)

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kDigitWidth = 12;
+constexpr int32_t kMoneyDigitWidth = 12;
 // The stake display's pieces by their centres: the icon (21 wide), the
 // digits 12 apart from 6 + 12 right of the icon's, the unit (26 wide) 20
 // after the last digit; in the short form the 万 (18 wide) 16 after the last
@@ -32,16 +32,11 @@ constexpr int32_t kTenThousand = 10000;
 constexpr int32_t kMoneyMargin = 3;
 constexpr int32_t kDieFrameWidth = 40;
 constexpr int32_t kDieFrameHeight = 39;
-constexpr int32_t kTableLayer = 2;
-constexpr uint32_t kNoBackColor = 0xFF00FF;
+using engine::kNoBackColor;
 constexpr uint32_t kMoneyTextColor = 0xFFFF;
 constexpr uint32_t kJokerRoomBit = 8;
 constexpr int32_t kLeftSeatMeldStart = 10;
 
-bool IsDieValue(int32_t v)
-{
-    return v >= 1 && v <= 6;
-}
 
 }  // namespace
 
@@ -67,7 +62,7 @@ int32_t CMainGame::PowerOfTen(int32_t n)
 
 int32_t CMainGame::GetMoneyWidth(int32_t nDigits, bool bTenThousands)
 {
-    const int32_t nLastDigit = kFirstDigitOffset + kDigitWidth * nDigits;
+    const int32_t nLastDigit = kFirstDigitOffset + kMoneyDigitWidth * nDigits;
     const int32_t nUnit = nLastDigit + (bTenThousands ? kTenThousandsOffset + kUnitAfterTenThousands : kUnitOffset);
     return kIconHalf + nUnit + kUnitHalf;
 }
@@ -112,7 +107,7 @@ void CMainGame::ShowCaptions()
         const int32_t nPower = PowerOfTen(nDigits - 1 - i);
         const int32_t nDigit = nValue / nPower;
         nValue %= nPower;
-        drawFrame(pDigit, digits, kDigitWidth * nDigit, kDigitWidth);
+        drawFrame(pDigit, digits, kMoneyDigitWidth * nDigit, kMoneyDigitWidth);
         ShowEntity(pDigit, 1);
     }
     m_nMoneyDigitsShown = nDigits;
@@ -144,7 +139,7 @@ void CMainGame::PlaceMoneyDisplay()
     MoveEntity(m_pMoneyIcon, nIconX, nIconY);
     int32_t x = nIconX + kFirstDigitOffset;
     for (int32_t i = 0; i < m_nMoneyDigitsShown && i < kMoneyDigits; ++i) {
-        x += kDigitWidth;
+        x += kMoneyDigitWidth;
         if (engine::GameEntity *pDigit = m_moneyDigits[static_cast<size_t>(i)])
             MoveEntity(pDigit, x, nIconY);
     }

@@ -55,7 +55,7 @@ QRect DluToRect(const DluRect &r)
 }
 
 // The drive and directory of a system path: up to its last separator.
-std::string GetFolderOf(const std::string &path)
+std::string GetFolderOfAnySlash(const std::string &path)
 {
     const size_t nSlash = path.find_last_of("\\/");
     return nSlash == std::string::npos ? std::string() : path.substr(0, nSlash + 1);
@@ -174,7 +174,7 @@ void CCommDlg::LoadBackground()
     m_background = QImage();
     if (name.empty())
         return;
-    const std::string file = platform::ResolvePath(GetFolderOf(m_strSkinPath) + name);
+    const std::string file = platform::ResolvePath(GetFolderOfAnySlash(m_strSkinPath) + name);
     m_background.load(QString::fromStdString(file));
 }
 

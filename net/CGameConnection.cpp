@@ -17,7 +17,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-namespace Text = GameConnectionText;
+namespace ConnectionText = GameConnectionText;
 
 // Snapshots are copied byte for byte into words the rule object reads.
 static_assert(std::endian::native == std::endian::little);
@@ -38,7 +38,7 @@ constexpr uint32_t kStatusGameRunning = 210030;
 constexpr size_t kHeadBodyBytes = 32;
 constexpr size_t kLeaveBodyBytes = 96;
 constexpr size_t kChatBodyBytes = 128;
-constexpr size_t kChatTextOffset = 48;
+constexpr size_t kChatBodyTextOffset = 48;
 constexpr size_t kChatTextBytes = 62;
 
 std::string ReplaceFirst(std::string text, std::string_view pattern, std::string_view value)
@@ -140,8 +140,8 @@ bool CGameConnection::ConnectViaProxy(const std::string &strHost, uint16_t wPort
 std::string CGameConnection::GetConnectFailureText(int nProxyFailed) const
 {
     if (nProxyFailed == 1)
-        return ReplaceFirst(platform::Gbk(Text::kProxyConnectFailed), "%s", GetProxyHost());
-    return platform::Gbk(Text::kServerConnectFailed);
+        return ReplaceFirst(platform::Gbk(ConnectionText::kProxyConnectFailed), "%s", GetProxyHost());
+    return platform::Gbk(ConnectionText::kServerConnectFailed);
 }
 
 bool CGameConnection::Request(std::string &strText, uint32_t dwCode, std::span<const uint8_t> body,
@@ -151,7 +151,7 @@ bool CGameConnection::Request(std::string &strText, uint32_t dwCode, std::span<c
     reply.clear();
     if (!IsConnected()) {
         dwStatus = kStatusNotConnected;
-        strText = platform::Gbk(Text::kNotConnected);
+        strText = platform::Gbk(ConnectionText::kNotConnected);
         return false;
     }
     ZelMessage message;
@@ -164,9 +164,9 @@ bool CGameConnection::Request(std::string &strText, uint32_t dwCode, std::span<c
     if (!SendRequest(ZelAppHeader::ForCode(dwCode), body, bWait, &message, &bTimedOut, timeout)) {
         if (bTimedOut) {
             dwStatus = kStatusTimedOut;
-            strText = platform::Gbk(Text::kTimedOut);
+            strText = platform::Gbk(ConnectionText::kTimedOut);
         } else {
-            strText = platform::Gbk(Text::kSendFailed);
+            strText = platform::Gbk(ConnectionText::kSendFailed);
         }
         return false;
     }
@@ -199,18 +199,18 @@ void CGameConnection::GetErrorText(std::string &strText, uint32_t dwStatus) cons
 {
     std::u8string_view text;
     switch (dwStatus) {
-    case 1000: text = Text::kObjectMissing; break;
-    case 1001: text = Text::kObjectExists; break;
-    case 1010: text = Text::kRequestFailed; break;
-    case kStatusTimedOut: text = Text::kTimedOut; break;
-    case kStatusNotConnected: text = Text::kNotConnected; break;
-    case 10000: text = Text::kUnsupported; break;
-    case 210008: text = Text::kAuthFailed; break;
-    case 210010: text = Text::kGameNotReady; break;
-    case 210020: text = Text::kNoLookOnSeat; break;
+    case 1000: text = ConnectionText::kObjectMissing; break;
+    case 1001: text = ConnectionText::kObjectExists; break;
+    case 1010: text = ConnectionText::kRequestFailed; break;
+    case kStatusTimedOut: text = ConnectionText::kTimedOut; break;
+    case kStatusNotConnected: text = ConnectionText::kNotConnected; break;
+    case 10000: text = ConnectionText::kUnsupported; break;
+    case 210008: text = ConnectionText::kAuthFailed; break;
+    case 210010: text = ConnectionText::kGameNotReady; break;
+    case 210020: text = ConnectionText::kNoLookOnSeat; break;
     case 210060:
     case 210070:
-    case 210078: text = Text::kEnterFailed; break;
+    case 210078: text = ConnectionText::kEnterFailed; break;
     default: return;
     }
     strText = platform::Gbk(text);
@@ -225,7 +225,7 @@ bool CGameConnection::CheckVersion(std::string &strText, uint32_t *pdwServerMajo
     uint32_t dwLow = 0;
     // Words 2-6 of the reply are not used; under two words it counts as none.
     if (!Request(strText, kCodeCheckVersion, {}, dwStatus, reply, true) || !ReadVersionReply(reply, dwHigh, dwLow)) {
-        strText = platform::Gbk(Text::kServerBusy);
+        strText = platform::Gbk(ConnectionText::kServerBusy);
         return false;
     }
     const uint32_t dwClientHigh = m_app.GetVersionHigh();
@@ -233,15 +233,15 @@ bool CGameConnection::CheckVersion(std::string &strText, uint32_t *pdwServerMajo
     if (dwHigh == dwClientHigh && dwLow == dwClientLow)
         return true;
     if (dwHigh > dwClientHigh) {
-        strText = platform::Gbk(Text::kClientTooOld);
+        strText = platform::Gbk(ConnectionText::kClientTooOld);
         if (pdwServerMajor != nullptr)
             *pdwServerMajor = dwHigh;
     } else if (dwHigh == dwClientHigh && dwLow > dwClientLow) {
-        strText = platform::Gbk(Text::kClientNeedsUpdate);
+        strText = platform::Gbk(ConnectionText::kClientNeedsUpdate);
         if (pdwServerMinor != nullptr)
             *pdwServerMinor = dwLow;
     } else {
-        strText = platform::Gbk(Text::kServerUpdating);
+        strText = platform::Gbk(ConnectionText::kServerUpdating);
     }
     return false;
 }
@@ -302,7 +302,7 @@ bool CGameConnection::EnterGame(std::string &strText)
     BuildEnterRecord(bytes.first<kEnterRecordBytes>());
     BuildPlayerRecord(bytes.subspan<kEnterRecordBytes, kWireUserRecordBytes>());
     if (ZelLoadU32(block.data()) == 0) {
-        strText = platform::Gbk(Text::kObjectMissing);
+        strText = platform::Gbk(ConnectionText::kObjectMissing);
         return false;
     }
     const size_t nLength = m_app.TestRoomOptionEx40() ? kEnterBodyBytes : kEnterRecordBytes;
@@ -360,14 +360,14 @@ bool CGameConnection::RequestLeave(std::string &strMessage, uint32_t dwUserId, i
     if (!Request(strMessage, kCodeRequestLeave, BuildLeaveBody(dwUserId, nChair), dwStatus, reply, true))
         return false;
     if (dwStatus == kStatusLeaveRefused) {
-        strMessage = platform::Gbk(Text::kLeaveRefused);
+        strMessage = platform::Gbk(ConnectionText::kLeaveRefused);
         return true;
     }
     if (dwStatus == kStatusLeaveMustWait) {
         // The seconds still to wait; a reply without them reads 0.
         uint32_t dwSeconds = 0;
         ReadReplyWord0(reply, dwSeconds);
-        strMessage = ReplaceFirst(platform::Gbk(Text::kLeaveMustWait), "%d",
+        strMessage = ReplaceFirst(platform::Gbk(ConnectionText::kLeaveMustWait), "%d",
                                   std::to_string(static_cast<int32_t>(dwSeconds)));
         return true;
     }
@@ -409,7 +409,7 @@ bool CGameConnection::SendChatBody(uint32_t dwCode, const std::string &strText)
     CRequestBody body(kChatBodyBytes);
     body.PutHead(m_app);
     body.PutText(16, kMachineIdBytes, m_app.GetMachineUniqueId());
-    body.PutText(kChatTextOffset, kChatTextBytes, strText);
+    body.PutText(kChatBodyTextOffset, kChatTextBytes, strText);
     return SendWithoutReply(dwCode, body.GetBytes());
 }
 

@@ -5,12 +5,14 @@
 #include "net/CGameConnectionTexts.h"
 #include "net/CRequestBody.h"
 #include "net/GameReplyReader.h"
+#include "net/MoveRequestWire.h"
 #include "net/channel/ZelByteReader.h"
 #include "platform/GbkText.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace MoveRequestWire;
 
 // Codes above this one are game codes.
 constexpr uint32_t kLastTableCode = 220000;
@@ -18,15 +20,9 @@ constexpr uint32_t kLastTableCode = 220000;
 enum : uint32_t {
     kCodeLookAtTiles = 221050,
     kCodeLookAtTilesPermission = 221052,
-    kCodeDiscard = 221080,
-    kCodeDraw = 229000,
-    kCodePass = 229005,
     kCodePeng = 229010,
     kCodeGang = 229015,
     kCodeChi = 229020,
-    kCodePengMeld = 229025,
-    kCodeChiMeld = 229030,
-    kCodeReplaceFlower = 229060,
     kCodeWin = 229080,
     kCode229405 = 229405,
     kCode229500 = 229500,
@@ -43,11 +39,7 @@ enum : uint32_t {
     kLocalWin = 229080,
 };
 
-constexpr size_t kPassBytes = 40;
-constexpr size_t kClaimBytes = 64;
 constexpr size_t kWinBytes = 48;
-constexpr size_t kDrawBytes = 96;
-constexpr size_t kFlowerBytes = 44;
 constexpr size_t kDiscardHeadBytes = 104;
 constexpr size_t kDiscardCountOffset = 100;
 

@@ -79,6 +79,14 @@ bool ReadWord(Payload payload, size_t nOffset, uint32_t &dwValue)
     return true;
 }
 
+int32_t WordAt(Payload payload, size_t nWord)
+{
+    uint32_t dwValue = 0;
+    if (nWord > payload.size() / 4 || !ReadWord(payload, nWord * 4, dwValue))
+        return 0;
+    return static_cast<int32_t>(dwValue);
+}
+
 namespace {
 
 // The bytes of the text at nOffset that fit its field: up to its NUL, at

@@ -102,6 +102,8 @@ size_t GetMinimumBytes(uint32_t dwCode);
 
 // A 32-bit word at a byte offset; false when the payload does not hold it.
 bool ReadWord(Payload payload, size_t nOffset, uint32_t &dwValue);
+// The nWord-th 32-bit word; 0 for a word the payload does not hold.
+int32_t WordAt(Payload payload, size_t nWord);
 // The text at nOffset: up to its NUL, at most nFieldBytes - 1 bytes cut
 // before a GBK character that would not fit whole, never past the payload.
 // Empty when the offset lies beyond the payload.

@@ -18,6 +18,13 @@ public:
     uint32_t GetTickCount() const override;
 };
 
+// The one real clock that the objects without a clock of their own read.
+inline const IClock &GetRealClock()
+{
+    static const TickClock s_clock;
+    return s_clock;
+}
+
 // A clock that moves only when a test says so.
 class ManualClock : public IClock {
 public:

@@ -9,6 +9,9 @@ class ISystemSound;
 class WaveStore;
 }
 
+// A player asks the own player something (a look-on or an exit request).
+inline constexpr uint32_t kBuiltinSoundRequest = 29015;
+
 bool PlayBuiltinSound(uint32_t dwId);
 // The flags of the system's call; the sound channel here always plays
 // asynchronously without a default sound, so they change nothing.

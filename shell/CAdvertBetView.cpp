@@ -1,5 +1,6 @@
 #include "shell/CAdvertBetView.h"
 
+#include "net/GamePushReader.h"
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
 #include "platform/qt/TimerService.h"
@@ -16,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <cstring>
 
 namespace {
 
@@ -26,13 +26,6 @@ constexpr platform::COLORREF kDefaultUnSelColor = 0x437401;
 constexpr int kInitTabHeight = 24;
 constexpr int kTabTextMargin = 10;
 constexpr uint32_t kScoreListId = 1;
-
-int32_t ReadWord(std::span<const uint8_t> message, size_t nWord)
-{
-    int32_t nValue = 0;
-    std::memcpy(&nValue, message.data() + nWord * 4, sizeof nValue);
-    return nValue;
-}
 
 }  // namespace
 
@@ -284,7 +277,7 @@ void CAdvertBetView::AddHandScores(std::span<const uint8_t> message)
     size_t nFirst = m_pApp->IsSilverGame() ? kSilverWord : kPointsWord;
     HandRecord hand{nHand, {}};
     for (int i = 0; i < kChairCount; ++i) {
-        hand.amounts[i] = ReadWord(message, nFirst + i);
+        hand.amounts[i] = GamePush::WordAt(message, nFirst + i);
         m_totals[i] += hand.amounts[i];
     }
     m_hands.push_back(hand);

@@ -17,14 +17,11 @@
 
 namespace {
 
-QString FromUtf8(std::u8string_view text)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(text.data()), qsizetype(text.size()));
-}
+using ShellTexts::FromUtf8;
 
 // The form in 96-dpi units.
-constexpr int kButtonY = 123;
-constexpr int kButtonHeight = 25;
+constexpr int kExitButtonY = 123;
+constexpr int kExitButtonHeight = 25;
 
 }  // namespace
 
@@ -59,13 +56,13 @@ CExitRequestDlg::CExitRequestDlg(CMainApp &app, QWidget *pParent)
     CGameRule *pRule = m_app.GetGameRule();
     m_bForceOffered = pRule == nullptr || pRule->GetStateWord22() == 0;
     if (!m_bForceOffered) {
-        MoveWindowScaled(m_pRequest, 52, kButtonY, 82, kButtonHeight, false);
+        MoveWindowScaled(m_pRequest, 52, kExitButtonY, 82, kExitButtonHeight, false);
         m_pForce->hide();
-        MoveWindowScaled(m_pGoOn, 177, kButtonY, 80, kButtonHeight, false);
+        MoveWindowScaled(m_pGoOn, 177, kExitButtonY, 80, kExitButtonHeight, false);
     } else {
-        MoveWindowScaled(m_pRequest, 18, kButtonY, 82, kButtonHeight, false);
-        MoveWindowScaled(m_pForce, 121, kButtonY, 80, kButtonHeight, false);
-        MoveWindowScaled(m_pGoOn, 217, kButtonY, 80, kButtonHeight, false);
+        MoveWindowScaled(m_pRequest, 18, kExitButtonY, 82, kExitButtonHeight, false);
+        MoveWindowScaled(m_pForce, 121, kExitButtonY, 80, kExitButtonHeight, false);
+        MoveWindowScaled(m_pGoOn, 217, kExitButtonY, 80, kExitButtonHeight, false);
     }
     for (QWidget *pBelow : { static_cast<QWidget *>(m_pReason), static_cast<QWidget *>(m_pRequest),
                              static_cast<QWidget *>(m_pForce), static_cast<QWidget *>(m_pGoOn) })

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr platform::COLORREF kWhite = 0xFFFFFF;
+using platform::kWhite;
 // The hovered face shows on white less 255 per channel: black.
 constexpr int kHoverOffset = -255;
 // A remark as the system's 255-byte buffer holds it.

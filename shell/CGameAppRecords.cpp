@@ -5,6 +5,7 @@
 #include "platform/GbkText.h"
 #include "platform/ProgramPaths.h"
 #include "platform/qt/SystemColors.h"
+#include "shell/PortraitFile.h"
 #include "shell/ShellPaths.h"
 #include "shell/ShellText.h"
 
@@ -20,10 +21,7 @@
 
 namespace {
 
-constexpr int kPortraitSize = 32;
 constexpr int kSmallPortraitSize = 16;
-// The portraits' transparent colour, RGB(0, 128, 128).
-constexpr platform::COLORREF kPortraitMask = 0x808000;
 constexpr int kSecondsPerMinute = 60;
 
 QPixmap MakeDefaultPortrait()

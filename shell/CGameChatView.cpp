@@ -2,6 +2,7 @@
 
 #include "controls/CImageButton.h"
 #include "net/CWaitCursor.h"
+#include "net/GamePushReader.h"
 #include "platform/ChatText.h"
 #include "platform/SpanReader.h"
 #include "platform/GbkText.h"
@@ -33,7 +34,7 @@ constexpr platform::COLORREF kWelcomeColor = 10715996;
 constexpr int32_t kServerTextAsIs = 2;
 constexpr int32_t kServerPlayerWords = 8;
 // Byte offsets of the texts in pushes 201210 and 211200.
-constexpr size_t kChatTextOffset = 48;
+using GamePush::kChatTextOffset;
 constexpr size_t kServerTextOffset = 36;
 constexpr int kDropHeight = 200;
 // A history line as a 1024-byte read buffer takes it.
@@ -90,12 +91,6 @@ std::string ColorTag(platform::COLORREF crColor)
 }
 
 // The real clock when a test gave none.
-const platform::IClock &GetRealClock()
-{
-    static const platform::TickClock clock;
-    return clock;
-}
-
 }  // namespace
 
 namespace chat_payload {
@@ -122,7 +117,7 @@ std::string ReadText(std::span<const uint8_t> payload, size_t nOffset)
 
 CGameChatView::CGameChatView(QWidget *pParent)
     : CGameFormView(pParent), m_pChatText(new CChatRichEdit(this)), m_pFacePicker(new CFacePicker(this)),
-      m_pClock(&GetRealClock())
+      m_pClock(&platform::GetRealClock())
 {
     CreateInputFont();
     CreateFaceButton();
@@ -152,7 +147,7 @@ void CGameChatView::SetChatHost(IGameChatHost *pHost)
 
 void CGameChatView::SetClock(const platform::IClock *pClock)
 {
-    m_pClock = pClock ? pClock : &GetRealClock();
+    m_pClock = pClock ? pClock : &platform::GetRealClock();
 }
 
 void CGameChatView::CreateInputFont()

@@ -26,7 +26,7 @@
 
 namespace {
 
-std::string Text(std::u8string_view text)
+std::string GbkOf(std::u8string_view text)
 {
     return platform::Gbk(text);
 }
@@ -191,15 +191,15 @@ void CGameFrameWnd::OnDisconnected()
     std::string strText;
     int nExtraHeight = 0;
     if (!m_app.IsLookOn() && m_app.IsDisconnectedInGame()) {
-        strText = ShellTexts::FormatGbk(Text(ShellTexts::kDisconnectedInGame).c_str(), m_app.GetAreaName().c_str(),
+        strText = ShellTexts::FormatGbk(GbkOf(ShellTexts::kDisconnectedInGame).c_str(), m_app.GetAreaName().c_str(),
                                         m_app.GetRoomName().c_str());
         nExtraHeight = kDisconnectExtraHeight;
     } else {
-        strText = Text(ShellTexts::kDisconnected);
+        strText = GbkOf(ShellTexts::kDisconnected);
     }
     StopTableClock();
     if (!m_bClosed)
-        m_app.ShowTimedMessage(strText, Text(ShellTexts::kOk), Text(ShellTexts::kCancel), kDisconnectSeconds,
+        m_app.ShowTimedMessage(strText, GbkOf(ShellTexts::kOk), GbkOf(ShellTexts::kCancel), kDisconnectSeconds,
                                kDisconnectStyle, nExtraHeight);
 }
 
@@ -271,7 +271,7 @@ void CGameFrameWnd::StopTableClock()
 void CGameFrameWnd::OnPlayerQuit(const HallPlayerLeft &left)
 {
     // The chair comes from the hall: the name lookup answers "" outside the seats.
-    std::string strText = ShellTexts::FormatGbk(Text(ShellTexts::kPlayerQuit).c_str(),
+    std::string strText = ShellTexts::FormatGbk(GbkOf(ShellTexts::kPlayerQuit).c_str(),
                                                 m_app.GetSeatDisplayName(left.nChair).c_str());
     m_app.ShowWaitTextFor(strText, 3);
     StartFrameTimer(kTimerCloseLater, kCloseLaterMs);
@@ -420,10 +420,10 @@ bool CGameFrameWnd::ConfirmExit()
 {
     int nSeconds = 5;
     if (!m_app.TestRoomOption4000()) {
-        return m_app.ShowTimedBox(Text(ShellTexts::kForcedExitWarning), Text(ShellTexts::kOk),
-                                  Text(ShellTexts::kCancel), nSeconds, 33) != IDCANCEL;
+        return m_app.ShowTimedBox(GbkOf(ShellTexts::kForcedExitWarning), GbkOf(ShellTexts::kOk),
+                                  GbkOf(ShellTexts::kCancel), nSeconds, 33) != IDCANCEL;
     }
-    m_app.ShowTimedBox(Text(ShellTexts::kPlayOn), Text(ShellTexts::kOk), Text(ShellTexts::kCancel), nSeconds, 0);
+    m_app.ShowTimedBox(GbkOf(ShellTexts::kPlayOn), GbkOf(ShellTexts::kOk), GbkOf(ShellTexts::kCancel), nSeconds, 0);
     return false;
 }
 
@@ -448,7 +448,7 @@ void CGameFrameWnd::OnClose()
         std::string strMessage;
         if (pConnection->RequestLeave(strMessage, uint32_t(m_app.GetMyUserId()), m_app.GetMyChair())) {
             int nSeconds = 5;
-            m_app.ShowTimedBox(strMessage, Text(ShellTexts::kOk), Text(ShellTexts::kCancel), nSeconds, 0);
+            m_app.ShowTimedBox(strMessage, GbkOf(ShellTexts::kOk), GbkOf(ShellTexts::kCancel), nSeconds, 0);
             m_bClosing = false;
             return;
         }

@@ -6,14 +6,17 @@
 #include "controls/ColumnFit.h"
 #include "controls/PlainText.h"
 #include "controls/MenuFlags.h"
+#include "net/GamePushReader.h"
 #include "net/IGameChatView.h"
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
+#include "shell/BuiltinSound.h"
 #include "shell/CLookOnRequestPopup.h"
 #include "shell/HallLayouts.h"
 #include "shell/IPaneAppHost.h"
 #include "shell/PaneStartLog.h"
 #include "shell/RequestPopupGeometry.h"
+#include "shell/ShellDrawing.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellText.h"
 
@@ -38,9 +41,6 @@ constexpr int kPlayerMenuId = 130;
 constexpr int kSmallIconSize = 16;
 constexpr int kLargeIconSize = 32;
 constexpr int kBoldWeight = 700;
-// The smallest font the list steps down to in a narrow pane.
-constexpr int kMinFontPixels = 9;
-constexpr uint32_t kSoundRequest = 29015;
 constexpr uint32_t kSoundCall = 29013;
 // Colour of both ends of the request pop-ups' gradient.
 constexpr platform::COLORREF kRequestPopupColour = 0x808000;
@@ -88,16 +88,6 @@ const std::string &ColumnWatched()
     return s;
 }
 
-// A 32-bit word of a payload; 0 for a word the payload does not hold.
-int32_t ReadWord(std::span<const uint8_t> payload, size_t nWord)
-{
-    if (nWord >= payload.size() / 4)
-        return 0;
-    int32_t nValue = 0;
-    std::memcpy(&nValue, payload.data() + nWord * 4, 4);
-    return nValue;
-}
-
 // Sums of server words wrap as the system's 32-bit addition did, without
 // the undefined behaviour of a signed overflow.
 int32_t AddWrapping(int32_t a, int32_t b)
@@ -128,7 +118,7 @@ CGamePlayerView::CGamePlayerView(IPaneAppHost &host, QWidget *pParent) : CGameFo
     m_nBaseIcon = nIcon;
     m_normalFont.setPixelSize(m_nBasePixels);
     m_boldFont = m_normalFont;
-    m_boldFont.setWeight(QFont::Weight(kBoldWeight));
+    m_boldFont.setWeight(QFont::Bold);
     // New rows and texts may need more room than the columns give. A fit
     // measures every cell, so a storm of rows or texts waits for one.
     const auto refit = [this] { ScheduleFit(); };
@@ -394,13 +384,13 @@ void CGamePlayerView::OnHandScores(Payload result)
 {
     // The seat count comes from the server: never more than the seat
     // records, and only the rows that exist are touched.
-    int32_t nCount = std::clamp(ReadWord(result, kHandSeatCountWord), 0, int32_t(kSeatRecordCount));
+    int32_t nCount = std::clamp(GamePush::WordAt(result, kHandSeatCountWord), 0, int32_t(kSeatRecordCount));
     for (int i = 0; i < nCount; ++i) {
         UserRecord *pRecord = m_host.GetSeatRecord(i);
         if (pRecord == nullptr)
             continue;
         size_t n = size_t(i);
-        pRecord->nLevelId = ReadWord(result, kHandLevelIdWord + n);
+        pRecord->nLevelId = GamePush::WordAt(result, kHandLevelIdWord + n);
         size_t nTitle = (kHandLevelTitleWord + 4 * n) * 4;
         std::string strTitle;
         if (nTitle < result.size()) {
@@ -409,9 +399,10 @@ void CGamePlayerView::OnHandScores(Payload result)
             strTitle.assign(field.begin(), end);
         }
         WriteTextField(pRecord->szLevelTitle, strTitle);
-        pRecord->nScore = AddWrapping(ReadWord(result, kHandScoreWord + n), ReadWord(result, kHandScoreDeltaWord + n));
-        pRecord->nSilver =
-            AddWrapping(ReadWord(result, kHandSilverWord + n), ReadWord(result, kHandSilverDeltaWord + n));
+        pRecord->nScore = AddWrapping(GamePush::WordAt(result, kHandScoreWord + n),
+                                      GamePush::WordAt(result, kHandScoreDeltaWord + n));
+        pRecord->nSilver = AddWrapping(GamePush::WordAt(result, kHandSilverWord + n),
+                                       GamePush::WordAt(result, kHandSilverDeltaWord + n));
         if (i < m_pList->GetItemCount())
             SetRowScores(i, *pRecord);
     }
@@ -420,11 +411,12 @@ void CGamePlayerView::OnHandScores(Payload result)
 void CGamePlayerView::RefreshSeatRows(Payload payload)
 {
     // Only the items the payload holds, and only rows that exist.
-    uint32_t nCount = uint32_t(ReadWord(payload, 0));
+    uint32_t nCount = uint32_t(GamePush::WordAt(payload, 0));
     size_t nHeld = payload.size() >= kUpdateHeadBytes ? (payload.size() - kUpdateHeadBytes) / kUpdateItemBytes : 0;
     size_t nItems = std::min<size_t>({nCount, nHeld, size_t(m_pList->GetItemCount())});
     for (size_t i = 0; i < nItems; ++i) {
-        UserRecord *pRecord = m_host.FindUserRecord(ReadWord(payload, kUpdateUserIdWord + kUpdateItemWords * i));
+        const size_t nUserIdWord = kUpdateUserIdWord + kUpdateItemWords * i;
+        UserRecord *pRecord = m_host.FindUserRecord(GamePush::WordAt(payload, nUserIdWord));
         if (pRecord != nullptr)
             SetRowScores(int(i), *pRecord);
     }
@@ -631,7 +623,7 @@ bool CGamePlayerView::OpenRequestPopup(CNotifyPopup *pPopup, QSize baseSize, boo
 
 void CGamePlayerView::ShowLookOnRequest(uint32_t dwAskerId)
 {
-    m_host.PlayBuiltinSound(kSoundRequest);
+    m_host.PlayBuiltinSound(kBuiltinSoundRequest);
     OpenRequestPopup(new CLookOnRequestPopup(m_host, GetHandle(), dwAskerId), QSize(160, 80), false);
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr platform::COLORREF kStartedColor = 8421504;
 constexpr platform::COLORREF kPermissionColor = 2906200;
-constexpr int kIconSize = 20;
+constexpr int kFaceIconSize = 20;
 
 }  // namespace
 
@@ -23,7 +23,7 @@ CMJGameChatView::CMJGameChatView(QWidget *pParent) : CGameChatView(pParent)
 
 QImage CMJGameChatView::MakeFaceButtonIcon()
 {
-    QImage icon(kIconSize, kIconSize, QImage::Format_ARGB32);
+    QImage icon(kFaceIconSize, kFaceIconSize, QImage::Format_ARGB32);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -252,7 +252,9 @@ void CMJGameTableView::OnGameStart()
     const bool bLookOn = m_app.IsLookOn();
     const CGameRule *pRule = m_app.GetClassicRule();
     if ((bPlayer || bLookOn) && pRule != nullptr && pRule->IsHandRunning()) {
-        if (CMJGameBase *pGame = m_app.GetClassicGame()) {
+        // A refused snapshot keeps the whole table as it was.
+        CMJGameBase *pGame = m_app.GetClassicGame();
+        if (pGame != nullptr && pGame->CheckSnapshotOwnHand()) {
             pGame->ResetScene();
             pGame->RestoreHands();
         }

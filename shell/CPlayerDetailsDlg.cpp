@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int kDefaultPortraitIcon = 151;
-constexpr platform::COLORREF kPortraitMask = 0x808000;
-constexpr int kPortraitSize = 32;
 constexpr int kPortraitX = 10;
 constexpr int kPortraitY = 4;
 constexpr int kBesideGap = 5;

@@ -6,14 +6,14 @@
 #include "net/IGameChatView.h"
 #include "platform/ChatText.h"
 #include "platform/GbkText.h"
+#include "shell/BuiltinSound.h"
 #include "shell/IPaneAppHost.h"
 #include "shell/ShellMessages.h"
 
 
 namespace {
 
-constexpr platform::COLORREF kWhite = 0xFFFFFF;
-constexpr uint32_t kSoundRequest = 29015;
+using platform::kWhite;
 // The chat colour of the exit answer line.
 constexpr int kExitAnswerColour = 2906200;
 
@@ -88,7 +88,7 @@ void CPlayerView::OnLookOnPermit(uint32_t dwLookerId, uint32_t dwAllow)
 
 void CPlayerView::ShowExitRequestPopup(uint32_t dwAskerId, Payload reason)
 {
-    m_host.PlayBuiltinSound(kSoundRequest);
+    m_host.PlayBuiltinSound(kBuiltinSoundRequest);
     if (!m_exitPopupFactory)
         return;
     if (CNotifyPopup *pPopup = m_exitPopupFactory(GetHandle(), dwAskerId, reason))

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kDefaultPortraitBitmap = 162;
-constexpr platform::COLORREF kWhite = 0xFFFFFF;
+using platform::kWhite;
 
 }  // namespace
 

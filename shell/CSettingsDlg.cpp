@@ -9,10 +9,7 @@
 
 namespace {
 
-QString FromUtf8(std::u8string_view text)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(text.data()), qsizetype(text.size()));
-}
+using ShellTexts::FromUtf8;
 
 }  // namespace
 

@@ -38,9 +38,8 @@ constexpr int kGap = 10;
 constexpr int kLabelLeft = 10;
 constexpr int kLeastLabelWidth = 105;
 constexpr int kLabelGap = 5;
-// The smallest font the dialog steps down to on a narrow screen, and the
-// least a name column keeps when even that font leaves too little room.
-constexpr int kMinFontPixels = 9;
+// The least a name column keeps when even the smallest font (kMinFontPixels)
+// leaves too little room on a narrow screen.
 constexpr int kLeastNameWidth = 40;
 constexpr uint32_t kCloseSoundFlags = 1;
 

@@ -36,10 +36,7 @@ QString FromGbk(const std::string &strText)
     return QString::fromStdString(platform::GbkToUtf8(strText));
 }
 
-QString FromUtf8(std::u8string_view text)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(text.data()), qsizetype(text.size()));
-}
+using ShellTexts::FromUtf8;
 
 }  // namespace
 

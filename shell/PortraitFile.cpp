@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kPortraitSize = 32;
 
 }  // namespace
 

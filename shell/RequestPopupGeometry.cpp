@@ -1,10 +1,11 @@
 #include "shell/RequestPopupGeometry.h"
 
+#include "shell/ShellDrawing.h"
+
 namespace {
 
 // The gap kept between the pop-up and the main window's right and bottom edges.
 constexpr int kEdgeGap = 10;
-constexpr double kBaseDpi = 96.0;
 // The gap between request pop-ups open at once.
 constexpr int kStackGap = 4;
 

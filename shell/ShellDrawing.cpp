@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kBaseDpi = 96.0;
 
 double ReadDpiX()
 {

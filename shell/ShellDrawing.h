@@ -13,6 +13,11 @@
 class QPainter;
 class QWidget;
 
+// The resolution at which window geometry is used as it stands.
+inline constexpr double kBaseDpi = 96.0;
+// The smallest font a list or dialog steps down to when its room is narrow.
+inline constexpr int kMinFontPixels = 9;
+
 // Draws the source rectangle at (x, y), leaving out every pixel of the key
 // colour. The source rectangle is clipped to the image.
 void DrawTransparent(QPainter &painter, int x, int y, int nWidth, int nHeight, const QImage &source, int nSourceX,

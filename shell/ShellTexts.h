@@ -1,12 +1,20 @@
 #pragma once
 // The texts the application, the frame and its dialogs show, in one place.
 // UTF-8 here; the code turns them into GBK with platform::Gbk.
+#include <QString>
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace ShellTexts {
+
+// A text of this table as Qt holds it.
+inline QString FromUtf8(std::u8string_view text)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(text.data()), qsizetype(text.size()));
+}
 
 inline constexpr std::u8string_view kConnecting = u8"正在连接游戏服务器......";
 inline constexpr std::u8string_view kSocketInitFailed = u8"Windows通信端口初始化失败。";

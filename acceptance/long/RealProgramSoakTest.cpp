@@ -6,7 +6,9 @@
 // (from /proc/PID/status and /proc/PID/stat) go to the log; the run asserts
 // that every hand came round, that the program is still there at the end
 // and, in a build without sanitizers, that its resident size stayed within
-// its bound with the sound on.
+// its bound with the sound on. The chat pane starts at its line cap, as a
+// pane of a long session stands: what the hands add to it then takes the
+// place of older lines, so a rise of the resident size is the program's own.
 #include "AcceptanceTable.h"
 #include "TableLayout.h"
 
@@ -51,6 +53,20 @@ constexpr const char *kTable = "seed = 48\n"
                                "claim = 2\n"
                                "think = 100\n"
                                "deal = 500\n";
+
+// The lines the program's chat pane keeps (its kMaxChatLines); the scenario
+// sees the program from outside, as a player does.
+constexpr int kChatLineCap = 1000;
+
+// A player's line before the first hand, as many as the chat pane keeps: the
+// pane is at its cap from the start. About as long as a hand's score lines.
+std::string ChatAtCapScenario()
+{
+    std::string strScenario;
+    for (int n = 0; n < kChatLineCap; ++n)
+        strScenario += "at 0 chat 1 line " + std::to_string(n) + " of the talk before the first hand\n";
+    return strScenario;
+}
 
 struct ProcessSample {
     double dResidentMiB = 0;
@@ -104,6 +120,7 @@ TEST(RealProgramSoak, FiftyHandsUnderAutoPlayPrintMemoryAndProcessorTimePerHand)
     AcceptanceTable table("real-program-soak");
     TableSetup setup;
     setup.strTable = kTable;
+    setup.strScenario = ChatAtCapScenario();
     // A sanitizer build keeps freed blocks in its quarantine, 256 MiB of
     // them by default: the client's resident size would show it filling.
     if (const char *pszAsan = std::getenv("ASAN_OPTIONS"))

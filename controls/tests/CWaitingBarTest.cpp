@@ -31,7 +31,7 @@ QImage DrawToImage(const CWaitingBar &bar, int nWidth, int nHeight)
     return image;
 }
 
-COLORREF PixelAt(const QImage &image, int x, int y)
+COLORREF BarPixelAt(const QImage &image, int x, int y)
 {
     return platform::QColorToColorref(image.pixelColor(x, y));
 }
@@ -113,17 +113,17 @@ TEST_F(CWaitingBarTest, TheLastCellTakesTheRemainderOfTheWidthOrHeight)
     } columns[] = {{0, 0}, {15, 0}, {16, 1}, {47, 2}, {48, 3}, {79, 4}, {80, 5}, {99, 5}};
     for (const auto &column : columns) {
         SCOPED_TRACE(column.x);
-        EXPECT_EQ(PixelAt(wide, column.x, 0), cells[column.nCell]);
-        EXPECT_EQ(PixelAt(wide, column.x, 8), cells[column.nCell]);
+        EXPECT_EQ(BarPixelAt(wide, column.x, 0), cells[column.nCell]);
+        EXPECT_EQ(BarPixelAt(wide, column.x, 8), cells[column.nCell]);
     }
 
     bar.SetOrientation(CWaitingBar::Orientation::Vertical);
     bar.resize(5, 20);
     const QImage tall = DrawToImage(bar, 5, 20);
-    EXPECT_EQ(PixelAt(tall, 4, 2), cells[0]);
-    EXPECT_EQ(PixelAt(tall, 0, 3), cells[1]);
-    EXPECT_EQ(PixelAt(tall, 2, 15), cells[5]);
-    EXPECT_EQ(PixelAt(tall, 2, 19), cells[5]);
+    EXPECT_EQ(BarPixelAt(tall, 4, 2), cells[0]);
+    EXPECT_EQ(BarPixelAt(tall, 0, 3), cells[1]);
+    EXPECT_EQ(BarPixelAt(tall, 2, 15), cells[5]);
+    EXPECT_EQ(BarPixelAt(tall, 2, 19), cells[5]);
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ inline Rect RectAround(EnginePoint at, int32_t w, int32_t h)
     return Rect{nLeft, nTop, nLeft + w, nTop + h};
 }
 
+// The nWidth x nHeight rectangle whose top left corner is (nLeft, nTop).
+inline Rect MakeRect(int32_t nLeft, int32_t nTop, int32_t nWidth, int32_t nHeight)
+{
+    return Rect{nLeft, nTop, nLeft + nWidth, nTop + nHeight};
+}
+
 inline Rect IntersectRect(const Rect &a, const Rect &b)
 {
     const Rect r{std::max(a.nLeft, b.nLeft), std::max(a.nTop, b.nTop), std::min(a.nRight, b.nRight),

@@ -14,6 +14,14 @@ constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b)
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }
 
+inline constexpr COLORREF kWhite = 0xFFFFFF;
+
+// Red is channel 0, green 1, blue 2.
+constexpr int GetColorChannel(COLORREF cr, int nChannel)
+{
+    return static_cast<int>((cr >> (8 * nChannel)) & 0xFF);
+}
+
 QColor ColorrefToQColor(COLORREF cr);
 COLORREF QColorToColorref(const QColor &color);
 

@@ -31,6 +31,9 @@ struct LogFont {
     std::string lfFaceName;  // GBK
 };
 
+// The lfWeight of a bold face.
+inline constexpr int32_t kLogFontBold = 700;
+
 // The installed family that stands in for a face name (GBK); an unknown or
 // empty name gets the proportional family. ASCII case does not matter, as in
 // Windows face names.

@@ -14,8 +14,8 @@ namespace {
 
 using namespace StandinCode;
 
-constexpr uint32_t kSeed = 7;
-constexpr int32_t kLookerId = 900001;
+constexpr uint32_t kLookOnSeed = 7;
+constexpr int32_t kLookOnLookerId = 900001;
 constexpr int32_t kWatchedId = 200000 + kOwnChair;
 
 class StandinTableLookOn : public StandinTableProgram {
@@ -39,29 +39,29 @@ protected:
 
 TEST_F(StandinTableLookOn, PlayerGrantsTheOnlookerItsHandAndWithdrawsIt)
 {
-    StartTable(Desc(kSeed));
-    StartProgram(0, { kLookerId });
+    StartTable(Desc(kLookOnSeed));
+    StartProgram(0, { kLookOnLookerId });
     PressStart();
     RunThroughTheDeal();
     TableSocket looker;
     ASSERT_TRUE(looker.Connect(Channel()));
-    ASSERT_EQ(looker.Enter(kLookerId, kRoomId, kTableNo, kOwnChair, true), kEntered);
-    ASSERT_TRUE(looker.Request(kSeeCards, Head(kLookerId)));
+    ASSERT_EQ(looker.Enter(kLookOnLookerId, kRoomId, kTableNo, kOwnChair, true), kEntered);
+    ASSERT_TRUE(looker.Request(kSeeCards, Head(kLookOnLookerId)));
 
     // The request reaches the player as the pop-up; "同意" answers it.
     CLookOnRequestPopup *pPopup = nullptr;
     ASSERT_TRUE(RunUntil([&] { return (pPopup = FindLookOnPopup()) != nullptr; }, 5000));
-    EXPECT_EQ(pPopup->GetRequester(), uint32_t(kLookerId));
+    EXPECT_EQ(pPopup->GetRequester(), uint32_t(kLookOnLookerId));
     pPopup->OnAnswer(1);
     ASSERT_TRUE(RunUntil([&] { return !Requests(kLookOnAnswer).empty(); }, 5000));
     const std::vector<uint8_t> grant = Requests(kLookOnAnswer).back().data;
-    EXPECT_EQ(W::Get(grant, 4), kLookerId);
+    EXPECT_EQ(W::Get(grant, 4), kLookOnLookerId);
     EXPECT_EQ(W::Get(grant, 5), 1);
     ASSERT_TRUE(looker.WaitForPushes(kLookOnPermission));
     ASSERT_TRUE(looker.WaitForPushes(kHandTiles));
     const std::vector<uint8_t> granted = looker.Pushes(kLookOnPermission).back();
     EXPECT_EQ(W::Get(granted, 3), kOwnChair);
-    EXPECT_EQ(W::Get(granted, 4), kLookerId);
+    EXPECT_EQ(W::Get(granted, 4), kLookOnLookerId);
     EXPECT_EQ(W::Get(granted, 5), 1);
     // The onlooker gets the player's real hand.
     const std::vector<uint8_t> tiles = looker.Pushes(kHandTiles).back();
@@ -77,21 +77,21 @@ TEST_F(StandinTableLookOn, PlayerGrantsTheOnlookerItsHandAndWithdrawsIt)
     CColumnListCtrl &list = pPlayers->GetList();
     bool bListed = false;
     for (int n = 0; n < list.GetItemCount(); ++n)
-        bListed = bListed || list.GetItemData(n) == uint32_t(kLookerId);
+        bListed = bListed || list.GetItemData(n) == uint32_t(kLookOnLookerId);
     EXPECT_TRUE(bListed) << "the onlooker is not in the player list";
-    EXPECT_TRUE(pPlayers->IsLookOnAllowed(kLookerId));
-    platform::SendMessage(pPlayers->GetHandle(), WM_PLAYER_LOOKONPERMIT, platform::WPARAM(kLookerId), 0);
+    EXPECT_TRUE(pPlayers->IsLookOnAllowed(kLookOnLookerId));
+    platform::SendMessage(pPlayers->GetHandle(), WM_PLAYER_LOOKONPERMIT, platform::WPARAM(kLookOnLookerId), 0);
     ASSERT_TRUE(RunUntil([&] { return Requests(kLookOnAnswer).size() == 2; }, 5000));
-    EXPECT_EQ(W::Get(Requests(kLookOnAnswer).back().data, 4), kLookerId);
+    EXPECT_EQ(W::Get(Requests(kLookOnAnswer).back().data, 4), kLookOnLookerId);
     EXPECT_EQ(W::Get(Requests(kLookOnAnswer).back().data, 5), 0);
     ASSERT_TRUE(looker.WaitForPushes(kLookOnPermission, 2));
     EXPECT_EQ(W::Get(looker.Pushes(kLookOnPermission).back(), 5), 0);
-    EXPECT_FALSE(pPlayers->IsLookOnAllowed(kLookerId));
+    EXPECT_FALSE(pPlayers->IsLookOnAllowed(kLookOnLookerId));
 }
 
 TEST_F(StandinTableLookOn, OnlookerShowsTheGrantedHandWithItsDrawsUntilWithdrawn)
 {
-    StandinTableDesc desc = Desc(kSeed);
+    StandinTableDesc desc = Desc(kLookOnSeed);
     desc.seats[size_t(kOwnChair)].nUserId = kWatchedId;
     StartTable(desc);
     // The watched player, whose answers the test gives.

@@ -9,7 +9,7 @@ namespace {
 
 using namespace StandinCode;
 
-constexpr uint32_t kSeed = 11;
+constexpr uint32_t kNetworkSeed = 11;
 // The requests whose replies are lost wait this long here: the lost reply
 // and the unanswered checks cost that much real time each. Every other
 // request keeps its own time-out.
@@ -22,7 +22,7 @@ protected:
     // answer to the check.
     void LoseTheFirstOwnDraw(bool bAnswerChecks)
     {
-        StartTable(Desc(kSeed));
+        StartTable(Desc(kNetworkSeed));
         StartProgram();
         std::vector<uint32_t> lost {kDraw};
         if (!bAnswerChecks)

@@ -11,7 +11,7 @@ namespace {
 
 using namespace StandinCode;
 
-constexpr uint32_t kSeed = 5;
+constexpr uint32_t kReentrySeed = 5;
 // The chair's first occupant, a client the test speaks for inside the table.
 constexpr int kOccupant = 900;
 // Faces by suit, value and copy: the four 1-characters.
@@ -29,7 +29,7 @@ protected:
 
 TEST_F(StandinTableReentry, ProgramStartedMidHandRestoresItsChairAndPlaysOn)
 {
-    StartTable(Desc(kSeed));
+    StartTable(Desc(kReentrySeed));
     StandinDealPlan plan;
     plan.hands[size_t(kOwnChair)] = { std::begin(kGangFaces), std::end(kGangFaces) };
     CStandinGame &game = *Table().WithGame([&](CStandinGame &table) {

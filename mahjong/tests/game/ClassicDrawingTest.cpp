@@ -13,7 +13,7 @@
 
 namespace {
 
-class ClassicRule : public CMainGameRule {
+class DrawingRule : public CMainGameRule {
 public:
     using CMainGameRule::CMainGameRule;
     void SetWord(size_t nWord, int32_t nValue) { GetTableStateStorage()[nWord] = nValue; }
@@ -77,7 +77,7 @@ protected:
     static QColor Cell(int c) { return QColor(c, 100, 200); }
 
     FakeRuleHost m_host;
-    ClassicRule m_rule {m_host};
+    DrawingRule m_rule {m_host};
     FakeClassicTableHost m_classic;
     ClassicTestGame m_game {m_host, &m_rule};
     std::vector<uint32_t> m_pauses;
@@ -269,7 +269,8 @@ TEST_F(ClassicDrawingTest, RestoredOwnHandNeverRunsPastItsPlaces)
 }
 
 // A snapshot whose own hand holds a face of no tile leaves a seated
-// player's hand as the last restore left it, with the refusal logged; an
+// player's hand, and every seat's drawn tile, as the last restore left them,
+// with the refusal logged; an
 // onlooker still gets hidden faces.
 TEST_F(ClassicDrawingTest, RestoredOwnHandRefusesFacesOfNoTile)
 {
@@ -291,8 +292,10 @@ TEST_F(ClassicDrawingTest, RestoredOwnHandRefusesFacesOfNoTile)
         SCOPED_TRACE(nBad);
         m_game.m_calls.clear();
         m_rule.m_faces = {4, 5, nBad};
+        m_game.GetHandTile(1, 0)->bUsed = 1;
         m_game.RestoreHands();
         EXPECT_EQ(ownFaces(), before);
+        EXPECT_EQ(m_game.GetHandTile(1, 0)->bUsed, 1) << "another seat's drawn tile stays";
         EXPECT_EQ(m_game.m_calls,
                   (std::vector<std::string> {"log own hand snapshot refused: face " + std::to_string(nBad) +
                                              " is no tile"}));

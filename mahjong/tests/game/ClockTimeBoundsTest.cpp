@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr uint32_t kDrawn = 229160;
-constexpr uint32_t kDiscarded = 221170;
-constexpr uint32_t kConcealedGang = 229197;
+constexpr uint32_t kBoundsDrawn = 229160;
+constexpr uint32_t kBoundsDiscarded = 221170;
+constexpr uint32_t kBoundsConcealedGang = 229197;
 constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
 
 struct TimeCase {
@@ -41,12 +41,13 @@ TEST_F(ClockTimeTest, OtherSeatsTurnAndClaimTimesStayOnTheClock)
         Game().SetWallUsed(1);
         SetHand(0, std::vector<int32_t>(13, kFaceHidden));
 
-        Push(kDrawn, Words(12).Set(0, 1).Set(1, 5).Set(2, 40));
+        Push(kBoundsDrawn, Words(12).Set(0, 1).Set(1, 5).Set(2, 40));
         EXPECT_EQ(Game().GetClockSeconds(), c.nTurn) << "draw";
-        Push(kConcealedGang, Words(48).Set(3, 1).Set(5, 27).Set(6, 0).Set(7, 9).Set(8, 18).Set(10, 44).Set(11, 100));
+        Push(kBoundsConcealedGang,
+             Words(48).Set(3, 1).Set(5, 27).Set(6, 0).Set(7, 9).Set(8, 18).Set(10, 44).Set(11, 100));
         EXPECT_EQ(Game().GetClockSeconds(), std::min(c.nTurn + 3, 99)) << "concealed gang";
         // Chair 2 (seat 1) discards, so the next turn is not the own one.
-        Push(kDiscarded, Words(88).Set(1, 2).Set(21, 6));
+        Push(kBoundsDiscarded, Words(88).Set(1, 2).Set(21, 6));
         EXPECT_EQ(Game().GetClockSeconds(), c.nClaim) << "discard";
 
         SetStateWord(CGameRule::kStateOptions, CGameRule::kOptionHandRunning | CGameRule::kOptionHoldsDrawnTile);

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr uint32_t kHandStart = 211040;
+constexpr uint32_t kWireHandStart = 211040;
 constexpr uint32_t kDiscardCode = 221080;
-constexpr uint32_t kClockTimer = 10001;
+constexpr uint32_t kWireClockTimer = 10001;
 constexpr int32_t kTurnTime = 15;
 
 class DealtHandWireTest : public ::testing::Test {
@@ -38,7 +38,7 @@ protected:
         m_app.m_strIni = m_dir.GetPath() + "game.ini";
         m_app.m_pConnection = &m_connection;
         m_app.m_dwUserId = 501;
-        m_app.m_dwClockTimer = kClockTimer;
+        m_app.m_dwClockTimer = kWireClockTimer;
         m_app.m_bGameRunning = true;
         m_host.m_nMyChair = 0;
         m_pGame = std::make_unique<CMainGame>(m_host, &m_rule, &m_app);
@@ -159,12 +159,12 @@ TEST_F(DealtHandWireTest, StartButtonDealAndAutoPlayReachTheFirstOwnDiscard)
         body.Flowers(nChair, {});
     const std::vector<int32_t> dealt {131, 4, 110, 0, 75, 40, 13, 109, 9, 44, 80, 108, 41, 130};
     body.OwnHand({131, 4, 110, 0, 75, 40, 13, 109, 9, 44, 80, 108, 41, 130});
-    DeliverPush(kHandStart, body.Bytes());
+    DeliverPush(kWireHandStart, body.Bytes());
     ASSERT_EQ(m_pGame->GetRunningFlag(), 1);
 
     // The deal ends with the turn clock running at the own seat and the
     // own hand sorted by the pointing hand's sweep.
-    ASSERT_TRUE(RunUntil([&] { return m_timers.IsTimerRunning(m_view.GetHandle(), kClockTimer); }, 10000))
+    ASSERT_TRUE(RunUntil([&] { return m_timers.IsTimerRunning(m_view.GetHandle(), kWireClockTimer); }, 10000))
         << "the deal did not reach the first turn";
     ASSERT_TRUE(RunUntil([&] { return m_pGame->VEL_GetPointTo() == 2 * CMJGameBase::kOwnSeat; }, 3000));
     const std::vector<int32_t> sorted = SortedByKey(dealt);
@@ -206,8 +206,8 @@ TEST_F(DealtHandWireTest, MarksOfTheFlowersFirstTurnFollowTheirTilesThroughTheSo
         body.Flowers(nChair, {});
     const std::vector<int32_t> dealt {131, 4, 110, kFlower, 75, 40, 13, 109, 9, 44, 80, 108, 41, 130};
     body.OwnHand({131, 4, 110, kFlower, 75, 40, 13, 109, 9, 44, 80, 108, 41, 130});
-    DeliverPush(kHandStart, body.Bytes());
-    ASSERT_TRUE(RunUntil([&] { return m_timers.IsTimerRunning(m_view.GetHandle(), kClockTimer); }, 10000));
+    DeliverPush(kWireHandStart, body.Bytes());
+    ASSERT_TRUE(RunUntil([&] { return m_timers.IsTimerRunning(m_view.GetHandle(), kWireClockTimer); }, 10000));
     const std::vector<int32_t> sorted = SortedByKey(dealt);
     ASSERT_TRUE(RunUntil([&] { return OwnFaces() == sorted; }, 3000)) << "the hand was not sorted";
     RunUntil([] { return false; }, 500);

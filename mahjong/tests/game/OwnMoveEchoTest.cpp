@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kFlowerFace = 140;
+constexpr int32_t kEchoFlowerFace = 140;
 constexpr uint32_t kFlowerEcho = 229210;
 constexpr uint32_t kPengEcho = 229185;
 constexpr uint32_t kChiEcho = 229190;
@@ -71,7 +71,7 @@ protected:
     {
         const CMJGameBase::ReplyWords &reply = Game().m_reply;
         if (dwCode == kFlowerEcho) {
-            const std::array<int32_t, 7> words = {0, 0, 0, OwnChair(), kFlowerFace, reply[1], reply[2]};
+            const std::array<int32_t, 7> words = {0, 0, 0, OwnChair(), kEchoFlowerFace, reply[1], reply[2]};
             return Bytes(words);
         }
         std::array<int32_t, 16> words {};
@@ -137,7 +137,7 @@ TEST_F(OwnMoveEchoTest, EchoOfAnOwnMoveChangesNothingBeforeOrAfterTheReplacement
     const Case kCases[] = {
         {"flower",
          [this] {
-             SetOwnHand({kFlowerFace, Wan(2), Wan(3), Wan(4)});
+             SetOwnHand({kEchoFlowerFace, Wan(2), Wan(3), Wan(4)});
              Game().m_reply = {0, Wan(9), 12, 0, 0, 0, 0, 0};
          },
          [this] { return Game().ReplaceOwnFlower(0); }, kFlowerEcho},
@@ -223,15 +223,15 @@ TEST_F(OwnMoveEchoTest, EchoOfAnOwnMoveChangesNothingBeforeOrAfterTheReplacement
 TEST_F(OwnMoveEchoTest, EachOwnFlowerIsRecognisedOnceByCodeFaceAndSeat)
 {
     Game().ResetScene();
-    SetOwnHand({kFlowerFace, Wan(2), Wan(3), kFlowerFace + 1});
+    SetOwnHand({kEchoFlowerFace, Wan(2), Wan(3), kEchoFlowerFace + 1});
     Game().m_reply = {0, Wan(9), 12, 0, 0, 0, 0, 0};
     ASSERT_EQ(Game().ReplaceOwnFlower(0), 1);
     RunFor(600);
-    ASSERT_EQ(Game().ReplaceOwnFlower(Game().FindTileInHand(kOwn, kFlowerFace + 1)), 1);
+    ASSERT_EQ(Game().ReplaceOwnFlower(Game().FindTileInHand(kOwn, kEchoFlowerFace + 1)), 1);
     RunFor(600);
     const std::vector<int32_t> laid = Table();
-    const std::array<int32_t, 7> second = {0, 0, 0, OwnChair(), kFlowerFace + 1, Wan(9), 12};
-    const std::array<int32_t, 7> first = {0, 0, 0, OwnChair(), kFlowerFace, Wan(9), 12};
+    const std::array<int32_t, 7> second = {0, 0, 0, OwnChair(), kEchoFlowerFace + 1, Wan(9), 12};
+    const std::array<int32_t, 7> first = {0, 0, 0, OwnChair(), kEchoFlowerFace, Wan(9), 12};
     Game().OnFlowerReplaced(Bytes(second));
     Game().OnFlowerReplaced(Bytes(first));
     EXPECT_EQ(Table(), laid);

@@ -4,6 +4,8 @@
 #include "SceneLayoutTable.h"
 #include "SceneTestSupport.h"
 
+#include <sstream>
+
 namespace {
 
 // Word numbers of the snapshot storage.
@@ -186,6 +188,57 @@ TEST_F(RestoreTest, SnapshotFacesOfNoTileLeaveTheOwnHandAsItWas)
     Game().RefreshTable();
     EXPECT_EQ(ownFaces(), std::vector<int32_t>(13, kFaceHidden));
     EXPECT_TRUE(Game().m_refusals.empty());
+}
+
+// Every record of the table's rows: wall, hands (melds stand there), discards,
+// flowers and current tiles.
+std::string DumpRows(SceneMainGame &game)
+{
+    std::ostringstream out;
+    const auto put = [&](const char *pszRow, const MJTile *pTile) {
+        if (pTile != nullptr)
+            out << pszRow << ' ' << pTile->bUsed << ' ' << pTile->nFace << ' ' << pTile->bInHand << ' '
+                << pTile->nMeldType << '\n';
+    };
+    for (int32_t i = 0; i < CMJGameBase::kWallTiles; ++i)
+        put("wall", game.GetWallTile(i));
+    for (int32_t nSeat = 0; nSeat < CMJGameBase::kSeatCount; ++nSeat) {
+        for (int32_t nPos = 0; nPos < CMJGameBase::kHandRowTiles; ++nPos)
+            put("hand", game.GetHandTile(nSeat, nPos));
+        for (int32_t nPos = 0; nPos < CMJGameBase::kDiscardRowTiles; ++nPos)
+            put("discard", game.GetDiscardTile(nSeat, nPos));
+        for (int32_t nPos = 0; nPos < CMJGameBase::kFlowerRowTiles; ++nPos)
+            put("flower", game.GetFlowerTile(nSeat, nPos));
+        put("current", game.GetCurrentTile(nSeat));
+    }
+    return out.str();
+}
+
+// A snapshot of another state whose own hand holds a face of no tile is
+// refused before anything is reset: the rows and the scene stay those of the
+// last restore, not its hand beside the new state's wall, discards and melds.
+TEST_F(RestoreTest, RefusedSnapshotLeavesTheWholeTableAsItWas)
+{
+    Start(kLarge);
+    TypicalSnapshot();
+    Game().RefreshTable();
+    Run(100);
+    const std::string strRows = DumpRows(Game());
+    const std::string strScene = DumpEntities();
+
+    TypicalSnapshot();
+    Snapshot()[CGameRule::kStateWallFront] = 60;
+    SetDiscards(0, {9, 19, 29, 39, 49});
+    SetDiscards(3, {});
+    Snapshot()[kFlowerWords + 36 * 2] = -1;
+    Snapshot()[kFlowerCountWords + 2] = 0;
+    Snapshot()[kMeldWords + kMeldPeng * kMeldTableWords + 168 + 2] = 0;
+    SetOwnHand({3, 30, 60, 61, 62, 100, 101, 120, 152, 2, 12, 22, 32});
+    Game().RefreshTable();
+    Run(100);
+    EXPECT_EQ(DumpRows(Game()), strRows);
+    EXPECT_EQ(DumpEntities(), strScene);
+    EXPECT_EQ(Game().m_refusals, (std::vector<std::string> {"own hand snapshot refused: face 152 is no tile"}));
 }
 
 TEST_F(RestoreTest, WallIsClearedFromTheBreakToTheFront)

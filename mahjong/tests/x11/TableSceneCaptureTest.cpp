@@ -28,9 +28,9 @@
 
 namespace {
 
-bool IsFelt(QRgb rgb) { return qGreen(rgb) > qRed(rgb) + 40 && qGreen(rgb) > qBlue(rgb) + 20; }
+bool IsSceneFelt(QRgb rgb) { return qGreen(rgb) > qRed(rgb) + 40 && qGreen(rgb) > qBlue(rgb) + 20; }
 
-std::string ArtifactDir(const platform::testing::TempDir &fallback)
+std::string SceneArtifactDir(const platform::testing::TempDir &fallback)
 {
     const char *pszDir = std::getenv("MJ_ARTIFACT_DIR");
     return pszDir != nullptr && *pszDir != '\0' ? std::string(pszDir) + "/" : fallback.GetPath();
@@ -113,12 +113,12 @@ TEST_P(TableSceneCaptureTest, DealtTableShowsTheOwnHand)
         shot = widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(shot.isNull());
         dRatio = shot.devicePixelRatio();
-    } while ((!IsFelt(shot.pixel(QPoint(5, 5) * dRatio)) || IsFelt(shot.pixel(tile * dRatio))) &&
+    } while ((!IsSceneFelt(shot.pixel(QPoint(5, 5) * dRatio)) || IsSceneFelt(shot.pixel(tile * dRatio))) &&
              timer.elapsed() < 60000);
     const std::string name = std::string("table_deal_") + screen.pszName + ".png";
-    EXPECT_TRUE(shot.save(QString::fromStdString(ArtifactDir(dir) + name)));
-    EXPECT_TRUE(IsFelt(shot.pixel(QPoint(5, 5) * dRatio))) << "no felt";
-    EXPECT_FALSE(IsFelt(shot.pixel(tile * dRatio))) << "no own hand";
+    EXPECT_TRUE(shot.save(QString::fromStdString(SceneArtifactDir(dir) + name)));
+    EXPECT_TRUE(IsSceneFelt(shot.pixel(QPoint(5, 5) * dRatio))) << "no felt";
+    EXPECT_FALSE(IsSceneFelt(shot.pixel(tile * dRatio))) << "no own hand";
     engine::SetEngineShell(nullptr);
     engine::SetEngineClock(nullptr);
     engine::ResetLastEngineTime();

@@ -16,7 +16,7 @@ struct BodyRow {
     std::vector<uint8_t> expected;
 };
 
-std::string Text;
+std::string g_strText;
 std::array<uint8_t, 32> g_result{};
 std::array<uint8_t, 48> g_gangResult{};
 
@@ -29,7 +29,7 @@ std::vector<uint8_t> MoveBody(size_t nBytes, uint8_t nSeed)
     return body;
 }
 
-std::vector<uint8_t> DiscardBody(uint32_t dwCount, size_t nBytes)
+std::vector<uint8_t> GoldenDiscardBody(uint32_t dwCount, size_t nBytes)
 {
     std::vector<uint8_t> body = MoveBody(nBytes, 3);
     for (size_t i = 0; i < 4; ++i)
@@ -50,16 +50,16 @@ std::vector<BodyRow> BodyRows()
                                 .Word(16, 1)  // another player is removed
                                 .Word(20, 3).Word(24, 2).Word(28, 25)
                                 .Text(32, "MID-0001");
-    const auto discard = DiscardBody(3, 200);
+    const auto discard = GoldenDiscardBody(3, 200);
     return {
         {"201020 has no head", [](auto &c) { c.Send201020(); }, 201020, Golden(16).Word(0, 25)},
         {"201120 leave of another player", [](auto &c) { c.LeaveTable(31, 1); }, 201120, leaveOther},
-        {"201125 own leave", [](auto &c) { c.RequestLeave(Text, 25, 2); }, 201125,
+        {"201125 own leave", [](auto &c) { c.RequestLeave(g_strText, 25, 2); }, 201125,
          Golden(96).Word(0, 25).Word(4, 7).Word(8, 3).Word(12, 2).Word(20, 3).Word(24, 2).Word(28, 25)
              .Text(32, "MID-0001")},
         {"201130", [](auto &c) { c.Send201130(); }, 201130, Golden(32).Head()},
         {"201140", [](auto &c) { c.RequestGameData(); }, 201140, Golden(32).Head()},
-        {"201160", [](auto &c) { c.SendReady(Text); }, 201160, Golden(32).Head()},
+        {"201160", [](auto &c) { c.SendReady(g_strText); }, 201160, Golden(32).Head()},
         {"201180", [](auto &c) { c.Send201180(9); }, 201180, Golden(36).Head().Word(16, 9)},
         {"201200 known player", [](auto &c) { c.CallPlayer(31); }, 201200, Golden(40).Head().Word(16, 31).Word(20, 1)},
         {"201200 unknown player", [](auto &c) { c.CallPlayer(99); }, 201200,
@@ -67,25 +67,25 @@ std::vector<BodyRow> BodyRows()
         {"201210 cut to 61 bytes", [longText](auto &c) { c.SendChatText(longText); }, 201210,
          Golden(128).Head().Text(16, "MID-0001").Text(48, std::string(61, 'x'))},
         {"201211", [](auto &c) { c.Send201211("hi"); }, 201211, Golden(128).Head().Text(16, "MID-0001").Text(48, "hi")},
-        {"200110 enter record", [](auto &c) { c.EnterGame(Text); }, 200110,
+        {"200110 enter record", [](auto &c) { c.EnterGame(g_strText); }, 200110,
          Golden(108).Word(0, 25).Word(4, 0x5151).Word(8, 41).Word(12, 7).Word(16, 3).Word(20, 2)
              .Text(24, "MID-0001").Word(56, 0).Word(72, 1).Word(88, 780)},
         {"221050", [](auto &c) { c.RequestLookAtTiles(); }, 221050, Golden(32).Head()},
         {"221052", [](auto &c) { c.SetLookAtTilesPermission(31, 1); }, 221052,
          Golden(40).Head().Word(16, 31).Word(20, 1)},
-        {"221080 count 3", [discard](auto &c) { c.SendDiscard(Text, discard); }, 221080, First(discard, 116)},
-        {"229000", [](auto &c) { c.SendDraw(Text, MoveBody(120, 1)); }, 229000, First(MoveBody(120, 1), 96)},
-        {"229005", [](auto &c) { c.SendPass(Text, MoveBody(64, 2)); }, 229005, First(MoveBody(64, 2), 40)},
-        {"229010", [](auto &c) { c.SendPeng(Text, MoveBody(64, 4)); }, 229010, MoveBody(64, 4)},
-        {"229015", [](auto &c) { c.SendGang(Text, MoveBody(64, 5), g_gangResult); }, 229015, MoveBody(64, 5)},
-        {"229020", [](auto &c) { c.SendChi(Text, MoveBody(64, 6)); }, 229020, MoveBody(64, 6)},
-        {"229025", [](auto &c) { c.SendPengMeld(Text, MoveBody(64, 7), nullptr); }, 229025, MoveBody(64, 7)},
-        {"229030", [](auto &c) { c.SendChiMeld(Text, MoveBody(64, 8), nullptr); }, 229030, MoveBody(64, 8)},
-        {"229047", [](auto &c) { c.SendAction(Text, MoveBody(64, 9), 229047, g_result, nullptr); }, 229047,
+        {"221080 count 3", [discard](auto &c) { c.SendDiscard(g_strText, discard); }, 221080, First(discard, 116)},
+        {"229000", [](auto &c) { c.SendDraw(g_strText, MoveBody(120, 1)); }, 229000, First(MoveBody(120, 1), 96)},
+        {"229005", [](auto &c) { c.SendPass(g_strText, MoveBody(64, 2)); }, 229005, First(MoveBody(64, 2), 40)},
+        {"229010", [](auto &c) { c.SendPeng(g_strText, MoveBody(64, 4)); }, 229010, MoveBody(64, 4)},
+        {"229015", [](auto &c) { c.SendGang(g_strText, MoveBody(64, 5), g_gangResult); }, 229015, MoveBody(64, 5)},
+        {"229020", [](auto &c) { c.SendChi(g_strText, MoveBody(64, 6)); }, 229020, MoveBody(64, 6)},
+        {"229025", [](auto &c) { c.SendPengMeld(g_strText, MoveBody(64, 7), nullptr); }, 229025, MoveBody(64, 7)},
+        {"229030", [](auto &c) { c.SendChiMeld(g_strText, MoveBody(64, 8), nullptr); }, 229030, MoveBody(64, 8)},
+        {"229047", [](auto &c) { c.SendAction(g_strText, MoveBody(64, 9), 229047, g_result, nullptr); }, 229047,
          MoveBody(64, 9)},
-        {"229060", [](auto &c) { c.SendReplaceFlower(Text, MoveBody(64, 10), g_result); }, 229060,
+        {"229060", [](auto &c) { c.SendReplaceFlower(g_strText, MoveBody(64, 10), g_result); }, 229060,
          First(MoveBody(64, 10), 44)},
-        {"229080", [](auto &c) { c.SendWin(Text, MoveBody(64, 11)); }, 229080, First(MoveBody(64, 11), 48)},
+        {"229080", [](auto &c) { c.SendWin(g_strText, MoveBody(64, 11)); }, 229080, First(MoveBody(64, 11), 48)},
         {"229405", [](auto &c) { c.Send229405(); }, 229405, Golden(32).Head()},
         {"229500", [](auto &c) { c.Send229500(1); }, 229500, Golden(32).Head().Word(16, 1)},
         {"229505", [](auto &c) { c.Send229505(); }, 229505, Golden(32).Head()},
