@@ -3,7 +3,7 @@
 # the game object chain (mahjong/, outside mahjong/rules). They call each
 # other through virtual operations and form one link unit. Each folder's
 # test doubles go to client_testing, which only tests link.
-set(client_dirs net controls shell mahjong)
+set(client_dirs net controls controls/page shell mahjong)
 set(client_sources)
 set(client_testing_sources)
 foreach(dir ${client_dirs})

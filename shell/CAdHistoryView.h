@@ -7,7 +7,7 @@
 // chair. The start message brings the advert address. UI thread only.
 #include "controls/CColumnListCtrl.h"
 #include "controls/CCustomTabCtrl.h"
-#include "controls/CHtmlCtrl.h"
+#include "controls/page/CHtmlCtrl.h"
 #include "shell/CGameFormView.h"
 
 #include <QFont>

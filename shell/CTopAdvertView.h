@@ -2,7 +2,7 @@
 // A pane that holds only a browser over its whole area; the start message
 // brings the address to show. This program's frame does not create it.
 // UI thread only.
-#include "controls/CHtmlCtrl.h"
+#include "controls/page/CHtmlCtrl.h"
 #include "shell/CGameFormView.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 // "velold:" and "velnew:" are cancelled in the browser and carried out as a
 // CNavigateRequest a moment later (see there); every other address goes
 // through the host filter of the HTML view. UI thread only.
-#include "controls/CHtmlCtrl.h"
+#include "controls/page/CHtmlCtrl.h"
 
 class IBrowserApp;
 

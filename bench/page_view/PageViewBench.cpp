@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "bench/common/RatioReporter.h"
-#include "controls/CHtmlPageBuilder.h"
-#include "controls/CHtmlPageReader.h"
-#include "controls/CNetworkHtmlLoader.h"
+#include "controls/page/CHtmlPageBuilder.h"
+#include "controls/page/CHtmlPageReader.h"
+#include "controls/page/CNetworkHtmlLoader.h"
 #include "controls/testing/CostlyPages.h"
 #include "controls/testing/ServedPageView.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A loader that fetches nothing: it records every request and keeps its
 // completion until the test finishes it with a page or a failure.
-#include "controls/IHtmlLoader.h"
+#include "controls/page/IHtmlLoader.h"
 
 #include <string>
 #include <vector>

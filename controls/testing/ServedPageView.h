@@ -4,7 +4,7 @@
 // round by round, as pictures arrive from a server: the page is shown, laid
 // out and painted, the pictures it asked for are served, and it is painted
 // again. Tests, the page fuzz target and the page bench show pages through it.
-#include "controls/CFixHtmlView.h"
+#include "controls/page/CFixHtmlView.h"
 #include "controls/testing/FakeHtmlLoader.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-#include "controls/AdvertHostList.h"
-#include "controls/AdvertHostListKey.h"
+#include "controls/page/AdvertHostList.h"
+#include "controls/page/AdvertHostListKey.h"
 #include "net/channel/ZelCipher.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "controls/AdvertHostList.h"
-#include "controls/CHtmlCtrl.h"
+#include "controls/page/AdvertHostList.h"
+#include "controls/page/CHtmlCtrl.h"
 #include "controls/testing/FakeHtmlLoader.h"
 #include "controls/testing/ServedPageView.h"
 #include "net/channel/ZelLog.h"

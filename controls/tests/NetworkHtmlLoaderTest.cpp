@@ -1,6 +1,6 @@
-#include "controls/AdvertHostList.h"
-#include "controls/CFixHtmlView.h"
-#include "controls/CNetworkHtmlLoader.h"
+#include "controls/page/AdvertHostList.h"
+#include "controls/page/CFixHtmlView.h"
+#include "controls/page/CNetworkHtmlLoader.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

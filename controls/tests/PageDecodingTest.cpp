@@ -1,6 +1,6 @@
-#include "controls/PageDecoding.h"
+#include "controls/page/PageDecoding.h"
 
-#include "controls/CHtmlPageReader.h"
+#include "controls/page/CHtmlPageReader.h"
 
 #include <gtest/gtest.h>
 

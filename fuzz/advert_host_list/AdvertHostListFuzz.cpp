@@ -1,7 +1,7 @@
 // The advert host list over arbitrary bytes: one host at most per whole
 // record, each within the record's 64 bytes, and the address filter over the
 // hosts found, with an address taken from the input's own tail.
-#include "controls/AdvertHostList.h"
+#include "controls/page/AdvertHostList.h"
 
 #include <QUrl>
 #include <cstdint>

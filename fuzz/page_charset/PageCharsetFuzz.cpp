@@ -10,8 +10,8 @@
 // processor time to kMaxFuzzPageMs (the kept slow inputs hold time and
 // memory in optimised builds, where they mean what they mean for the
 // program: a finding is judged by keeping it there).
-#include "controls/CHtmlPageReader.h"
-#include "controls/CNetworkHtmlLoader.h"
+#include "controls/page/CHtmlPageReader.h"
+#include "controls/page/CNetworkHtmlLoader.h"
 #include "controls/testing/PageCost.h"
 #include "controls/testing/ServedPageView.h"
 #include "fuzz/common/FuzzApplication.h"

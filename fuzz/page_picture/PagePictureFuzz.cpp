@@ -2,8 +2,8 @@
 // size are read from the header, and a picture within the view's budget is
 // decoded by the image layer. What comes back is the declared size or
 // nothing, and a header that was not read is never decoded.
-#include "controls/CFixHtmlView.h"
-#include "controls/PagePicture.h"
+#include "controls/page/CFixHtmlView.h"
+#include "controls/page/PagePicture.h"
 
 #include <cstdint>
 #include <cstdlib>

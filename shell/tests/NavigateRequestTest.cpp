@@ -1,4 +1,4 @@
-#include "controls/AdvertHostList.h"
+#include "controls/page/AdvertHostList.h"
 #include "controls/testing/FakeHtmlLoader.h"
 #include "shell/AdvertMessages.h"
 #include "shell/CAdHistoryView.h"

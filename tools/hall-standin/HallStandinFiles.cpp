@@ -1,6 +1,6 @@
 #include "tools/hall-standin/HallStandinFiles.h"
 
-#include "controls/AdvertHostList.h"
+#include "controls/page/AdvertHostList.h"
 #include "platform/GbkText.h"
 #include "platform/IniFile.h"
 

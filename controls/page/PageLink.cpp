@@ -1,6 +1,6 @@
-#include "controls/PageLink.h"
+#include "controls/page/PageLink.h"
 
-#include "controls/CHtmlPageStyle.h"
+#include "controls/page/CHtmlPageStyle.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
-#include "controls/CNetworkHtmlLoader.h"
+#include "controls/page/CNetworkHtmlLoader.h"
 
-#include "controls/WebUrl.h"
+#include "controls/page/WebUrl.h"
 #include "net/channel/ZelLog.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
-#include "controls/CHtmlPageBuilder.h"
+#include "controls/page/CHtmlPageBuilder.h"
 
-#include "controls/HtmlCharacterClasses.h"
+#include "controls/page/HtmlCharacterClasses.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "controls/HtmlElement.h"
+#include "controls/page/HtmlElement.h"
 
 #include <algorithm>
 #include <array>

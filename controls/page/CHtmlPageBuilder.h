@@ -9,7 +9,7 @@
 // indents and gaps a browser gives their elements by default, so that an
 // ordinary notice or advert page looks as it always did. UI thread only;
 // the tree is at most the reader's depth deep, which bounds the recursion.
-#include "controls/CHtmlPageTree.h"
+#include "controls/page/CHtmlPageTree.h"
 
 #include <QBrush>
 #include <QTextCharFormat>

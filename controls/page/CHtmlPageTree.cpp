@@ -1,4 +1,4 @@
-#include "controls/CHtmlPageTree.h"
+#include "controls/page/CHtmlPageTree.h"
 
 CHtmlPageTree::CHtmlPageTree()
 {

@@ -39,7 +39,7 @@
 // element's ancestors (CHtmlPageStyle::ApplyTo). So the time grows with the
 // page's length up to kMaxPageChars and with the limits past it. No input
 // makes it fail.
-#include "controls/CHtmlPageTree.h"
+#include "controls/page/CHtmlPageTree.h"
 
 #include <QString>
 #include <QStringView>

@@ -2,7 +2,7 @@
 // The HTML view as a child control of a dialog or pane, put in the place of
 // a placeholder widget of the layout. It is a member of its owner, which
 // destroys it; it never takes part in a frame's view activation.
-#include "controls/CFixHtmlView.h"
+#include "controls/page/CFixHtmlView.h"
 
 class CHtmlCtrl : public CFixHtmlView {
 public:

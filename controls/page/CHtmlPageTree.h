@@ -5,8 +5,8 @@
 // this tree into a text document, so what the reader counted here is what
 // the text browser holds. Node 0 is the page itself (no element of the
 // page); a node's children are in page order.
-#include "controls/CHtmlPageStyle.h"
-#include "controls/HtmlElement.h"
+#include "controls/page/CHtmlPageStyle.h"
+#include "controls/page/HtmlElement.h"
 
 #include <QString>
 #include <QStringList>

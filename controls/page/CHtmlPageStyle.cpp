@@ -1,7 +1,7 @@
-#include "controls/CHtmlPageStyle.h"
+#include "controls/page/CHtmlPageStyle.h"
 
-#include "controls/CHtmlPageTree.h"
-#include "controls/HtmlCharacterClasses.h"
+#include "controls/page/CHtmlPageTree.h"
+#include "controls/page/HtmlCharacterClasses.h"
 
 #include <QHash>
 #include <algorithm>

@@ -1,11 +1,11 @@
-#include "controls/CHtmlPageReader.h"
+#include "controls/page/CHtmlPageReader.h"
 
-#include "controls/CHtmlPageStyle.h"
-#include "controls/CHtmlPageTree.h"
-#include "controls/HtmlCharacterClasses.h"
-#include "controls/HtmlCharacterReferences.h"
-#include "controls/HtmlElement.h"
-#include "controls/PageLink.h"
+#include "controls/page/CHtmlPageStyle.h"
+#include "controls/page/CHtmlPageTree.h"
+#include "controls/page/HtmlCharacterClasses.h"
+#include "controls/page/HtmlCharacterReferences.h"
+#include "controls/page/HtmlElement.h"
+#include "controls/page/PageLink.h"
 #include "net/channel/ZelLog.h"
 
 #include <QHash>

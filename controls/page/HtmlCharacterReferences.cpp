@@ -1,4 +1,4 @@
-#include "controls/HtmlCharacterReferences.h"
+#include "controls/page/HtmlCharacterReferences.h"
 
 #include <QHash>
 #include <algorithm>

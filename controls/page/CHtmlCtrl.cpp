@@ -1,4 +1,4 @@
-#include "controls/CHtmlCtrl.h"
+#include "controls/page/CHtmlCtrl.h"
 
 CHtmlCtrl::CHtmlCtrl(QWidget *pParent, std::unique_ptr<IHtmlLoader> pLoader) : CFixHtmlView(pParent, std::move(pLoader))
 {

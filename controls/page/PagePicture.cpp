@@ -1,4 +1,4 @@
-#include "controls/PagePicture.h"
+#include "controls/page/PagePicture.h"
 
 #include "image/PixImage.h"
 

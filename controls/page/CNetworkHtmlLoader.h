@@ -7,7 +7,7 @@
 // nothing read) all complete with bOk false. Each redirect is checked before
 // it is followed: it must lead to a web address the request allows, at most
 // kMaxRedirects of them.
-#include "controls/IHtmlLoader.h"
+#include "controls/page/IHtmlLoader.h"
 
 #include <QObject>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "controls/AdvertHostList.h"
+#include "controls/page/AdvertHostList.h"
 
-#include "controls/AdvertHostListKey.h"
+#include "controls/page/AdvertHostListKey.h"
 #include "controls/ControlText.h"
-#include "controls/WebUrl.h"
+#include "controls/page/WebUrl.h"
 #include "net/channel/ZelCipher.h"
 
 #include <algorithm>

@@ -37,7 +37,7 @@
 // whenever that width changes, so the scroll bars always span the page as
 // laid out at the width shown. Load results come back as window messages to the
 // view, so none of this runs inside a blocking wait. UI thread only.
-#include "controls/IHtmlLoader.h"
+#include "controls/page/IHtmlLoader.h"
 #include "platform/qt/MessageLayer.h"
 
 #include <QHash>
