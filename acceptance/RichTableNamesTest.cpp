@@ -5,6 +5,7 @@
 // where it is cut); no title is cut through a character. Read from the
 // program's own texts as it draws them (its text probe).
 #include "AcceptanceTable.h"
+#include "RichTableScenario.h"
 #include "PrivateDisplay.h"
 #include "TableLayout.h"
 #include "TextProbe.h"
@@ -20,38 +21,6 @@
 #include <vector>
 
 namespace {
-
-// The client deals (chair 0) and draws its winning 4p on its third turn;
-// nobody claims.
-constexpr const char *kNamesHands[4] = {"N 123m 456m 789m 99p 23p", "147m 147p 147s ESWN", "147m 147p 147s ESWN",
-                                        "147m 147p 147s ESWN"};
-constexpr const char *kNamesFront = "D F R D F R D 4p";
-
-// A million points a fan and a million silver a point, and names of
-// fifteen characters and a letter.
-constexpr const char *kNamesTable = "seed = 7\n"
-                                    "client = 0\n"
-                                    "banker = 0\n"
-                                    "turn = 30\n"
-                                    "claim = 30\n"
-                                    "think = 300\n"
-                                    "deal = 1000\n"
-                                    "silver = 1000000\n"
-                                    "points = 1000000\n"
-                                    "seat0 = 100001 东将高手麻将高手麻将高手麻将高A\n"
-                                    "seat1 = 200001 南将高手麻将高手麻将高手麻将高B\n"
-                                    "seat2 = 200002 西将高手麻将高手麻将高手麻将高C\n"
-                                    "seat3 = 200003 北将高手麻将高手麻将高手麻将高D\n";
-
-constexpr uint32_t kNamesDiscard = 221080, kNamesDraw = 229000, kNamesHu = 229080;
-
-size_t DigitsOf(const std::string &strText)
-{
-    size_t n = 0;
-    for (char c : strText)
-        n += c >= '0' && c <= '9' ? 1 : 0;
-    return n;
-}
 
 // A text drawn in part keeps its first two characters and ends in "…".
 bool ShowsAPart(const std::string &strText, const std::string &strShown)
@@ -78,7 +47,7 @@ std::string CheckPane(const ProbedTexts &texts, const std::string &strOwner, siz
     size_t nLongest = 0, nNames = 0;
     for (const ProbedCell &cell : texts.CellsOf(strOwner)) {
         if (IsAmountText(cell.strText)) {
-            nLongest = std::max(nLongest, DigitsOf(cell.strText));
+            nLongest = std::max(nLongest, CountDigits(cell.strText));
             if (cell.strShown != cell.strText)
                 strWhy += " amount \"" + cell.strText + "\" drawn as \"" + cell.strShown + "\"";
         } else if (cell.nCol == 0) {
@@ -109,10 +78,10 @@ TEST(Acceptance, RichTableShowsAPartOfEveryNameAndEveryAmountWholeAt1024x768)
     AcceptanceTable table("rich-table-names-1024x768", display.Get());
     TextProbe probe(table);
     TableSetup setup;
-    setup.strTable = kNamesTable;
+    setup.strTable = kRichTable;
     for (int n = 0; n < 4; ++n)
-        setup.strScenario += "hand " + std::to_string(n) + " " + kNamesHands[n] + "\n";
-    setup.strScenario += std::string("front ") + kNamesFront + "\nbreak 40\n";
+        setup.strScenario += "hand " + std::to_string(n) + " " + kRichHands[n] + "\n";
+    setup.strScenario += std::string("front ") + kRichFront + "\nbreak 40\n";
     setup.env = probe.Env();
     ASSERT_TRUE(table.Start(setup));
     ASSERT_TRUE(table.WaitForTable());
@@ -134,18 +103,18 @@ TEST(Acceptance, RichTableShowsAPartOfEveryNameAndEveryAmountWholeAt1024x768)
     for (size_t nTurn = 0; nTurn < 2; ++nTurn) {
         if (nTurn > 0)
             ASSERT_TRUE(table.WaitFor("the own draw of turn " + std::to_string(nTurn + 1),
-                                      [&] { return table.CountRequests(kNamesDraw) >= nTurn; }));
+                                      [&] { return table.CountRequests(kRichDraw) >= nTurn; }));
         ASSERT_TRUE(table.WaitFor("the clicked tile at the server", [&] {
             table.MoveTo(layout.OwnTile(0) + QPoint(0, 10));
             table.Click(layout.OwnTile(0));
-            return table.WaitFor("the discard", [&] { return table.CountRequests(kNamesDiscard) > nTurn; },
+            return table.WaitFor("the discard", [&] { return table.CountRequests(kRichDiscard) > nTurn; },
                                  std::chrono::seconds(5));
         }));
     }
-    ASSERT_TRUE(table.WaitFor("the draw of the winning tile", [&] { return table.CountRequests(kNamesDraw) >= 2; }));
+    ASSERT_TRUE(table.WaitFor("the draw of the winning tile", [&] { return table.CountRequests(kRichDraw) >= 2; }));
     ASSERT_TRUE(table.WaitFor("胡 pressed and at the server", [&] {
         table.Click(layout.OperateButton(TableLayout::kHuPlace));
-        return table.WaitFor("the hu", [&] { return table.CountRequests(kNamesHu) > 0; }, std::chrono::seconds(5));
+        return table.WaitFor("the hu", [&] { return table.CountRequests(kRichHu) > 0; }, std::chrono::seconds(5));
     }));
 
     EXPECT_TRUE(table.WaitFor("the names in part and the hand's amounts whole", [&] {
