@@ -79,14 +79,14 @@ private:
 
 // A text as one widget shows it and as it should read there.
 struct Shown {
-    QString expected;
+    QString expected {};
     QLabel *pLabel = nullptr;
     QLineEdit *pEdit = nullptr;
     QWidget *pToolTipOf = nullptr;
-    QString messageBoxText;
+    QString messageBoxText {};
     Qt::TextFormat eMessageBoxFormat = Qt::AutoText;
     bool bMessageBox = false;
-    QString cellText;
+    QString cellText {};
     bool bCell = false;
 };
 
