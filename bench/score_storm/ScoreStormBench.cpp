@@ -302,8 +302,12 @@ BENCHMARK(BM_ScoreStormPlainTable)->Unit(benchmark::kMillisecond)->UseRealTime()
 static void PrintSummary(const bench::RatioReporter &reporter)
 {
     const double dDrainMs = reporter.GetTime("BM_ScoreStormPlayerList/iterations:3/real_time");
-    std::printf("A storm of %d score updates drains in %.0f ms (goal <= 3000 ms)%s\n", kStorm, dDrainMs,
-                dDrainMs > 0 && dDrainMs <= 3000 ? "" : "  MISSED");
+    // A run filtered to other rows (the doors alone) did not measure it.
+    if (dDrainMs <= 0)
+        std::printf("A storm of %d score updates: not measured (goal <= 3000 ms)\n", kStorm);
+    else
+        std::printf("A storm of %d score updates drains in %.0f ms (goal <= 3000 ms)%s\n", kStorm, dDrainMs,
+                    dDrainMs <= 3000 ? "" : "  MISSED");
     reporter.PrintRatio("Score storm: the player list / a plain Qt table", "BM_ScoreStormPlayerList/iterations:3/real_time",
                         "BM_ScoreStormPlainTable/iterations:3/real_time", 4.0);
 }
