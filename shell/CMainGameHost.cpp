@@ -7,6 +7,7 @@
 
 #include "net/CGameConnection.h"
 #include "platform/GbkText.h"
+#include "platform/ProcessHeap.h"
 
 #include <QApplication>
 #include <cstring>
@@ -172,6 +173,12 @@ int32_t CMainGameHost::GetTableWidth() const { return const_cast<CMainApp &>(m_a
 
 int32_t CMainGameHost::GetTableHeight() const { return const_cast<CMainApp &>(m_app).GetGame()->GetTableHeight(); }
 
-void CMainGameHost::OnSettlementClosed() { m_app.GetGame()->OnSettlementClosed(); }
+void CMainGameHost::OnSettlementClosed()
+{
+    m_app.GetGame()->OnSettlementClosed();
+    // The hand's scene, its messages and the settlement are gone; the player
+    // reads the table until the next start.
+    platform::ReturnFreedHeap();
+}
 
 uint32_t CMainGameHost::GetRoomOptions() const { return m_app.GetRoomOptions(); }

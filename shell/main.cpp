@@ -1,6 +1,7 @@
 // mjclient: started by the hall with its '|'-separated command line.
 #include "net/channel/ZelLog.h"
 #include "platform/IniFile.h"
+#include "platform/ProcessHeap.h"
 #include "platform/SoundDevice.h"
 #include "platform/qt/ToolkitTranslation.h"
 #include "platform/qt/WidgetFonts.h"
@@ -22,6 +23,7 @@ constexpr int kMaxQtImageMegabytes = 32;
 
 int main(int argc, char **argv)
 {
+    platform::ConfigureProcessHeap();
     // A settings file refused for its size leaves the player with defaults;
     // the daily log is where that can be found afterwards.
     platform::SetIniNoteSink([](const std::string &strLine) { ZelLog::Write(strLine.c_str()); });

@@ -9,6 +9,8 @@
 // its bound with the sound on. The chat pane starts at its line cap, as a
 // pane of a long session stands: what the hands add to it then takes the
 // place of older lines, so a rise of the resident size is the program's own.
+// MJ_SOAK_HANDS plays fewer (or more) hands for a quick look; the bound holds
+// after the last hand played.
 #include "AcceptanceTable.h"
 #include "TableLayout.h"
 
@@ -68,8 +70,21 @@ std::string ChatAtCapScenario()
     return strScenario;
 }
 
+// MJ_SOAK_HANDS, or the fifty hands; at least one.
+int HandsToPlay()
+{
+    const char *pszHands = std::getenv("MJ_SOAK_HANDS");
+    const int nHands = pszHands == nullptr ? kHands : std::atoi(pszHands);
+    return nHands < 1 ? kHands : nHands;
+}
+
 struct ProcessSample {
     double dResidentMiB = 0;
+    // Of the resident size: the heaps and other private memory, and the
+    // pages of mapped files (the libraries' code, fonts); a rise of the
+    // first is the program's own, of the second first use of code or glyphs.
+    double dAnonymousMiB = 0;
+    double dFileMiB = 0;
     double dCpuSeconds = 0;  // user and system, since the process started
 };
 
@@ -84,6 +99,10 @@ bool SampleProcess(pid_t pid, ProcessSample &sample)
             sample.dResidentMiB = std::stod(strLine.substr(6)) / 1024.0;
             bResident = true;
         }
+        if (strLine.rfind("RssAnon:", 0) == 0)
+            sample.dAnonymousMiB = std::stod(strLine.substr(8)) / 1024.0;
+        if (strLine.rfind("RssFile:", 0) == 0)
+            sample.dFileMiB = std::stod(strLine.substr(8)) / 1024.0;
     }
     std::ifstream statFile(strDir + "/stat");
     std::stringstream stat;
@@ -133,10 +152,12 @@ TEST(RealProgramSoak, FiftyHandsUnderAutoPlayPrintMemoryAndProcessorTimePerHand)
     ASSERT_GT(client, 0) << "no mjclient under the hall";
     ProcessSample last;
     ASSERT_TRUE(SampleProcess(client, last));
-    std::printf("start: resident %.2f MiB, processor %.2f s\n", last.dResidentMiB, last.dCpuSeconds);
+    std::printf("start: resident %.2f MiB (anonymous %.2f, files %.2f), processor %.2f s\n", last.dResidentMiB,
+                last.dAnonymousMiB, last.dFileMiB, last.dCpuSeconds);
+    const int nHands = HandsToPlay();
     std::vector<double> resident;
     const auto started = std::chrono::steady_clock::now();
-    for (int nHand = 1; nHand <= kHands; ++nHand) {
+    for (int nHand = 1; nHand <= nHands; ++nHand) {
         const auto handStarted = std::chrono::steady_clock::now();
         // Pressed again while the click found the table not ready for it.
         ASSERT_TRUE(table.WaitFor("hand " + std::to_string(nHand) + " dealt", [&] {
@@ -165,18 +186,18 @@ TEST(RealProgramSoak, FiftyHandsUnderAutoPlayPrintMemoryAndProcessorTimePerHand)
         ProcessSample now;
         ASSERT_TRUE(SampleProcess(client, now)) << "the program went away after hand " << nHand;
         resident.push_back(now.dResidentMiB);
-        std::printf("hand %2d: resident %8.2f MiB, processor %6.2f s, wall %6.1f s\n", nHand, now.dResidentMiB,
-                    now.dCpuSeconds - last.dCpuSeconds,
+        std::printf("hand %2d: resident %8.2f MiB (anonymous %.2f, files %.2f), processor %6.2f s, wall %6.1f s\n",
+                    nHand, now.dResidentMiB, now.dAnonymousMiB, now.dFileMiB, now.dCpuSeconds - last.dCpuSeconds,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - handStarted).count());
         std::fflush(stdout);
         last = now;
     }
-    std::printf("%d hands in %.0f s; resident after hand 10 %.2f MiB, after hand %d %.2f MiB\n", kHands,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), resident[9],
-                kHands, resident.back());
+    std::printf("%d hands in %.0f s; resident after hand %d %.2f MiB, after hand %d %.2f MiB\n", nHands,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                std::min(nHands, 10), resident[size_t(std::min(nHands, 10) - 1)], nHands, resident.back());
     EXPECT_TRUE(table.IsClientRunning());
     if (!kSanitized)
-        EXPECT_LE(resident.back(), kResidentBoundMiB) << "resident MiB after hand " << kHands;
+        EXPECT_LE(resident.back(), kResidentBoundMiB) << "resident MiB after hand " << nHands;
     table.Grab("after");
 }
 
