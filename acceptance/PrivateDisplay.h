@@ -8,6 +8,12 @@
 
 #include "ChildProcess.h"
 
+// A screen size a scenario runs at, named for the test's name.
+struct ScreenSize {
+    const char *pszName;
+    QSize size;  // empty: the test display's own 1280 x 1024
+};
+
 class PrivateDisplay {
 public:
     // Waits (at most 60 s) for the server to name its display.

@@ -77,13 +77,7 @@ TEST(Acceptance, RichTableShowsAPartOfEveryNameAndEveryAmountWholeAt1024x768)
     ASSERT_FALSE(display.Get().empty());
     AcceptanceTable table("rich-table-names-1024x768", display.Get());
     TextProbe probe(table);
-    TableSetup setup;
-    setup.strTable = kRichTable;
-    for (int n = 0; n < 4; ++n)
-        setup.strScenario += "hand " + std::to_string(n) + " " + kRichHands[n] + "\n";
-    setup.strScenario += std::string("front ") + kRichFront + "\nbreak 40\n";
-    setup.env = probe.Env();
-    ASSERT_TRUE(table.Start(setup));
+    ASSERT_TRUE(table.Start(MakeRichTableSetup(probe)));
     ASSERT_TRUE(table.WaitForTable());
     ASSERT_TRUE(table.WaitForSettledTable());
     const TableLayout layout = TableLayout::OfProgram(table.PaneArea(), AcceptanceTable::ProgramDir());

@@ -4,6 +4,9 @@
 // million points a fan and a million silver a point move each payer's score
 // by seven digits and his silver by more than a word holds, which the server
 // clamps to ten digits; every name is fifteen characters and a letter.
+#include "AcceptanceTable.h"
+#include "TextProbe.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,4 +40,16 @@ inline size_t CountDigits(const std::string &strText)
     for (char c : strText)
         n += c >= '0' && c <= '9' ? 1 : 0;
     return n;
+}
+
+// The rich table's setup, its texts read through the probe.
+inline TableSetup MakeRichTableSetup(const TextProbe &probe)
+{
+    TableSetup setup;
+    setup.strTable = kRichTable;
+    for (int n = 0; n < 4; ++n)
+        setup.strScenario += "hand " + std::to_string(n) + " " + kRichHands[n] + "\n";
+    setup.strScenario += std::string("front ") + kRichFront + "\nbreak 40\n";
+    setup.env = probe.Env();
+    return setup;
 }

@@ -227,11 +227,6 @@ void CheckWinnerReady(AcceptanceTable &table, const std::string &strSize)
     })) << strWhy;
 }
 
-struct ScreenSize {
-    const char *pszName;
-    QSize size;  // empty: the test display's own 1280 x 1024
-};
-
 class WinnerReadyTest : public testing::TestWithParam<ScreenSize> {};
 
 TEST_P(WinnerReadyTest, TheWinnersReadyIconLiesBesideItsWin)

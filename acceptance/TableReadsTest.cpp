@@ -6,6 +6,7 @@
 // big 胡 of the win included.
 #include "AcceptanceTable.h"
 #include "PrivateDisplay.h"
+#include "platform/qt/testing/ColorContrast.h"
 #include "ScreenPicture.h"
 #include "TableLayout.h"
 
@@ -63,21 +64,6 @@ bool IsNearMagenta(QRgb pixel)
     return nHue >= 280 && nHue <= 335 && c.hsvSaturation() >= 100 && c.value() >= 140;
 }
 
-double Luminance(QRgb pixel)
-{
-    const auto channel = [](int v) {
-        const double c = v / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
-}
-
-double ContrastOf(QRgb a, QRgb b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 int ChannelDistance(QRgb a, QRgb b)
 {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
@@ -120,7 +106,7 @@ std::optional<ClockTick> ReadClockTick(const QImage &before, const QImage &after
                 return std::nullopt;
             ++tick.nChanged;
             const QRgb ink = ChannelDistance(a, dial) > ChannelDistance(b, dial) ? a : b;
-            tick.nReadable += ContrastOf(ink, dial) >= 4.5 ? 1 : 0;
+            tick.nReadable += platform::testing::ContrastOf(ink, dial) >= 4.5 ? 1 : 0;
         }
     if (tick.nChanged < 10)
         return std::nullopt;
@@ -139,16 +125,11 @@ bool IsStakeSilver(QRgb p)
     return qRed(p) > 180 && qGreen(p) > 180 && qBlue(p) >= qRed(p) + 8;
 }
 
-struct ReadSize {
-    const char *pszName;
-    QSize size;  // empty: the test display's own 1280 x 1024
-};
-
-class TableReadsTest : public testing::TestWithParam<ReadSize> {};
+class TableReadsTest : public testing::TestWithParam<ScreenSize> {};
 
 TEST_P(TableReadsTest, AWholeHandReadsAsThePlayerPlaysIt)
 {
-    const ReadSize &size = GetParam();
+    const ScreenSize &size = GetParam();
     std::optional<PrivateDisplay> display;
     if (!size.size.isEmpty()) {
         display.emplace(size.size);
@@ -275,9 +256,9 @@ TEST_P(TableReadsTest, AWholeHandReadsAsThePlayerPlaysIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Acceptance, TableReadsTest,
-                         testing::Values(ReadSize {"1024x768", QSize(1024, 768)}, ReadSize {"1280x1024", QSize()},
-                                         ReadSize {"1920x1080", QSize(1920, 1080)}),
-                         [](const testing::TestParamInfo<ReadSize> &info) {
+                         testing::Values(ScreenSize {"1024x768", QSize(1024, 768)}, ScreenSize {"1280x1024", QSize()},
+                                         ScreenSize {"1920x1080", QSize(1920, 1080)}),
+                         [](const testing::TestParamInfo<ScreenSize> &info) {
                              return std::string("At") + info.param.pszName;
                          });
 

@@ -1,6 +1,8 @@
 // Pictures the table keys by one exact colour show no tinted rim: every pixel
 // is the key itself or plainly not a blend of it. The turn clock's seconds
 // read against the dial.
+#include "platform/qt/testing/ColorContrast.h"
+
 #include <QColor>
 #include <QImage>
 
@@ -30,21 +32,6 @@ bool IsKeyBlend(QRgb pixel, QRgb key)
         return false;
     const int dr = qRed(pixel) - qRed(key), dg = qGreen(pixel) - qGreen(key), db = qBlue(pixel) - qBlue(key);
     return std::sqrt(double(dr * dr + dg * dg + db * db)) < 0.25 * std::sqrt(3.0) * 255;
-}
-
-double Luminance(QRgb pixel)
-{
-    const auto channel = [](int v) {
-        const double c = v / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
-}
-
-double Contrast(QRgb a, QRgb b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 TEST(KeyedArt, KeyedPicturesHoldNoBlendOfTheirKey)
@@ -88,7 +75,7 @@ TEST(KeyedArt, ClockSecondsReadAgainstTheDial)
                 const QRgb p = digits.pixel(x, y);
                 if ((p & 0xFFFFFF) == (face & 0xFFFFFF))
                     continue;
-                if (Contrast(p, face) >= 4.5)
+                if (platform::testing::ContrastOf(p, face) >= 4.5)
                     ++nInk;
                 else
                     ++nOther;
