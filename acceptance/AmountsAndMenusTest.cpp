@@ -102,24 +102,7 @@ TEST(Acceptance, RichTableWithLongNamesShowsEveryAmountWholeAt1024x768)
         return strWhy.empty();
     })) << strWhy;
 
-    // The client lets go of its north and of the dragon it draws; its third
-    // draw wins, self-drawn.
-    for (size_t nTurn = 0; nTurn < 2; ++nTurn) {
-        if (nTurn > 0)
-            ASSERT_TRUE(table.WaitFor("the own draw of turn " + std::to_string(nTurn + 1),
-                                      [&] { return table.CountRequests(kRichDraw) >= nTurn; }));
-        ASSERT_TRUE(table.WaitFor("the clicked tile at the server", [&] {
-            table.MoveTo(layout.OwnTile(0) + QPoint(0, 10));
-            table.Click(layout.OwnTile(0));
-            return table.WaitFor("the discard", [&] { return table.CountRequests(kRichDiscard) > nTurn; },
-                                 std::chrono::seconds(5));
-        }));
-    }
-    ASSERT_TRUE(table.WaitFor("the draw of the winning tile", [&] { return table.CountRequests(kRichDraw) >= 2; }));
-    ASSERT_TRUE(table.WaitFor("胡 pressed and at the server", [&] {
-        table.Click(layout.OperateButton(TableLayout::kHuPlace));
-        return table.WaitFor("the hu", [&] { return table.CountRequests(kRichHu) > 0; }, std::chrono::seconds(5));
-    }));
+    ASSERT_NO_FATAL_FAILURE(PlayRichHandToHu(table, layout));
 
     const std::optional<QRect> settlement = table.WaitForNewWindow("the settlement dialog", {table.TableWindow()});
     ASSERT_TRUE(settlement);

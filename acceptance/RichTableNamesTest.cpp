@@ -94,22 +94,7 @@ TEST(Acceptance, RichTableShowsAPartOfEveryNameAndEveryAmountWholeAt1024x768)
     table.Click(layout.StartButton());
     ASSERT_TRUE(table.WaitFor("the hand dealt",
                               [&] { return table.ServerLog().find("hand 1 dealt") != std::string::npos; }));
-    for (size_t nTurn = 0; nTurn < 2; ++nTurn) {
-        if (nTurn > 0)
-            ASSERT_TRUE(table.WaitFor("the own draw of turn " + std::to_string(nTurn + 1),
-                                      [&] { return table.CountRequests(kRichDraw) >= nTurn; }));
-        ASSERT_TRUE(table.WaitFor("the clicked tile at the server", [&] {
-            table.MoveTo(layout.OwnTile(0) + QPoint(0, 10));
-            table.Click(layout.OwnTile(0));
-            return table.WaitFor("the discard", [&] { return table.CountRequests(kRichDiscard) > nTurn; },
-                                 std::chrono::seconds(5));
-        }));
-    }
-    ASSERT_TRUE(table.WaitFor("the draw of the winning tile", [&] { return table.CountRequests(kRichDraw) >= 2; }));
-    ASSERT_TRUE(table.WaitFor("胡 pressed and at the server", [&] {
-        table.Click(layout.OperateButton(TableLayout::kHuPlace));
-        return table.WaitFor("the hu", [&] { return table.CountRequests(kRichHu) > 0; }, std::chrono::seconds(5));
-    }));
+    ASSERT_NO_FATAL_FAILURE(PlayRichHandToHu(table, layout));
 
     EXPECT_TRUE(table.WaitFor("the names in part and the hand's amounts whole", [&] {
         const std::optional<ProbedTexts> texts = probe.Read();

@@ -5,8 +5,12 @@
 // by seven digits and his silver by more than a word holds, which the server
 // clamps to ten digits; every name is fifteen characters and a letter.
 #include "AcceptanceTable.h"
+#include "TableLayout.h"
 #include "TextProbe.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,4 +56,27 @@ inline TableSetup MakeRichTableSetup(const TextProbe &probe)
     setup.strScenario += std::string("front ") + kRichFront + "\nbreak 40\n";
     setup.env = probe.Env();
     return setup;
+}
+
+// The client's side of the hand, by clicks as a player plays it: it lets go
+// of its north and of the dragon it draws, and its third draw wins,
+// self-drawn, with 胡 pressed. Call through ASSERT_NO_FATAL_FAILURE.
+inline void PlayRichHandToHu(AcceptanceTable &table, const TableLayout &layout)
+{
+    for (size_t nTurn = 0; nTurn < 2; ++nTurn) {
+        if (nTurn > 0)
+            ASSERT_TRUE(table.WaitFor("the own draw of turn " + std::to_string(nTurn + 1),
+                                      [&] { return table.CountRequests(kRichDraw) >= nTurn; }));
+        ASSERT_TRUE(table.WaitFor("the clicked tile at the server", [&] {
+            table.MoveTo(layout.OwnTile(0) + QPoint(0, 10));
+            table.Click(layout.OwnTile(0));
+            return table.WaitFor("the discard", [&] { return table.CountRequests(kRichDiscard) > nTurn; },
+                                 std::chrono::seconds(5));
+        }));
+    }
+    ASSERT_TRUE(table.WaitFor("the draw of the winning tile", [&] { return table.CountRequests(kRichDraw) >= 2; }));
+    ASSERT_TRUE(table.WaitFor("胡 pressed and at the server", [&] {
+        table.Click(layout.OperateButton(TableLayout::kHuPlace));
+        return table.WaitFor("the hu", [&] { return table.CountRequests(kRichHu) > 0; }, std::chrono::seconds(5));
+    }));
 }
