@@ -3,10 +3,12 @@
 #include "platform/SdlAudioLibrary.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -19,9 +21,23 @@ bool IsSampleLibraryDisabled()
     return pszValue != nullptr && pszValue[0] != '\0' && std::strcmp(pszValue, "0") != 0;
 }
 
-// Audio dropped or converted, in bytes, after which the heap's free pages
-// are given back.
+// Audio dropped or decoded, in bytes, after which the heap's free pages are
+// given back.
 constexpr uint64_t kHeapReturnBytes = 1024u * 1024u;
+
+constexpr uint32_t kOutputFrameBytes = kSoundOutputChannels * sizeof(int16_t);
+
+// The silence every chunk reads: a read-only mapping of zero pages, which
+// hold no memory of their own however often they are read. Mapped once for
+// the process; null when the system refused it.
+uint8_t* GetSilence()
+{
+    static uint8_t* pSilence = [] {
+        void* pPages = mmap(nullptr, kMaxPlayedBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        return pPages == MAP_FAILED ? nullptr : static_cast<uint8_t*>(pPages);
+    }();
+    return pSilence;
+}
 
 // The mixer's chunk of a source, converted to the device's format.
 Mix_Chunk* LoadConvertedChunk(const std::string& strPath, std::span<const uint8_t> bytes)
@@ -30,6 +46,84 @@ Mix_Chunk* LoadConvertedChunk(const std::string& strPath, std::span<const uint8_
         return GetSdlAudio().Mix_LoadWAV(strPath.c_str());
     SDL_RWops* pSource = GetSdlAudio().SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     return pSource != nullptr ? GetSdlAudio().Mix_LoadWAV_RW(pSource, 1) : nullptr;
+}
+
+// A decoded wave's frames as 16-bit samples at their own rate, more than two
+// channels mixed down to two.
+std::unique_ptr<SampleAudio> ConvertFrames(const SDL_AudioSpec& spec, const uint8_t* pBytes, uint32_t dwLength)
+{
+    if (spec.freq <= 0 || spec.channels == 0)
+        return nullptr;
+    const uint8_t nChannels = spec.channels == 1 ? 1 : 2;
+    SDL_AudioCVT convert;
+    if (GetSdlAudio().SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, nChannels,
+                                        spec.freq) < 0)
+        return nullptr;
+    // The converter works in place, in a buffer its steps may widen.
+    std::vector<uint8_t> vecWork(size_t { dwLength } * size_t(std::max(convert.len_mult, 1)));
+    std::memcpy(vecWork.data(), pBytes, dwLength);
+    size_t nBytes = dwLength;
+    if (convert.needed != 0) {
+        convert.buf = vecWork.data();
+        convert.len = static_cast<int>(dwLength);
+        if (GetSdlAudio().SDL_ConvertAudio(&convert) != 0)
+            return nullptr;
+        nBytes = static_cast<size_t>(convert.len_cvt);
+    }
+    auto pAudio = std::make_unique<SampleAudio>();
+    pAudio->dwChannels = nChannels;
+    pAudio->dwRate = static_cast<uint32_t>(spec.freq);
+    pAudio->vecSamples.resize(nBytes / (nChannels * sizeof(int16_t)) * nChannels);
+    std::memcpy(pAudio->vecSamples.data(), vecWork.data(), pAudio->GetBytes());
+    return pAudio;
+}
+
+// A WAVE source through the audio library's own reader; null for any other.
+std::unique_ptr<SampleAudio> DecodeWave(const std::string& strPath, std::span<const uint8_t> bytes)
+{
+    SDL_RWops* pSource = !strPath.empty()
+        ? GetSdlAudio().SDL_RWFromFile(strPath.c_str(), "rb")
+        : GetSdlAudio().SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_AudioSpec spec {};
+    uint8_t* pBuffer = nullptr;
+    uint32_t dwLength = 0;
+    if (pSource == nullptr || GetSdlAudio().SDL_LoadWAV_RW(pSource, 1, &spec, &pBuffer, &dwLength) == nullptr)
+        return nullptr;
+    std::unique_ptr<SampleAudio> pAudio = ConvertFrames(spec, pBuffer, dwLength);
+    GetSdlAudio().SDL_FreeWAV(pBuffer);
+    return pAudio;
+}
+
+// The other formats the mixer reads (it knows more than WAVE) come in the
+// mixer's own format.
+std::unique_ptr<SampleAudio> DecodeThroughMixer(const std::string& strPath, std::span<const uint8_t> bytes)
+{
+    Mix_Chunk* pLoaded = LoadConvertedChunk(strPath, bytes);
+    if (pLoaded == nullptr)
+        return nullptr;
+    auto pAudio = std::make_unique<SampleAudio>();
+    pAudio->dwChannels = kSoundOutputChannels;
+    pAudio->dwRate = kSoundFrequency;
+    pAudio->vecSamples.resize(pLoaded->alen / kOutputFrameBytes * kSoundOutputChannels);
+    std::memcpy(pAudio->vecSamples.data(), pLoaded->abuf, pAudio->GetBytes());
+    GetSdlAudio().Mix_FreeChunk(pLoaded);
+    return pAudio;
+}
+
+// A file longer than any sample is not read.
+bool IsFileOfSampleSize(const std::string& strPath)
+{
+    std::error_code error;
+    const uintmax_t nBytes = std::filesystem::file_size(strPath, error);
+    return !error && nBytes <= kMaxSampleBytes;
+}
+
+// The channel's effect: what the mixer takes of the chunk's silence, filled
+// from the sample's held audio.
+void FillFromPlayhead(int, void* pStream, int nLength, void* pPlayhead)
+{
+    static_cast<SamplePlayhead*>(pPlayhead)->Fill(static_cast<int16_t*>(pStream),
+                                                  static_cast<size_t>(nLength) / kOutputFrameBytes);
 }
 
 }  // namespace
@@ -71,27 +165,26 @@ void SampleLibrary::Start()
 
 bool SampleLibrary::ConvertSample(Sample& sample)
 {
-    Mix_Chunk* pLoaded = LoadConvertedChunk(sample.strPath, sample.vecBytes);
-    if (pLoaded == nullptr)
+    if (!sample.strPath.empty() && !IsFileOfSampleSize(sample.strPath))
         return false;
-    // The loader's block is sized for its conversion steps, many times the
-    // audio it ends with (a 22,050 Hz mono voice took sixteen times its
-    // file); the sample keeps a copy of only the audio, and the block goes.
-    const uint32_t dwBytes = pLoaded->alen;
-    AudioBuffer pAudio(static_cast<uint8_t*>(std::malloc(std::max<uint32_t>(dwBytes, 1))));
-    if (pAudio && dwBytes != 0)
-        std::memcpy(pAudio.get(), pLoaded->abuf, dwBytes);
-    GetSdlAudio().Mix_FreeChunk(pLoaded);
-    // The loader's block, freed now, was many times the audio: counted as
-    // the audio, its pages go back with a dropped sample's.
-    m_qwFreedBytes += dwBytes;
-    Mix_Chunk* pChunk = pAudio ? GetSdlAudio().Mix_QuickLoad_RAW(pAudio.get(), dwBytes) : nullptr;
+    std::unique_ptr<SampleAudio> pAudio = DecodeWave(sample.strPath, sample.vecBytes);
+    if (pAudio == nullptr)
+        pAudio = DecodeThroughMixer(sample.strPath, sample.vecBytes);
+    uint8_t* pSilence = GetSilence();
+    if (pAudio == nullptr || pSilence == nullptr)
+        return false;
+    const uint64_t qwPlayed = GetOutputFrames(*pAudio, kSoundFrequency) * kOutputFrameBytes;
+    if (qwPlayed == 0 || qwPlayed > kMaxPlayedBytes)
+        return false;
+    Mix_Chunk* pChunk = GetSdlAudio().Mix_QuickLoad_RAW(pSilence, static_cast<uint32_t>(qwPlayed));
     if (pChunk == nullptr)
         return false;
+    // The decoder's blocks, freed by now, were a few times the audio:
+    // counted as the audio, their pages go back with a dropped sample's.
+    m_qwFreedBytes += pAudio->GetBytes();
+    m_qwHeldBytes += pAudio->GetBytes();
     sample.pChunk = pChunk;
     sample.pAudio = std::move(pAudio);
-    sample.dwAudioBytes = dwBytes;
-    m_qwHeldBytes += dwBytes;
     return true;
 }
 
@@ -102,17 +195,16 @@ void SampleLibrary::DropSample(Sample& sample)
     // Halts any channel still playing the chunk before its audio goes.
     GetSdlAudio().Mix_FreeChunk(sample.pChunk);
     sample.pChunk = nullptr;
+    m_qwHeldBytes -= sample.pAudio->GetBytes();
     sample.pAudio.reset();
-    m_qwHeldBytes -= sample.dwAudioBytes;
-    sample.dwAudioBytes = 0;
 }
 
 void SampleLibrary::TrimToBudget(uint32_t hKeep)
 {
     if (m_qwHeldBytes > m_qwCacheBytes)
         DropLeastRecent(hKeep);
-    // A dropped sample's audio, and the loader's blocks freed while
-    // converting, lie between blocks still in use, where the heap keeps
+    // A dropped sample's audio, and the decoder's blocks freed while
+    // decoding, lie between blocks still in use, where the heap keeps
     // their pages resident. Giving them back walks the whole heap (a few
     // milliseconds in the program), so it waits for a few voices' worth.
     if (m_qwFreedBytes >= kHeapReturnBytes) {
@@ -139,7 +231,7 @@ void SampleLibrary::DropLeastRecent(uint32_t hKeep)
         // What is left plays now: a load or play after it ends trims again.
         if (pOldest == nullptr)
             break;
-        m_qwFreedBytes += pOldest->dwAudioBytes;
+        m_qwFreedBytes += pOldest->pAudio->GetBytes();
         DropSample(*pOldest);
     }
 }
@@ -200,6 +292,16 @@ int SampleLibrary::FindChannelToReuse(uint32_t hSample, uint32_t dwMaxPlaybacks)
     return dwBusy >= dwMaxPlaybacks ? nOldest : -1;
 }
 
+// The first channel after the system sound's that plays nothing; -1 when
+// every one is busy. Under a running guard.
+int SampleLibrary::FindFreeChannel() const
+{
+    for (size_t i = kSystemSoundChannel + 1; i < m_vecChannels.size(); ++i)
+        if (GetSdlAudio().Mix_Playing(static_cast<int>(i)) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
 int SampleLibrary::PlaySample(uint32_t hSample)
 {
     if (!IsOpen())
@@ -211,15 +313,27 @@ int SampleLibrary::PlaySample(uint32_t hSample)
     if (!output.IsRunning())
         return -1;
     Sample& sample = it->second;
-    // A sample dropped for the budget converts again from its source.
+    // A sample dropped for the budget decodes again from its source.
     if (sample.pChunk == nullptr && !ConvertSample(sample))
         return -1;
     sample.qwLastUse = ++m_qwUseSerial;
     int nChannel = FindChannelToReuse(hSample, sample.dwMaxPlaybacks);
-    nChannel = GetSdlAudio().Mix_PlayChannel(nChannel, sample.pChunk, 0);
-    const bool bPlays = nChannel >= 0 && static_cast<size_t>(nChannel) < m_vecChannels.size();
-    if (bPlays)
-        m_vecChannels[static_cast<size_t>(nChannel)] = ChannelUse { hSample, ++m_qwStartSerial };
+    if (nChannel < 0)
+        nChannel = FindFreeChannel();
+    if (nChannel < 0)
+        return -1;
+    // A halted channel has lost its effect, and the new one is in place
+    // before the channel starts: no slice of the chunk's silence is mixed
+    // unfilled.
+    GetSdlAudio().Mix_HaltChannel(nChannel);
+    ChannelUse& use = m_vecChannels[static_cast<size_t>(nChannel)];
+    use.playhead.Start(sample.pAudio.get(), kSoundFrequency);
+    const bool bPlays = GetSdlAudio().Mix_RegisterEffect(nChannel, &FillFromPlayhead, nullptr, &use.playhead) != 0 &&
+        GetSdlAudio().Mix_PlayChannel(nChannel, sample.pChunk, 0) == nChannel;
+    if (bPlays) {
+        use.hSample = hSample;
+        use.qwStartSerial = ++m_qwStartSerial;
+    }
     TrimToBudget(hSample);
     return bPlays ? nChannel : -1;
 }

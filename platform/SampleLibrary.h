@@ -7,12 +7,16 @@
 // every sample and the output; after it, nothing reaches the mixer until the
 // next Init. Paths are file-system paths (UTF-8, '/').
 //
-// A loaded sample is held converted to the mixer's format, in a buffer of
-// exactly the bytes it plays. The converted samples together are held to a
-// byte budget: past it, the sample played least recently is dropped (never
-// one a channel is playing), and its handle stays good: the next play
-// converts it again from its source, the file's path or a copy of the bytes
-// it was loaded from, in their own format.
+// A loaded sample is held decoded at its own rate and channels (SampleAudio)
+// and resampled as it plays: its mixer chunk is silence of the length it
+// plays, read from pages that hold no memory, and the channel's effect fills
+// what the mixer takes of it from the held audio. The chunk keeps the
+// mixer's own account of the channel (when it starts, ends, restarts or is
+// halted). The decoded samples together are held to a byte budget: past it,
+// the sample played least recently is dropped (never one a channel is
+// playing), and its handle stays good: the next play decodes it again from
+// its source, the file's path or a copy of the bytes it was loaded from.
+#include "platform/SampleAudio.h"
 #include "platform/SoundDevice.h"
 
 #include <cstdint>
@@ -35,16 +39,19 @@ inline constexpr const char* kNoSampleLibraryVariable = "MJ_NO_SAMPLE_LIBRARY";
 // big is not one, and the mixer's loader takes an int length.
 constexpr uint64_t kMaxSampleBytes = 64u * 1024u * 1024u;
 
-// The converted samples held at once: a table's working set. A seat's
-// voice folder holds 55 voices; a table plays 46 of them (the 34 tile voices
-// of the tiles it discards and 12 calls and endings; never the flower tiles'
-// voices nor "hu0"), 6.74 MiB converted in the largest folder the assets
-// give, and the program's own effects add 0.5 MiB: 7.24 MiB. At the mixer's
-// 176,400 bytes a second a voice is about a second of audio, and a dropped
-// one converts again in a millisecond or two, so a cache below the working
-// set keeps converting the voices of every hand (4 MiB converted 766 times
-// in 40 hands). 8 MiB holds the whole working set of a table whose seats
-// share a folder, with room left for a few voices of a second folder.
+// The longest a sample plays: the silence its chunk reads is mapped once at
+// this length. About six minutes of the mixer's audio; effects last seconds.
+constexpr uint64_t kMaxPlayedBytes = 64u * 1024u * 1024u;
+
+// The decoded samples held at once: a table's working set. A seat's voice
+// folder holds 55 voices; a table plays 46 of them (the 34 tile voices of
+// the tiles it discards and 12 calls and endings; never the flower tiles'
+// voices nor "hu0"), 1.69 MiB as 22,050 Hz mono in the largest folder the
+// assets give, and the program's own effects add 0.13 MiB. A voice is about
+// a second of audio, and a dropped one decodes again from its file, so a
+// cache below the working set keeps decoding the voices of every hand. 8 MiB
+// holds the working sets of four seats that each speak from a folder of
+// their own (6.9 MiB).
 constexpr uint64_t kSampleCacheBytes = 8u * 1024u * 1024u;
 
 class ISampleLibrary {
@@ -78,38 +85,35 @@ public:
     void Stop() override;
     void Free() override;
 
-    // The converted bytes held now (a dropped sample converts again at its
+    // The decoded bytes held now (a dropped sample decodes again at its
     // next play).
     uint64_t GetHeldBytes() const { return m_qwHeldBytes; }
 
 private:
-    struct FreeAudio {
-        void operator()(uint8_t* pAudio) const { std::free(pAudio); }
-    };
-    using AudioBuffer = std::unique_ptr<uint8_t, FreeAudio>;
-
     struct Sample {
         // The source: a file's path, or else the bytes loaded from memory.
         std::string strPath;
         std::vector<uint8_t> vecBytes;
         uint32_t dwMaxPlaybacks = 1;
-        // Null while dropped. The chunk plays pAudio, which it does not own.
+        // Both null while dropped. The chunk reads silence of the length
+        // pAudio plays.
         Mix_Chunk* pChunk = nullptr;
-        AudioBuffer pAudio;
-        uint32_t dwAudioBytes = 0;
+        std::unique_ptr<SampleAudio> pAudio;
         // The running count of the last load or play.
         uint64_t qwLastUse = 0;
     };
-    // Who last started each mixer channel, and when (a running count).
+    // Who last started each mixer channel, and when (a running count); the
+    // channel's effect fills its output from the playhead.
     struct ChannelUse {
         uint32_t hSample = 0;
         uint64_t qwStartSerial = 0;
+        SamplePlayhead playhead;
     };
 
     bool IsOpen() const { return m_pLease && m_pLease->IsOpen(); }
     uint32_t AddSample(Sample sample);
-    // Under a running guard: converts the sample from its source into an
-    // exact buffer; false when the source does not load.
+    // Under a running guard: decodes the sample from its source; false when
+    // the source does not load or plays longer than kMaxPlayedBytes.
     bool ConvertSample(Sample& sample);
     void DropSample(Sample& sample);
     // Under a running guard: drops the samples played least recently until
@@ -119,6 +123,7 @@ private:
     void TrimToBudget(uint32_t hKeep);
     void DropLeastRecent(uint32_t hKeep);
     int FindChannelToReuse(uint32_t hSample, uint32_t dwMaxPlaybacks) const;
+    int FindFreeChannel() const;
 
     uint64_t m_qwCacheBytes;
     std::unique_ptr<SoundDeviceLease> m_pLease;
@@ -128,7 +133,7 @@ private:
     uint64_t m_qwStartSerial = 0;
     uint64_t m_qwUseSerial = 0;
     uint64_t m_qwHeldBytes = 0;
-    // Dropped or converted since the heap last gave its free pages back.
+    // Dropped or decoded since the heap last gave its free pages back.
     uint64_t m_qwFreedBytes = 0;
 };
 

@@ -20,6 +20,11 @@ inline constexpr const char* kSdlMixerLibraryName = "libSDL2_mixer-2.0.so.0";
     X(SDL_InitSubSystem)          \
     X(SDL_QuitSubSystem)          \
     X(SDL_RWFromConstMem)         \
+    X(SDL_RWFromFile)             \
+    X(SDL_LoadWAV_RW)             \
+    X(SDL_FreeWAV)                \
+    X(SDL_BuildAudioCVT)          \
+    X(SDL_ConvertAudio)           \
     X(SDL_TLSCleanup)             \
     X(Mix_Init)                   \
     X(Mix_Quit)                   \
@@ -34,6 +39,7 @@ inline constexpr const char* kSdlMixerLibraryName = "libSDL2_mixer-2.0.so.0";
     X(Mix_PlayChannel)            \
     X(Mix_Playing)                \
     X(Mix_HaltChannel)            \
+    X(Mix_RegisterEffect)         \
     X(Mix_Resume)                 \
     X(Mix_LoadMUS)                \
     X(Mix_FreeMusic)              \

@@ -57,8 +57,9 @@ public:
         : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         EXPECT_GE(m_fd, 0);
-        if (m_fd >= 0)
+        if (m_fd >= 0) {
             EXPECT_GE(inotify_add_watch(m_fd, dir.c_str(), IN_OPEN), 0);
+        }
     }
     ~FileOpenCounter()
     {

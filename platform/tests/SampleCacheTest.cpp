@@ -1,5 +1,5 @@
-// The sample library's converted samples on SDL's dummy driver: each holds
-// only the audio it plays, and together they are held to the library's
+// The sample library's samples on SDL's dummy driver: each is held at its
+// own rate and plays resampled, and together they are held to the library's
 // byte budget, the sample played least recently going first and a playing
 // one never.
 #include "platform/SampleLibrary.h"
@@ -9,11 +9,12 @@
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,8 +33,9 @@ struct Library {
     platform::SampleLibrary library;
 };
 
-// The bytes a sound takes once converted, read from a library of its own.
-uint64_t ConvertedBytes(const std::vector<uint8_t>& wave)
+// The bytes a sound takes as the library holds it, read from a library of
+// its own.
+uint64_t HeldBytes(const std::vector<uint8_t>& wave)
 {
     Library probe(platform::kSampleCacheBytes);
     return probe.library.LoadSample(wave, 3) != 0 ? probe.library.GetHeldBytes() : 0;
@@ -41,7 +43,7 @@ uint64_t ConvertedBytes(const std::vector<uint8_t>& wave)
 
 using Opens = std::map<std::string, int>;
 
-TEST(SampleCacheTest, AConvertedSampleHoldsOnlyTheBytesItPlays)
+TEST(SampleCacheTest, ASampleIsHeldAtItsOwnRateAndPlaysItsLengthInTheMixersFormat)
 {
     soundtest::ScratchDir dir;
     struct Row {
@@ -71,24 +73,77 @@ TEST(SampleCacheTest, AConvertedSampleHoldsOnlyTheBytesItPlays)
         } else {
             hSample = cache.library.LoadSample(wave, 3);
         }
-        // The chunk the mixer was handed to play.
+        // Held as its file gives it: 16-bit mono frames at the file's rate.
+        qwHeld += wave.size() - platform::kWaveHeaderBytes;
+        EXPECT_EQ(cache.library.GetHeldBytes(), qwHeld);
+        // The chunk the mixer was handed to play lasts the sound's length in
+        // the mixer's format (the file at 11,025 Hz holds a whole number of
+        // frames, half a frame short of its milliseconds).
         const int nChannel = cache.library.PlaySample(hSample);
         ASSERT_GE(nChannel, 1);
         const Mix_Chunk* pChunk = Mix_GetChunk(nChannel);
         ASSERT_NE(pChunk, nullptr);
-        // The audio the mixer plays: the sound's length in the mixer's format
-        // (the resampler may round a few frames either way).
         const uint64_t qwExpected = kMixerBytesPerSecond * row.dwMilliseconds / 1000u;
-        EXPECT_NEAR(double(pChunk->alen), double(qwExpected), double(qwExpected) / 100.0);
+        EXPECT_NEAR(double(pChunk->alen), double(qwExpected), 8.0);
         EXPECT_EQ(pChunk->alen % 4u, 0u);
-        // The block behind it is that long, give or take the allocator's
-        // rounding (a page at most), not the converter's working block.
-        EXPECT_GE(malloc_usable_size(pChunk->abuf), size_t(pChunk->alen));
-        EXPECT_LE(malloc_usable_size(pChunk->abuf), size_t(pChunk->alen) + 4096u);
-        qwHeld += pChunk->alen;
-        EXPECT_EQ(cache.library.GetHeldBytes(), qwHeld);
         cache.library.Stop();
     }
+}
+
+// What the output carries while a sample plays, taken on the audio thread
+// after the mixer's channels were mixed.
+std::mutex g_mixedLock;
+std::vector<int16_t> g_vecMixed;
+
+void TakeMixed(void*, Uint8* pStream, int nLength)
+{
+    const auto* pSamples = reinterpret_cast<const int16_t*>(pStream);
+    std::lock_guard<std::mutex> lock(g_mixedLock);
+    g_vecMixed.insert(g_vecMixed.end(), pSamples, pSamples + nLength / 2);
+}
+
+// The sound without the silence around it.
+std::vector<int16_t> TrimSilence(const std::vector<int16_t>& vecSamples)
+{
+    const auto itFirst = std::find_if(vecSamples.begin(), vecSamples.end(), [](int16_t n) { return n != 0; });
+    const auto itLast = std::find_if(vecSamples.rbegin(), vecSamples.rend(), [](int16_t n) { return n != 0; });
+    if (itFirst == vecSamples.end())
+        return {};
+    // Whole frames: start on a left sample.
+    const size_t nFirst = size_t(itFirst - vecSamples.begin()) & ~size_t { 1 };
+    const size_t nEnd = vecSamples.size() - size_t(itLast - vecSamples.rbegin());
+    return std::vector<int16_t>(vecSamples.begin() + std::ptrdiff_t(nFirst), vecSamples.begin() + std::ptrdiff_t(nEnd));
+}
+
+TEST(SampleCacheTest, TheOutputCarriesTheSampleResampledWhole)
+{
+    soundtest::ScratchDir dir;
+    const std::string strPath = (dir.GetPath() / "voice.wav").string();
+    ASSERT_TRUE(platform::WriteWaveFile(strPath, 300, 22050, 523.0));
+    Library cache(platform::kSampleCacheBytes);
+    const uint32_t hSample = cache.library.LoadSampleFile(strPath, 3);
+    ASSERT_NE(hSample, 0u);
+    g_vecMixed.clear();
+    Mix_SetPostMix(&TakeMixed, nullptr);
+    const int nChannel = cache.library.PlaySample(hSample);
+    ASSERT_GE(nChannel, 1);
+    // The slice the channel ended in was taken before the mixer answers
+    // that it ended: both run under the device's lock.
+    ASSERT_TRUE(soundtest::WaitUntil([&] { return Mix_Playing(nChannel) == 0; }));
+    Mix_SetPostMix(nullptr, nullptr);
+
+    // The same audio through a playhead of its own.
+    const std::vector<uint8_t> wave = platform::MakeWave(300, 22050, 523.0);
+    platform::SampleAudio audio;
+    audio.dwRate = 22050;
+    audio.vecSamples.resize((wave.size() - platform::kWaveHeaderBytes) / 2);
+    std::memcpy(audio.vecSamples.data(), wave.data() + platform::kWaveHeaderBytes, audio.GetBytes());
+    std::vector<int16_t> vecExpected(2 * platform::GetOutputFrames(audio, 44100));
+    platform::SamplePlayhead playhead;
+    playhead.Start(&audio, 44100);
+    playhead.Fill(vecExpected.data(), vecExpected.size() / 2);
+    std::lock_guard<std::mutex> lock(g_mixedLock);
+    EXPECT_EQ(TrimSilence(g_vecMixed), TrimSilence(vecExpected));
 }
 
 TEST(SampleCacheTest, PastTheBudgetTheSamplePlayedLeastRecentlyIsDroppedAndPlaysAgain)
@@ -100,7 +155,7 @@ TEST(SampleCacheTest, PastTheBudgetTheSamplePlayedLeastRecentlyIsDroppedAndPlays
         ASSERT_TRUE(platform::WriteWaveFile(paths.back(), 200));
     }
     // Room for three of the four.
-    const uint64_t qwOne = ConvertedBytes(platform::MakeWave(200));
+    const uint64_t qwOne = HeldBytes(platform::MakeWave(200));
     ASSERT_GT(qwOne, 0u);
     Library cache(3 * qwOne + qwOne / 2);
     platform::SampleLibrary& library = cache.library;
@@ -149,7 +204,7 @@ TEST(SampleCacheTest, APlayingSampleIsNeverDroppedForTheBudget)
     ASSERT_TRUE(platform::WriteWaveFile(path("long.wav"), 10000));
     for (const char* pszName : { "first.wav", "second.wav", "third.wav" })
         ASSERT_TRUE(platform::WriteWaveFile(path(pszName), 100));
-    const uint64_t qwShort = ConvertedBytes(platform::MakeWave(100));
+    const uint64_t qwShort = HeldBytes(platform::MakeWave(100));
     ASSERT_GT(qwShort, 0u);
     // One short sample fits; the long one alone is over.
     Library cache(qwShort + qwShort / 2);
